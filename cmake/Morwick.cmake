@@ -1,0 +1,47 @@
+# One static library per source folder: every .cpp below the folder except
+# main.cpp (which belongs to the folder's program) and tests.
+function(morwick_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  foreach(ex IN LISTS ARG_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${ex}")
+  endforeach()
+  if(NOT srcs)
+    set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# A program built from the folder's main.cpp, placed in build/bin with data/.
+function(morwick_program name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  add_dependencies(${name} morwick_data)
+endfunction()
+
+# A GoogleTest binary from every .cpp of the calling tests/ folder, run by
+# CTest once as it is and once under a comma-decimal locale.
+function(morwick_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE morwick_test_support ${ARG_DEPS})
+  add_dependencies(${name} morwick_data)
+  set(env
+    "QT_QPA_PLATFORM=offscreen"
+    "MORWICK_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    "MORWICK_BIN_DIR=${MORWICK_BIN_DIR}"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1"
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env};LC_ALL=C.UTF-8" TIMEOUT 900)
+  add_test(NAME ${name}_comma_locale COMMAND ${name})
+  set_tests_properties(${name}_comma_locale PROPERTIES
+    ENVIRONMENT "${env};LC_ALL=de_DE.UTF-8;LANG=de_DE.UTF-8" TIMEOUT 900)
+endfunction()

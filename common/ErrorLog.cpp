@@ -1,0 +1,158 @@
+#include "common/ErrorLog.h"
+
+#include "platform/Paths.h"
+#include "platform/TimeUtil.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
+
+namespace {
+std::mutex g_logLock;
+
+const char* const kWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                 "Thursday", "Friday", "Saturday"};
+const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                               "July",    "August",   "September", "October", "November", "December"};
+
+std::string TwoDigits(int v) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%02d", v);  // integers only: no locale involved
+  return b;
+}
+
+// "dddd, mmmm dd, yyyy ' at ' hh:mm:ss AM/PM"
+std::string LogTimeStamp(int64_t localSeconds) {
+  const platform::UtcParts p = platform::UtcBreakdown(localSeconds);
+  int h12 = p.hour % 12;
+  if (h12 == 0)
+    h12 = 12;
+  std::string s;
+  s += kWeekdays[p.weekday];
+  s += ", ";
+  s += kMonths[p.month - 1];
+  s += " ";
+  s += TwoDigits(p.day);
+  s += ", ";
+  s += std::to_string(p.year);
+  s += "  at  ";
+  s += TwoDigits(h12) + ":" + TwoDigits(p.minute) + ":" + TwoDigits(p.second);
+  s += p.hour < 12 ? " AM" : " PM";
+  return s;
+}
+
+void AppendLine(std::string& out, std::string_view text) {
+  // Text mode of the original: every line break is CR LF.
+  for (char c : text) {
+    if (c == '\n')
+      out += "\r\n";
+    else
+      out += c;
+  }
+}
+} // namespace
+
+QString ErrorLogPath() {
+  return platform::JoinPath(platform::CommonDataFolder(), QStringLiteral("BrennickLogError.txt"));
+}
+
+std::string FormatErrorBlock(std::string_view unit, std::string_view method,
+                             std::string_view message, std::string_view errorClass,
+                             int64_t localEpochSeconds) {
+  std::string text;
+  text.reserve(300 + unit.size() + method.size() + message.size() + errorClass.size());
+  text += std::string(87, '-') + " \n";
+  text += LogTimeStamp(localEpochSeconds) + "\n";
+  text += "error in File --->  ";
+  text += unit;
+  text += "\n";
+  text += "Method    ---> ";
+  text += method;
+  text += "\n";
+  text += "Error Message is : \n   ";
+  text += message;
+  text += "\nerror class is ---> ";
+  text += errorClass;
+  text += "\n";
+  text += std::string(37, '-') + " end of Error " + std::string(37, '-') + "\n";
+  std::string out;
+  AppendLine(out, text);
+  return out;
+}
+
+void ErrorLog(std::string_view unit, std::string_view method, std::string_view message,
+              std::string_view errorClass) {
+  try {
+    const std::string path = ErrorLogPath().toStdString();
+    const std::string block =
+        FormatErrorBlock(unit, method, message, errorClass, platform::WallClockNow());
+    std::lock_guard<std::mutex> lock(g_logLock);
+    // One write of the whole block on an append descriptor, so that blocks
+    // of other threads and processes never interleave with it.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+      return;
+    size_t done = 0;
+    while (done < block.size()) {
+      const ssize_t n = ::write(fd, block.data() + done, block.size() - done);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0)
+        break;
+      done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+  } catch (...) {
+    // The log never fails towards its caller.
+  }
+}
+
+void ErrorLog(const QString& unit, const QString& method, const QString& message,
+              const QString& errorClass) {
+  ErrorLog(unit.toStdString(), method.toStdString(), message.toStdString(),
+           errorClass.toStdString());
+}
+
+std::string ReadFile_AsString(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    ErrorLog("File).", "ReadFile_AsString", std::strerror(errno), "EFOpenError");
+    return std::string();
+  }
+  std::string data;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      ErrorLog("File).", "ReadFile_AsString", std::strerror(err), "EReadError");
+      return std::string();
+    }
+    if (n == 0)
+      break;
+    data.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  const size_t zero = data.find('\0');
+  if (zero != std::string::npos)
+    data.resize(zero);
+  return data;
+}
+
+QString ReadFile_AsQString(const QString& path) {
+  return QString::fromStdString(ReadFile_AsString(QFile::encodeName(path).toStdString()));
+}
+
+const char* BoolToText(bool value) { return value ? "true" : "false"; }
+
+bool TextToBool(std::string_view text) { return text == "true"; }
+
+bool TextToBool(const QString& text) { return text == QLatin1String("true"); }

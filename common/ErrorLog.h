@@ -1,0 +1,39 @@
+#pragma once
+// The one error reporter of the windowed programs, and the small text
+// helpers of the screen and print job files.
+#include <QString>
+#include <string>
+#include <string_view>
+
+// Appends one block to BrennickLogError.txt in the data folder. Never fails
+// towards the caller: an unwritable file loses the block.
+void ErrorLog(std::string_view unit, std::string_view method, std::string_view message,
+              std::string_view errorClass);
+void ErrorLog(const QString& unit, const QString& method, const QString& message,
+              const QString& errorClass);
+inline void ErrorLog(const char* unit, const char* method, const char* message,
+                     const char* errorClass) {
+  ErrorLog(std::string_view(unit), std::string_view(method), std::string_view(message),
+           std::string_view(errorClass));
+}
+
+// Path of the error log file.
+QString ErrorLogPath();
+
+// The exact block ErrorLog writes for these texts at the given local time
+// (CR LF line ends).
+std::string FormatErrorBlock(std::string_view unit, std::string_view method,
+                             std::string_view message, std::string_view errorClass,
+                             int64_t localEpochSeconds);
+
+// Whole file as text up to its first zero byte; empty on any failure (which
+// is logged).
+std::string ReadFile_AsString(const std::string& path);
+QString ReadFile_AsQString(const QString& path);
+
+const char* BoolToText(bool value);
+// True only for exactly "true".
+bool TextToBool(std::string_view text);
+bool TextToBool(const QString& text);
+inline bool TextToBool(const char* text) { return TextToBool(std::string_view(text)); }
+inline bool TextToBool(const std::string& text) { return TextToBool(std::string_view(text)); }

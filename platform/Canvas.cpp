@@ -1,0 +1,319 @@
+#include "platform/Canvas.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <cstdlib>
+#include <vector>
+
+namespace platform {
+
+int PointsToPixels96(int points) {
+  const int px = (points * 96 + 36) / 72;
+  return px < 1 ? 1 : px;
+}
+
+QFont TFont::ToQFont() const {
+  QFont f(Name);
+  f.setPixelSize(PointsToPixels96(Size <= 0 ? 8 : Size));
+  f.setBold(Bold);
+  f.setItalic(Italic);
+  f.setUnderline(Underline);
+  f.setStrikeOut(StrikeOut);
+  f.setStyleStrategy(QFont::NoAntialias);
+  return f;
+}
+
+bool HatchBit(TBrushStyle style, int x, int y) {
+  const int mx = ((x % 8) + 8) % 8;
+  const int my = ((y % 8) + 8) % 8;
+  switch (style) {
+    case bsSolid: return true;
+    case bsClear: return false;
+    case bsHorizontal: return my == 0;
+    case bsVertical: return mx == 0;
+    case bsFDiagonal: return ((mx - my + 8) % 8) == 0;
+    case bsBDiagonal: return ((mx + my) % 8) == 7;
+    case bsCross: return mx == 0 || my == 0;
+    case bsDiagCross: return ((mx - my + 8) % 8) == 0 || ((mx + my) % 8) == 7;
+  }
+  return true;
+}
+
+TCanvas::TCanvas(QImage* image) : m_image(image) {}
+
+TCanvas::~TCanvas() { Release(); }
+
+void TCanvas::SetImage(QImage* image) {
+  Release();
+  m_image = image;
+}
+
+void TCanvas::Release() {
+  if (m_painter) {
+    m_painter->end();
+    m_painter.reset();
+  }
+}
+
+QPainter* TCanvas::Painter() {
+  if (!m_image || m_image->isNull())
+    return nullptr;
+  if (!m_painter) {
+    m_painter = std::make_unique<QPainter>(m_image);
+    m_painter->setRenderHint(QPainter::Antialiasing, false);
+    m_painter->setRenderHint(QPainter::TextAntialiasing, false);
+  }
+  return m_painter.get();
+}
+
+namespace {
+Qt::PenStyle QtPenStyle(TPenStyle s) {
+  switch (s) {
+    case psSolid: return Qt::SolidLine;
+    case psDash: return Qt::DashLine;
+    case psDot: return Qt::DotLine;
+    case psDashDot: return Qt::DashDotLine;
+    case psDashDotDot: return Qt::DashDotDotLine;
+    case psClear: return Qt::NoPen;
+    case psInsideFrame: return Qt::SolidLine;
+  }
+  return Qt::SolidLine;
+}
+
+QPen MakePen(const TPen& p) {
+  QPen pen(TColorToQColor(p.Color));
+  pen.setStyle(QtPenStyle(p.Style));
+  const int w = p.Width < 1 ? 1 : p.Width;
+  pen.setWidth(w);
+  pen.setCapStyle(w > 1 ? Qt::RoundCap : Qt::SquareCap);
+  pen.setJoinStyle(Qt::RoundJoin);
+  return pen;
+}
+
+Qt::BrushStyle QtBrushStyle(TBrushStyle s) {
+  switch (s) {
+    case bsSolid: return Qt::SolidPattern;
+    case bsClear: return Qt::NoBrush;
+    case bsHorizontal: return Qt::HorPattern;
+    case bsVertical: return Qt::VerPattern;
+    case bsFDiagonal: return Qt::FDiagPattern;
+    case bsBDiagonal: return Qt::BDiagPattern;
+    case bsCross: return Qt::CrossPattern;
+    case bsDiagCross: return Qt::DiagCrossPattern;
+  }
+  return Qt::SolidPattern;
+}
+} // namespace
+
+void TCanvas::LineTo(int x, int y) {
+  const QPoint from = PenPos;
+  PenPos = QPoint(x, y);
+  if (Pen.Style == psClear)
+    return;
+  const int w = Pen.Width < 1 ? 1 : Pen.Width;
+  if (w == 1 && (Pen.Style == psSolid || Pen.Style == psInsideFrame)) {
+    // Bresenham without the end pixel, as the original canvas drew.
+    if (!m_image || m_image->isNull())
+      return;
+    Release();
+    const QRgb rgb = TColorToQRgb(Pen.Color);
+    int x0 = from.x(), y0 = from.y();
+    const int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
+    const int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
+    int err = dx + dy;
+    const int wdt = m_image->width(), hgt = m_image->height();
+    while (!(x0 == x && y0 == y)) {
+      if (x0 >= 0 && y0 >= 0 && x0 < wdt && y0 < hgt)
+        m_image->setPixel(x0, y0, rgb);
+      const int e2 = 2 * err;
+      if (e2 >= dy) {
+        err += dy;
+        x0 += sx;
+      }
+      if (e2 <= dx) {
+        err += dx;
+        y0 += sy;
+      }
+    }
+    return;
+  }
+  QPainter* p = Painter();
+  if (!p)
+    return;
+  p->setPen(MakePen(Pen));
+  p->drawLine(from, QPoint(x, y));
+}
+
+void TCanvas::SetPixel(int x, int y, TColor c) {
+  if (!m_image || x < 0 || y < 0 || x >= m_image->width() || y >= m_image->height())
+    return;
+  Release();
+  m_image->setPixel(x, y, TColorToQRgb(c));
+}
+
+TColor TCanvas::GetPixel(int x, int y) {
+  if (!m_image || x < 0 || y < 0 || x >= m_image->width() || y >= m_image->height())
+    return clNone;
+  Release();
+  return QColorToTColor(QColor::fromRgb(m_image->pixel(x, y)));
+}
+
+void TCanvas::FillRect(const QRect& r) {
+  QPainter* p = Painter();
+  if (!p || Brush.Style == bsClear)
+    return;
+  p->fillRect(r, QBrush(TColorToQColor(Brush.Color), QtBrushStyle(Brush.Style)));
+}
+
+void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+  QPainter* p = Painter();
+  if (!p)
+    return;
+  const QRect r(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1));
+  if (Brush.Style != bsClear)
+    p->fillRect(r, QBrush(TColorToQColor(Brush.Color), QtBrushStyle(Brush.Style)));
+  if (Pen.Style != psClear) {
+    p->setPen(MakePen(Pen));
+    p->setBrush(Qt::NoBrush);
+    p->drawRect(r.adjusted(0, 0, -1, -1));
+  }
+}
+
+void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+  QPainter* p = Painter();
+  if (!p)
+    return;
+  p->setPen(Pen.Style == psClear ? QPen(Qt::NoPen) : MakePen(Pen));
+  p->setBrush(QBrush(TColorToQColor(Brush.Color), QtBrushStyle(Brush.Style)));
+  p->drawEllipse(QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)));
+}
+
+void TCanvas::Polygon(const QVector<QPoint>& points) {
+  QPainter* p = Painter();
+  if (!p || points.isEmpty())
+    return;
+  p->setPen(Pen.Style == psClear ? QPen(Qt::NoPen) : MakePen(Pen));
+  p->setBrush(QBrush(TColorToQColor(Brush.Color), QtBrushStyle(Brush.Style)));
+  p->drawPolygon(points.constData(), static_cast<int>(points.size()));
+}
+
+void TCanvas::Polyline(const QVector<QPoint>& points) {
+  QPainter* p = Painter();
+  if (!p || points.size() < 2)
+    return;
+  p->setPen(MakePen(Pen));
+  p->drawPolyline(points.constData(), static_cast<int>(points.size()));
+}
+
+void TCanvas::TextOut(int x, int y, const QString& text) {
+  QPainter* p = Painter();
+  if (!p)
+    return;
+  const QFont f = Font.ToQFont();
+  p->setFont(f);
+  const QFontMetrics fm(f);
+  const QRect cell(x, y, fm.horizontalAdvance(text), fm.height());
+  if (Brush.Style != bsClear)
+    p->fillRect(cell, TColorToQColor(Brush.Color));
+  p->setPen(TColorToQColor(Font.Color));
+  p->drawText(QPoint(x, y + fm.ascent()), text);
+  PenPos = QPoint(x + cell.width(), y);
+}
+
+void TCanvas::TextRect(const QRect& r, const QString& text, int alignFlags) {
+  QPainter* p = Painter();
+  if (!p)
+    return;
+  p->setFont(Font.ToQFont());
+  p->setPen(TColorToQColor(Font.Color));
+  p->drawText(r, alignFlags, text);
+}
+
+int TCanvas::TextWidth(const QString& text) {
+  return QFontMetrics(Font.ToQFont()).horizontalAdvance(text);
+}
+
+int TCanvas::TextHeight(const QString&) { return QFontMetrics(Font.ToQFont()).height(); }
+
+void TCanvas::Draw(int x, int y, const QImage& image) {
+  QPainter* p = Painter();
+  if (p)
+    p->drawImage(QPoint(x, y), image);
+}
+
+void TCanvas::StretchDraw(const QRect& r, const QImage& image) {
+  QPainter* p = Painter();
+  if (p)
+    p->drawImage(r, image);
+}
+
+void TCanvas::CopyRect(const QRect& dest, const QImage& source, const QRect& sourceRect) {
+  QPainter* p = Painter();
+  if (p)
+    p->drawImage(dest, source, sourceRect);
+}
+
+void TCanvas::FloodFill(int x, int y, TColor c, TFillStyle style) {
+  if (!m_image || m_image->isNull())
+    return;
+  const int w = m_image->width(), h = m_image->height();
+  if (x < 0 || y < 0 || x >= w || y >= h || Brush.Style == bsClear)
+    return;
+  Release();
+  if (m_image->format() != QImage::Format_RGB32 && m_image->format() != QImage::Format_ARGB32)
+    *m_image = m_image->convertToFormat(QImage::Format_RGB32);
+  const QRgb ref = TColorToQRgb(c) & 0x00FFFFFF;
+  const QRgb paint = TColorToQRgb(Brush.Color);
+  auto at = [&](int px, int py) -> QRgb {
+    return reinterpret_cast<const QRgb*>(m_image->constScanLine(py))[px] & 0x00FFFFFF;
+  };
+  auto inside = [&](int px, int py) {
+    const bool same = at(px, py) == ref;
+    return style == fsSurface ? same : !same;
+  };
+  if (!inside(x, y))
+    return;
+  // The region is decided on the picture as it was; hatch gaps keep their
+  // colour, so a visited map stops the fill from coming back to them.
+  std::vector<uint8_t> seen(static_cast<size_t>(w) * h, 0);
+  std::vector<QPoint> stack;
+  stack.emplace_back(x, y);
+  struct Span { int y, lx, rx; };
+  std::vector<Span> spans;
+  while (!stack.empty()) {
+    const QPoint s = stack.back();
+    stack.pop_back();
+    const int sy = s.y();
+    int lx = s.x();
+    if (seen[static_cast<size_t>(sy) * w + lx] || !inside(lx, sy))
+      continue;
+    while (lx > 0 && !seen[static_cast<size_t>(sy) * w + lx - 1] && inside(lx - 1, sy))
+      --lx;
+    int rx = s.x();
+    while (rx + 1 < w && !seen[static_cast<size_t>(sy) * w + rx + 1] && inside(rx + 1, sy))
+      ++rx;
+    for (int i = lx; i <= rx; ++i)
+      seen[static_cast<size_t>(sy) * w + i] = 1;
+    spans.push_back({sy, lx, rx});
+    for (int ny : {sy - 1, sy + 1}) {
+      if (ny < 0 || ny >= h)
+        continue;
+      bool inRun = false;
+      for (int i = lx; i <= rx; ++i) {
+        const bool ok = !seen[static_cast<size_t>(ny) * w + i] && inside(i, ny);
+        if (ok && !inRun)
+          stack.emplace_back(i, ny);
+        inRun = ok;
+      }
+    }
+  }
+  for (const Span& sp : spans) {
+    QRgb* line = reinterpret_cast<QRgb*>(m_image->scanLine(sp.y));
+    for (int px = sp.lx; px <= sp.rx; ++px)
+      if (HatchBit(Brush.Style, px, sp.y))
+        line[px] = paint;
+  }
+}
+
+} // namespace platform

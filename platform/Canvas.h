@@ -1,0 +1,111 @@
+#pragma once
+// A small drawing surface over a QImage in the manner of the controls'
+// canvas: pen, brush and font objects, a current pen position, text placed
+// by its top edge, flood fill. Aliased drawing; fonts sized at 96 dpi.
+#include "platform/Color.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QVector>
+#include <memory>
+
+class QPainter;
+
+namespace platform {
+
+enum TPenStyle { psSolid = 0, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
+enum TBrushStyle { bsSolid = 0, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal,
+                   bsCross, bsDiagCross };
+enum TFillStyle { fsSurface, fsBorder };
+
+struct TPen {
+  TColor Color = clBlack;
+  int Width = 1;
+  TPenStyle Style = psSolid;
+};
+
+struct TBrush {
+  TColor Color = clWhite;
+  TBrushStyle Style = bsSolid;
+};
+
+struct TFont {
+  QString Name = QStringLiteral("Tahoma");
+  int Size = 8;  // points at 96 dpi
+  TColor Color = clBlack;
+  bool Bold = false;
+  bool Italic = false;
+  bool Underline = false;
+  bool StrikeOut = false;
+
+  QFont ToQFont() const;
+  bool operator==(const TFont&) const = default;
+};
+
+// Pixel height of a point size at 96 dpi, whatever the screen says.
+int PointsToPixels96(int points);
+
+// True where a hatch brush style paints (8x8 patterns anchored at the
+// image's origin); bsSolid everywhere, bsClear nowhere.
+bool HatchBit(TBrushStyle style, int x, int y);
+
+class TCanvas {
+public:
+  explicit TCanvas(QImage* image = nullptr);
+  ~TCanvas();
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+
+  // The image drawn on (not owned). Call Release() before resizing or
+  // replacing it from outside.
+  void SetImage(QImage* image);
+  QImage* Image() const { return m_image; }
+  // Ends the painter so that the image can be changed directly.
+  void Release();
+
+  TPen Pen;
+  TBrush Brush;
+  TFont Font;
+  QPoint PenPos;
+
+  void MoveTo(int x, int y) { PenPos = QPoint(x, y); }
+  // Line from PenPos to (x, y) in Pen; the end pixel is not drawn for a
+  // one-pixel pen, as on the original canvas.
+  void LineTo(int x, int y);
+  void SetPixel(int x, int y, TColor c);
+  TColor GetPixel(int x, int y);
+  // Fills r (right and bottom edges exclusive) with Brush.
+  void FillRect(const QRect& r);
+  // Outline in Pen, inside in Brush; right and bottom exclusive.
+  void Rectangle(int x1, int y1, int x2, int y2);
+  void Ellipse(int x1, int y1, int x2, int y2);
+  void Polygon(const QVector<QPoint>& points);
+  void Polyline(const QVector<QPoint>& points);
+  // Text with its cell's top-left at (x, y); the cell background is filled
+  // with Brush.Color unless Brush.Style is bsClear.
+  void TextOut(int x, int y, const QString& text);
+  // Text drawn inside r with Qt alignment flags, no background.
+  void TextRect(const QRect& r, const QString& text, int alignFlags);
+  int TextWidth(const QString& text);
+  int TextHeight(const QString& text);
+  void Draw(int x, int y, const QImage& image);
+  void StretchDraw(const QRect& r, const QImage& image);
+  void CopyRect(const QRect& dest, const QImage& source, const QRect& sourceRect);
+  // Fills from (x, y): fsSurface fills the connected pixels of colour c,
+  // fsBorder those up to the border colour c. Paints Brush.Color where the
+  // brush style paints; hatch gaps keep their pixels. Iterative.
+  void FloodFill(int x, int y, TColor c, TFillStyle style);
+
+  // The active painter on the image (aliased), for drawing not covered
+  // above. Valid until Release().
+  QPainter* Painter();
+
+private:
+  QImage* m_image = nullptr;
+  std::unique_ptr<QPainter> m_painter;
+};
+
+} // namespace platform

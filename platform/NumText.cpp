@@ -1,0 +1,197 @@
+#include "platform/NumText.h"
+
+#include <charconv>
+#include <cmath>
+#include <climits>
+#include <limits>
+
+namespace platform {
+
+namespace {
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size())
+    return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char a = s[i];
+    if (a >= 'A' && a <= 'Z')
+      a = static_cast<char>(a - 'A' + 'a');
+    if (a != prefix[i])
+      return false;
+  }
+  return true;
+}
+
+// Parses a number at the start of s (no leading white space); returns the
+// characters used, 0 when none.
+size_t ParseNumberPrefix(std::string_view s, double& out) {
+  size_t i = 0;
+  bool neg = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    neg = s[i] == '-';
+    ++i;
+  }
+  std::string_view rest = s.substr(i);
+  if (StartsWithNoCase(rest, "infinity") || StartsWithNoCase(rest, "inf")) {
+    out = neg ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    return i + (StartsWithNoCase(rest, "infinity") ? 8 : 3);
+  }
+  if (StartsWithNoCase(rest, "nan")) {
+    out = std::numeric_limits<double>::quiet_NaN();
+    return i + 3;
+  }
+  double v = 0;
+  if (rest.size() > 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
+    auto r = std::from_chars(rest.data() + 2, rest.data() + rest.size(), v,
+                             std::chars_format::hex);
+    if (r.ec == std::errc() || r.ec == std::errc::result_out_of_range) {
+      out = neg ? -v : v;
+      return i + 2 + static_cast<size_t>(r.ptr - (rest.data() + 2));
+    }
+    out = 0;  // "0x" without hex digits reads as the 0 before the x
+    return i + 1;
+  }
+  // from_chars takes no leading '+' and rejects a lone "." with digits
+  // missing on both sides, as strtod does.
+  auto r = std::from_chars(rest.data(), rest.data() + rest.size(), v, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range) {
+    // strtod gives ±HUGE_VAL on overflow and 0 on underflow.
+    size_t used = static_cast<size_t>(r.ptr - rest.data());
+    std::string_view digits = rest.substr(0, used);
+    bool bigExp = false;
+    auto e = digits.find_first_of("eE");
+    if (e != std::string_view::npos && e + 1 < digits.size() && digits[e + 1] != '-')
+      bigExp = true;
+    if (e == std::string_view::npos)
+      bigExp = true;
+    v = bigExp ? std::numeric_limits<double>::infinity() : 0.0;
+    out = neg ? -v : v;
+    return i + used;
+  }
+  if (r.ec != std::errc())
+    return 0;
+  out = neg ? -v : v;
+  return i + static_cast<size_t>(r.ptr - rest.data());
+}
+
+std::string_view TrimView(std::string_view s) {
+  while (!s.empty() && IsSpace(s.front()))
+    s.remove_prefix(1);
+  while (!s.empty() && IsSpace(s.back()))
+    s.remove_suffix(1);
+  return s;
+}
+} // namespace
+
+double LeadingDouble(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && IsSpace(text[i]))
+    ++i;
+  double v = 0;
+  if (ParseNumberPrefix(text.substr(i), v) == 0)
+    return 0.0;
+  return v;
+}
+
+double LeadingDouble(const QString& text) { return LeadingDouble(text.toStdString()); }
+
+int LeadingInt(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && IsSpace(text[i]))
+    ++i;
+  bool neg = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    neg = text[i] == '-';
+    ++i;
+  }
+  long long v = 0;
+  bool any = false;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    any = true;
+    if (v < 100000000000LL)
+      v = v * 10 + (text[i] - '0');
+    ++i;
+  }
+  if (!any)
+    return 0;
+  if (neg)
+    v = -v;
+  if (v > INT_MAX)
+    return INT_MAX;
+  if (v < INT_MIN)
+    return INT_MIN;
+  return static_cast<int>(v);
+}
+
+int LeadingInt(const QString& text) { return LeadingInt(text.toStdString()); }
+
+std::optional<double> ParseDouble(std::string_view text) {
+  std::string_view s = TrimView(text);
+  if (s.empty())
+    return std::nullopt;
+  double v = 0;
+  size_t used = ParseNumberPrefix(s, v);
+  if (used == 0 || used != s.size())
+    return std::nullopt;
+  return v;
+}
+
+std::optional<double> ParseDouble(const QString& text) { return ParseDouble(text.toStdString()); }
+
+std::optional<long long> ParseInt(std::string_view text) {
+  std::string_view s = TrimView(text);
+  if (!s.empty() && s.front() == '+')
+    s.remove_prefix(1);
+  if (s.empty())
+    return std::nullopt;
+  long long v = 0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size())
+    return std::nullopt;
+  return v;
+}
+
+std::optional<long long> ParseInt(const QString& text) { return ParseInt(text.toStdString()); }
+
+std::string FormatFixed(double v, int decimals) {
+  if (decimals < 0)
+    decimals = 0;
+  if (decimals > 60)
+    decimals = 60;
+  char buf[512];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+  if (r.ec != std::errc())
+    return std::string();
+  return std::string(buf, r.ptr);
+}
+
+QString QFormatFixed(double v, int decimals) { return QString::fromStdString(FormatFixed(v, decimals)); }
+
+std::string FormatGeneral(double v, int precision) {
+  if (precision < 0)
+    precision = 6;
+  if (precision > 60)
+    precision = 60;
+  char buf[512];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, precision);
+  if (r.ec != std::errc())
+    return std::string();
+  return std::string(buf, r.ptr);
+}
+
+QString QFormatGeneral(double v, int precision) {
+  return QString::fromStdString(FormatGeneral(v, precision));
+}
+
+std::string FormatShortest(double v) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  if (r.ec != std::errc())
+    return std::string();
+  return std::string(buf, r.ptr);
+}
+
+} // namespace platform

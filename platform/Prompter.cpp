@@ -1,0 +1,156 @@
+#include "platform/Prompter.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include <atomic>
+
+namespace platform {
+
+namespace {
+std::atomic<Prompter*> g_prompter{nullptr};
+
+QtPrompter& DefaultPrompter() {
+  static QtPrompter p;
+  return p;
+}
+
+int FirstDefault(int buttons) {
+  for (int b : {mbOK, mbYes, mbRetry, mbIgnore, mbNo, mbCancel, mbAbort})
+    if (buttons & b)
+      return b;
+  return mbOK;
+}
+} // namespace
+
+Prompter& GetPrompter() {
+  Prompter* p = g_prompter.load();
+  return p ? *p : DefaultPrompter();
+}
+
+Prompter* CurrentPrompterRaw() { return g_prompter.load(); }
+
+void SetPrompter(Prompter* p) { g_prompter.store(p); }
+
+void ShowError(QWidget* parent, const QString& caption, const QString& text) {
+  GetPrompter().Message(parent, caption, text, MsgIcon::Error, mbOK);
+}
+
+void ShowInfo(QWidget* parent, const QString& caption, const QString& text) {
+  GetPrompter().Message(parent, caption, text, MsgIcon::Information, mbOK);
+}
+
+bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) {
+  return GetPrompter().Message(parent, caption, text, MsgIcon::Question, mbYes | mbNo) == mbYes;
+}
+
+int QtPrompter::Message(QWidget* parent, const QString& caption, const QString& text,
+                        MsgIcon icon, int buttons) {
+  QMessageBox box(parent);
+  box.setWindowTitle(caption);
+  box.setText(text);
+  switch (icon) {
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
+    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MsgIcon::None: break;
+  }
+  struct Map { int ours; QMessageBox::StandardButton qt; };
+  static const Map map[] = {{mbOK, QMessageBox::Ok},       {mbCancel, QMessageBox::Cancel},
+                            {mbYes, QMessageBox::Yes},     {mbNo, QMessageBox::No},
+                            {mbRetry, QMessageBox::Retry}, {mbAbort, QMessageBox::Abort},
+                            {mbIgnore, QMessageBox::Ignore}};
+  QMessageBox::StandardButtons qb;
+  for (const auto& m : map)
+    if (buttons & m.ours)
+      qb |= m.qt;
+  if (!qb)
+    qb = QMessageBox::Ok;
+  box.setStandardButtons(qb);
+  const int r = box.exec();
+  for (const auto& m : map)
+    if (r == m.qt)
+      return m.ours;
+  return (buttons & mbCancel) ? mbCancel : (buttons & mbNo) ? mbNo : mbOK;
+}
+
+QString QtPrompter::OpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                 const QString& filter) {
+  return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QString QtPrompter::SaveFileName(QWidget* parent, const QString& caption,
+                                 const QString& defaultPath, const QString& filter) {
+  return QFileDialog::getSaveFileName(parent, caption, defaultPath, filter);
+}
+
+void ScriptedPrompter::PushAnswer(int button) {
+  std::lock_guard<std::mutex> l(m_lock);
+  m_answers.push_back(button);
+}
+
+void ScriptedPrompter::PushPath(const QString& path) {
+  std::lock_guard<std::mutex> l(m_lock);
+  m_paths.push_back(path);
+}
+
+int ScriptedPrompter::Message(QWidget*, const QString& caption, const QString& text,
+                              MsgIcon icon, int buttons) {
+  std::lock_guard<std::mutex> l(m_lock);
+  m_records.push_back({Kind::Message, caption, text, icon, buttons, QString()});
+  if (!m_answers.empty()) {
+    int a = m_answers.front();
+    m_answers.pop_front();
+    return a;
+  }
+  return FirstDefault(buttons);
+}
+
+QString ScriptedPrompter::OpenFileName(QWidget*, const QString& caption, const QString& dir,
+                                       const QString& filter) {
+  std::lock_guard<std::mutex> l(m_lock);
+  m_records.push_back({Kind::Open, caption, dir, MsgIcon::None, 0, filter});
+  if (m_paths.empty())
+    return QString();
+  QString p = m_paths.front();
+  m_paths.pop_front();
+  return p;
+}
+
+QString ScriptedPrompter::SaveFileName(QWidget*, const QString& caption,
+                                       const QString& defaultPath, const QString& filter) {
+  std::lock_guard<std::mutex> l(m_lock);
+  m_records.push_back({Kind::Save, caption, defaultPath, MsgIcon::None, 0, filter});
+  if (m_paths.empty())
+    return QString();
+  QString p = m_paths.front();
+  m_paths.pop_front();
+  return p;
+}
+
+std::vector<ScriptedPrompter::Record> ScriptedPrompter::Records() const {
+  std::lock_guard<std::mutex> l(m_lock);
+  return m_records;
+}
+
+QStringList ScriptedPrompter::MessageTexts() const {
+  std::lock_guard<std::mutex> l(m_lock);
+  QStringList out;
+  for (const auto& r : m_records)
+    if (r.kind == Kind::Message)
+      out << r.text;
+  return out;
+}
+
+void ScriptedPrompter::Clear() {
+  std::lock_guard<std::mutex> l(m_lock);
+  m_records.clear();
+  m_answers.clear();
+  m_paths.clear();
+}
+
+ScopedPrompter::ScopedPrompter(Prompter* p) : m_previous(CurrentPrompterRaw()) { SetPrompter(p); }
+ScopedPrompter::~ScopedPrompter() { SetPrompter(m_previous); }
+
+} // namespace platform

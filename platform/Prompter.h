@@ -1,0 +1,110 @@
+#pragma once
+// Message boxes and file dialogs behind one interface, so that tests can
+// script the answers and read back every text that was shown.
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+class QWidget;
+
+namespace platform {
+
+enum class MsgIcon { None, Information, Warning, Error, Question };
+
+// Buttons offered (a combination) and the button chosen (one of them).
+enum MsgButton : int {
+  mbOK = 1,
+  mbCancel = 2,
+  mbYes = 4,
+  mbNo = 8,
+  mbRetry = 16,
+  mbAbort = 32,
+  mbIgnore = 64,
+};
+
+class Prompter {
+public:
+  virtual ~Prompter() = default;
+  // Shows a message box; returns the button chosen (one MsgButton value).
+  virtual int Message(QWidget* parent, const QString& caption, const QString& text,
+                      MsgIcon icon, int buttons) = 0;
+  // Returns the chosen path, or an empty text when the user cancelled.
+  virtual QString OpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                               const QString& filter) = 0;
+  virtual QString SaveFileName(QWidget* parent, const QString& caption,
+                               const QString& defaultPath, const QString& filter) = 0;
+};
+
+// The prompter every program uses; a QtPrompter unless one was installed.
+Prompter& GetPrompter();
+// Installs p (not owned); nullptr restores the Qt one.
+void SetPrompter(Prompter* p);
+// The installed prompter, or nullptr when the Qt one is in use.
+Prompter* CurrentPrompterRaw();
+
+// Convenience forms of the common boxes.
+void ShowError(QWidget* parent, const QString& caption, const QString& text);
+void ShowInfo(QWidget* parent, const QString& caption, const QString& text);
+bool AskYesNo(QWidget* parent, const QString& caption, const QString& text);
+
+class QtPrompter : public Prompter {
+public:
+  int Message(QWidget* parent, const QString& caption, const QString& text, MsgIcon icon,
+              int buttons) override;
+  QString OpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                       const QString& filter) override;
+  QString SaveFileName(QWidget* parent, const QString& caption, const QString& defaultPath,
+                       const QString& filter) override;
+};
+
+// Test double: answers from a script, records everything it was asked.
+class ScriptedPrompter : public Prompter {
+public:
+  enum class Kind { Message, Open, Save };
+  struct Record {
+    Kind kind;
+    QString caption;
+    QString text;  // message text, or the dialog's dir/default path
+    MsgIcon icon = MsgIcon::None;
+    int buttons = 0;
+    QString filter;
+  };
+
+  // Answers are taken in order; with none left a message gets the first
+  // offered of OK, Yes, Retry and a dialog gets an empty path (cancel).
+  void PushAnswer(int button);
+  void PushPath(const QString& path);
+
+  int Message(QWidget* parent, const QString& caption, const QString& text, MsgIcon icon,
+              int buttons) override;
+  QString OpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                       const QString& filter) override;
+  QString SaveFileName(QWidget* parent, const QString& caption, const QString& defaultPath,
+                       const QString& filter) override;
+
+  std::vector<Record> Records() const;
+  QStringList MessageTexts() const;
+  void Clear();
+
+private:
+  mutable std::mutex m_lock;
+  std::deque<int> m_answers;
+  std::deque<QString> m_paths;
+  std::vector<Record> m_records;
+};
+
+// Installs a ScriptedPrompter for the lifetime of the object.
+class ScopedPrompter {
+public:
+  explicit ScopedPrompter(Prompter* p);
+  ~ScopedPrompter();
+  ScopedPrompter(const ScopedPrompter&) = delete;
+  ScopedPrompter& operator=(const ScopedPrompter&) = delete;
+
+private:
+  Prompter* m_previous;
+};
+
+} // namespace platform

@@ -1,0 +1,121 @@
+#include "common/ErrorLog.h"
+#include "platform/TimeUtil.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+class ErrorLogTest : public MorwickTest {};
+
+TEST_F(ErrorLogTest, BlockHasTheExactLayoutWithCrLf) {
+  // 2026-12-15 15:04:05 was a Tuesday afternoon.
+  const int64_t t = platform::EpochFromParts(2026, 12, 15, 15, 4, 5);
+  const std::string block = FormatErrorBlock("TMainForm", "TMainForm::FormCreate",
+                                             "Access violation", "EAccessViolation", t);
+  const std::string expected =
+      std::string(87, '-') + " \r\n" +
+      "Tuesday, December 15, 2026  at  03:04:05 PM\r\n"
+      "error in File --->  TMainForm\r\n"
+      "Method    ---> TMainForm::FormCreate\r\n"
+      "Error Message is : \r\n   Access violation\r\n"
+      "error class is ---> EAccessViolation\r\n" +
+      std::string(37, '-') + " end of Error " + std::string(37, '-') + "\r\n";
+  EXPECT_EQ(block, expected);
+  // Midnight and noon on the 12-hour clock.
+  EXPECT_NE(FormatErrorBlock("", "", "", "", platform::EpochFromParts(2024, 2, 29, 0, 0, 0))
+                .find("Thursday, February 29, 2024  at  12:00:00 AM"),
+            std::string::npos);
+}
+
+TEST_F(ErrorLogTest, CreatesThenAppendsWithNormalPermissions) {
+  ErrorLog("Unit1", "M1", "first", "E1");
+  ErrorLog(QStringLiteral("Unit2"), QStringLiteral("M2"), QStringLiteral("second"),
+           QStringLiteral("E2"));
+  const QString text = ErrorLogText();
+  EXPECT_EQ(ErrorLogBlocks(), 2);
+  EXPECT_LT(text.indexOf("first"), text.indexOf("second"));
+  struct stat st{};
+  ASSERT_EQ(::stat(ErrorLogPath().toLocal8Bit().constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & S_IWOTH, 0u) << "the log must not be writable by everyone";
+}
+
+TEST_F(ErrorLogTest, MissingDataFolderWritesNothingAndDoesNotFail) {
+  ASSERT_TRUE(QDir(DataFolder()).removeRecursively());
+  ErrorLog("U", "M", "lost", "E");
+  EXPECT_FALSE(QFileInfo::exists(DataFolder()));
+}
+
+namespace {
+// Every block in text must be whole: its own start line, then the four
+// labelled lines, then its end line.
+void ExpectWholeBlocks(const QString& text, int expected) {
+  const QStringList lines = text.split(QStringLiteral("\r\n"));
+  int blocks = 0;
+  for (int i = 0; i + 7 < lines.size(); ++i) {
+    if (lines[i] != QString(87, '-') + ' ')
+      continue;
+    ++blocks;
+    EXPECT_TRUE(lines[i + 2].startsWith("error in File --->  ")) << i;
+    EXPECT_TRUE(lines[i + 3].startsWith("Method    ---> ")) << i;
+    EXPECT_EQ(lines[i + 4], "Error Message is : ") << i;
+    const QString msg = lines[i + 5];
+    EXPECT_TRUE(msg.startsWith("   payload-")) << msg.toStdString();
+    EXPECT_TRUE(lines[i + 6].startsWith("error class is ---> ")) << i;
+    EXPECT_EQ(lines[i + 7], QString(37, '-') + " end of Error " + QString(37, '-')) << i;
+  }
+  EXPECT_EQ(blocks, expected);
+}
+} // namespace
+
+TEST_F(ErrorLogTest, ConcurrentThreadsAndProcessesNeverInterleave) {
+  const std::string big(3000, 'x');
+  auto writeMany = [&](int who) {
+    for (int i = 0; i < 50; ++i)
+      ErrorLog("Unit" + std::to_string(who), "Method", "payload-" + big, "EClass");
+  };
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    writeMany(99);
+    ::_exit(0);
+  }
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back(writeMany, t);
+  for (auto& t : threads)
+    t.join();
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ExpectWholeBlocks(ErrorLogText(), 9 * 50);
+}
+
+TEST_F(ErrorLogTest, ReadFileAsStringStopsAtZeroAndLogsFailures) {
+  const QString path = TempPath("zero.txt");
+  ASSERT_TRUE(testenv::WriteTextFile(path, QByteArray("abc\0def", 7)));
+  EXPECT_EQ(ReadFile_AsString(path.toStdString()), "abc");
+  ASSERT_TRUE(testenv::WriteTextFile(TempPath("empty.txt"), QByteArray()));
+  EXPECT_EQ(ReadFile_AsString(TempPath("empty.txt").toStdString()), "");
+  EXPECT_EQ(ErrorLogBlocks(), 0);
+  EXPECT_EQ(ReadFile_AsString(TempPath("missing.txt").toStdString()), "");
+  EXPECT_EQ(ErrorLogBlocks(), 1);
+  EXPECT_TRUE(ErrorLogText().contains("error in File --->  File)."));
+  EXPECT_TRUE(ErrorLogText().contains("Method    ---> ReadFile_AsString"));
+}
+
+TEST(TextBool, OnlyExactTrueIsTrue) {
+  EXPECT_STREQ(BoolToText(true), "true");
+  EXPECT_STREQ(BoolToText(false), "false");
+  EXPECT_TRUE(TextToBool("true"));
+  for (const char* t : {"True", "TRUE", " true", "", "true ", "1", "yes"})
+    EXPECT_FALSE(TextToBool(t)) << t;
+  EXPECT_TRUE(TextToBool(QStringLiteral("true")));
+  EXPECT_FALSE(TextToBool(QStringLiteral("True")));
+}

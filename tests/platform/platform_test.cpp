@@ -1,0 +1,246 @@
+#include "platform/Canvas.h"
+#include "platform/Color.h"
+#include "platform/NumText.h"
+#include "platform/Paths.h"
+#include "platform/Prompter.h"
+#include "platform/Thread.h"
+#include "platform/TimeUtil.h"
+#include "support/Pixels.h"
+#include "support/TestEnv.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <chrono>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+using namespace platform;
+
+TEST(NumText, LeadingNumberReadsAsAtof) {
+  const struct { const char* text; double value; } cases[] = {
+      {"0.100000001490116119", 0.100000001490116119},
+      {"  12.5abc", 12.5}, {"-3e2", -300}, {"+7", 7}, {".5", 0.5}, {"5.", 5},
+      {"1e", 1}, {"1e+", 1}, {"abc", 0}, {"", 0}, {"-", 0}, {".", 0},
+      {"0x10", 16}, {"0x", 0}, {"1,5", 1}, {"\t\n42", 42}, {"1e999", INFINITY},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(LeadingDouble(c.text), c.value) << c.text;
+  EXPECT_TRUE(std::isnan(LeadingDouble("nan")));
+  EXPECT_EQ(LeadingDouble(QStringLiteral("3.25 m")), 3.25);
+  EXPECT_EQ(LeadingInt("  -42xyz"), -42);
+  EXPECT_EQ(LeadingInt("x1"), 0);
+  EXPECT_EQ(LeadingInt("99999999999999"), INT32_MAX);
+}
+
+TEST(NumText, StrictParse) {
+  EXPECT_EQ(ParseDouble(" 2.5 "), 2.5);
+  EXPECT_FALSE(ParseDouble("2.5x").has_value());
+  EXPECT_FALSE(ParseDouble("").has_value());
+  EXPECT_FALSE(ParseDouble("1,5").has_value());
+  EXPECT_EQ(ParseInt("+12"), 12);
+  EXPECT_EQ(ParseInt("-12"), -12);
+  EXPECT_FALSE(ParseInt("12.0").has_value());
+}
+
+TEST(NumText, FormatsIgnoreTheUserLocale) {
+  // Whatever locale the test runs under, force a comma-decimal one too.
+  const char* old = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string saved = old ? old : "C";
+  std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  EXPECT_EQ(FormatFixed(1234.5678, 2), "1234.57");
+  EXPECT_EQ(FormatFixed(-0.5, 0), "-0");
+  EXPECT_EQ(FormatGeneral(0.1f, 18), "0.100000001490116119");
+  EXPECT_EQ(FormatGeneral(1e20, 6), "1e+20");
+  EXPECT_EQ(FormatGeneral(100.0, 6), "100");
+  EXPECT_EQ(QFormatFixed(2.0, 3), QStringLiteral("2.000"));
+  EXPECT_EQ(LeadingDouble("2.5"), 2.5);
+  EXPECT_EQ(ParseDouble(FormatShortest(0.1)), 0.1);
+  std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(Color, TColorAndQColor) {
+  EXPECT_EQ(TColorToQColor(clRed), QColor(255, 0, 0));
+  EXPECT_EQ(TColorToQColor(clBlue), QColor(0, 0, 255));
+  EXPECT_EQ(TColorToQColor(0x00336699), QColor(0x99, 0x66, 0x33));
+  EXPECT_EQ(QColorToTColor(QColor(0x99, 0x66, 0x33)), 0x00336699);
+  EXPECT_EQ(TColorToQColor(clBtnFace), QColor(0xF0, 0xF0, 0xF0));
+  EXPECT_EQ(TColorToQColor(static_cast<TColor>(0x8000000F)), QColor(0xF0, 0xF0, 0xF0));
+  EXPECT_EQ(TColorToQColor(clWindow), QColor(255, 255, 255));
+  EXPECT_EQ(TColorToQColor(clWindowText), QColor(0, 0, 0));
+  EXPECT_EQ(TColorToQColor(clHighlight), QColor(0x33, 0x99, 0xFF));
+  EXPECT_TRUE(IsSystemColor(clBtnFace));
+  EXPECT_FALSE(IsSystemColor(clWhite));
+  EXPECT_EQ(TColorToQRgb(clLime) & 0xFFFFFF, 0x00FF00u);
+}
+
+TEST(TimeUtil, UtcBreakdownMatchesTheCLibrary) {
+  for (int64_t t = -86400LL * 800; t < 86400LL * 365 * 80; t += 86400LL * 13 + 3607) {
+    std::time_t tt = static_cast<std::time_t>(t);
+    std::tm ref{};
+    gmtime_r(&tt, &ref);
+    const UtcParts p = UtcBreakdown(t);
+    ASSERT_EQ(p.year, ref.tm_year + 1900) << t;
+    ASSERT_EQ(p.month, ref.tm_mon + 1) << t;
+    ASSERT_EQ(p.day, ref.tm_mday) << t;
+    ASSERT_EQ(p.hour, ref.tm_hour) << t;
+    ASSERT_EQ(p.minute, ref.tm_min) << t;
+    ASSERT_EQ(p.second, ref.tm_sec) << t;
+    ASSERT_EQ(p.weekday, ref.tm_wday) << t;
+    ASSERT_EQ(EpochFromParts(p.year, p.month, p.day, p.hour, p.minute, p.second), t);
+  }
+  EXPECT_EQ(FormatUtc(EpochFromParts(2026, 3, 29, 1, 30, 0), "%d/%m/%Y %H:%M"), "29/03/2026 01:30");
+}
+
+TEST(TimeUtil, ZoneOffsetFollowsTheZoneRulesAtTheMoment) {
+  const QByteArray old = qgetenv("TZ");
+  const bool had = qEnvironmentVariableIsSet("TZ");
+  qputenv("TZ", "Europe/Berlin");
+  tzset();
+  EXPECT_EQ(TimeZoneOffsetAt(EpochFromParts(2026, 1, 15, 12, 0, 0)), 3600);
+  EXPECT_EQ(TimeZoneOffsetAt(EpochFromParts(2026, 7, 15, 12, 0, 0)), 7200);
+  // The change on 2026-03-29 at 01:00 UTC.
+  EXPECT_EQ(TimeZoneOffsetAt(EpochFromParts(2026, 3, 29, 0, 59, 59)), 3600);
+  EXPECT_EQ(TimeZoneOffsetAt(EpochFromParts(2026, 3, 29, 1, 0, 0)), 7200);
+  qputenv("TZ", "UTC");
+  tzset();
+  EXPECT_EQ(TimeZoneOffsetAt(UtcNow()), 0);
+  EXPECT_EQ(WallClockNow() - UtcNow(), 0);
+  if (had)
+    qputenv("TZ", old);
+  else
+    qunsetenv("TZ");
+  tzset();
+}
+
+namespace {
+class SleepyThread : public TThread {
+public:
+  ~SleepyThread() override { StopAndWait(); }
+  std::atomic<int> loops{0};
+  std::atomic<bool> sleepCut{false};
+
+protected:
+  void Execute() override {
+    while (!Terminated()) {
+      ++loops;
+      if (!Sleep(60000)) {
+        sleepCut = true;
+        break;
+      }
+    }
+  }
+};
+} // namespace
+
+TEST(Thread, StopCutsSleepShortAndJoins) {
+  SleepyThread t;
+  t.Start();
+  t.Start();  // a second start does nothing
+  while (t.loops.load() == 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const auto start = std::chrono::steady_clock::now();
+  t.StopAndWait();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_TRUE(t.Finished());
+  EXPECT_TRUE(t.sleepCut.load());
+  EXPECT_EQ(t.loops.load(), 1);
+}
+
+TEST(Thread, NeverStartedOrDestroyedRunningIsSafe) {
+  { SleepyThread idle; }
+  {
+    SleepyThread running;
+    running.Start();
+  }  // the destructor stops and joins
+  SUCCEED();
+}
+
+TEST(Prompter, ScriptedAnswersAndRecords) {
+  ScriptedPrompter scripted;
+  ScopedPrompter scope(&scripted);
+  scripted.PushAnswer(mbNo);
+  EXPECT_FALSE(AskYesNo(nullptr, "Morwick", "Remove?"));
+  EXPECT_TRUE(AskYesNo(nullptr, "Morwick", "Again?"));  // default: first offered
+  ShowError(nullptr, "Morwick", "Failed");
+  scripted.PushPath("/tmp/x.csv");
+  EXPECT_EQ(GetPrompter().SaveFileName(nullptr, "Save", "a.csv", "*.csv"), "/tmp/x.csv");
+  EXPECT_EQ(GetPrompter().OpenFileName(nullptr, "Open", "", "*.xml"), "");
+  const auto records = scripted.Records();
+  ASSERT_EQ(records.size(), 5u);
+  EXPECT_EQ(records[2].icon, MsgIcon::Error);
+  EXPECT_EQ(scripted.MessageTexts(), (QStringList{"Remove?", "Again?", "Failed"}));
+}
+
+class PathsTest : public MorwickTest {};
+
+TEST_F(PathsTest, DataAndProgramFolders) {
+  EXPECT_EQ(CommonDataFolder(), ProgramData() + "/Morwick");
+  EXPECT_EQ(platform::ProgramFolder(), MorwickTest::ProgramFolder());
+  const QByteArray pd = qgetenv("PROGRAMDATA");
+  qunsetenv("PROGRAMDATA");
+  qputenv("XDG_DATA_HOME", "/tmp/xdg-here");
+  EXPECT_EQ(CommonDataFolder(), "/tmp/xdg-here/Morwick");
+  qunsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(CommonDataFolder(), QDir::homePath() + "/.local/share/Morwick");
+  qputenv("PROGRAMDATA", pd);
+  SetProgramFolderOverride(QString());
+  EXPECT_EQ(platform::ProgramFolder(), QCoreApplication::applicationDirPath());
+  SetProgramFolderOverride(MorwickTest::ProgramFolder());
+}
+
+TEST(Paths, PlainFileNameKeepsOnlyTheName) {
+  const struct { const char* in; const char* out; } cases[] = {
+      {"Sand.bmp", "Sand.bmp"}, {"../../etc/passwd", "passwd"}, {"..", ""},
+      {"a\\b\\c.bmp", "c.bmp"}, {"/abs/x.png", "x.png"}, {"dir/", ""}, {" . ", ""}};
+  for (const auto& c : cases)
+    EXPECT_EQ(PlainFileName(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST(Canvas, FloodFillWithHatchLeavesGapsAlone) {
+  QImage img(40, 40, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  TCanvas c(&img);
+  c.Pen.Color = clBlack;
+  c.MoveTo(20, 0);
+  c.LineTo(20, 40);  // a wall down the middle
+  c.Brush.Color = clRed;
+  c.Brush.Style = bsHorizontal;
+  c.FloodFill(5, 5, clWhite, fsSurface);
+  c.Release();
+  // Left half: every eighth row red, the rows between still white.
+  EXPECT_EQ(pixels::Count(img, 0xFF0000, QRect(0, 0, 20, 40)), 20 * 5);
+  EXPECT_EQ(pixels::Count(img, 0xFF0000, QRect(21, 0, 19, 40)), 0);
+  EXPECT_EQ(pixels::At(img, 3, 8), 0xFF0000u);
+  EXPECT_EQ(pixels::At(img, 3, 9), 0xFFFFFFu);
+  // Border mode with a solid brush fills up to the wall.
+  c.Brush.Color = clBlue;
+  c.Brush.Style = bsSolid;
+  c.FloodFill(30, 30, clBlack, fsBorder);
+  c.Release();
+  EXPECT_EQ(pixels::Count(img, 0x0000FF), 19 * 40);  // the right half only
+}
+
+TEST(Canvas, LargeFloodFillIsIterative) {
+  QImage img(300, 20000, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  TCanvas c(&img);
+  c.Brush.Color = clGreen;
+  c.FloodFill(0, 0, clWhite, fsSurface);
+  c.Release();
+  EXPECT_EQ(pixels::At(img, 299, 19999), 0x008000u);
+}
+
+TEST(Canvas, LineToLeavesTheEndPixel) {
+  QImage img(10, 10, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  TCanvas c(&img);
+  c.MoveTo(1, 1);
+  c.LineTo(6, 1);
+  c.Release();
+  EXPECT_EQ(pixels::Count(img, 0x000000), 5);
+  EXPECT_EQ(pixels::At(img, 6, 1), 0xFFFFFFu);
+  EXPECT_EQ(c.PenPos, QPoint(6, 1));
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Pixel checks on back buffers and widget grabs.
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <cstdint>
+
+namespace pixels {
+
+// Number of pixels of exactly rgb (alpha ignored) within rect (whole image
+// when rect is null).
+int Count(const QImage& image, uint32_t rgb, QRect rect = QRect());
+// Bounding box of the pixels of rgb; null when there are none.
+QRect BoundingBox(const QImage& image, uint32_t rgb);
+uint32_t At(const QImage& image, int x, int y);
+// Saves image as a PNG test artefact for people to look at.
+void SaveArtefact(const QImage& image, const QString& name);
+
+} // namespace pixels

@@ -1,0 +1,117 @@
+#include "support/TestEnv.h"
+
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace testenv {
+
+QString SourceDir() {
+  const QByteArray env = qgetenv("MORWICK_SOURCE_DIR");
+  return env.isEmpty() ? QStringLiteral(MORWICK_SOURCE_DIR) : QString::fromLocal8Bit(env);
+}
+
+QString BinDir() {
+  const QByteArray env = qgetenv("MORWICK_BIN_DIR");
+  return env.isEmpty() ? QStringLiteral(MORWICK_BIN_DIR) : QString::fromLocal8Bit(env);
+}
+
+QString FixturePath(const QString& relative) {
+  return SourceDir() + QStringLiteral("/tests/fixtures/") + relative;
+}
+
+QString ArtefactPath(const QString& name) {
+  const QString dir = QFileInfo(BinDir()).absolutePath() + QStringLiteral("/test-artefacts");
+  QDir().mkpath(dir);
+  return dir + QLatin1Char('/') + name;
+}
+
+QString ReadTextFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly))
+    return QString();
+  return QString::fromUtf8(f.readAll());
+}
+
+bool WriteTextFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    return false;
+  return f.write(bytes) == bytes.size();
+}
+
+bool CopyTree(const QString& from, const QString& to) {
+  QFileInfo fi(from);
+  if (fi.isFile()) {
+    QDir().mkpath(QFileInfo(to).absolutePath());
+    QFile::remove(to);
+    return QFile::copy(from, to);
+  }
+  if (!fi.isDir())
+    return false;
+  QDir().mkpath(to);
+  bool ok = true;
+  QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString src = it.next();
+    const QString rel = QDir(from).relativeFilePath(src);
+    const QString dst = to + QLatin1Char('/') + rel;
+    if (it.fileInfo().isDir()) {
+      QDir().mkpath(dst);
+    } else {
+      QDir().mkpath(QFileInfo(dst).absolutePath());
+      QFile::remove(dst);
+      ok = QFile::copy(src, dst) && ok;
+    }
+  }
+  return ok;
+}
+
+} // namespace testenv
+
+void MorwickTest::SetUp() {
+  m_dir = std::make_unique<QTemporaryDir>();
+  ASSERT_TRUE(m_dir->isValid());
+  m_hadProgramData = qEnvironmentVariableIsSet("PROGRAMDATA");
+  m_oldProgramData = qgetenv("PROGRAMDATA");
+  m_programData = m_dir->path() + QStringLiteral("/ProgramData");
+  m_dataFolder = m_programData + QStringLiteral("/Morwick");
+  m_programFolder = m_dir->path() + QStringLiteral("/bin");
+  QDir().mkpath(m_dataFolder);
+  QDir().mkpath(m_programFolder);
+  qputenv("PROGRAMDATA", m_programData.toLocal8Bit());
+  platform::SetProgramFolderOverride(m_programFolder);
+}
+
+void MorwickTest::TearDown() {
+  platform::SetProgramFolderOverride(QString());
+  if (m_hadProgramData)
+    qputenv("PROGRAMDATA", m_oldProgramData);
+  else
+    qunsetenv("PROGRAMDATA");
+  m_dir.reset();
+}
+
+void MorwickTest::InstallProgramData(const QString& relative) {
+  const QString src = testenv::SourceDir() + QStringLiteral("/data") +
+                      (relative.isEmpty() ? QString() : QLatin1Char('/') + relative);
+  const QString dst = m_programFolder + (relative.isEmpty() ? QString() : QLatin1Char('/') + relative);
+  ASSERT_TRUE(testenv::CopyTree(src, dst)) << src.toStdString();
+}
+
+QString MorwickTest::TempPath(const QString& name) const {
+  return m_dir->path() + QStringLiteral("/scratch/") + name;
+}
+
+QString MorwickTest::ErrorLogText() const {
+  return testenv::ReadTextFile(m_dataFolder + QStringLiteral("/BrennickLogError.txt"));
+}
+
+int MorwickTest::ErrorLogBlocks() const {
+  return static_cast<int>(ErrorLogText().count(QStringLiteral(" end of Error ")));
+}
