@@ -1,0 +1,168 @@
+#include "controls/instruments/AnalogGauge.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace instruments {
+
+using platform::TColorToQColor;
+
+namespace {
+
+QPointF Polar(QPointF c, double r, double degrees) {
+  const double a = degrees * std::numbers::pi / 180.0;
+  return QPointF(c.x() + r * std::cos(a), c.y() - r * std::sin(a));
+}
+
+QRectF CenteredSquare(const QRectF& r) {
+  const double s = std::min(r.width(), r.height());
+  return QRectF(r.center().x() - s / 2, r.center().y() - s / 2, s, s);
+}
+
+} // namespace
+
+TAnalogGauge::TAnalogGauge(QWidget* parent) : TGauge(parent) {}
+
+void TAnalogGauge::SetBorderShape(TBorderShape s) {
+  m_shape = s;
+  update();
+}
+
+int TAnalogGauge::AddAdditionalCaption(const QString& text, const TInstrumentFont& font) {
+  m_extra.push_back({text, font});
+  update();
+  return AdditionalCaptionCount() - 1;
+}
+
+QString TAnalogGauge::AdditionalCaptionText(int index) const {
+  return ValidIndex(index) ? m_extra[index].Text : QString();
+}
+
+void TAnalogGauge::SetAdditionalCaptionText(int index, const QString& text) {
+  if (!ValidIndex(index))
+    return;
+  m_extra[index].Text = text;
+  update();
+}
+
+TInstrumentFont TAnalogGauge::AdditionalCaptionFont(int index) const {
+  return ValidIndex(index) ? m_extra[index].Font : TInstrumentFont();
+}
+
+void TAnalogGauge::SetAdditionalCaptionFont(int index, const TInstrumentFont& font) {
+  if (!ValidIndex(index))
+    return;
+  m_extra[index].Font = font;
+  update();
+}
+
+void TAnalogGauge::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+  PaintBackground(p);
+  if (width() < 4 || height() < 4)
+    return;
+
+  const bool round = m_shape == TBorderShape::Circle;
+  const double bw = BevelWidth();
+  QRectF outer = round ? CenteredSquare(QRectF(rect())) : QRectF(rect());
+  DrawBevel(p, outer, bw, OuterBevel(), round);
+  if (OuterBevel() != TBevelStyle::None)
+    outer.adjust(bw, bw, -bw, -bw);
+  DrawBevel(p, outer, bw, InnerBevel(), round);
+  QRectF face = FaceRect();
+  if (round)
+    face = CenteredSquare(face);
+  if (face.width() < 2 || face.height() < 2)
+    return;
+
+  // Face and its border line.
+  const double side = std::min(face.width(), face.height());
+  const double lw = std::max(1.0, std::round(side * 0.01));
+  p.setPen(QPen(TColorToQColor(BorderColor()), lw, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+  p.setBrush(TColorToQColor(Color()));
+  const QRectF line = face.adjusted(lw / 2, lw / 2, -lw / 2, -lw / 2);
+  if (round)
+    p.drawEllipse(line);
+  else
+    p.drawRect(line);
+
+  const QPointF c = face.center();
+  const double R = side * 0.46;
+  auto angleOf = [&](double v) {
+    return kStartAngle - kSweep * ScaleFraction(v, Minimum(), Maximum());
+  };
+
+  // Ticks on the rim, labels inside them.
+  const int divisions = R >= 60 ? 10 : R >= 30 ? 5 : 2;
+  const TScaleTicks ticks = MakeTicks(Minimum(), Maximum(), divisions);
+  p.setPen(QPen(TColorToQColor(MinorTicksColor()), std::max(1.0, R * 0.012), Qt::SolidLine,
+                Qt::FlatCap));
+  for (double v : ticks.Minor)
+    p.drawLine(Polar(c, R * 0.90, angleOf(v)), Polar(c, R * 0.98, angleOf(v)));
+  p.setPen(QPen(TColorToQColor(MajorTicksColor()), std::max(1.0, R * 0.025), Qt::SolidLine,
+                Qt::FlatCap));
+  for (double v : ticks.Major)
+    p.drawLine(Polar(c, R * 0.82, angleOf(v)), Polar(c, R * 0.98, angleOf(v)));
+  if (R >= 20) {
+    QFont lf(QStringLiteral("Tahoma"));
+    lf.setPixelSize(std::max(6, static_cast<int>(R * 0.13)));
+    lf.setStyleStrategy(QFont::PreferAntialias);
+    p.setFont(lf);
+    p.setPen(TColorToQColor(LabelsColor()));
+    const QFontMetricsF fm(lf);
+    for (double v : ticks.Major) {
+      const QString text = TickLabel(v, ticks.Decimals);
+      const QPointF at = Polar(c, R * 0.66, angleOf(v));
+      const double w = fm.horizontalAdvance(text);
+      p.drawText(QRectF(at.x() - w / 2 - 2, at.y() - fm.height() / 2, w + 4, fm.height()),
+                 Qt::AlignCenter, text);
+    }
+  }
+
+  // Captions under the hub, main caption first.
+  double y = c.y() + R * 0.28;
+  auto caption = [&](const QString& text, const TInstrumentFont& f) {
+    const QFont qf = CaptionQFont(f);
+    const QFontMetricsF fm(qf);
+    if (!text.isEmpty()) {
+      p.setFont(qf);
+      p.setPen(TColorToQColor(f.Color));
+      p.drawText(QRectF(face.left(), y, face.width(), fm.height()),
+                 Qt::AlignHCenter | Qt::AlignTop, text);
+    }
+    y += fm.height();
+  };
+  caption(CaptionText(), CaptionFont());
+  for (int i = 0; i < AdditionalCaptionCount(); ++i)
+    caption(AdditionalCaptionText(i), AdditionalCaptionFont(i));
+
+  // Needle with a short tail, and the hub over its root.
+  const double a = angleOf(Value());
+  const double half = std::max(1.0, R * 0.045);
+  QPolygonF needle;
+  needle << Polar(c, R * 0.86, a) << Polar(c, half, a + 90) << Polar(c, R * 0.12, a + 180)
+         << Polar(c, half, a - 90);
+  const QColor hand = TColorToQColor(HandColor());
+  p.setPen(Qt::NoPen);
+  p.setBrush(hand);
+  p.drawPolygon(needle);
+  p.drawEllipse(c, R * 0.085, R * 0.085);
+
+  if (GlassVisible()) {
+    const QRectF gloss(c.x() - R * 0.85, c.y() - R * 0.95, R * 1.7, R * 1.1);
+    QLinearGradient g(gloss.topLeft(), gloss.bottomLeft());
+    g.setColorAt(0, QColor(255, 255, 255, 120));
+    g.setColorAt(1, QColor(255, 255, 255, 0));
+    p.setBrush(g);
+    p.drawEllipse(gloss);
+  }
+}
+
+} // namespace instruments
