@@ -1,0 +1,246 @@
+#pragma once
+// The time track: log curves plotted against time, from the track's start
+// time at the top downwards, over a grid with time labels, with comments at
+// their times. Everything is drawn into BackBuffer; the widget shows a copy
+// of it. Samples are drawn incrementally; a full rebuild happens only when
+// RebuildScale or RebuildCurveScale asks for one.
+#include "platform/Canvas.h"
+#include "platform/Color.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QLabel;
+namespace trackdraw {
+class TTrackShape;
+}
+
+class TGraphicControl2 : public QWidget {
+  Q_OBJECT
+public:
+  struct point_struct {
+    int X = 0;  // column before horizontal zoom
+    int Y = 0;  // row
+    float Value = 0;
+    int Position = 0;  // seconds from StartTime
+    int64_t Time = 0;  // wall-clock epoch seconds
+    int BarY = 0;
+    int BarSpan = 0;
+    int LabelPosition = 0;
+    QString Text;
+  };
+
+  struct message_struct {
+    int Position = 0;
+    QString Text;
+    int X = 0;
+    int Y = 0;
+    int64_t Time = 0;
+  };
+
+  struct CurveObj {
+    int id = 0;
+    float min = 0, max = 0;
+    TColor Color = 0;
+    int LineThickness = 1;
+    QString CurveTitle;  // at most 250 characters
+    bool HideCurve = false;
+    bool ApplyPrecision = false;
+    int Precision = 0;
+    int XHistogramInterval = -1;
+    int YHistogramInterval = -1;
+    bool IsHistogram = false;
+    bool HideValues = false, HideQuarterValues = false;
+    int CurveType = 0;  // 0 line, 1 text on value change, 2 text on text change
+    std::vector<point_struct> Points;
+    std::vector<point_struct> WrapPoints;
+    QPointer<QLabel> ValueLabel;
+    uint8_t Curve_Style = 0;
+    int Hashering_Style = 0;
+    TColor Hashering_Color = 0;
+    float DashPhase = 0;
+    QString Unit;
+    int TextDistance = 0;
+    bool IsReversed = false;
+  };
+
+  // Indexes into the two point lists of one pair found for shading.
+  struct IntersectionPair {
+    int First;
+    int Second;
+  };
+
+  // Growth stops here: one week at 10 s per pixel (60540 rows) still fits.
+  // The back buffer costs Width x 4 bytes per row.
+  static constexpr int kMaxHeight = 65536;
+  static constexpr int kCurveTitleLength = 250;
+
+  explicit TGraphicControl2(QWidget* parent = nullptr);
+  ~TGraphicControl2() override;
+
+  // Configuration.
+  void SetBrushColor(TColor color);
+  void SetGridColorThickness(TColor gridColor, int gridThickness, TColor minorGridColor);
+  // The track keeps its own copies; the setters below replace one font and
+  // restyle the labels that use it. The next drawing uses the new fonts.
+  void SetLabels(const platform::TFont& baseFont, const platform::TFont& commentFont,
+                 const platform::TFont& valueFont, const platform::TFont& curveTextFont);
+  void SetBaseFont(const platform::TFont& font);
+  void SetCommentFont(const platform::TFont& font);
+  void SetValueFont(const platform::TFont& font);
+  void SetCurveTextFont(const platform::TFont& font);
+  // Keeps the grid settings that DrawCurve takes without drawing anything
+  // (the editor stores them and then asks for a rebuild).
+  void SetGridSettings(int timeScale, int verticalLines, bool hideGridValue, int minorGridLines,
+                       int hMinorGridLines, int minorGridStyle);
+  void SetLogAndMin_MaxValue(bool logarithmic, float min, float max);
+  void InitializeCurvesList(int id, float min, float max, TColor Color, int LineThickness,
+                            const QString& CurveTitle, const QString& Unit, bool ApplyPrecision,
+                            int Precision, bool IsHistogram, int XHistogramInterval,
+                            int YHistogramInterval, bool IsReversed, int CurveType,
+                            bool keepHeaderHeight, bool HideCurve, bool HideValues,
+                            bool HideQuarterValues, int TextDistance, int Curve_Style,
+                            int Hashering_Style, TColor Hashering_Color);
+  void Modify_Curve(int id, float min, float max, TColor Color, int LineThickness,
+                    const QString& CurveTitle, bool ApplyPrecision, int Precision, bool IsReversed,
+                    bool HideCurve, int Curve_Style, int Hashering_Style, TColor Hashering_Color,
+                    bool IsHistogram, int XHistogramInterval, int YHistogramInterval);
+  CurveObj* FindCurve(int id);
+
+  // Data.
+  void SetXY(float value, int position, int curveId, const QString& unit, int64_t time,
+             bool noGrow);
+  void SetXYTextCurve(float value, const QString& text, int position, int curveId,
+                      const QString& unit, int64_t time, bool noGrow);
+  void AddComment(int position, const QString& text, int64_t time);
+
+  // Helpers.
+  static float GetLogarithmicOf(float value, float min, float max);
+  static int GetIntFromFloat(float v, int& scale);
+  static std::vector<IntersectionPair> Get_IntersectionPoints(
+      const std::vector<point_struct>& first, const std::vector<point_struct>& second,
+      int thickness);
+  static int GetIndexofPoint_byYposition(int y, const std::vector<point_struct>& points);
+
+  // Drawing.
+  void DrawCurve(int timeScale, int verticalLines, int width, int height, int curveCount,
+                 int64_t startTime, bool hideGridValue, int minorGridLines, int minorGridStyle,
+                 int hMinorGridLines);
+  // Rebuilds the back buffer when a rebuild flag asks for it and schedules
+  // the copy to the screen; paintEvent runs it before copying.
+  void Paint();
+  void Print_rePaint();
+  void RedrawGraph_ScaleChanged(CurveObj* curve, int penWidth, TColor penColor, int penStyle,
+                                bool drawWrap);
+  void RedrawGraph_CurveScalechanged(CurveObj* curve, int penWidth, TColor penColor,
+                                     int penStyle, bool drawWrap);
+  void ShowValues(int x, int y, int scrollPos);
+  void HideValues();
+  void DrawGrid();
+
+  // Row of a position and unzoomed column of a line value.
+  int RowOf(int position) const;
+  int ColumnOf(const CurveObj& curve, float value) const;
+
+  // Storage.
+  std::vector<std::unique_ptr<CurveObj>> CurveList;
+  std::vector<message_struct> CommentList;
+  QImage BackBuffer;
+  int LastPosition = 0;
+
+  // Time and size.
+  int TimeScale = 0;
+  float Zoom = 1.0f;
+  int XZoom = 1;
+  int64_t StartTime = 0;
+  int64_t EndTime = 0;
+  int VerticalLines = 0, MajorStep = 0, MinorGridLines = 0, MinorStep = 0;
+  int HMinorGridLines = 0;
+  float HMinorStep = 0;
+  int MinorGridStyle = 0;
+  std::vector<int> MajorPositions;
+  int CurveCount = 0;
+  bool GridReady = false;
+  QRect ControlRect;
+
+  // Appearance.
+  TColor BackColor = 0;
+  TColor GridColor = 0;
+  int GridThickness = 0;
+  TColor MinorGridColor = 0;
+  bool HideGridValue = false;
+  platform::TFont BaseFont, CommentFont, ValueFont, CurveTextFont;
+
+  // Logarithmic scale.
+  bool Logarithmic = false;
+  int LogMinInt = 0, LogMinScale = 0, LogMaxInt = 0, LogMaxScale = 0;
+
+  // Modes and flags.
+  bool HistoryView = false;
+  bool HistoryScreen = false;
+  bool RealTimeStarted = false;
+  bool RebuildScale = false;
+  bool RebuildCurveScale = false;
+  bool FullRedrawPending = false;
+  bool PaintIdle = true;
+  bool PrintMode = false;
+  int PrintDateHours = 1;
+
+  // Values read-out.
+  QPointer<QWidget> ValuesPanel;  // not owned
+  QPointer<QLabel> TimeLabel;
+  QPointer<trackdraw::TTrackShape> ReadoutLine;
+  QPointer<trackdraw::TTrackShape> ZoomFrame;
+  int NextLabelTop = 0, ValuesHeight = 0, ValuesWidth = 0, ValuesLeft = 0;
+
+  // The drawing surface on BackBuffer.
+  platform::TCanvas Canvas;
+
+signals:
+  void MouseDown(Qt::MouseButton button, int x, int y);
+  void MouseUp(Qt::MouseButton button, int x, int y);
+  void MouseMove(int x, int y);
+  void MouseLeave();
+  void Clicked();
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+private:
+  void Rebuild(bool print);
+  void MakeFirstCurveLayout();
+  void EnsureShapes();
+  void SetTrackHeight(int height);
+  void ResizeBackBuffer(int width, int height, bool keepPixels);
+  void Grow(int y, bool noGrow);
+  void DrawSegment(CurveObj& curve, int x1, int y1, int x2, int y2);
+  void DrawLineCurve(CurveObj& curve, int penWidth, TColor penColor, int penStyle, bool drawWrap,
+                     bool fromTime, bool fillCheck);
+  void DrawTextCurve(CurveObj& curve, bool fromTime);
+  void Shade(bool scaleRebuild);
+  void DrawComments(bool fromTime, bool print);
+  void ShowZoomFrame();
+  void Touch(const QRect& r);
+  void Flush();
+  void LogFailure(const char* method, const std::exception* e);
+  int UnzoomedWidth() const;
+  int DatedRowPeriod() const;
+  // Divisors as drawn: a time scale below 1 second per pixel counts as 1,
+  // a horizontal zoom below 1 as 1.
+  int Ts() const { return TimeScale < 1 ? 1 : TimeScale; }
+  int Xz() const { return XZoom < 1 ? 1 : XZoom; }
+  void StyleLabel(QLabel* label, const platform::TFont& font, TColor color);
+
+  QRect m_dirty;
+};

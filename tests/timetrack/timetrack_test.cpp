@@ -1,0 +1,3 @@
+#include "controls/TimeTrack.h"
+#include <gtest/gtest.h>
+TEST(TimeTrack, Builds) { TGraphicControl2 t; }
