@@ -1,0 +1,428 @@
+#include "editor/ScreenFileReader.h"
+
+#include "common/ErrorLog.h"
+#include "editor/FloatText.h"
+#include "editor/XmlDoc.h"
+#include "platform/NumText.h"
+#include "platform/Prompter.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <cstring>
+#include <initializer_list>
+#include <unordered_map>
+
+namespace editor {
+
+void ShowCommunicationError() {
+  platform::GetPrompter().Message(
+      nullptr, QCoreApplication::applicationName(),
+      QStringLiteral("Communication Error.\n if you continue receive the same Message, please "
+                     "contact the system adminstrator."),
+      platform::MsgIcon::Error, platform::mbOK);
+}
+
+namespace {
+
+struct LoadFailure {
+  std::string message;
+  const char* errorClass;
+};
+
+bool Is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+bool IsAny(const char* a, std::initializer_list<const char*> names) {
+  for (const char* n : names)
+    if (Is(a, n))
+      return true;
+  return false;
+}
+
+bool IsDocumentElement(const pugi::xml_node& n) {
+  return n.type() == pugi::node_element && n.parent().type() == pugi::node_document;
+}
+
+int32_t AsI(const char* t) { return platform::LeadingInt(std::string_view(t)); }
+
+class Reader {
+public:
+  Reader(EditorModel& model, bool fromText)
+      : m_model(model), m_list(fromText ? model.PastedObjects : model.ScreenObjects),
+        m_fromText(fromText) {}
+
+  void Read(const pugi::xml_node& root) {
+    if (!Is(root.name(), "screen") && !Is(root.name(), "CutCopy"))
+      throw LoadFailure{std::string("the document element is <") + root.name() +
+                            ">, not a screen or copied objects",
+                        "EScreenFormatError"};
+    const pugi::xml_attribute nameAttr = root.attribute("screenName");
+    if (!nameAttr)
+      throw LoadFailure{"the root element has no screenName", "EScreenFormatError"};
+    auto rec = std::make_unique<ScreenObject>();
+    rec->type = otScreen;
+    rec->Name = CutToWidth(nameAttr.value(), kNameWidth);
+    rec->FromClipboard = m_fromText ? 1 : 0;
+    m_current = rec.get();
+    m_records[root.internal_object()] = rec.get();
+    m_list.push_back(std::move(rec));
+    Walk(root);
+  }
+
+private:
+  ScreenObject& Root() { return *m_list[0]; }
+
+  void Walk(const pugi::xml_node& node) {
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+      if (child.type() == pugi::node_element)
+        Handle(child);
+      if (child.first_child())
+        Walk(child);
+    }
+  }
+
+  static int32_t IdOf(const pugi::xml_node& el) {
+    const pugi::xml_attribute a = el.attribute("id");
+    if (!a)
+      throw LoadFailure{std::string("<") + el.name() + "> has no id", "EScreenFormatError"};
+    return AsI(a.value());
+  }
+  // A container's id, read strictly.
+  static void CheckParentId(const pugi::xml_node& el) {
+    const auto v = platform::ParseInt(std::string_view(el.attribute("id").value()));
+    if (!v || *v < INT32_MIN || *v > INT32_MAX)
+      throw LoadFailure{std::string("the id \"") + el.attribute("id").value() + "\" of <" +
+                            el.name() + "> is not an integer",
+                        "EConvertError"};
+  }
+  // The record made for an element, or nullptr.
+  ScreenObject* RecordOf(const pugi::xml_node& el) const {
+    const auto it = m_records.find(el.internal_object());
+    return it == m_records.end() ? nullptr : it->second;
+  }
+
+  ScreenObject* NewRecord(const pugi::xml_node& el) {
+    auto rec = std::make_unique<ScreenObject>();
+    rec->id = IdOf(el);
+    ScreenObject* p = rec.get();
+    m_records[el.internal_object()] = p;
+    m_list.push_back(std::move(rec));
+    m_current = p;
+    m_curve = nullptr;
+    return p;
+  }
+
+  void CreateObject(const pugi::xml_node& el) {
+    const pugi::xml_node parent = el.parent();
+    ScreenObject* link = nullptr;
+    const bool underRoot = IsDocumentElement(parent);
+    if (!underRoot && Is(parent.name(), "object")) {
+      CheckParentId(parent);
+      // Linked to the record of the enclosing element itself, so that a
+      // repeated id cannot move the object into another record.
+      link = RecordOf(parent);
+    }
+    ScreenObject* r = NewRecord(el);
+    r->FromClipboard = (underRoot && m_fromText) ? 1 : 0;
+    if (underRoot)
+      link = &Root();
+    r->ShowAs = 0;
+    r->MaxAlarmcolor = 255;
+    r->MinAlarmcolor = 65535;
+    r->TankStyle = 1;
+    r->BorderColor = 0;
+    r->IgnoreNullValues = false;
+    if (link)
+      link->Children.push_back(r);
+  }
+
+  void CreateTrack(const pugi::xml_node& el, bool graph) {
+    const pugi::xml_node parent = el.parent();
+    const pugi::xml_node grand = parent.parent();
+    ScreenObject* link = nullptr;
+    if (grand && grand.type() == pugi::node_element && grand.attribute("id")) {
+      CheckParentId(grand);
+      link = RecordOf(grand);
+    } else if (m_fromText && IsDocumentElement(parent)) {
+      // A graph or lithology column copied on its own: it goes into the
+      // pasted root only; the paste links it into the chosen graph scroll.
+      link = &Root();
+    }
+    ScreenObject* r = NewRecord(el);
+    if (m_fromText)
+      r->FromClipboard = 1;
+    if (graph) {
+      r->MinorGridcolor = 0;
+      r->MinorGridLines = 0;
+      r->HMinorGridLines = 0;
+      r->MinorGridstyle = 0;
+      r->HintStyle = 2;
+      r->HintBackColor = 0;
+      r->HintBorderBackColor = 0;
+      r->CurveTextfont = std::make_unique<ObjectFont>();
+      r->CurveTextfont->Name = "Arial";
+      r->CurveTextfont->size = 8;
+    }
+    if (link)
+      link->Children.push_back(r);
+  }
+
+  void CreateCurve(const pugi::xml_node& el) {
+    auto c = std::make_unique<ScreenCurve>();
+    c->id = IdOf(el);
+    c->Hashering_Style = 2;
+    c->Hashering_Color = 16711680;
+    if (m_current->type == otDepthGraph)
+      c->Depthstandardvalue = m_current->standardvalue;
+    m_curve = c.get();
+    m_current->Curves.push_back(std::move(c));
+  }
+
+  // Fills a font from one of its elements; false when the name is no font field.
+  static bool FontField(ObjectFont* f, const char* name, const char* v, bool full) {
+    if (Is(name, "size")) { if (f) f->size = AsI(v); return true; }
+    if (Is(name, "color")) { if (f) f->color = AsI(v); return true; }
+    if (Is(name, "bold")) { if (f) f->bold = TextToBool(v); return true; }
+    if (Is(name, "italic") && full) { if (f) f->italic = TextToBool(v); return true; }
+    if (!full)
+      return false;
+    if (Is(name, "underline")) { if (f) f->underline = TextToBool(v); return true; }
+    if (Is(name, "strikeOut")) { if (f) f->strikeOut = TextToBool(v); return true; }
+    return false;
+  }
+  static void NewFont(std::unique_ptr<ObjectFont>& f, const char* v) {
+    f = std::make_unique<ObjectFont>();
+    f->Name = CutToWidth(v, kFontNameWidth);
+  }
+  // A font block: Name creates it, the other fields fill it. full: all
+  // seven fields, else size, color, bold, italic (the comment box's fonts).
+  static bool FontBlock(std::unique_ptr<ObjectFont>& f, const char* n, const char* v,
+                        std::initializer_list<const char*> fields) {
+    if (Is(n, "Name")) {
+      NewFont(f, v);
+      return true;
+    }
+    if (!IsAny(n, fields))
+      return false;
+    ObjectFont* p = f.get();
+    if (p) {
+      if (Is(n, "size")) p->size = AsI(v);
+      else if (Is(n, "color")) p->color = AsI(v);
+      else if (Is(n, "bold")) p->bold = TextToBool(v);
+      else if (Is(n, "italic")) p->italic = TextToBool(v);
+      else if (Is(n, "underline")) p->underline = TextToBool(v);
+      else if (Is(n, "strikeOut")) p->strikeOut = TextToBool(v);
+    }
+    return true;
+  }
+  // A title, value or unit placement: height creates it.
+  static bool RectField(std::unique_ptr<ObjectRect>& r, const char* n, const char* v) {
+    if (Is(n, "height")) {
+      r = std::make_unique<ObjectRect>();
+      r->height = AsI(v);
+      return true;
+    }
+    ObjectRect* p = r.get();
+    if (Is(n, "width")) { if (p) p->width = AsI(v); return true; }
+    if (Is(n, "top")) { if (p) p->top = AsI(v); return true; }
+    if (Is(n, "left")) { if (p) p->left = AsI(v); return true; }
+    return false;
+  }
+
+  std::string UserValue(const char* v, int width) const {
+    return CutToWidth(m_model.StandardValues.GetUserValue(v), width);
+  }
+
+  void Handle(const pugi::xml_node& el) {
+    const char* n = el.name();
+    if (Is(n, "object")) return CreateObject(el);
+    if (Is(n, "graph")) return CreateTrack(el, true);
+    if (Is(n, "lithology")) return CreateTrack(el, false);
+    if (Is(n, "curve")) return CreateCurve(el);
+
+    const char* p = el.parent().name();
+    const char* gp = el.parent().parent().name();
+    const char* v = el.child_value();
+    ScreenObject& r = *m_current;
+    ScreenCurve* c = m_curve;
+    const bool inObject = Is(p, "object");
+
+    if (IsAny(n, {"width", "height"}) && IsAny(p, {"object", "lithology", "screen", "graph"})) {
+      (Is(n, "width") ? r.width : r.height) = AsI(v);
+      return;
+    }
+    if (Is(n, "PicSize") && IsAny(p, {"object", "screen"})) { r.PicSize = AsI(v); return; }
+    if (Is(n, "exten") && IsAny(p, {"object", "screen"})) { r.exten = CutToWidth(v, kExtenWidth); return; }
+    if (Is(n, "background") && IsAny(p, {"screen", "object"})) { r.background = v; return; }
+    if (Is(n, "HistoryScreen")) { Root().HistoryScreen = TextToBool(v); return; }
+    if (Is(n, "type")) { r.type = GetObjectTypeCode(v); return; }
+    if (Is(n, "HeaderTop")) { r.HeaderTop = AsI(v); return; }
+    const bool inRecord = IsAny(p, {"object", "graph", "lithology"});
+    if (Is(n, "Name") && inRecord) { r.Name = CutToWidth(v, kNameWidth); return; }
+    if (inObject) {
+      if (Is(n, "IgnoreNullValues")) { r.IgnoreNullValues = TextToBool(v); return; }
+      if (Is(n, "TimeInterval")) { r.TimeInterval = AsI(v); return; }
+      if (Is(n, "DepthInterval")) { r.DepthInterval = ReadFloat(v); return; }
+      if (Is(n, "Tabletype")) { r.Tabletype = AsI(v); return; }
+    }
+    if (Is(n, "standardvalue") && inRecord) { r.standardvalue = UserValue(v, kStandardValueWidth); return; }
+    if (inRecord && (Is(n, "top") || Is(n, "left"))) {
+      (Is(n, "top") ? r.top : r.left) = AsI(v);
+      return;
+    }
+    if (inObject) {
+      if (Is(n, "color")) { r.color = AsI(v); return; }
+      if (Is(n, "Msg1Color")) { r.Msg1Color = AsI(v); return; }
+      if (Is(n, "Msg2Color")) { r.Msg2Color = AsI(v); return; }
+      if (Is(n, "TimeColWidth")) { r.TimeColWidth = AsI(v); return; }
+    }
+    if (Is(p, "Timefont") && FontBlock(r.Font, n, v, {"size", "color", "bold", "italic"})) return;
+    if (Is(p, "Messagefont") && FontBlock(r.CurveTextfont, n, v, {"size", "color", "bold", "italic"}))
+      return;
+    if (inObject) {
+      if (Is(n, "BorderColor")) { r.BorderColor = AsI(v); return; }
+      if (Is(n, "TankStyle")) { r.TankStyle = AsI(v); return; }
+      if (Is(n, "MaxAlarmcolor")) { r.MaxAlarmcolor = AsI(v); return; }
+      if (Is(n, "MinAlarmcolor")) { r.MinAlarmcolor = AsI(v); return; }
+    }
+    static const std::initializer_list<const char*> kFull = {"size", "color", "bold", "italic",
+                                                            "underline", "strikeOut"};
+    if (Is(p, "font") && Is(gp, "object") && FontBlock(r.Font, n, v, kFull)) return;
+    if (inObject) {
+      if (Is(n, "lbltype")) { r.lbltype = AsI(v); return; }
+      if (Is(n, "borderstyle")) { r.borderstyle = AsI(v); return; }
+      if (Is(n, "ShowAs")) { r.ShowAs = AsI(v); return; }
+      if (Is(n, "Precision")) { r.Precision = AsI(v); return; }
+      if (Is(n, "ApplyPrecision")) { r.ApplyPrecision = TextToBool(v); return; }
+      if (Is(n, "Pramborderstyle")) { r.Pramborderstyle = AsI(v); return; }
+      if (Is(n, "text")) { r.text = CutToWidth(v, kTextWidth); return; }
+    }
+    if (Is(p, "title")) {
+      if (Is(n, "text")) { r.TitleText = CutToWidth(v, kTitleTextWidth); return; }
+      if (Is(n, "color")) { r.TitleColor = AsI(v); return; }
+      if (RectField(r.TitleRect, n, v)) return;
+    }
+    if (Is(p, "font") && Is(gp, "title") && FontBlock(r.TitleFont, n, v, kFull)) return;
+    if (Is(p, "value")) {
+      if (Is(n, "text")) { r.ValueText = CutToWidth(v, kValueTextWidth); return; }
+      if (Is(n, "color")) { r.ValueColor = AsI(v); return; }
+      if (RectField(r.ValueRect, n, v)) return;
+    }
+    if (Is(p, "font") && Is(gp, "value") && FontBlock(r.ValueFont, n, v, kFull)) return;
+    if (Is(p, "unit")) {
+      if (Is(n, "text")) { r.UnitText = CutToWidth(v, kUnitTextWidth); return; }
+      if (Is(n, "color")) { r.UnitColor = AsI(v); return; }
+      if (RectField(r.UnitRect, n, v)) return;
+      if (Is(n, "Automatic") && Is(gp, "object")) { r.UnitAutomatic = TextToBool(v); return; }
+    }
+    if (Is(p, "font") && Is(gp, "unit") && FontBlock(r.UnitFont, n, v, kFull)) return;
+    if (inObject && Is(n, "min")) {
+      r.Gauge = std::make_unique<GaugeScale>();
+      r.Gauge->min = ReadFloat(v);
+      return;
+    }
+    if (inObject && Is(n, "max")) { if (r.Gauge) r.Gauge->max = ReadFloat(v); return; }
+    if (IsAny(n, {"scaleColor", "majorTicksColor", "minorTicksColor", "GuageLabelColor", "orientation"})) {
+      if (GaugeScale* g = r.Gauge.get()) {
+        if (Is(n, "scaleColor")) g->scaleColor = AsI(v);
+        else if (Is(n, "majorTicksColor")) g->majorTicksColor = AsI(v);
+        else if (Is(n, "minorTicksColor")) g->minorTicksColor = AsI(v);
+        else if (Is(n, "GuageLabelColor")) g->GuageLabelColor = AsI(v);
+        else g->orientation = AsI(v);
+      }
+      return;
+    }
+    if (Is(n, "base")) { r.base = Is(v, "Time") ? 'T' : 'D'; return; }
+    if (Is(n, "HintStyle")) { r.HintStyle = AsI(v); return; }
+    if (Is(n, "HintBackColor")) { r.HintBackColor = AsI(v); return; }
+    if (Is(n, "HintBorderBackColor")) { r.HintBorderBackColor = AsI(v); return; }
+    if (Is(n, "scale")) { r.scale = ReadFloat(v); return; }
+    if (Is(n, "logarithmic")) { r.logarithmic = TextToBool(v); return; }
+    if (Is(n, "hideGridValue")) { r.hideGridValue = TextToBool(v); return; }
+    if (Is(n, "showComments")) { r.showComments = TextToBool(v); return; }
+    if (Is(n, "verticalLines")) { r.verticalLines = AsI(v); return; }
+    if (Is(n, "MinorGridLines")) { r.MinorGridLines = AsI(v); return; }
+    if (Is(n, "HMinorGridLines")) { r.HMinorGridLines = AsI(v); return; }
+    if (Is(n, "MinorGridcolor")) { r.MinorGridcolor = AsI(v); return; }
+    if (Is(n, "MinorGridstyle")) { r.MinorGridstyle = AsI(v); return; }
+    if (Is(n, "lineThickness")) { r.lineThickness = AsI(v); return; }
+    if (Is(n, "CurveSpace")) { r.CurveSpace = AsI(v); return; }
+    if (Is(n, "backcolor")) { r.color = AsI(v); return; }
+    if (Is(n, "Gridcolor")) { r.Gridcolor = AsI(v); return; }
+    if (Is(n, "headerColor")) { r.headerColor = AsI(v); return; }
+    if (Is(p, "Basefont") && FontBlock(r.Basefont, n, v, {"size", "color", "bold"})) return;
+    if (Is(p, "Commentfont") && FontBlock(r.Commentfont, n, v, {"size", "color", "bold"})) return;
+    if (Is(p, "secBasetfont") && FontBlock(r.secBasetfont, n, v, {"size", "bold"})) return;
+    if (Is(p, "CurveTextfont") && FontBlock(r.CurveTextfont, n, v, {"size", "bold"})) return;
+    if (Is(p, "Headerfont") && FontBlock(r.Headerfont, n, v, {"size", "bold"})) return;
+    if (Is(p, "curve") && c) {
+      if (Is(n, "standardvalue")) { c->standardvalue = UserValue(v, kStandardValueWidth); return; }
+      if (Is(n, "Depthstandardvalue")) { c->Depthstandardvalue = UserValue(v, kStandardValueWidth); return; }
+      if (Is(n, "min")) { c->min = ReadFloat(v); return; }
+      if (Is(n, "max")) { c->max = ReadFloat(v); return; }
+      if (Is(n, "CurveTitle")) { c->CurveTitle = CutToWidth(v, kCurveTitleWidth); return; }
+      if (Is(n, "Unit")) { c->Unit = CutToWidth(v, kCurveUnitWidth); return; }
+      if (Is(n, "HideCurve")) { c->HideCurve = TextToBool(v); return; }
+      if (Is(n, "HideValues")) { c->HideValues = TextToBool(v); return; }
+      if (Is(n, "HideQuarterValues")) { c->HideQuarterValues = TextToBool(v); return; }
+      if (Is(n, "AutomaticUnit")) { c->AutomaticUnit = TextToBool(v); return; }
+      if (Is(n, "IsHistogram")) { c->IsHistogram = TextToBool(v); return; }
+      if (Is(n, "IsReversed")) { c->IsReversed = TextToBool(v); return; }
+      if (Is(n, "CurveType")) { c->CurveType = AsI(v); return; }
+      if (Is(n, "TextDistance")) { c->TextDistance = AsI(v); return; }
+      if (Is(n, "XHistogramInterval")) { c->XHistogramInterval = AsI(v); return; }
+      if (Is(n, "YHistogramInterval")) { c->YHistogramInterval = AsI(v); return; }
+      if (Is(n, "LineThickness")) { c->LineThickness = AsI(v); return; }
+      if (Is(n, "Curve_Style")) { c->Curve_Style = AsI(v); return; }
+      if (Is(n, "Hashering_Style")) { c->Hashering_Style = AsI(v); return; }
+      if (Is(n, "Precision")) { c->Precision = AsI(v); return; }
+      if (Is(n, "Color")) { c->Color = AsI(v); return; }
+      if (Is(n, "Hashering_Color")) { c->Hashering_Color = AsI(v); return; }
+      if (Is(n, "ApplyPrecision")) { c->ApplyPrecision = TextToBool(v); return; }
+    }
+    if (Is(n, "lithologyType")) { r.lithologyType = Is(v, "Interpreted") ? 'I' : 'C'; return; }
+    if (Is(n, "hintBackcolor")) { r.hintBackcolor = AsI(v); return; }
+    if (Is(p, "Hintfont") && FontBlock(r.Hintfont, n, v, {"size", "color", "bold"})) return;
+  }
+
+  EditorModel& m_model;
+  ScreenObjectList& m_list;
+  bool m_fromText;
+  ScreenObject* m_current = nullptr;
+  ScreenCurve* m_curve = nullptr;
+  std::unordered_map<const void*, ScreenObject*> m_records;
+};
+
+} // namespace
+
+bool ReadXmlFile(EditorModel& model, const std::string& source, bool fromText) {
+  (fromText ? model.PastedObjects : model.ScreenObjects).clear();
+  try {
+    std::string text;
+    if (fromText) {
+      text = source;
+    } else {
+      QFile file(QString::fromStdString(source));
+      if (!file.open(QIODevice::ReadOnly))
+        throw LoadFailure{"cannot open \"" + source + "\": " + file.errorString().toStdString(),
+                          "EFOpenError"};
+      const QByteArray bytes = file.readAll();
+      if (file.error() != QFileDevice::NoError)
+        throw LoadFailure{"cannot read \"" + source + "\": " + file.errorString().toStdString(),
+                          "EReadError"};
+      text.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+    }
+    pugi::xml_document doc;
+    std::string error;
+    if (!LoadXml(doc, text, error))
+      throw LoadFailure{error, "EDOMParseError"};
+    Reader(model, fromText).Read(doc.document_element());
+    return true;
+  } catch (const LoadFailure& f) {
+    ErrorLog("Helper", "ReadXmlFile", f.message, f.errorClass);
+  } catch (const std::exception& e) {
+    ErrorLog("Helper", "ReadXmlFile", e.what(), "std::exception");
+  }
+  ShowCommunicationError();
+  return false;
+}
+
+} // namespace editor
