@@ -1,0 +1,133 @@
+#include "viewer/ScreenModel.h"
+
+#include "common/Base64.h"
+
+#include <QByteArray>
+
+namespace viewer {
+
+QString CutToField(const QString& text, int width) {
+  const int keep = width - 1;
+  if (keep <= 0)
+    return QString();
+  if (text.size() <= keep)
+    return text;
+  int n = keep;
+  if (text.at(n - 1).isHighSurrogate())
+    --n;
+  return text.left(n);
+}
+
+bool HasStandardValue(const QString& standardValue) {
+  return !standardValue.isEmpty() && standardValue != QLatin1String("Error");
+}
+
+ObjectFont DefaultObjectFont() {
+  ObjectFont f;
+  f.Name = QStringLiteral("Arial");
+  f.size = 8;
+  return f;
+}
+
+namespace {
+
+void EnsureFont(std::optional<ObjectFont>& font) {
+  if (!font)
+    font = DefaultObjectFont();
+}
+
+template <typename T> void EnsureRecord(std::optional<T>& sub) {
+  if (!sub)
+    sub.emplace();
+}
+
+} // namespace
+
+void FillMissingSubRecords(ScreenObject& r) {
+  using namespace ObjectType;
+  switch (r.type) {
+  case Frame:
+    EnsureFont(r.TitleFont);
+    EnsureRecord(r.TitleRect);
+    break;
+  case LithologyHeader:
+  case TextBox:
+  case Label:
+  case DataTable:
+    EnsureFont(r.font);
+    break;
+  case ValueBox:
+    EnsureFont(r.TitleFont);
+    EnsureFont(r.ValueFont);
+    EnsureFont(r.UnitFont);
+    EnsureRecord(r.TitleRect);
+    EnsureRecord(r.ValueRect);
+    EnsureRecord(r.UnitRect);
+    break;
+  case AnalogGauge:
+    EnsureFont(r.font);
+    EnsureFont(r.UnitFont);
+    EnsureRecord(r.Gauge);
+    break;
+  case LinearGauge:
+    EnsureFont(r.font);
+    EnsureRecord(r.Gauge);
+    break;
+  case Tank:
+    EnsureRecord(r.Gauge);
+    break;
+  case TimeGraph:
+  case DepthGraph:
+    EnsureFont(r.Basefont);
+    EnsureFont(r.Commentfont);
+    EnsureFont(r.secBasetfont);
+    EnsureFont(r.CurveTextfont);
+    EnsureFont(r.Headerfont);
+    break;
+  case Lithology:
+    EnsureFont(r.Hintfont);
+    break;
+  case CommentBox:
+    EnsureFont(r.font);
+    EnsureFont(r.CurveTextfont);
+    break;
+  default:
+    break;
+  }
+}
+
+double ScreenScale(int windowExtent, int designExtent) {
+  if (designExtent <= 0)
+    return 1.0;
+  return static_cast<double>(windowExtent) / designExtent;
+}
+
+QImage DecodeScreenPicture(const QString& base64, const QString& exten, int32_t picSize) {
+  if (picSize <= 0 || base64.trimmed().isEmpty())
+    return QImage();
+  const QString ext = exten.trimmed().toLower();
+  const char* format = nullptr;
+  if (ext == QLatin1String(".bmp"))
+    format = "BMP";
+  else if (ext == QLatin1String(".png"))
+    format = "PNG";
+  else if (ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg"))
+    format = "JPG";
+  else if (ext == QLatin1String(".gif"))
+    format = "GIF";
+  else if (ext == QLatin1String(".ico"))
+    format = "ICO";
+  else
+    return QImage();
+  const QByteArray text = base64.toLatin1();
+  std::vector<uint8_t> bytes = Base64DecodeToVector(std::string_view(text.constData(), text.size()));
+  // The size the file names must fit in what its text holds.
+  if (static_cast<uint64_t>(picSize) > bytes.size())
+    return QImage();
+  QImage image;
+  if (!image.loadFromData(bytes.data(), picSize, format))
+    return QImage();
+  return image;
+}
+
+} // namespace viewer
