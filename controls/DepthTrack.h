@@ -1,0 +1,212 @@
+#pragma once
+// The depth track: log curves plotted against depth, from TopDepth at the
+// top downwards, over a grid with depth labels. Everything is drawn into
+// BackBuffer; the widget shows a copy of it. Samples are drawn as they
+// arrive; a full rebuild happens only when RebuildScale or RebuildCurveScale
+// asks for one.
+#include "platform/Canvas.h"
+#include "platform/Color.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QLabel;
+namespace trackdraw {
+class TTrackShape;
+}
+
+class TGraphicControl3 : public QWidget {
+  Q_OBJECT
+public:
+  struct point_struct {
+    int X = 0;  // column before horizontal zoom
+    int Y = 0;  // row
+    float Value = 0;
+    float Position = 0;  // depth units below TopDepth
+    int BarY = 0;
+    int BarSpan = 0;
+  };
+
+  struct message_struct {
+    int Position = 0;
+    QString Text;
+    int X = 0;
+    int Y = 0;
+  };
+
+  struct CurveObj {
+    int id = 0;
+    float min = 0, max = 0;
+    TColor Color = 0;
+    int LineThickness = 1;
+    QString CurveTitle;  // at most 250 characters
+    bool HideCurve = false;
+    bool ApplyPrecision = false;
+    int Precision = 0;
+    int XHistogramInterval = -1;
+    int YHistogramInterval = -1;
+    bool IsHistogram = false;
+    bool HideValues = false, HideQuarterValues = false;
+    int CurveType = 0;  // stored only
+    std::vector<point_struct> Points;
+    std::vector<point_struct> WrapPoints;
+    QPointer<QLabel> ValueLabel;
+    uint8_t Curve_Style = 0;
+    int Hashering_Style = 0;
+    TColor Hashering_Color = 0;
+    float DashPhase = 0;
+    QString Unit;
+    int TextDistance = 0;  // never used on a depth track
+    bool IsReversed = false;
+  };
+
+  struct IntersectionPair {
+    int First;
+    int Second;
+  };
+
+  // Growth stops here (the back buffer costs Width x 4 bytes per row).
+  static constexpr int kMaxHeight = 65536;
+  static constexpr int kCurveTitleLength = 250;
+
+  explicit TGraphicControl3(QWidget* parent = nullptr);
+  ~TGraphicControl3() override;
+
+  // Configuration.
+  void SetBrushColor(TColor color) { BackColor = color; }
+  void SetGridColorThickness(TColor gridColor, int gridThickness, TColor minorGridColor);
+  void SetLabels(const platform::TFont& baseFont, const platform::TFont& commentFont,
+                 const platform::TFont& valueFont, const platform::TFont& curveTextFont);
+  void SetLogAndMin_MaxValue(bool logarithmic, float min, float max);
+  void InitializeCurvesList(int id, float min, float max, TColor Color, int LineThickness,
+                            const QString& CurveTitle, const QString& Unit, bool ApplyPrecision,
+                            int Precision, bool IsHistogram, int XHistogramInterval,
+                            int YHistogramInterval, bool IsReversed, bool HideCurve,
+                            bool HideValues, bool HideQuarterValues, int CurveType,
+                            bool keepHeaderHeight, int Curve_Style, int Hashering_Style,
+                            TColor Hashering_Color);
+  void Modify_Curve(int id, float min, float max, TColor Color, int LineThickness,
+                    const QString& CurveTitle, bool ApplyPrecision, int Precision, bool IsReversed,
+                    bool HideCurve, int Curve_Style, int Hashering_Style, TColor Hashering_Color,
+                    bool IsHistogram, int XHistogramInterval, int YHistogramInterval);
+  CurveObj* FindCurve(int id);
+
+  // Data.
+  void SetXY(float value, float position, int curveId, const QString& unit);
+  void AddComment(int position, const QString& text);
+
+  // Helpers.
+  static float GetLogarithmicOf(float value, float min, float max);
+  static int GetIntFromFloat(float v, int& scale);
+  static std::vector<IntersectionPair> Get_IntersectionPoints(
+      const std::vector<point_struct>& first, const std::vector<point_struct>& second,
+      int thickness);
+  static int GetIndexofPoint_byYposition(int y, const std::vector<point_struct>& points);
+
+  // Drawing.
+  void DrawCurve(float depthScale, int verticalLines, int width, int height, int curveCount,
+                 float startDepth, bool hideGridValue, int minorGridLines, int minorGridStyle,
+                 int hMinorGridLines);
+  void Paint();
+  void Print_rePaint();
+  void RedrawGraph_ScaleChanged(CurveObj* curve, int penWidth, TColor penColor, int penStyle,
+                                bool drawWrap);
+  void RedrawGraph_CurveScalechanged(CurveObj* curve, int penWidth, TColor penColor,
+                                     int penStyle, bool drawWrap);
+  void ShowValues(int x, int y, int scrollPos);
+  void HideValues();
+  void DrawGrid();
+
+  // Row of a depth offset (0 while DepthScale is unusable) and unzoomed
+  // column of a value.
+  int RowOf(float position) const;
+  int ColumnOf(const CurveObj& curve, float value) const;
+  // The text of a depth label.
+  static QString DepthText(float depth);
+
+  // Storage.
+  std::vector<std::unique_ptr<CurveObj>> CurveList;
+  std::vector<message_struct> CommentList;
+  QImage BackBuffer;
+  float MaxPosition = 0;
+
+  // Depth and size.
+  float DepthScale = 0;
+  float Zoom = 1.0f;
+  float XZoom = 1.0f;
+  float TopDepth = 0;
+  int VerticalLines = 0, MajorStep = 0, MinorGridLines = 0, MinorStep = 0;
+  int HMinorGridLines = 0;
+  float HMinorStep = 0;
+  int MinorGridStyle = 0;
+  std::vector<int> MajorPositions;
+  int CurveCount = 0;
+  bool GridReady = false;
+  QRect ControlRect;
+
+  // Appearance.
+  TColor BackColor = 0;
+  TColor GridColor = 0;
+  int GridThickness = 0;
+  TColor MinorGridColor = 0;
+  bool HideGridValue = false;
+  platform::TFont BaseFont, CommentFont, ValueFont, CurveTextFont;
+
+  // Logarithmic scale.
+  bool Logarithmic = false;
+  int LogMinInt = 0, LogMinScale = 0, LogMaxInt = 0, LogMaxScale = 0;
+
+  // Flags.
+  bool RebuildScale = false;
+  bool RebuildCurveScale = false;
+  bool FullRedrawPending = false;
+  bool PaintIdle = true;
+  bool PrintMode = false;
+
+  // Values read-out.
+  QPointer<QWidget> ValuesPanel;  // not owned
+  QPointer<QLabel> DepthLabel;
+  QPointer<trackdraw::TTrackShape> ReadoutLine;
+  QPointer<trackdraw::TTrackShape> ZoomFrame;
+  int NextLabelTop = 0, ValuesHeight = 0, ValuesWidth = 0, ValuesLeft = 0;
+
+  // The drawing surface on BackBuffer.
+  platform::TCanvas Canvas;
+
+signals:
+  void MouseDown(Qt::MouseButton button, int x, int y);
+  void MouseUp(Qt::MouseButton button, int x, int y);
+  void MouseMove(int x, int y);
+  void MouseLeave();
+  void Clicked();
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+private:
+  void Rebuild(bool print);
+  void MakeFirstCurveLayout();
+  void EnsureShapes();
+  void ResizeBackBuffer(int width, int height, bool keepPixels);
+  void DrawLine(int style, int width, bool dashed, float* phase, int x1, int y1, int x2, int y2);
+  void RedrawCurve(CurveObj& curve, int penWidth, TColor penColor, int penStyle, bool drawWrap,
+                   bool fromPosition);
+  void Shade(bool scaleRebuild, bool print);
+  void ShowZoomFrame();
+  bool ScaleUsable() const;
+  float EffectiveXZoom() const;
+  int DrawnX(int x) const;
+  float LogMin() const;
+  float LogMax() const;
+};

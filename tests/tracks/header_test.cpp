@@ -1,0 +1,223 @@
+#include "controls/CurveHeader.h"
+#include "platform/Color.h"
+#include "support/Pixels.h"
+#include "support/TestEnv.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+// Every character 6 pixels wide: positions become plain arithmetic.
+int Fixed6(const QString& t) { return 6 * static_cast<int>(t.size()); }
+
+TGraphicControl1::line_struct Line(float min, float max, bool reversed = false) {
+  TGraphicControl1::line_struct l;
+  l.HeaderText = "ROP [ m/h ]";
+  l.min = min;
+  l.max = max;
+  l.IsReversed = reversed;
+  return l;
+}
+
+QString Dec(const char* text) {
+  return QString::fromLatin1(text).replace('.', QLocale().decimalPoint());
+}
+
+uint32_t Rgb(TColor c) { return TColorToQRgb(c) & 0xFFFFFFu; }
+
+class HeaderTest : public MorwickTest {};
+
+} // namespace
+
+TEST(HeaderValueText, WholeAndFractionalInEightColumns) {
+  EXPECT_EQ(TGraphicControl1::ValueText(0), "       0");
+  EXPECT_EQ(TGraphicControl1::ValueText(100), "     100");
+  EXPECT_EQ(TGraphicControl1::ValueText(-5), "      -5");
+  EXPECT_EQ(TGraphicControl1::ValueText(0.5f), Dec("    0.50"));
+  EXPECT_EQ(TGraphicControl1::ValueText(10.25f), Dec("   10.25"));
+  EXPECT_EQ(TGraphicControl1::ValueText(123456789.0f), "123456792");
+}
+
+TEST(HeaderLayout, LinearEndsAndQuartersOn200Pixels) {
+  const auto r = TGraphicControl1::LayoutRow(Line(0, 100), 1, 200, false, 8, 30, Fixed6);
+  EXPECT_EQ(r.rowY, 30);
+  EXPECT_EQ(r.textY, 12);  // 30 - (8 + 10)
+  EXPECT_EQ(r.titleX, (200 - 66 + 10) / 2);
+  EXPECT_EQ(r.leftText, "       0");
+  EXPECT_EQ(r.rightText, "     100");
+  EXPECT_EQ(r.leftX, 3);
+  EXPECT_EQ(r.rightX, 200 - 48 - 3);
+  ASSERT_TRUE(r.showQuarters);
+  EXPECT_EQ(r.label1, "      25");
+  EXPECT_EQ(r.label3, "      75");
+  EXPECT_EQ(r.tick1, 49);
+  EXPECT_EQ(r.tick3, 148);
+  EXPECT_EQ(r.x1, 49 - 24);
+  EXPECT_EQ(r.x3, 148 - 24);
+  EXPECT_EQ(r.leftQuarter, r.label1);
+}
+
+TEST(HeaderLayout, ReversedSwapsTextsButKeepsTicks) {
+  const auto r = TGraphicControl1::LayoutRow(Line(0, 100, true), 2, 200, false, 8, 30, Fixed6);
+  EXPECT_EQ(r.rowY, 60);
+  EXPECT_EQ(r.leftText, "     100");
+  EXPECT_EQ(r.rightText, "       0");
+  EXPECT_EQ(r.leftQuarter, "      75");
+  EXPECT_EQ(r.rightQuarter, "      25");
+  EXPECT_EQ(r.tick1, 49);
+  EXPECT_EQ(r.tick3, 148);
+}
+
+TEST(HeaderLayout, LogarithmicQuarters) {
+  float q1 = 0, q3 = 0;
+  ASSERT_TRUE(TGraphicControl1::LogQuarters(1, 1000, &q1, &q3));
+  EXPECT_FLOAT_EQ(q1, 10);
+  EXPECT_FLOAT_EQ(q3, 100);
+  ASSERT_TRUE(TGraphicControl1::LogQuarters(0.2f, 1000, &q1, &q3));
+  EXPECT_NEAR(q1, 20, 1e-4);
+  const auto r = TGraphicControl1::LayoutRow(Line(1, 1000), 1, 300, true, 8, 30, Fixed6);
+  ASSERT_TRUE(r.showQuarters);
+  EXPECT_EQ(r.tick1, 100);  // a third of the way
+  EXPECT_EQ(r.tick3, 200);
+  // Scales without a logarithm end: ends drawn, no quarter values.
+  for (auto [mn, mx] : {std::pair{0.f, 100.f}, {-1.f, 100.f}, {5.f, 5.f}, {10.f, 1.f}}) {
+    EXPECT_FALSE(TGraphicControl1::LogQuarters(mn, mx, &q1, &q3)) << mn << " " << mx;
+    const auto s = TGraphicControl1::LayoutRow(Line(mn, mx), 1, 300, true, 8, 30, Fixed6);
+    EXPECT_TRUE(s.showEnds);
+    EXPECT_FALSE(s.showQuarters);
+  }
+}
+
+TEST(HeaderLayout, HiddenValuesAndLineStyles) {
+  auto l = Line(0, 100);
+  l.HideValues = true;
+  EXPECT_FALSE(TGraphicControl1::LayoutRow(l, 1, 200, false, 8, 30, Fixed6).showEnds);
+  l.HideValues = false;
+  l.HideQuarterValues = true;
+  auto r = TGraphicControl1::LayoutRow(l, 1, 200, false, 8, 30, Fixed6);
+  EXPECT_TRUE(r.showEnds);
+  EXPECT_FALSE(r.showQuarters);
+  const struct { int style, thickness; bool dashed; TPenStyle pen; } cases[] = {
+      {2, 3, true, psDot}, {2, 1, false, psDot}, {7, 3, false, psSolid},
+      {0, 3, false, psSolid}, {4, 2, true, psDashDotDot}, {-1, 3, false, psSolid}};
+  for (const auto& c : cases) {
+    l.Curve_Style = c.style;
+    l.LineThickness = c.thickness;
+    r = TGraphicControl1::LayoutRow(l, 1, 200, false, 8, 30, Fixed6);
+    EXPECT_EQ(r.dashed, c.dashed) << c.style << "/" << c.thickness;
+    EXPECT_EQ(r.penStyle, c.pen) << c.style << "/" << c.thickness;
+  }
+}
+
+TEST_F(HeaderTest, ReplaceLineKeepsOrMendsTheUnit) {
+  TGraphicControl1 h;
+  h.AddLine(7, "Torque", clRed, 0, 10, 1, false, "kN.m", false, false, false, false, 0);
+  h.ReplaceLine(99, "X", clBlue, 1, 2, 3, true, "u", true, true, true, true, true, 1);
+  EXPECT_EQ(h.Lines[0]->HeaderText, "Torque [ kN.m ]");
+  EXPECT_EQ(h.Lines[0]->Color, clRed);
+  h.ReplaceLine(7, "Torque 2", clBlue, 1, 2, 3, false, "Nm", true, false, true, false, false, 1);
+  EXPECT_EQ(h.Lines[0]->HeaderText, "Torque 2 [ kN.m ]");
+  EXPECT_EQ(h.Lines[0]->Unit, "kN.m");
+  EXPECT_FALSE(h.Lines[0]->AutomaticUnit);
+  EXPECT_EQ(h.Lines[0]->Color, clBlue);
+  EXPECT_TRUE(h.Lines[0]->IsReversed);
+  h.ReplaceLine(7, "Torque 2", clBlue, 1, 2, 3, false, "Nm", true, true, true, false, false, 1);
+  EXPECT_EQ(h.Lines[0]->HeaderText, "Torque 2 [ Nm ]");
+  EXPECT_TRUE(h.Lines[0]->AutomaticUnit);
+  h.ClearAllCurves();
+  EXPECT_TRUE(h.Lines.isEmpty());
+}
+
+TEST_F(HeaderTest, EmptyHeaderPaintsBackgroundAndKeepsBuffer) {
+  TGraphicControl1 h;
+  h.resize(120, 60);
+  h.SetHeaderBrushColor(clYellow, "DejaVu Sans", 8, false, false);
+  h.Paint();
+  EXPECT_EQ(pixels::Count(h.Surface, Rgb(clYellow)), 120 * 60);
+  EXPECT_TRUE(h.BackBuffer.isNull());
+  // Without lines the print drawing frames left, top and right edges.
+  h.RePaint_Print();
+  ASSERT_EQ(h.BackBuffer.size(), QSize(120, 60));
+  EXPECT_EQ(pixels::At(h.BackBuffer, 2, 30), 0u);
+  EXPECT_EQ(pixels::At(h.BackBuffer, 60, 2), 0u);
+  EXPECT_EQ(pixels::At(h.BackBuffer, 118, 30), 0u);
+  EXPECT_EQ(pixels::At(h.BackBuffer, 60, 58), Rgb(clYellow));
+}
+
+TEST_F(HeaderTest, FourCurvesHiddenRowAndStyles) {
+  TGraphicControl1 h;
+  h.resize(240, 140);
+  h.CurveSpace = 30;
+  h.SetHeaderBrushColor(clWhite, "DejaVu Sans", 7, false, false);
+  h.AddLine(1, "ROP", clRed, 0, 100, 2, false, "m/h", false, false, false, false, 0);
+  h.AddLine(2, "Hidden", clFuchsia, 0, 10, 1, true, "x", false, false, false, false, 0);
+  h.AddLine(3, "WOB", clBlue, 0, 50, 3, false, "kN", false, true, false, false, 2);
+  h.AddLine(4, "Gas", clGreen, 0.5f, 10.25f, 1, false, "%", false, false, false, true, 1);
+  h.AddLine(5, "RPM", clMaroon, 0, 200, 1, false, "rpm", false, false, true, false, 7);
+  h.Paint();
+  ASSERT_EQ(h.BackBuffer.size(), QSize(240, 140));
+  EXPECT_EQ(h.Surface, h.BackBuffer);
+  pixels::SaveArtefact(h.BackBuffer, "header_four_curves");
+
+  const QImage& img = h.BackBuffer;
+  auto rowCount = [&](int y, TColor c) {
+    return pixels::Count(img, Rgb(c), QRect(0, y, 240, 1));
+  };
+  EXPECT_EQ(pixels::Count(img, Rgb(clFuchsia)), 0);  // hidden: no row at all
+  EXPECT_GE(rowCount(30, clRed), 230);                         // solid sample line
+  // Third line takes the second row, dotted by the dashed-line routine.
+  const int blue = rowCount(60, clBlue);
+  EXPECT_GT(blue, 60);
+  EXPECT_LT(blue, 160);
+  // Gas sits on row 3 dashed with a 1-pixel pen, RPM on row 4 solid.
+  const int green = rowCount(90, clGreen);
+  EXPECT_GT(green, 100);
+  EXPECT_LT(green, 230);
+  EXPECT_GE(rowCount(120, clMaroon), 230);
+  // Ticks across the ROP line at the quarter positions, none on RPM
+  // (quarters hidden there? no: RPM hides all values).
+  const int half = (240 - 2) / 2, c1 = (half - 1) / 2;
+  EXPECT_EQ(pixels::At(img, c1, 26), Rgb(clRed));
+  EXPECT_EQ(pixels::At(img, c1 + half, 34), Rgb(clRed));
+  EXPECT_EQ(pixels::Count(img, Rgb(clMaroon), QRect(0, 0, 240, 115)),
+            pixels::Count(img, Rgb(clMaroon), QRect(0, 90, 240, 25)));
+  // Gas hides its quarter values: no tick rows around its line.
+  EXPECT_EQ(pixels::Count(img, Rgb(clGreen), QRect(60, 86, 120, 3)), 0);
+}
+
+TEST_F(HeaderTest, ScreenDrawsTitlesPrintOnlyWhenAsked) {
+  for (bool printTitles : {false, true}) {
+    TGraphicControl1 h;
+    h.resize(200, 60);
+    h.CurveSpace = 40;
+    h.SetHeaderBrushColor(clWhite, "DejaVu Sans", 8, false, printTitles);
+    // Scale ends and quarters hidden, so any colour left is the title's.
+    h.AddLine(1, "Flow", clTeal, 0, 100, 1, false, "L/min", false, false, true, false, 0);
+    h.Paint();
+    const QRect above(0, 0, 200, 39);
+    EXPECT_GT(pixels::Count(h.Surface, Rgb(clTeal), above), 0);
+    h.RePaint_Print();
+    const int printed = pixels::Count(h.BackBuffer, Rgb(clTeal), QRect(0, 41, 200, 19));
+    if (printTitles)
+      EXPECT_GT(printed, 0);
+    else
+      EXPECT_EQ(printed, 0);
+    EXPECT_EQ(pixels::Count(h.BackBuffer, Rgb(clTeal), above), 0);
+  }
+}
+
+TEST_F(HeaderTest, LogarithmicHeaderWithoutUsableRangeStillPaints) {
+  TGraphicControl1 h;
+  h.resize(200, 50);
+  h.CurveSpace = 30;
+  h.SetLogarithmic(true);
+  h.SetHeaderBrushColor(clWhite, "DejaVu Sans", 8, false, false);
+  h.AddLine(1, "Gas", clRed, 0, 100, 1, false, "%", false, false, false, false, 0);
+  h.AddLine(2, "C1", clBlue, -3, 100, 1, false, "ppm", false, false, false, false, 0);
+  h.Paint();  // must end
+  EXPECT_GT(pixels::Count(h.BackBuffer, Rgb(clRed)), 190);
+  EXPECT_EQ(ErrorLogBlocks(), 0);
+}
