@@ -1,0 +1,333 @@
+// Curves, samples, text samples, comments and growth of the time track.
+#include "TrackRig.h"
+
+#include <QLabel>
+
+using namespace rig;
+using Track = TGraphicControl2;
+
+namespace {
+
+class TimeTrackData : public TrackTest {};
+
+TEST_F(TimeTrackData, RegistersCurvesWithLabelsInThePanel) {
+  Curve a;
+  a.title = QString(300, QLatin1Char('t'));
+  Add(a);
+  Curve b;
+  b.id = 2;
+  b.color = kBlue;
+  b.style = 6;
+  b.hatchStyle = 4;
+  Add(b);
+  ASSERT_EQ(track->CurveList.size(), 2u);
+  const Track::CurveObj& c0 = *track->CurveList[0];
+  EXPECT_EQ(c0.CurveTitle.size(), 250);
+  EXPECT_EQ(c0.Unit, QStringLiteral("m/h"));
+  EXPECT_TRUE(c0.Points.empty());
+  EXPECT_EQ(track->CurveList[1]->Curve_Style, 6);
+  EXPECT_EQ(track->CurveList[1]->Hashering_Style, 4);
+  // Time label and both value labels sit in the panel; its height is the
+  // sum of the label heights.
+  ASSERT_TRUE(track->TimeLabel);
+  EXPECT_EQ(track->TimeLabel->parentWidget(), panel);
+  EXPECT_EQ(c0.ValueLabel->parentWidget(), panel);
+  EXPECT_EQ(panel->height(), track->ValuesHeight);
+  const int one = track->TimeLabel->height();
+  EXPECT_EQ(track->ValuesHeight, 3 * one);
+  // The print program keeps the panel's height.
+  panel->resize(panel->width(), 7);
+  Curve c;
+  c.id = 3;
+  c.keepHeaderHeight = true;
+  Add(c);
+  EXPECT_EQ(panel->height(), 7);
+}
+
+TEST_F(TimeTrackData, ModifyCurveChangesSettingsOnly) {
+  Curve a;
+  Add(a);
+  Plain(200, 600);
+  Xy(50, 0);
+  track->Modify_Curve(1, 0, 200, kBlue, 3, QStringLiteral("WOB"), true, 2, true, true, 5, 2,
+                      kPurple, true, 4, 5);
+  track->Modify_Curve(99, 0, 1, kRed, 1, QStringLiteral("X"), false, 0, false, false, 0, 0, 0,
+                      false, -1, -1);
+  const Track::CurveObj& c = *track->CurveList[0];
+  EXPECT_EQ(c.max, 200);
+  EXPECT_EQ(c.Color, kBlue);
+  EXPECT_EQ(c.CurveTitle, QStringLiteral("WOB"));
+  EXPECT_TRUE(c.IsReversed);
+  EXPECT_EQ(c.Curve_Style, 5);
+  EXPECT_EQ(c.YHistogramInterval, 5);
+  EXPECT_EQ(c.Unit, QStringLiteral("m/h"));
+  EXPECT_EQ(c.Points.size(), 1u);
+}
+
+TEST_F(TimeTrackData, ColumnMappingTable) {
+  struct Case {
+    const char* name;
+    float min, max, value;
+    bool reversed, log;
+    int expected;
+  };
+  const Case cases[] = {
+      {"linear middle", 0, 100, 50, false, false, 100},
+      {"linear rounds", 0, 3, 1, false, false, 67},
+      {"reversed", 0, 100, 25, true, false, 150},
+      {"beyond max", 0, 100, 150, false, false, 300},
+      {"min equals max", 10, 10, 12, false, false, 20},
+      {"log decade", 1, 100, 10, false, true, 100},
+      {"log zero", 1, 100, 0, false, true, 0},
+      {"log zero reversed", 1, 100, -5, true, true, 200},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Track t(host.get());
+    t.DrawCurve(10, 4, 200, 100, 1, kStart, true, 0, 3, 0);
+    if (k.log)
+      t.SetLogAndMin_MaxValue(true, k.min, k.max);
+    t.InitializeCurvesList(1, k.min, k.max, kRed, 1, "c", "u", false, 0, false, -1, -1,
+                           k.reversed, 0, true, false, false, false, 0, 0, 0, 0);
+    t.SetXY(k.value, 600, 1, "u", kStart + 600, true);
+    ASSERT_EQ(t.CurveList[0]->Points.size(), 1u);
+    const auto& p = t.CurveList[0]->Points[0];
+    EXPECT_EQ(p.X, k.expected);
+    EXPECT_EQ(p.Y, 60);
+    EXPECT_EQ(t.CurveList[0]->WrapPoints[0].X, k.expected - 200);
+  }
+}
+
+TEST_F(TimeTrackData, LineSamplesKeepTimeOrder) {
+  Add(Curve{});
+  Plain(200, 600);
+  Xy(10, 100);
+  Xy(20, 200);
+  ASSERT_EQ(track->LastPosition, 200);
+  const QImage before = Buffer();
+  // Same time and an older time: nothing drawn or stored.
+  track->SetXY(90, 300, 1, "x", kStart + 200, false);
+  track->SetXY(90, 50, 1, "x", kStart + 50, false);
+  EXPECT_EQ(track->CurveList[0]->Points.size(), 2u);
+  EXPECT_EQ(track->LastPosition, 200);
+  EXPECT_EQ(Buffer(), before);
+  // An unknown curve id changes nothing either.
+  track->SetXY(50, 400, 42, "x", kStart + 400, false);
+  track->SetXYTextCurve(50, "a", 400, 42, "x", kStart + 400, false);
+  EXPECT_EQ(track->LastPosition, 200);
+  EXPECT_EQ(Buffer(), before);
+  // The first sample's unit replaced the registered one.
+  track->SetXY(30, 10, 1, "ft/h", kStart + 1000, false);
+  EXPECT_EQ(track->CurveList[0]->Unit, QStringLiteral("m/h"));
+}
+
+TEST_F(TimeTrackData, FirstSampleTakesItsUnit) {
+  Add(Curve{});
+  Plain(200, 600);
+  track->SetXY(10, 0, 1, "ft/h", kStart, false);
+  EXPECT_EQ(track->CurveList[0]->Unit, QStringLiteral("ft/h"));
+  // No visible wrap line for the first sample: only the curve's own dot row.
+  EXPECT_EQ(pixels::Count(Buffer(), Q(kRed)), 0);
+}
+
+TEST_F(TimeTrackData, HistogramBarsJoinByValueOrSpan) {
+  struct Sample {
+    float value;
+    int position;
+  };
+  struct Case {
+    const char* name;
+    int xHist, yHist;
+    std::vector<Sample> samples;
+    std::vector<int> columns;   // stored X (200 px, 0..100)
+    std::vector<int> spans;     // BarSpan after the last sample
+  };
+  const std::vector<Case> cases = {
+      {"both disabled: every sample a new bar", -1, -1, {{10, 0}, {10.5f, 10}, {11, 20}},
+       {20, 21, 22}, {0, 0, 0}},
+      {"value interval 0: differences below 1 join", 0, -1, {{10, 0}, {10.9f, 10}, {12, 20}},
+       {20, 20, 24}, {10, 0, 0}},
+      {"span interval 25", -1, 25, {{10, 0}, {50, 10}, {60, 20}, {70, 30}},
+       {20, 20, 20, 140}, {10, 20, 0, 0}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Track t(host.get());
+    t.DrawCurve(10, 0, 200, 600, 1, kStart, true, 0, 3, 0);
+    t.InitializeCurvesList(1, 0, 100, kRed, 1, "h", "u", false, 0, true, k.xHist, k.yHist, false,
+                           0, true, false, false, false, 0, 0, 0, 0);
+    for (const Sample& s : k.samples)
+      t.SetXY(s.value, s.position, 1, "u", kStart + s.position, false);
+    const auto& pts = t.CurveList[0]->Points;
+    ASSERT_EQ(pts.size(), k.columns.size());
+    for (size_t i = 0; i < pts.size(); ++i) {
+      EXPECT_EQ(pts[i].X, k.columns[i]) << i;
+      EXPECT_EQ(pts[i].BarSpan, k.spans[i]) << i;
+    }
+  }
+  // Histograms take samples out of time order.
+  Track t(host.get());
+  t.DrawCurve(10, 0, 200, 600, 1, kStart, true, 0, 3, 0);
+  t.InitializeCurvesList(1, 0, 100, kRed, 1, "h", "u", false, 0, true, -1, -1, false, 0, true,
+                         false, false, false, 0, 0, 0, 0);
+  t.SetXY(10, 100, 1, "u", kStart + 100, false);
+  t.SetXY(20, 50, 1, "u", kStart + 50, false);
+  EXPECT_EQ(t.CurveList[0]->Points.size(), 2u);
+}
+
+TEST_F(TimeTrackData, TextCurvesLabelOnChange) {
+  Curve byValue;
+  byValue.type = 1;
+  byValue.color = kRed;
+  Add(byValue);
+  Curve byText;
+  byText.id = 2;
+  byText.type = 2;
+  byText.color = kBlue;
+  byText.precision = true;
+  byText.decimals = 1;
+  Add(byText);
+  Plain(300, 600);
+  for (int i = 0; i < 4; ++i)
+    track->SetXYTextCurve(3, "Drilling", i * 60, 1, "", kStart + i * 60, false);
+  const int once = pixels::Count(Buffer(), Q(kRed));
+  EXPECT_GT(once, 0);
+  track->SetXYTextCurve(3, "Drilling", 600, 1, "", kStart + 600, false);
+  EXPECT_EQ(pixels::Count(Buffer(), Q(kRed)), once);
+  EXPECT_EQ(track->CurveList[0]->Points.size(), 5u);
+  track->SetXYTextCurve(4, "Tripping", 900, 1, "", kStart + 900, false);
+  EXPECT_GT(pixels::Count(Buffer(), Q(kRed)), once);
+  // Type 2 formats the value with its precision and compares the texts.
+  track->SetXYTextCurve(2.04f, "ignored", 0, 2, "", kStart, false);
+  track->SetXYTextCurve(2.01f, "ignored", 60, 2, "", kStart + 60, false);
+  const auto& pts = track->CurveList[1]->Points;
+  EXPECT_EQ(pts[0].Text, QStringLiteral("2.0"));
+  EXPECT_EQ(pts[1].Text, QStringLiteral("2.0"));
+  const QRect labels = pixels::BoundingBox(Buffer(), Q(kBlue));
+  EXPECT_LT(labels.bottom(), 6 + 20);  // only the row-0 label was drawn
+  EXPECT_LE(labels.right(), 300 - 20);
+}
+
+TEST_F(TimeTrackData, TextDistanceSpacesLabels) {
+  Curve c;
+  c.type = 2;
+  c.textDistance = 100;
+  Add(c);
+  Plain(300, 600);
+  const int positions[] = {0, 50, 99, 100, 150, 260};
+  for (int p : positions)
+    track->SetXYTextCurve(1, QString::number(p), p, 1, "", kStart + p, false);
+  std::vector<int> labelPositions;
+  for (const auto& p : track->CurveList[0]->Points)
+    labelPositions.push_back(p.LabelPosition);
+  EXPECT_EQ(labelPositions, (std::vector<int>{0, 0, 0, 100, 100, 260}));
+}
+
+TEST_F(TimeTrackData, CommentsSkipRepeats) {
+  Plain(300, 600);
+  track->AddComment(60, "Bit change", kStart + 60);
+  track->AddComment(120, "Bit change", kStart + 120);   // same text as the last
+  track->AddComment(120, "Survey", kStart + 120);
+  track->AddComment(60, "Bit change", kStart + 60);     // same position and text
+  track->AddComment(300, "Bit change", kStart + 300);
+  ASSERT_EQ(track->CommentList.size(), 3u);
+  EXPECT_EQ(track->CommentList[2].Position, 300);
+  const auto& m = track->CommentList[0];
+  EXPECT_EQ(m.Y, 6);
+  // Centred across the track.
+  const QRect box = pixels::BoundingBox(Buffer(), Q(kComment));
+  ASSERT_FALSE(box.isNull());
+  EXPECT_NEAR((box.left() + box.right()) / 2.0, 150, 6);
+}
+
+TEST_F(TimeTrackData, GrowthRules) {
+  struct Case {
+    const char* name;
+    bool noGrow, historyScreen, realTime;
+    int position;
+    int height;
+  };
+  // Row = position / 10 at zoom 1.
+  const Case cases[] = {
+      {"near the bottom grows", false, false, false, 2500, 800},
+      {"far from the bottom", false, false, false, 1900, 500},
+      {"scrolled back", true, false, false, 2500, 500},
+      {"history before real time", false, true, false, 2500, 500},
+      {"history in real time", false, true, true, 2500, 800},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Track t(host.get());
+    t.HistoryScreen = k.historyScreen;
+    t.RealTimeStarted = k.realTime;
+    t.InitializeCurvesList(1, 0, 100, kRed, 1, "c", "u", false, 0, false, -1, -1, false, 0, true,
+                           false, false, false, 0, 0, 0, 0);
+    t.DrawCurve(10, 0, 50, 500, 1, kStart, true, 0, 3, 0);
+    t.SetXY(10, k.position, 1, "u", kStart + k.position, k.noGrow);
+    EXPECT_EQ(t.height(), k.height);
+    EXPECT_EQ(t.BackBuffer.height(), k.height);
+    EXPECT_EQ(t.RebuildScale, k.height != 500);
+  }
+  // Text samples grow the same way; the height stops at the cap.
+  Track t(host.get());
+  t.InitializeCurvesList(1, 0, 100, kRed, 1, "c", "u", false, 0, false, -1, -1, false, 2, true,
+                         false, false, false, 0, 0, 0, 0);
+  t.DrawCurve(10, 0, 10, Track::kMaxHeight - 100, 1, kStart, true, 0, 3, 0);
+  const int last = (Track::kMaxHeight - 150) * 10;
+  t.SetXYTextCurve(1, "a", last, 1, "u", kStart + last, false);
+  EXPECT_EQ(t.height(), Track::kMaxHeight);
+  t.RebuildScale = false;
+  t.SetXYTextCurve(1, "b", last + 10, 1, "u", kStart + last + 10, false);
+  EXPECT_EQ(t.height(), Track::kMaxHeight);
+  EXPECT_FALSE(t.RebuildScale);
+  EXPECT_EQ(t.CurveList[0]->Points.size(), 2u);
+}
+
+TEST(TimeTrackHelpers, ScaleHelpers) {
+  int scale = 0;
+  EXPECT_EQ(Track::GetIntFromFloat(0.25f, scale), 2);
+  EXPECT_EQ(scale, 10);
+  // Single precision: 0.01 becomes 9 / 1000 as the stored scales always did.
+  EXPECT_EQ(Track::GetIntFromFloat(0.01f, scale), 9);
+  EXPECT_EQ(scale, 1000);
+  EXPECT_EQ(Track::GetIntFromFloat(250.7f, scale), 250);
+  EXPECT_EQ(scale, 1);
+  scale = 7;
+  EXPECT_EQ(Track::GetIntFromFloat(0, scale), 0);
+  EXPECT_EQ(scale, 7);
+  Track::GetIntFromFloat(1e-30f, scale);  // stops before the scale overflows
+  EXPECT_GT(scale, 0);
+  EXPECT_FLOAT_EQ(Track::GetLogarithmicOf(10, 1, 100), 0.5f);
+  EXPECT_EQ(Track::GetLogarithmicOf(0, 1, 100), 0);
+  EXPECT_EQ(Track::GetLogarithmicOf(5, 1, 1), 0);
+
+  std::vector<Track::point_struct> pts(5);
+  for (int i = 0; i < 5; ++i)
+    pts[i].Y = i * 10;
+  EXPECT_EQ(Track::GetIndexofPoint_byYposition(30, pts), 3);
+  EXPECT_EQ(Track::GetIndexofPoint_byYposition(0, pts), -1);  // index 0 is never returned
+  EXPECT_EQ(Track::GetIndexofPoint_byYposition(35, pts), -1);
+  EXPECT_EQ(Track::GetIndexofPoint_byYposition(0, {pts[0]}), -1);
+}
+
+TEST(TimeTrackHelpers, IntersectionPairsLieBeforeCrossings) {
+  // Curve 0 runs from column 20 to 80, curve 1 from 80 to 20: they cross
+  // between rows 40 and 50.
+  std::vector<Track::point_struct> a(10), b(10);
+  for (int i = 0; i < 10; ++i) {
+    a[i].Position = b[i].Position = i * 100;
+    a[i].Y = b[i].Y = i * 10;
+    a[i].X = 20 + i * 6;
+    b[i].X = 80 - i * 6;
+  }
+  const auto pairs = Track::Get_IntersectionPoints(a, b, 1);
+  ASSERT_EQ(pairs.size(), 2u);
+  EXPECT_EQ(pairs[0].First, 0);
+  const int k = pairs[1].First;
+  EXPECT_EQ(pairs[1].Second, k);
+  EXPECT_LT(k, 5);
+  EXPECT_GE((b[k].X - 1) - (a[k].X + 1), 2);
+  EXPECT_TRUE(Track::Get_IntersectionPoints({}, b, 1).empty());
+}
+
+} // namespace
