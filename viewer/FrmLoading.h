@@ -1,0 +1,33 @@
+#pragma once
+// The loading window: a small tool window with a busy animation, shown on
+// top while the viewer waits for the server. Only HelperAppManager's
+// ShowLoadingForm and CloseLoadingForm make, show and free it.
+#include <QWidget>
+
+class QTimer;
+
+// A ring of dots turning round, 36 frames a turn.
+class TBusyAnimation : public QWidget {
+  Q_OBJECT
+public:
+  static constexpr int FrameCount = 36;
+  explicit TBusyAnimation(QWidget* parent = nullptr);
+  void Start();
+  void Stop();
+  bool Active() const;
+  int Frame() const { return m_frame; }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  QTimer* m_timer;
+  int m_frame = 0;
+};
+
+class TFrmLoading : public QWidget {
+  Q_OBJECT
+public:
+  explicit TFrmLoading(QWidget* owner);
+  TBusyAnimation* loadingAnimation;
+};
