@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <clocale>
 #include <cmath>
@@ -556,6 +557,20 @@ TEST_F(ScreenReaderTest, ScreenPicturesDecodeOnlyWhenPlausible) {
 }
 
 TEST_F(ScreenReaderTest, SampleScreensReadWithoutErrors) {
+  // Their standard values are those the installation rows define.
+  std::set<QString> known;
+  {
+    const QString rows = testenv::ReadTextFile(testenv::SourceDir() + QStringLiteral("/data/db/install.sql"));
+    static const QRegularExpression row(QStringLiteral("\\(\\d+, '([A-Z0-9]+)', '"));
+    for (auto it = row.globalMatch(rows); it.hasNext();)
+      known.insert(it.next().captured(1));
+  }
+  ASSERT_TRUE(known.count(QStringLiteral("HKLA")) && known.count(QStringLiteral("ROPD")));
+  auto expectKnown = [&](const QString& sv) {
+    if (HasStandardValue(sv)) {
+      EXPECT_TRUE(known.count(sv)) << sv.toStdString();
+    }
+  };
   for (const char* name : {"DrillingOverview.xml", "DepthScreen.xml"}) {
     SCOPED_TRACE(name);
     ScreenObjectList list;
@@ -569,8 +584,12 @@ TEST_F(ScreenReaderTest, SampleScreensReadWithoutErrors) {
       if (r->type == OT::TimeGraph || r->type == OT::DepthGraph) {
         EXPECT_FALSE(r->Curves.empty());
       }
-      for (const CurveObj& c : r->Curves)
+      expectKnown(r->standardvalue);
+      for (const CurveObj& c : r->Curves) {
         EXPECT_TRUE(c.HasStandardValue());
+        expectKnown(c.standardvalue);
+        expectKnown(c.Depthstandardvalue);
+      }
     }
     if (std::string(name) == "DrillingOverview.xml")
       EXPECT_EQ(kinds, (std::set<int>{OT::Screen, OT::Label, OT::PerformanceGraph, OT::TimeGraph, OT::Lithology,
