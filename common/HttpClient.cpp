@@ -1,0 +1,614 @@
+#include "common/HttpClient.h"
+
+#include "common/Base64.h"
+#include "common/ErrorLog.h"
+#include "platform/NumText.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <string_view>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr size_t kMaxUrlPart = 249;
+constexpr size_t kReadChunk = 64 * 1024;
+constexpr size_t kMaxChunkLine = 4096;
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (LowerAscii(a[i]) != LowerAscii(b[i]))
+      return false;
+  return true;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
+void CopyText(char* to, size_t capacity, std::string_view from) {
+  const size_t n = std::min(from.size(), capacity - 1);
+  std::memcpy(to, from.data(), n);
+  to[n] = 0;
+}
+
+// Either side of one connection: a plain socket or a TLS connection on it.
+struct Link {
+  int fd = -1;
+  SSL* ssl = nullptr;
+
+  bool SendAll(const char* data, size_t length) const {
+    while (length > 0) {
+      const size_t piece = std::min<size_t>(length, 1 << 30);
+      if (ssl != nullptr) {
+        if (!SSLSend(data, static_cast<int>(piece), ssl))
+          return false;
+        data += piece;
+        length -= piece;
+        continue;
+      }
+      const ssize_t n = ::send(fd, data, piece, MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0)
+        return false;
+      data += n;
+      length -= static_cast<size_t>(n);
+    }
+    return true;
+  }
+
+  // Bytes read, 0 when the peer closed, -1 on an error or the time-out.
+  int Read(char* buffer, size_t capacity) const {
+    if (ssl != nullptr)
+      return SSLRead(buffer, static_cast<int>(capacity), ssl);
+    for (;;) {
+      const ssize_t n = ::recv(fd, buffer, capacity, 0);
+      if (n < 0 && errno == EINTR)
+        continue;
+      return n < 0 ? -1 : static_cast<int>(n);
+    }
+  }
+};
+
+// What the client needs of a reply head. Field names are matched without
+// regard to case.
+struct ReplyHead {
+  int status = 0;
+  std::string statusText, server;
+  bool hasContentType = false;
+  bool chunked = false;
+  int64_t contentLength = -1;  // -1: none
+  bool badLength = false;      // unreadable or beyond the cap
+};
+
+ReplyHead ParseHead(std::string_view head) {
+  ReplyHead h;
+  bool first = true;
+  size_t pos = 0;
+  while (pos <= head.size()) {
+    size_t end = head.find('\n', pos);
+    if (end == std::string_view::npos)
+      end = head.size();
+    std::string_view line = head.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r')
+      line.remove_suffix(1);
+    pos = end + 1;
+    if (first) {
+      first = false;
+      // Words split at single blanks: "HTTP/1.1 404 Not Found" gives 404, "Not".
+      std::vector<std::string_view> words;
+      size_t w = 0;
+      for (;;) {
+        const size_t blank = line.find(' ', w);
+        words.push_back(line.substr(w, blank == std::string_view::npos ? line.npos : blank - w));
+        if (blank == std::string_view::npos)
+          break;
+        w = blank + 1;
+      }
+      if (words.size() > 1)
+        h.status = platform::LeadingInt(words[1]);
+      if (words.size() > 2)
+        h.statusText = std::string(words[2].substr(0, 250));
+      continue;
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos)
+      continue;
+    const std::string_view name = Trim(line.substr(0, colon));
+    const std::string_view value = Trim(line.substr(colon + 1));
+    const std::string_view firstWord = value.substr(0, value.find_first_of(" \t"));
+    if (EqualsNoCase(name, "Content-Type")) {
+      h.hasContentType = true;
+    } else if (EqualsNoCase(name, "Content-Length")) {
+      int64_t n = -1;
+      const auto r = std::from_chars(firstWord.data(), firstWord.data() + firstWord.size(), n);
+      if (firstWord.empty() || r.ec != std::errc() || r.ptr != firstWord.data() + firstWord.size() ||
+          n < 0 || n > kHttpMaxReplyBytes)
+        h.badLength = true;
+      else
+        h.contentLength = n;
+    } else if (EqualsNoCase(name, "Server")) {
+      h.server = std::string(firstWord.substr(0, 250));
+    } else if (EqualsNoCase(name, "Transfer-Encoding")) {
+      // The last coding decides whether the body is chunked.
+      std::string_view last = value.substr(value.rfind(',') == value.npos ? 0 : value.rfind(',') + 1);
+      h.chunked = EqualsNoCase(Trim(last), "chunked");
+    }
+  }
+  return h;
+}
+
+// Decodes a chunked body as its bytes arrive.
+struct ChunkedDecoder {
+  enum State { Size, Data, DataEnd, Trailer, Done } state = Size;
+  uint64_t remaining = 0;
+  size_t pos = 0;  // next unread byte of the buffer
+  bool error = false;
+  std::vector<char> out;
+
+  void Feed(const std::vector<char>& buf) {
+    const size_t end = buf.size();
+    while (pos < end && state != Done && !error) {
+      switch (state) {
+      case Size:
+      case Trailer: {
+        const char* nl = static_cast<const char*>(std::memchr(buf.data() + pos, '\n', end - pos));
+        if (nl == nullptr) {
+          error = end - pos > kMaxChunkLine;
+          return;
+        }
+        std::string_view line(buf.data() + pos, static_cast<size_t>(nl - (buf.data() + pos)));
+        pos += line.size() + 1;
+        if (!line.empty() && line.back() == '\r')
+          line.remove_suffix(1);
+        if (state == Trailer) {
+          if (line.empty())
+            state = Done;
+          break;
+        }
+        line = Trim(line.substr(0, line.find(';')));
+        uint64_t size = 0;
+        const auto r = std::from_chars(line.data(), line.data() + line.size(), size, 16);
+        if (line.empty() || r.ec != std::errc() || r.ptr != line.data() + line.size() ||
+            size > static_cast<uint64_t>(kHttpMaxReplyBytes) - out.size()) {
+          error = true;
+          return;
+        }
+        remaining = size;
+        state = size == 0 ? Trailer : Data;
+        break;
+      }
+      case Data: {
+        const size_t take = static_cast<size_t>(std::min<uint64_t>(remaining, end - pos));
+        out.insert(out.end(), buf.begin() + static_cast<ptrdiff_t>(pos),
+                   buf.begin() + static_cast<ptrdiff_t>(pos + take));
+        pos += take;
+        remaining -= take;
+        if (remaining == 0)
+          state = DataEnd;
+        break;
+      }
+      case DataEnd:
+        if (buf[pos] == '\n') {
+          pos += 1;
+        } else if (buf[pos] == '\r') {
+          if (pos + 1 >= end)
+            return;
+          if (buf[pos + 1] != '\n') {
+            error = true;
+            return;
+          }
+          pos += 2;
+        } else {
+          error = true;
+          return;
+        }
+        state = Size;
+        break;
+      case Done:
+        break;
+      }
+    }
+  }
+};
+
+// Reads the reply whole: the head, then Content-Length bytes, or the chunked
+// body, or (with neither) everything until the server closes. Fills the
+// record; its error_code stays 120 unless the reply is complete.
+void ReceiveReply(const Link& link, HTTP_REQ& rec, std::string* trace) {
+  enum Framing { Unknown, NoBody, Length, Chunked, UntilClose } framing = Unknown;
+  std::vector<char> buf;
+  buf.reserve(kReadChunk);
+  size_t headEnd = 0, scanFrom = 0;
+  ReplyHead head;
+  ChunkedDecoder chunked;
+  bool complete = false;
+  for (;;) {
+    // Work through what has arrived.
+    while (framing == Unknown) {
+      static const char kEnd[] = "\r\n\r\n";
+      auto it = std::search(buf.begin() + static_cast<ptrdiff_t>(scanFrom), buf.end(), kEnd, kEnd + 4);
+      if (it == buf.end()) {
+        scanFrom = buf.size() < 3 ? 0 : buf.size() - 3;
+        break;
+      }
+      headEnd = static_cast<size_t>(it - buf.begin()) + 4;
+      head = ParseHead(std::string_view(buf.data(), headEnd - 4));
+      if (head.status >= 100 && head.status < 200 && head.status != 101) {
+        // An interim reply: the real one follows.
+        buf.erase(buf.begin(), buf.begin() + static_cast<ptrdiff_t>(headEnd));
+        headEnd = scanFrom = 0;
+        continue;
+      }
+      if (head.status == 204 || head.status == 304)
+        framing = NoBody;
+      else if (head.chunked)
+        framing = Chunked;
+      else if (head.badLength)
+        return;
+      else if (head.contentLength >= 0)
+        framing = Length;
+      else
+        framing = UntilClose;
+      if (framing == Length)
+        buf.reserve(headEnd + static_cast<size_t>(std::min<int64_t>(head.contentLength, 64 << 20)));
+      chunked.pos = headEnd;
+    }
+    if (framing == NoBody)
+      complete = true;
+    else if (framing == Length)
+      complete = static_cast<int64_t>(buf.size() - headEnd) >= head.contentLength;
+    else if (framing == Chunked) {
+      chunked.Feed(buf);
+      if (chunked.error)
+        return;
+      complete = chunked.state == ChunkedDecoder::Done;
+      // Decoded bytes are kept apart; the raw ones are not needed again.
+      if (!complete && chunked.pos == buf.size() && trace == nullptr) {
+        buf.resize(headEnd);
+        chunked.pos = headEnd;
+      }
+    }
+    if (complete)
+      break;
+    if (buf.size() - headEnd > static_cast<size_t>(kHttpMaxReplyBytes))
+      return;  // beyond the cap
+    const size_t old = buf.size();
+    buf.resize(old + kReadChunk);
+    const int n = link.Read(buf.data() + old, kReadChunk);
+    buf.resize(old + static_cast<size_t>(std::max(n, 0)));
+    if (trace != nullptr && n > 0)
+      trace->append(buf.data() + old, static_cast<size_t>(n));
+    if (n <= 0) {
+      if (n == 0 && framing == UntilClose)
+        break;
+      return;  // closed early, an error or the receive time-out
+    }
+  }
+
+  const char* body = nullptr;
+  size_t size = 0;
+  if (framing == Chunked) {
+    body = chunked.out.data();
+    size = chunked.out.size();
+  } else if (framing == Length) {
+    body = buf.data() + headEnd;
+    size = static_cast<size_t>(head.contentLength);
+  } else if (framing == UntilClose) {
+    body = buf.data() + headEnd;
+    size = buf.size() - headEnd;
+  }
+  if (size > static_cast<size_t>(kHttpMaxReplyBytes))
+    return;
+  rec.http_body = new char[size + 1];
+  if (size > 0)
+    std::memcpy(rec.http_body, body, size);
+  rec.http_body[size] = 0;
+  // A final 0xFF is not part of the text.
+  if (size > 0 && static_cast<unsigned char>(rec.http_body[size - 1]) == 0xFF)
+    rec.http_body[size - 1] = 0;
+  rec.body_length = static_cast<int32_t>(size);
+  rec.error_code = head.status;
+  CopyText(rec.status_text, sizeof rec.status_text, head.statusText);
+  CopyText(rec.server, sizeof rec.server, head.server);
+  rec.content_type = head.hasContentType ? 'T' : 0;
+}
+
+bool ResolveHostName(const std::string& host, in_addr& address) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
+    return false;
+  address = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
+  ::freeaddrinfo(found);
+  return true;
+}
+
+// A TCP connection with the receive time-out set; -1 on failure.
+int ConnectToServer(const in_addr& address, uint16_t port, int recvTimeoutMs) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+  if (fd < 0)
+    return -1;
+  if (recvTimeoutMs > 0) {
+    timeval tv{};
+    tv.tv_sec = recvTimeoutMs / 1000;
+    tv.tv_usec = (recvTimeoutMs % 1000) * 1000;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    // A peer that stops reading must not hold a send forever either.
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+  }
+  const int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr = address;
+  const int flags = ::fcntl(fd, F_GETFL);
+  ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+  if (!ok && errno == EINPROGRESS) {
+    pollfd p{fd, POLLOUT, 0};
+    int r;
+    do
+      r = ::poll(&p, 1, kHttpConnectTimeoutMs);
+    while (r < 0 && errno == EINTR);
+    int error = 0;
+    socklen_t len = sizeof error;
+    ok = r == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
+  }
+  ::fcntl(fd, F_SETFL, flags);
+  if (!ok) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+const char* ContentTypeText(char code) {
+  switch (code) {
+  case 'X': return "text/xml";
+  case 'E': return "application/x-www-form-urlencoded";
+  default: return "text/html";
+  }
+}
+
+// Writes the exchange to the trace file, never the credentials in the clear.
+class TraceLog {
+public:
+  explicit TraceLog(const char* path) : m_path(path && *path ? path : "") {}
+  std::string* Reply() { return m_path.empty() ? nullptr : &m_reply; }
+  void Request(const std::string& head, const char* body, int32_t length) {
+    if (m_path.empty())
+      return;
+    std::string masked = head;
+    static const char kAuth[] = "Authorization: Basic ";
+    const size_t at = masked.find(kAuth);
+    if (at != std::string::npos) {
+      const size_t from = at + sizeof kAuth - 1;
+      masked.replace(from, masked.find("\r\n", from) - from, "********");
+    }
+    m_request = masked;
+    if (body != nullptr && length > 0)
+      m_request.append(body, static_cast<size_t>(length));
+  }
+  void Finish(const char* url, int32_t status) {
+    if (m_path.empty())
+      return;
+    QSaveFile file(QFile::decodeName(m_path.c_str()));
+    QByteArray text = "-- POST to " + QByteArray(url ? url : "") + "\r\n";
+    text += QByteArray::fromStdString(m_request);
+    text += "\r\n-- reply (status " + QByteArray::number(status) + ")\r\n";
+    text += QByteArray::fromStdString(m_reply);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+      ErrorLog("HttpClient", "FHTTP_CLIENT::Post", "Cannot write the trace file " + m_path,
+               "TraceFile");
+  }
+
+private:
+  std::string m_path, m_request, m_reply;
+};
+
+} // namespace
+
+bool ParseURL(const char* url, HttpUrlParts& parts) {
+  parts = {};
+  if (url == nullptr)
+    return false;
+  const std::string_view u(url);
+  const size_t colon = u.find(':');
+  if (colon == std::string_view::npos)
+    return false;
+  // Only exactly "https" is TLS.
+  parts.scheme = u.substr(0, colon) == "https" ? 'S' : 'H';
+  size_t pos = colon + 1;
+  for (int i = 0; i < 3 && pos < u.size() && u[pos] == '/'; ++i)
+    ++pos;
+  const size_t hostEnd = std::min(u.find_first_of("/:", pos), u.size());
+  parts.host = std::string(u.substr(pos, hostEnd - pos));
+  pos = hostEnd;
+  if (pos < u.size() && u[pos] == ':') {
+    const size_t portEnd = std::min(u.find('/', pos + 1), u.size());
+    parts.port = std::string(u.substr(pos + 1, portEnd - pos - 1));
+    pos = portEnd;
+  } else {
+    parts.port = parts.scheme == 'S' ? "443" : "80";
+  }
+  parts.page = pos < u.size() ? std::string(u.substr(pos)) : std::string("/");
+  const auto port = platform::ParseInt(parts.port);
+  return !parts.host.empty() && parts.host.size() <= kMaxUrlPart && parts.page.size() <= kMaxUrlPart &&
+         parts.port.find_first_not_of("0123456789") == std::string::npos && port && *port > 0 &&
+         *port < 65536;
+}
+
+std::string MakeHTTPHeader(const char* page, float httpVersion, const char* host, bool useAuth,
+                           const char* userName, const char* password, char contentType,
+                           int64_t bodyLength) {
+  std::string h;
+  h.reserve(256);
+  h += "POST ";
+  h += page;
+  h += httpVersion == 1.0f ? " HTTP/1.0\r\n" : " HTTP/1.1\r\n";
+  h += "Content-Type: ";
+  h += ContentTypeText(contentType);
+  h += "\r\n";
+  if (useAuth) {
+    h += "Authorization: Basic ";
+    h += Base64Encode(std::string(userName ? userName : "") + ":" + (password ? password : ""));
+    h += "\r\n";
+  }
+  h += "Host: ";
+  h += host;
+  h += "\r\nUser-Agent: FHTTP Client/1.0\r\nContent-Length: ";
+  char digits[24];
+  const auto r = std::to_chars(digits, digits + sizeof digits, bodyLength);
+  h.append(digits, r.ptr);
+  h += "\r\n\r\n";
+  return h;
+}
+
+FHTTP_CLIENT::FHTTP_CLIENT() { InitSSLLibrary(); }
+
+FHTTP_CLIENT::~FHTTP_CLIENT() { FreeReply(); }
+
+void FHTTP_CLIENT::FreeReply() {
+  if (reply != nullptr) {
+    delete[] reply->http_body;
+    delete reply;
+  }
+  reply = nullptr;
+  http_body = nullptr;
+}
+
+const char* FHTTP_CLIENT::Post(const char* url, const char* body, int32_t length,
+                               const char* traceFile) {
+  FreeReply();
+  failed = 0;
+  error_code = HTTP_STATUS_NOT_SENT;
+  body_length = 0;
+  status_text[0] = server[0] = 0;
+  reply_content_type = 0;
+  cert_check_passed = 0;
+  TraceLog trace(traceFile);
+  auto notSent = [&]() -> const char* {
+    failed = 1;
+    error_code = HTTP_STATUS_NOT_SENT;
+    trace.Finish(url, error_code);
+    return nullptr;
+  };
+
+  HttpUrlParts parts;
+  if (length < 0 || (length > 0 && body == nullptr) || !ParseURL(url, parts))
+    return notSent();
+  const std::string hostName = parts.host;  // for the Host header and the name check
+  in_addr address{};
+  if (!ResolveHostName(hostName, address))
+    return notSent();
+  char dotted[INET_ADDRSTRLEN] = {};
+  ::inet_ntop(AF_INET, &address, dotted, sizeof dotted);
+  CopyText(host_ip, sizeof host_ip, dotted);
+  const int fd = ConnectToServer(address, static_cast<uint16_t>(platform::LeadingInt(parts.port)),
+                                 recv_timeout);
+  if (fd < 0)
+    return notSent();
+  socket_fd = fd;
+  connected = 1;
+
+  TLS_CONNECTION oneOff;
+  SSL* persistent = nullptr;
+  auto release = [&] {
+    if (oneOff.ssl != nullptr)
+      FreeSSLConnection(oneOff);
+    if (persistent != nullptr)
+      ResetSSLSession(persistent);
+    ::close(fd);
+    socket_fd = -1;
+    connected = 0;
+  };
+
+  Link link{fd, nullptr};
+  if (parts.scheme == 'S') {
+    if (!keep_ssl_session) {
+      oneOff = ConnectSSL(fd, hostName.c_str(), &cert_check_passed, use_ca_file, ca_file);
+      link.ssl = oneOff.ssl;
+    } else if (!new_ssl_session) {
+      persistent = ssl;
+      if (AttachSSLSession(ssl, fd, hostName.c_str()))
+        link.ssl = ssl;
+    } else {
+      TLS_CONNECTION fresh;
+      {
+        std::unique_lock<std::mutex> lock;
+        if (session_lock != nullptr)
+          lock = std::unique_lock<std::mutex>(*session_lock);
+        fresh = CreateSSLConnection(fd, hostName.c_str(), use_ca_file, ca_file);
+      }
+      if (fresh.ssl != nullptr) {
+        ssl = fresh.ssl;
+        ssl_ctx = fresh.ctx;
+        persistent = ssl;
+        link.ssl = ssl;
+      }
+    }
+    if (link.ssl == nullptr) {
+      release();
+      return notSent();
+    }
+    cert_check_passed = 1;
+  }
+
+  const std::string head = MakeHTTPHeader(parts.page.c_str(), http_version, hostName.c_str(),
+                                          use_auth == 1, user_name, password, content_type, length);
+  trace.Request(head, body, length);
+  if (!link.SendAll(head.data(), head.size())) {
+    release();
+    return notSent();
+  }
+
+  reply = new HTTP_REQ;
+  if (length > 0 && !link.SendAll(body, static_cast<size_t>(length)))
+    reply->error_code = HTTP_STATUS_NOT_SENT;
+  else
+    ReceiveReply(link, *reply, trace.Reply());
+  release();
+
+  error_code = reply->error_code;
+  if (error_code == HTTP_STATUS_RECEIVE_ERROR || error_code == HTTP_STATUS_NOT_SENT) {
+    if (error_code == HTTP_STATUS_RECEIVE_ERROR)
+      CopyText(status_text, sizeof status_text, "Error connection");
+    body_length = 0;
+  } else {
+    http_body = reply->http_body;
+    body_length = reply->body_length;
+    CopyText(status_text, sizeof status_text, reply->status_text);
+    CopyText(server, sizeof server, reply->server);
+    reply_content_type = reply->content_type;
+  }
+  trace.Finish(url, error_code);
+  return body_length >= 1 ? http_body : "";
+}

@@ -1,0 +1,85 @@
+#pragma once
+// One POST exchange with the data server, HTTP or HTTPS by the URL's scheme.
+// Each request creates a client, sets its fields, calls Post once, reads the
+// result fields and deletes it. Nothing throws; every failure is a status.
+#include "common/Tls.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+// Statuses of an exchange besides the reply's own HTTP status.
+inline constexpr int32_t HTTP_STATUS_NOT_SENT = 90;        // nothing was exchanged
+inline constexpr int32_t HTTP_STATUS_RECEIVE_ERROR = 120;  // the reply did not arrive whole
+
+// Largest reply accepted; a longer one fails with HTTP_STATUS_RECEIVE_ERROR.
+inline constexpr int64_t kHttpMaxReplyBytes = 256LL * 1024 * 1024;
+// How long a connect may take.
+inline constexpr int kHttpConnectTimeoutMs = 30000;
+
+// The parsed reply of one exchange.
+struct HTTP_REQ {
+  int32_t body_length = 0;
+  int32_t error_code = HTTP_STATUS_RECEIVE_ERROR;
+  char status_text[251] = {};
+  char server[252] = {};
+  char content_type = 0;
+  char* http_body = nullptr;  // zero-terminated; owned by the record
+};
+
+class FHTTP_CLIENT {
+public:
+  FHTTP_CLIENT();
+  ~FHTTP_CLIENT();
+  FHTTP_CLIENT(const FHTTP_CLIENT&) = delete;
+  FHTTP_CLIENT& operator=(const FHTTP_CLIENT&) = delete;
+
+  // Performs the exchange. Returns the body text when a body arrived, an
+  // empty text when a reply came without one, null when nothing was
+  // exchanged. With a traceFile, the exchange is written to that file (the
+  // Authorization value masked).
+  const char* Post(const char* url, const char* body, int32_t length,
+                   const char* traceFile = nullptr);
+
+  int32_t recv_timeout = 400000;  // ms, per read
+  float http_version = 1.1f;      // exactly 1.0 sends HTTP/1.0
+  char user_name[1001] = {};
+  char password[1001] = {};
+  uint8_t use_auth = 0;
+  uint8_t connected = 0;
+  char host_ip[251] = {};
+  uint8_t failed = 0;
+  char content_type = 'T';  // 'H', 'X', 'E' or anything else (text/html)
+  int32_t error_code = HTTP_STATUS_NOT_SENT;
+  char* http_body = nullptr;  // owned by reply
+  int32_t body_length = 0;
+  char status_text[251] = {};
+  char server[251] = {};
+  char reply_content_type = 0;
+  uint8_t keep_ssl_session = 0;
+  SSL* ssl = nullptr;
+  SSL_CTX* ssl_ctx = nullptr;
+  uint8_t new_ssl_session = 0;
+  std::mutex* session_lock = nullptr;  // held while a new persistent session is made
+  int32_t cert_check_passed = 0;
+  uint8_t use_ca_file = 0;
+  const char* ca_file = nullptr;
+  int socket_fd = -1;
+  HTTP_REQ* reply = nullptr;
+
+private:
+  void FreeReply();
+};
+
+// Parts of a URL as the client reads them ('S' for https, 'H' otherwise;
+// the port is 443 or 80 unless given). False when a part is missing.
+struct HttpUrlParts {
+  char scheme = 'H';
+  std::string host, page, port;
+};
+bool ParseURL(const char* url, HttpUrlParts& parts);
+
+// The request head, exactly as sent.
+std::string MakeHTTPHeader(const char* page, float httpVersion, const char* host, bool useAuth,
+                           const char* userName, const char* password, char contentType,
+                           int64_t bodyLength);

@@ -1,0 +1,313 @@
+#include "common/Tls.h"
+
+#include "platform/Paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <openssl/bio.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <sys/socket.h>
+
+namespace {
+
+// Socket BIO whose writes never raise SIGPIPE: a peer that has gone away
+// must end the exchange with a status, not end the process.
+int NoSigPipeWrite(BIO* bio, const char* data, int length) {
+  int fd = -1;
+  BIO_get_fd(bio, &fd);
+  errno = 0;
+  const ssize_t n = ::send(fd, data, static_cast<size_t>(length), MSG_NOSIGNAL);
+  BIO_clear_retry_flags(bio);
+  if (n <= 0 && BIO_sock_should_retry(static_cast<int>(n)))
+    BIO_set_retry_write(bio);
+  return static_cast<int>(n);
+}
+
+BIO_METHOD* SocketMethod() {
+  static BIO_METHOD* method = [] {
+    const BIO_METHOD* base = BIO_s_socket();
+    BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR,
+                                 "socket without SIGPIPE");
+    if (m == nullptr)
+      return m;
+    BIO_meth_set_write(m, NoSigPipeWrite);
+    BIO_meth_set_read(m, BIO_meth_get_read(base));
+    BIO_meth_set_puts(m, BIO_meth_get_puts(base));
+    BIO_meth_set_ctrl(m, BIO_meth_get_ctrl(base));
+    BIO_meth_set_create(m, BIO_meth_get_create(base));
+    BIO_meth_set_destroy(m, BIO_meth_get_destroy(base));
+    return m;
+  }();
+  return method;
+}
+
+bool SetSocket(SSL* ssl, int socket) {
+  BIO_METHOD* method = SocketMethod();
+  BIO* bio = method ? BIO_new(method) : nullptr;
+  if (bio == nullptr)
+    return false;
+  BIO_set_fd(bio, socket, BIO_NOCLOSE);
+  SSL_set_bio(ssl, bio, bio);
+  return true;
+}
+
+// The host each connection object was last attached to, for the verify
+// callback; freed with the object.
+int HostIndex() {
+  static const int index = SSL_get_ex_new_index(
+      0, nullptr, nullptr, nullptr,
+      [](void*, void* ptr, CRYPTO_EX_DATA*, int, long, void*) { OPENSSL_free(ptr); });
+  return index;
+}
+
+const char* HostOf(SSL* ssl) { return static_cast<const char*>(SSL_get_ex_data(ssl, HostIndex())); }
+
+bool IsIpLiteral(const char* host) {
+  unsigned char addr[16];
+  return inet_pton(AF_INET, host, addr) == 1 || inet_pton(AF_INET6, host, addr) == 1;
+}
+
+// The older rule, kept so that no certificate that used to pass is refused:
+// the first common name of the subject equals the host, byte for byte.
+int CommonNameRule(X509* cert, const char* host) {
+  X509_NAME* subject = X509_get_subject_name(cert);
+  if (subject == nullptr)
+    return TLS_CERT_NO_COMMON_NAME;
+  const int pos = X509_NAME_get_index_by_NID(subject, NID_commonName, -1);
+  if (pos < 0)
+    return TLS_CERT_NO_COMMON_NAME;
+  X509_NAME_ENTRY* entry = X509_NAME_get_entry(subject, pos);
+  ASN1_STRING* data = entry ? X509_NAME_ENTRY_get_data(entry) : nullptr;
+  if (data == nullptr)
+    return TLS_CERT_NO_COMMON_NAME;
+  const int length = ASN1_STRING_length(data);
+  const char* bytes = reinterpret_cast<const char*>(ASN1_STRING_get0_data(data));
+  if (bytes == nullptr || length < 0)
+    return TLS_CERT_NO_COMMON_NAME;
+  if (std::strlen(bytes) != static_cast<size_t>(length))
+    return TLS_CERT_NAME_HAS_ZERO;
+  return std::strcmp(bytes, host) == 0 ? TLS_CERT_OK : TLS_CERT_NAME_MISMATCH;
+}
+
+// subjectAltName first, then the common name, case-insensitive; IP addresses
+// for IP hosts; else the older exact common-name rule.
+int NameRule(X509* cert, const char* host) {
+  const int standard =
+      IsIpLiteral(host) ? X509_check_ip_asc(cert, host, 0)
+                        : X509_check_host(cert, host, std::strlen(host),
+                                          X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS, nullptr);
+  if (standard == 1)
+    return TLS_CERT_OK;
+  return CommonNameRule(cert, host);
+}
+
+int VerifyCallback(int ok, X509_STORE_CTX* store) {
+  if (ok)
+    return 1;
+  const int error = X509_STORE_CTX_get_error(store);
+  if (error != X509_V_ERR_HOSTNAME_MISMATCH && error != X509_V_ERR_IP_ADDRESS_MISMATCH)
+    return 0;
+  SSL* ssl = static_cast<SSL*>(
+      X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+  const char* host = ssl ? HostOf(ssl) : nullptr;
+  X509* leaf = X509_STORE_CTX_get0_cert(store);
+  if (host != nullptr && leaf != nullptr && CommonNameRule(leaf, host) == TLS_CERT_OK) {
+    // Name accepted by the older rule; the chain and dates are still checked.
+    X509_STORE_CTX_set_error(store, X509_V_OK);
+    return 1;
+  }
+  return 0;
+}
+
+SSL_CTX* NewContext(const std::string& caFile) {
+  InitSSLLibrary();
+  SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+  if (ctx == nullptr)
+    return nullptr;
+  SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+  if (caFile.empty() || SSL_CTX_load_verify_locations(ctx, caFile.c_str(), nullptr) != 1) {
+    SSL_CTX_free(ctx);
+    ERR_clear_error();
+    return nullptr;
+  }
+  SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, VerifyCallback);
+  return ctx;
+}
+
+// Points the connection at the host: SNI for names, and the name or address
+// that verification must find in the certificate.
+bool SetHost(SSL* ssl, const char* host) {
+  char* copy = OPENSSL_strdup(host);
+  if (copy == nullptr)
+    return false;
+  OPENSSL_free(SSL_get_ex_data(ssl, HostIndex()));
+  SSL_set_ex_data(ssl, HostIndex(), copy);
+  X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
+  X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+  if (IsIpLiteral(host)) {
+    SSL_set_tlsext_host_name(ssl, nullptr);
+    return X509_VERIFY_PARAM_set1_host(param, nullptr, 0) == 1 &&
+           X509_VERIFY_PARAM_set1_ip_asc(param, host) == 1;
+  }
+  return X509_VERIFY_PARAM_set1_ip(param, nullptr, 0) == 1 &&
+         X509_VERIFY_PARAM_set1_host(param, host, 0) == 1 &&
+         SSL_set_tlsext_host_name(ssl, host) == 1;
+}
+
+bool HandShake(SSL* ssl, int socket, const char* host) {
+  ERR_clear_error();
+  const bool ok = host != nullptr && *host != 0 && SetSocket(ssl, socket) && SetHost(ssl, host) &&
+                  SSL_connect(ssl) == 1 && CheckServerCertificate(host, ssl) == TLS_CERT_OK;
+  ERR_clear_error();
+  return ok;
+}
+
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+} // namespace
+
+void InitSSLLibrary() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
+  });
+}
+
+std::string ResolveCAFile(bool useCaFile, const char* caFile) {
+  if (useCaFile)
+    return caFile ? std::string(caFile) : std::string();
+  const QString name = QString::fromLatin1(kDefaultCAFileName);
+  if (QFileInfo(name).isFile())
+    return kDefaultCAFileName;
+  return LocalPath(platform::JoinPath(platform::ProgramFolder(), name));
+}
+
+TLS_CONNECTION CreateSSLConnection(int socket, const char* host, bool useCaFile, const char* caFile) {
+  TLS_CONNECTION c;
+  c.ctx = NewContext(ResolveCAFile(useCaFile, caFile));
+  if (c.ctx == nullptr)
+    return {};
+  c.ssl = SSL_new(c.ctx);
+  if (c.ssl == nullptr || !HandShake(c.ssl, socket, host)) {
+    SSL_free(c.ssl);
+    SSL_CTX_free(c.ctx);
+    ERR_clear_error();
+    return {};
+  }
+  return c;
+}
+
+TLS_CONNECTION ConnectSSL(int socket, const char* host, int32_t* checkPassed, bool useCaFile,
+                          const char* caFile) {
+  TLS_CONNECTION c = CreateSSLConnection(socket, host, useCaFile, caFile);
+  if (checkPassed != nullptr)
+    *checkPassed = c.ssl != nullptr ? 1 : 0;
+  return c;
+}
+
+TLS_CONNECTION CreateSSLSession() {
+  TLS_CONNECTION c;
+  c.ctx = NewContext(ResolveCAFile(false, nullptr));
+  if (c.ctx == nullptr)
+    return {};
+  c.ssl = SSL_new(c.ctx);
+  if (c.ssl == nullptr) {
+    SSL_CTX_free(c.ctx);
+    ERR_clear_error();
+    return {};
+  }
+  return c;
+}
+
+bool AttachSSLSession(SSL* ssl, int socket, const char* host) {
+  return ssl != nullptr && HandShake(ssl, socket, host);
+}
+
+void ResetSSLSession(SSL* ssl) {
+  if (ssl == nullptr)
+    return;
+  ERR_clear_error();
+  // A session is only kept for resumption when it was shut down cleanly.
+  if (SSL_is_init_finished(ssl))
+    SSL_shutdown(ssl);
+  SSL_clear(ssl);
+  ERR_clear_error();
+}
+
+int CheckServerCertificate(const char* host, SSL* ssl) {
+  if (ssl == nullptr || host == nullptr)
+    return TLS_CERT_NONE;
+  X509* cert = SSL_get1_peer_certificate(ssl);
+  if (cert == nullptr)
+    return TLS_CERT_NONE;
+  const long verify = SSL_get_verify_result(ssl);
+  int result;
+  if (verify != X509_V_OK && verify != X509_V_ERR_HOSTNAME_MISMATCH &&
+      verify != X509_V_ERR_IP_ADDRESS_MISMATCH)
+    result = TLS_CERT_UNTRUSTED;
+  else
+    // Checked again here: a resumed session carries no fresh verification,
+    // and it may have been made for another host.
+    result = NameRule(cert, host);
+  X509_free(cert);
+  return result;
+}
+
+void FreeSSLConnection(TLS_CONNECTION& connection) {
+  if (connection.ssl != nullptr) {
+    ERR_clear_error();
+    if (SSL_is_init_finished(connection.ssl))
+      SSL_shutdown(connection.ssl);
+    SSL_free(connection.ssl);
+  }
+  SSL_CTX_free(connection.ctx);
+  ERR_clear_error();
+  connection = {};
+}
+
+void FreeSSL(SSL* ssl) { SSL_free(ssl); }
+
+int GetSSLSocket(SSL* ssl) { return ssl ? SSL_get_fd(ssl) : -1; }
+
+bool SSLSend(const char* buffer, int length, SSL* ssl) {
+  if (ssl == nullptr || length < 0)
+    return false;
+  int sent = 0;
+  while (sent < length) {
+    const int n = SSLWrite(buffer + sent, length - sent, ssl);
+    if (n <= 0)
+      return false;
+    sent += n;
+  }
+  return true;
+}
+
+int SSLWrite(const char* buffer, int length, SSL* ssl) {
+  if (length == 0)
+    return 0;
+  ERR_clear_error();
+  return SSL_write(ssl, buffer, length);
+}
+
+int SSLRead(char* buffer, int length, SSL* ssl) {
+  for (;;) {
+    ERR_clear_error();
+    errno = 0;
+    const int n = SSL_read(ssl, buffer, length);
+    if (n > 0)
+      return n;
+    const int error = SSL_get_error(ssl, n);
+    if (error == SSL_ERROR_ZERO_RETURN)
+      return 0;  // close_notify: the peer ended the stream
+    if (error == SSL_ERROR_WANT_READ && errno == EINTR)
+      continue;
+    return -1;
+  }
+}
