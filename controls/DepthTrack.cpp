@@ -364,7 +364,6 @@ void TGraphicControl3::SetXY(float value, float position, int curveId, const QSt
     if (!c)
       return;
     const int W = width();
-    const float xz = EffectiveXZoom();
     Canvas.SetImage(&BackBuffer);
     Canvas.Pen.Color = c->Color;
     Canvas.Pen.Width = c->LineThickness;
@@ -453,7 +452,6 @@ void TGraphicControl3::SetXY(float value, float position, int curveId, const QSt
     update(QRect(std::min(fromX, DrawnX(x)) - c->LineThickness, std::min(fromY, y) - 1,
                  std::abs(DrawnX(x) - fromX) + 2 * c->LineThickness + 1,
                  std::abs(y - fromY) + 3));
-    (void)xz;
 
     if (draw && y + 300 > height() && height() < kMaxHeight) {
       // The track grows by the new row and 300 more, up to the cap.
@@ -785,7 +783,9 @@ void TGraphicControl3::Shade(bool scaleRebuild, bool print) {
 
 void TGraphicControl3::ShowZoomFrame() {
   EnsureShapes();
-  if (Zoom > 1.0f) {
+  // The frame stands around the track on its parent; a track without one
+  // has nowhere to show it.
+  if (Zoom > 1.0f && parentWidget()) {
     ZoomFrame->SetPen(BaseFont.Color, 3);
     ZoomFrame->setGeometry(x() - 2, y() - 2, width() + 4, height() + 4);
     ZoomFrame->show();

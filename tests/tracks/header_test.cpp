@@ -177,8 +177,8 @@ TEST_F(HeaderTest, FourCurvesHiddenRowAndStyles) {
   EXPECT_GT(green, 100);
   EXPECT_LT(green, 230);
   EXPECT_GE(rowCount(120, clMaroon), 230);
-  // Ticks across the ROP line at the quarter positions, none on RPM
-  // (quarters hidden there? no: RPM hides all values).
+  // Ticks across the ROP line at the quarter positions; RPM hides all its
+  // values, so all its colour lies on its own row and title.
   const int half = (240 - 2) / 2, c1 = (half - 1) / 2;
   EXPECT_EQ(pixels::At(img, c1, 26), Rgb(clRed));
   EXPECT_EQ(pixels::At(img, c1 + half, 34), Rgb(clRed));
