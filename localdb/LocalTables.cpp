@@ -344,7 +344,15 @@ StoredCredentials ReadCredentials() {
 }
 
 void SaveRememberedLogin(bool remember, const QString& username, const QString& password) {
-  const QString stored = remember ? ProtectText(password) : QString();
+  QString stored;
+  if (remember) {
+    try {
+      stored = ProtectText(password);
+    } catch (const EProtectError& e) {
+      // Nothing is written: the password is never stored unprotected.
+      throw EDatabaseError(std::string("The password could not be protected: ") + e.what());
+    }
+  }
   Transaction t;
   const qint64 row = FirstCredentialsRow();
   Execute(QStringLiteral("UPDATE UserCredentials SET RememberMe = ?, Username = ?, Password = ? "

@@ -109,7 +109,8 @@ struct StoredCredentials {
 // Username and Password empty. No row gives all fields empty.
 StoredCredentials ReadCredentials();
 // remember: RememberMe "true", Username, Password protected; otherwise
-// "false" and both emptied. URL is left alone; a missing row is made.
+// "false" and both emptied. URL is left alone; a missing row is made. When
+// the password cannot be protected nothing is written (EDatabaseError).
 void SaveRememberedLogin(bool remember, const QString& username, const QString& password);
 // Writes URL of the first row (made when missing).
 void SaveServerURL(const QString& url);

@@ -126,3 +126,20 @@ TEST_F(LocalDbTest, DamagedOrForeignValuesDoNotUnprotect) {
 TEST_F(LocalDbTest, AnEmptyPasswordRoundTrips) {
   EXPECT_EQ(UnprotectText(ProtectText(QString())), QString());
 }
+
+TEST_F(LocalDbTest, APasswordThatCannotBeProtectedIsNotStoredAtAll) {
+  SaveRememberedLogin(true, QStringLiteral("first"), QStringLiteral("old"));
+  const QString before = StoredPasswordField();
+  // A config folder that cannot be made: the key cannot be stored.
+  ASSERT_TRUE(testenv::WriteTextFile(TempPath(QStringLiteral("blocked")), "file"));
+  qputenv("XDG_CONFIG_HOME", TempPath(QStringLiteral("blocked")).toLocal8Bit());
+  EXPECT_THROW(SaveRememberedLogin(true, QStringLiteral("second"), QStringLiteral("new-secret")),
+               EDatabaseError);
+  EXPECT_EQ(StoredPasswordField(), before);
+  auto r = SelectFirst(QStringLiteral("SELECT Username FROM UserCredentials ORDER BY rowid LIMIT 1"));
+  EXPECT_EQ(r->value(0).toString(), QStringLiteral("first"));
+  CloseThreadDatabase();
+  QFile f(DatabaseFilePath());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(f.readAll().contains("new-secret"));
+}
