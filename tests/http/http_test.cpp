@@ -336,7 +336,9 @@ TEST(HttpUrl, Parts) {
 
 TEST_F(HttpClientTest, PeerGoneWhileSendingNeverRaisesSigpipe) {
   RawServer server([](RawConn& c) {
-    // Take a little, then drop the connection with data unread (a reset).
+    // End our side first, then drop the connection with data unread: the
+    // client, already told of the end, gets EPIPE on its next send.
+    ::shutdown(c.fd, SHUT_WR);
     char buf[1024];
     c.Read(buf, sizeof buf);
   });

@@ -251,6 +251,8 @@ TEST_F(TlsTest, PeerGoneWhileSendingNeverRaisesSigpipe) {
   SSL_CTX_set_num_tickets(ctx, 0);
   RawServer server([](RawConn& c) {
     c.quiet = true;
+    // As for plain sockets: end our side, then drop it with data unread.
+    ::shutdown(c.fd, SHUT_WR);
     char buf[1024];
     c.Read(buf, sizeof buf);
   }, ctx);
