@@ -211,13 +211,21 @@ TEST_F(HeaderTest, ScreenDrawsTitlesPrintOnlyWhenAsked) {
 
 TEST_F(HeaderTest, LogarithmicHeaderWithoutUsableRangeStillPaints) {
   TGraphicControl1 h;
-  h.resize(200, 50);
+  h.resize(200, 100);
   h.CurveSpace = 30;
   h.SetLogarithmic(true);
   h.SetHeaderBrushColor(clWhite, "DejaVu Sans", 8, false, false);
   h.AddLine(1, "Gas", clRed, 0, 100, 1, false, "%", false, false, false, false, 0);
   h.AddLine(2, "C1", clBlue, -3, 100, 1, false, "ppm", false, false, false, false, 0);
+  h.AddLine(3, "ROP", clGreen, 1, 1000, 1, false, "m/h", false, false, false, false, 0);
   h.Paint();  // must end
   EXPECT_GT(pixels::Count(h.BackBuffer, Rgb(clRed)), 190);
+  // The usable scale gets its ticks at a third and two thirds of the width
+  // (rows 90 +- 5), the others none.
+  const QImage& img = h.BackBuffer;
+  EXPECT_EQ(pixels::Count(img, Rgb(clGreen), QRect(0, 86, 200, 3)), 6);
+  EXPECT_EQ(pixels::At(img, 66, 87), Rgb(clGreen));
+  EXPECT_EQ(pixels::At(img, 133, 87), Rgb(clGreen));
+  EXPECT_EQ(pixels::Count(img, Rgb(clRed), QRect(0, 26, 200, 3)), 0);
   EXPECT_EQ(ErrorLogBlocks(), 0);
 }
