@@ -204,14 +204,16 @@ struct ScreenObject {
   int32_t HintBackColor = 0;
   int32_t HintBorderBackColor = 0;
   int32_t HintStyle = 0;
-  float EndDepth = 0;         // window
-  bool AutoScroll = false;    // window
-  int32_t StartDepth = 0;     // window
+  float EndDepth = 0;         // window: end of the depth window (its last depth)
+  bool AutoScroll = false;    // window: the table or messages box follows new rows
+  int32_t StartDepth = 0;     // window: start (top) of the depth window
   int32_t TableStartTime = 0; // window
   int32_t Msg1Color = 0;
   int32_t Msg2Color = 0;
   int32_t TimeColWidth = 0;
-  int32_t WindowTime = 0; // window
+  int32_t WindowTime = 0; // window: start of a time track's history window
+  // The history mark: true on every object, graph and lithology record read;
+  // only marked records are built and loaded.
   bool LoadFlag = false;
   QString RealtimeUID;      // window
   QString RealtimeMnemonic; // window
