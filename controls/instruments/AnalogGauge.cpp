@@ -99,9 +99,25 @@ void TAnalogGauge::paintEvent(QPaintEvent*) {
     return kStartAngle - kSweep * ScaleFraction(v, Minimum(), Maximum());
   };
 
-  // Ticks on the rim, labels inside them.
-  const int divisions = R >= 60 ? 10 : R >= 30 ? 5 : 2;
-  const TScaleTicks ticks = MakeTicks(Minimum(), Maximum(), divisions);
+  // Ticks on the rim, labels inside them; wide labels ask for fewer ticks
+  // so that neighbours do not overlap along the arc.
+  QFont lf(QStringLiteral("Tahoma"));
+  lf.setPixelSize(std::max(6, static_cast<int>(R * 0.13)));
+  lf.setStyleStrategy(QFont::PreferAntialias);
+  const QFontMetricsF lfm(lf);
+  const bool labels = R >= 20;
+  const double arc = R * 0.66 * kSweep * std::numbers::pi / 180.0;
+  int divisions = R >= 60 ? 10 : R >= 30 ? 5 : 2;
+  TScaleTicks ticks = MakeTicks(Minimum(), Maximum(), divisions);
+  if (labels) {
+    double widest = 0;
+    for (double v : ticks.Major)
+      widest = std::max(widest, lfm.horizontalAdvance(TickLabel(v, ticks.Decimals)));
+    if (widest + 4 > arc / divisions) {
+      divisions = std::clamp(static_cast<int>(arc / (widest + 4)), 1, divisions);
+      ticks = MakeTicks(Minimum(), Maximum(), divisions);
+    }
+  }
   p.setPen(QPen(TColorToQColor(MinorTicksColor()), std::max(1.0, R * 0.012), Qt::SolidLine,
                 Qt::FlatCap));
   for (double v : ticks.Minor)
@@ -110,18 +126,14 @@ void TAnalogGauge::paintEvent(QPaintEvent*) {
                 Qt::FlatCap));
   for (double v : ticks.Major)
     p.drawLine(Polar(c, R * 0.82, angleOf(v)), Polar(c, R * 0.98, angleOf(v)));
-  if (R >= 20) {
-    QFont lf(QStringLiteral("Tahoma"));
-    lf.setPixelSize(std::max(6, static_cast<int>(R * 0.13)));
-    lf.setStyleStrategy(QFont::PreferAntialias);
+  if (labels) {
     p.setFont(lf);
     p.setPen(TColorToQColor(LabelsColor()));
-    const QFontMetricsF fm(lf);
     for (double v : ticks.Major) {
       const QString text = TickLabel(v, ticks.Decimals);
       const QPointF at = Polar(c, R * 0.66, angleOf(v));
-      const double w = fm.horizontalAdvance(text);
-      p.drawText(QRectF(at.x() - w / 2 - 2, at.y() - fm.height() / 2, w + 4, fm.height()),
+      const double w = lfm.horizontalAdvance(text);
+      p.drawText(QRectF(at.x() - w / 2 - 2, at.y() - lfm.height() / 2, w + 4, lfm.height()),
                  Qt::AlignCenter, text);
     }
   }

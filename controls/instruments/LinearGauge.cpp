@@ -63,21 +63,31 @@ void TLinearGauge::paintEvent(QPaintEvent*) {
 
   const double length = horizontal ? area.width() : area.height();
   const double breadth = horizontal ? area.height() : area.width();
-  const int divisions = std::clamp(static_cast<int>(length / 30), 1, 10);
-  const TScaleTicks ticks = MakeTicks(Minimum(), Maximum(), divisions);
-
   QFont lf(QStringLiteral("Tahoma"));
   lf.setPixelSize(std::clamp(static_cast<int>(side * 0.12), 6, 40));
   lf.setStyleStrategy(QFont::PreferAntialias);
   const QFontMetricsF lfm(lf);
   const bool labels = breadth >= 30;
-  double widest = 0;
-  if (labels)
-    for (double v : ticks.Major)
-      widest = std::max(widest, lfm.horizontalAdvance(TickLabel(v, ticks.Decimals)));
+  auto widestOf = [&](const TScaleTicks& t) {
+    double w = 0;
+    if (labels)
+      for (double v : t.Major)
+        w = std::max(w, lfm.horizontalAdvance(TickLabel(v, t.Decimals)));
+    return w;
+  };
+  int divisions = std::clamp(static_cast<int>(length / 30), 1, 10);
+  TScaleTicks ticks = MakeTicks(Minimum(), Maximum(), divisions);
+  double widest = widestOf(ticks);
+  // Lying down, wide labels ask for fewer ticks so that they do not overlap.
+  if (horizontal && widest + 8 > length / std::max(1, divisions)) {
+    divisions = std::clamp(static_cast<int>(length / (widest + 8)), 1, 10);
+    ticks = MakeTicks(Minimum(), Maximum(), divisions);
+    widest = widestOf(ticks);
+  }
 
   // Ends of the scale leave room for half a label.
-  const double endPad = labels ? (horizontal ? widest / 2 : lfm.height() / 2) : 1.0;
+  const double endPad = std::min(
+      length / 4, labels ? (horizontal ? widest / 2 : lfm.height() / 2) : 1.0);
   const double start = horizontal ? area.left() + endPad : area.bottom() - endPad;
   const double end = horizontal ? area.right() - endPad : area.top() + endPad;
   const double b0 = horizontal ? area.top() : area.left();
@@ -88,6 +98,8 @@ void TLinearGauge::paintEvent(QPaintEvent*) {
   };
   auto frac = [&](double v) { return ScaleFraction(v, Minimum(), Maximum()); };
 
+  p.save();
+  p.setClipRect(face);
   const double lineB = breadth * 0.34;
   p.setPen(QPen(TColorToQColor(MajorTicksColor()), std::max(1.0, side * 0.015)));
   p.drawLine(at(0, lineB), at(1, lineB));
@@ -125,6 +137,7 @@ void TLinearGauge::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(TColorToQColor(HandColor()));
   p.drawPolygon(pointer);
+  p.restore();
 
   if (GlassVisible()) {
     const QRectF gloss = horizontal ? QRectF(face.left(), face.top(), face.width(), face.height() / 2)
