@@ -3,7 +3,9 @@
 #include "bdeconfig/BdeConfig.h"
 #include "platform/Paths.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QMutex>
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,15 +52,31 @@ QString AliasPathIn(const bde_entry* list, const QString& alias) {
 } // namespace
 
 QString ResolveAliasFolder(const QString& alias) {
+  const QString fallback = platform::JoinPath(platform::CommonDataFolder(), QStringLiteral("db"));
   const QString cfg = FindEngineConfigFile();
-  if (!cfg.isEmpty()) {
-    bde_entry* list = bde_config_parse(QFile::encodeName(cfg).constData());
-    const QString path = AliasPathIn(list, alias);
-    bde_config_free(list);
-    if (!path.isEmpty())
-      return path;
+  if (cfg.isEmpty())
+    return fallback;
+  // Every table access asks; the file is parsed again only when it changed.
+  const QFileInfo info(cfg);
+  const QString key = cfg + QLatin1Char('|') + alias + QLatin1Char('|') +
+                      QString::number(info.size()) + QLatin1Char('|') +
+                      QString::number(info.lastModified().toMSecsSinceEpoch());
+  static QMutex lock;
+  static QString cachedKey, cachedPath;
+  {
+    QMutexLocker l(&lock);
+    if (key == cachedKey)
+      return cachedPath.isEmpty() ? fallback : cachedPath;
   }
-  return platform::JoinPath(platform::CommonDataFolder(), QStringLiteral("db"));
+  bde_entry* list = bde_config_parse(QFile::encodeName(cfg).constData());
+  const QString path = AliasPathIn(list, alias);
+  bde_config_free(list);
+  {
+    QMutexLocker l(&lock);
+    cachedKey = key;
+    cachedPath = path;
+  }
+  return path.isEmpty() ? fallback : path;
 }
 
 } // namespace bde

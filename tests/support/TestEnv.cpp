@@ -85,6 +85,10 @@ void MorwickTest::SetUp() {
   QDir().mkpath(m_dataFolder);
   QDir().mkpath(m_programFolder);
   qputenv("PROGRAMDATA", m_programData.toLocal8Bit());
+  // Keys and settings of the user's config folder stay inside the test.
+  m_hadConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+  m_oldConfigHome = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", (m_dir->path() + QStringLiteral("/config")).toLocal8Bit());
   platform::SetProgramFolderOverride(m_programFolder);
 }
 
@@ -94,6 +98,10 @@ void MorwickTest::TearDown() {
     qputenv("PROGRAMDATA", m_oldProgramData);
   else
     qunsetenv("PROGRAMDATA");
+  if (m_hadConfigHome)
+    qputenv("XDG_CONFIG_HOME", m_oldConfigHome);
+  else
+    qunsetenv("XDG_CONFIG_HOME");
   m_dir.reset();
 }
 

@@ -46,4 +46,6 @@ private:
   QString m_programData, m_dataFolder, m_programFolder;
   QByteArray m_oldProgramData;
   bool m_hadProgramData = false;
+  QByteArray m_oldConfigHome;
+  bool m_hadConfigHome = false;
 };
