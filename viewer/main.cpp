@@ -1,9 +1,31 @@
+// The viewer: logs in to the data server and shows its main window.
+#include "common/ErrorLog.h"
+#include "viewer/AppTerminate.h"
+#include "viewer/MainForm.h"
+
 #include <QApplication>
-#include <cstdio>
+#include <QStyleFactory>
+
+#include <csignal>
+#include <exception>
 
 int main(int argc, char** argv) {
+  std::signal(SIGPIPE, SIG_IGN);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Morwick"));
-  std::puts("Morwick: the viewer will log in to the data server and show its main window.");
-  return 0;
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  apptermination::Install();
+  int code = 0;
+  try {
+    TMainForm form;
+    if (!form.FormCreate())
+      return 1;
+    if (apptermination::Requested())
+      return 0;
+    form.showMaximized();
+    code = app.exec();
+  } catch (const std::exception& e) {
+    ErrorLog("Morwick", "WinMain", e.what(), "Exception");
+  }
+  return code == 0 ? 0 : code;
 }

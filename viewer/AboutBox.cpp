@@ -1,0 +1,49 @@
+#include "viewer/AboutBox.h"
+
+#include "platform/Paths.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace {
+QLabel* Picture(QWidget* parent, const QString& file, const QRect& r) {
+  auto* l = new QLabel(parent);
+  l->setGeometry(r);
+  l->setScaledContents(true);
+  l->setPixmap(QPixmap(platform::JoinPath(platform::ProgramFolder(), "Icons/" + file)));
+  return l;
+}
+} // namespace
+
+TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
+  setObjectName(QStringLiteral("AboutBox"));
+  setWindowTitle(QStringLiteral("About Morwick"));
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                 Qt::WindowTitleHint);
+  setFixedSize(311, 415);
+  Picture(this, QStringLiteral("about-banner.png"), QRect(0, 0, 311, 177));
+  Picture(this, QStringLiteral("about-logo-small.png"), QRect(20, 190, 38, 33));
+  Picture(this, QStringLiteral("about-logo-wide.png"), QRect(66, 190, 193, 33));
+  lblVersion = new QLabel(QStringLiteral("Version : 2.1.0.0 Beta"), this);
+  QFont f = lblVersion->font();
+  f.setPixelSize(13);
+  f.setBold(true);
+  lblVersion->setFont(f);
+  lblVersion->setStyleSheet(QStringLiteral("color: red;"));
+  lblVersion->setGeometry(20, 235, 271, 20);
+  auto* notice = new QLabel(
+      QStringLiteral("Morwick follows a drilling operation as it happens: live and historical "
+                     "well data from a WITSML-style data server, laid out in screens of time "
+                     "and depth tracks, lithology, gauges, tanks and tables.\n\n"
+                     "Part of the Brennick Morwick suite with the screen editor Selvane and the "
+                     "print program Tarrow."),
+      this);
+  notice->setWordWrap(true);
+  notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  notice->setGeometry(20, 262, 271, 100);
+  btnOk = new QPushButton(QStringLiteral("OK"), this);
+  btnOk->setDefault(true);
+  btnOk->setGeometry(118, 375, 75, 25);
+  connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+}

@@ -1,0 +1,126 @@
+#include "viewer/FrmEditServer.h"
+
+#include "common/ErrorLog.h"
+#include "localdb/LocalTables.h"
+#include "platform/Prompter.h"
+#include "viewer/HelperAppManager.h"
+#include "viewer/Login.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <exception>
+
+TFrmEdit_Server* FrmEdit_Server = nullptr;
+
+TFrmEdit_Server::TFrmEdit_Server(QWidget* owner) : QDialog(owner) {
+  setObjectName(QStringLiteral("FrmEdit_Server"));
+  setWindowTitle(QStringLiteral("Setting"));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setFixedSize(455, 259);
+  setAttribute(Qt::WA_DeleteOnClose, false);
+
+  auto* layout = new QVBoxLayout(this);
+  SettingTab = new QTabWidget(this);
+  layout->addWidget(SettingTab);
+
+  auto* server = new QWidget;
+  auto* sl = new QHBoxLayout(server);
+  sl->addWidget(new QLabel(QStringLiteral("Server Address :")));
+  txtServer = new QLineEdit;
+  txtServer->setObjectName(QStringLiteral("txtServer"));
+  sl->addWidget(txtServer, 1);
+  auto* serverPage = new QWidget;
+  auto* sp = new QVBoxLayout(serverPage);
+  sp->addWidget(server);
+  sp->addStretch(1);
+  SettingTab->addTab(serverPage, QStringLiteral("Server  "));
+
+  auto* screens = new QWidget;
+  auto* scl = new QVBoxLayout(screens);
+  scl->addWidget(new QLabel(QStringLiteral("Screens loaded at startup :")));
+  ListStartScreens = new QTreeWidget;
+  ListStartScreens->setRootIsDecorated(false);
+  ListStartScreens->setHeaderLabels({QStringLiteral("Screen Name"), QStringLiteral("ID")});
+  ListStartScreens->setContextMenuPolicy(Qt::NoContextMenu);
+  scl->addWidget(ListStartScreens, 1);
+  auto* buttons = new QHBoxLayout;
+  btnResetConfiguartion = new QPushButton(QStringLiteral("Reset Configuartion"));
+  btnRemove = new QPushButton(QStringLiteral("Remove"));
+  // The saved screens file arrives with the saved session state.
+  btnResetConfiguartion->setEnabled(false);
+  btnRemove->setEnabled(false);
+  buttons->addWidget(btnResetConfiguartion);
+  buttons->addWidget(btnRemove);
+  buttons->addStretch(1);
+  scl->addLayout(buttons);
+  SettingTab->addTab(screens, QStringLiteral("Screens  "));
+
+  auto* bottom = new QHBoxLayout;
+  bottom->addStretch(1);
+  btnOk = new QPushButton(QStringLiteral("OK"));
+  btnOk->setDefault(true);
+  btnCancel = new QPushButton(QStringLiteral("Cancel"));
+  bottom->addWidget(btnOk);
+  bottom->addWidget(btnCancel);
+  layout->addLayout(bottom);
+
+  connect(btnOk, &QPushButton::clicked, this, &TFrmEdit_Server::btnOkClick);
+  connect(btnCancel, &QPushButton::clicked, this, &TFrmEdit_Server::btnCancelClick);
+  connect(SettingTab, &QTabWidget::currentChanged, this, &TFrmEdit_Server::SettingTabChange);
+  FormCreate();
+}
+
+void TFrmEdit_Server::FormCreate() { SettingTabChange(SettingTab->currentIndex()); }
+
+void TFrmEdit_Server::SettingTabChange(int index) {
+  if (index == 0) {
+    try {
+      txtServer->setText(localdb::ReadCredentials().URL);
+    } catch (const std::exception& e) {
+      ErrorLog("FrmEdit_Server", "SettingTabChange", e.what(), localdb::EDatabaseError::ClassName);
+      HelperAppManager::ShowCommunicationError();
+    }
+  } else if (index == 1) {
+    const QString user = Login ? Login->txtUserName->text().trimmed() : QString();
+    if (user.isEmpty()) {
+      platform::GetPrompter().Message(this, QStringLiteral("Morwick"),
+                                      QStringLiteral("you should fill Username field in Login dialog first."),
+                                      platform::MsgIcon::Information, platform::mbOK);
+      return;
+    }
+    ListStartScreens->clear();
+    Load_Screens();
+  }
+}
+
+void TFrmEdit_Server::Load_Screens() {
+  // Filled from the saved screens file once the saved session state is in.
+}
+
+void TFrmEdit_Server::btnOkClick() {
+  const QString address = txtServer->text().trimmed();
+  if (address.isEmpty()) {
+    platform::GetPrompter().Message(this, QStringLiteral("Morwick"),
+                                    QStringLiteral("Server cannot be Empty"),
+                                    platform::MsgIcon::Error, platform::mbOK);
+    txtServer->setFocus();
+    return;
+  }
+  try {
+    localdb::SaveServerURL(address);
+  } catch (const std::exception& e) {
+    ErrorLog("FrmEdit_Server", "btnOkClick", e.what(), localdb::EDatabaseError::ClassName);
+    HelperAppManager::ShowCommunicationError();
+    return;
+  }
+  accept();
+}
+
+void TFrmEdit_Server::btnCancelClick() { reject(); }

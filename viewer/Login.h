@@ -1,0 +1,44 @@
+#pragma once
+// The login dialog: posts the login request and keeps the session token.
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class TFrmEdit_Server;
+namespace pugi { class xml_node; }
+
+class TLogin : public QDialog {
+  Q_OBJECT
+public:
+  explicit TLogin(QWidget* owner = nullptr);
+
+  void btnOkClick();
+  void btnCancelClick();
+  void btnEditServerClick();
+  bool CheckInput();
+  void SaveCredentials();
+  // Searches below node, depth first; the last "Token" element wins.
+  void GetTokenFromResponse(const pugi::xml_node& node);
+
+  bool LoginDone = false;
+  QString Token;
+
+  QLabel* lblUserName;
+  QLineEdit* txtUserName;
+  QLabel* lblPassword;
+  QLineEdit* txtPassword;
+  QCheckBox* chkRememberMe;
+  QPushButton* btnOk;
+  QPushButton* btnCancel;
+  QToolButton* btnEditServer;
+  QLabel* err1;
+
+  // The text shown for the status of a failed login.
+  static QString FailureText(int status);
+};
+
+extern TLogin* Login;
