@@ -5,6 +5,7 @@
 #include "platform/NumText.h"
 
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
 #include <exception>
@@ -350,3 +351,26 @@ void TGraphicControl1::paintEvent(QPaintEvent*) {
   if (!Surface.isNull())
     p.drawImage(0, 0, Surface);
 }
+
+// ---- mouse: passed on to the owner, who wires menus and read-outs ----
+
+void TGraphicControl1::mousePressEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  emit MouseDown(e->button(), p.x(), p.y());
+}
+
+void TGraphicControl1::mouseReleaseEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  emit MouseUp(e->button(), p.x(), p.y());
+  if (rect().contains(p))
+    emit Clicked();
+}
+
+void TGraphicControl1::mouseDoubleClickEvent(QMouseEvent*) { emit DoubleClicked(); }
+
+void TGraphicControl1::mouseMoveEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  emit MouseMove(p.x(), p.y());
+}
+
+void TGraphicControl1::leaveEvent(QEvent*) { emit MouseLeave(); }

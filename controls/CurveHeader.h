@@ -94,8 +94,21 @@ public:
   void DrawGraphHeader();
   void DrawGraphHeaderPrint();
 
+signals:
+  void MouseDown(Qt::MouseButton button, int x, int y);
+  void MouseUp(Qt::MouseButton button, int x, int y);
+  void MouseMove(int x, int y);
+  void MouseLeave();
+  void Clicked();
+  void DoubleClicked();
+
 protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
 private:
   void DrawHeader(bool print);

@@ -943,6 +943,8 @@ void TGraphicControl3::mouseReleaseEvent(QMouseEvent* e) {
     emit Clicked();
 }
 
+void TGraphicControl3::mouseDoubleClickEvent(QMouseEvent*) { emit DoubleClicked(); }
+
 void TGraphicControl3::mouseMoveEvent(QMouseEvent* e) {
   emit MouseMove(e->position().toPoint().x(), e->position().toPoint().y());
 }

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
 #include <exception>
@@ -297,3 +298,26 @@ void TLithologyControl::ShowValues(int x, int y, int scrollPos) {
 }
 
 void TLithologyControl::HideValues() { HoverLabel->setVisible(false); }
+
+// ---- mouse: passed on to the owner, who wires menus and read-outs ----
+
+void TLithologyControl::mousePressEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  emit MouseDown(e->button(), p.x(), p.y());
+}
+
+void TLithologyControl::mouseReleaseEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  emit MouseUp(e->button(), p.x(), p.y());
+  if (rect().contains(p))
+    emit Clicked();
+}
+
+void TLithologyControl::mouseDoubleClickEvent(QMouseEvent*) { emit DoubleClicked(); }
+
+void TLithologyControl::mouseMoveEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  emit MouseMove(p.x(), p.y());
+}
+
+void TLithologyControl::leaveEvent(QEvent*) { emit MouseLeave(); }

@@ -75,8 +75,21 @@ public:
   void LithologyMouseHover(QObject*, Qt::KeyboardModifiers, int, int) {}
   void LithologyMouseLeave(QObject*) {}
 
+signals:
+  void MouseDown(Qt::MouseButton button, int x, int y);
+  void MouseUp(Qt::MouseButton button, int x, int y);
+  void MouseMove(int x, int y);
+  void MouseLeave();
+  void Clicked();
+  void DoubleClicked();
+
 protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
 private:
   int PixelOf(int relativeDepth) const;
