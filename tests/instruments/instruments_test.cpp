@@ -467,15 +467,19 @@ TEST(Instruments, DrawAtAnySizeAndWithWildSettings) {
   const QSize sizes[] = {{1, 1}, {3, 3}, {6, 40}, {40, 6}, {15, 15}, {12, 900}, {900, 12}};
   const double ranges[][3] = {{0, 100, 50}, {5, 5, 5}, {100, -100, 0}, {-FLT_MAX, FLT_MAX, 0},
                               {0, kNaN, 1}, {1e-9, 2e-9, 1.5e-9}};
-  for (TInstrument* w : all)
-    for (const QSize& s : sizes)
-      for (const auto& r : ranges) {
-        w->SetMinimum(r[0]);
-        w->SetMaximum(r[1]);
-        w->SetValue(r[2]);
-        const QImage img = Render(*w, s);
-        EXPECT_EQ(img.size(), s);
-      }
+  for (int rotation : {0, 90}) {
+    linear.SetRotationAngle(rotation);
+    tank.SetRotationAngle(rotation);
+    for (TInstrument* w : all)
+      for (const QSize& s : sizes)
+        for (const auto& r : ranges) {
+          w->SetMinimum(r[0]);
+          w->SetMaximum(r[1]);
+          w->SetValue(r[2]);
+          const QImage img = Render(*w, s);
+          EXPECT_EQ(img.size(), s);
+        }
+  }
   // The large caption font is bounded, not rendered at its asked size.
   EXPECT_LE(ToQFont(Font(1e9, clBlack)).pixelSize(), 2000);
   EXPECT_EQ(ToQFont(Font(kNaN, clBlack)).pixelSize(), 11);  // the 8-point default
