@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -241,14 +242,21 @@ struct ChunkedDecoder {
 // record; its error_code stays 120 unless the reply is complete.
 void ReceiveReply(const Link& link, HTTP_REQ& rec, std::string* trace) {
   enum Framing { Unknown, NoBody, Length, Chunked, UntilClose } framing = Unknown;
-  std::vector<char> buf;
+  std::vector<char> buf;  // the head, and the raw body when it has no length
   buf.reserve(kReadChunk);
+  std::unique_ptr<char[]> scratch(new char[kReadChunk]);
+  std::unique_ptr<char[]> body;  // a body of known length is read straight into place
+  size_t length = 0, got = 0;
   size_t headEnd = 0, scanFrom = 0;
   ReplyHead head;
   ChunkedDecoder chunked;
-  bool complete = false;
+  auto read = [&](char* into, size_t capacity) {
+    const int n = link.Read(into, capacity);
+    if (trace != nullptr && n > 0)
+      trace->append(into, static_cast<size_t>(n));
+    return n;
+  };
   for (;;) {
-    // Work through what has arrived.
     while (framing == Unknown) {
       static const char kEnd[] = "\r\n\r\n";
       auto it = std::search(buf.begin() + static_cast<ptrdiff_t>(scanFrom), buf.end(), kEnd, kEnd + 4);
@@ -274,59 +282,67 @@ void ReceiveReply(const Link& link, HTTP_REQ& rec, std::string* trace) {
         framing = Length;
       else
         framing = UntilClose;
-      if (framing == Length)
-        buf.reserve(headEnd + static_cast<size_t>(std::min<int64_t>(head.contentLength, 64 << 20)));
+      if (framing == Length) {
+        length = static_cast<size_t>(head.contentLength);
+        body.reset(new char[length + 1]);
+        got = std::min(length, buf.size() - headEnd);
+        std::memcpy(body.get(), buf.data() + headEnd, got);
+      }
       chunked.pos = headEnd;
     }
     if (framing == NoBody)
-      complete = true;
-    else if (framing == Length)
-      complete = static_cast<int64_t>(buf.size() - headEnd) >= head.contentLength;
-    else if (framing == Chunked) {
+      break;
+    if (framing == Length) {
+      if (got >= length)
+        break;
+      const int n = read(body.get() + got, std::min<size_t>(length - got, 4 << 20));
+      if (n <= 0)
+        return;  // closed early, an error or the receive time-out
+      got += static_cast<size_t>(n);
+      continue;
+    }
+    if (framing == Chunked) {
       chunked.Feed(buf);
       if (chunked.error)
         return;
-      complete = chunked.state == ChunkedDecoder::Done;
+      if (chunked.state == ChunkedDecoder::Done)
+        break;
       // Decoded bytes are kept apart; the raw ones are not needed again.
-      if (!complete && chunked.pos == buf.size() && trace == nullptr) {
+      if (chunked.pos == buf.size()) {
         buf.resize(headEnd);
         chunked.pos = headEnd;
       }
     }
-    if (complete)
-      break;
     if (buf.size() - headEnd > static_cast<size_t>(kHttpMaxReplyBytes))
       return;  // beyond the cap
-    const size_t old = buf.size();
-    buf.resize(old + kReadChunk);
-    const int n = link.Read(buf.data() + old, kReadChunk);
-    buf.resize(old + static_cast<size_t>(std::max(n, 0)));
-    if (trace != nullptr && n > 0)
-      trace->append(buf.data() + old, static_cast<size_t>(n));
+    const int n = read(scratch.get(), kReadChunk);
     if (n <= 0) {
       if (n == 0 && framing == UntilClose)
         break;
       return;  // closed early, an error or the receive time-out
     }
+    buf.insert(buf.end(), scratch.get(), scratch.get() + n);
   }
 
-  const char* body = nullptr;
   size_t size = 0;
-  if (framing == Chunked) {
-    body = chunked.out.data();
-    size = chunked.out.size();
-  } else if (framing == Length) {
-    body = buf.data() + headEnd;
-    size = static_cast<size_t>(head.contentLength);
-  } else if (framing == UntilClose) {
-    body = buf.data() + headEnd;
-    size = buf.size() - headEnd;
+  if (framing == Length) {
+    size = length;
+  } else {
+    const char* from = nullptr;
+    if (framing == Chunked) {
+      from = chunked.out.data();
+      size = chunked.out.size();
+    } else if (framing == UntilClose) {
+      from = buf.data() + headEnd;
+      size = buf.size() - headEnd;
+    }
+    if (size > static_cast<size_t>(kHttpMaxReplyBytes))
+      return;
+    body.reset(new char[size + 1]);
+    if (size > 0)
+      std::memcpy(body.get(), from, size);
   }
-  if (size > static_cast<size_t>(kHttpMaxReplyBytes))
-    return;
-  rec.http_body = new char[size + 1];
-  if (size > 0)
-    std::memcpy(rec.http_body, body, size);
+  rec.http_body = body.release();
   rec.http_body[size] = 0;
   // A final 0xFF is not part of the text.
   if (size > 0 && static_cast<unsigned char>(rec.http_body[size - 1]) == 0xFF)
