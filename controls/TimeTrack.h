@@ -4,6 +4,7 @@
 // their times. Everything is drawn into BackBuffer; the widget shows a copy
 // of it. Samples are drawn incrementally; a full rebuild happens only when
 // RebuildScale or RebuildCurveScale asks for one.
+#include "controls/TrackDrawing.h"
 #include "platform/Canvas.h"
 #include "platform/Color.h"
 
@@ -18,9 +19,6 @@
 #include <vector>
 
 class QLabel;
-namespace trackdraw {
-class TTrackShape;
-}
 
 class TGraphicControl2 : public QWidget {
   Q_OBJECT
