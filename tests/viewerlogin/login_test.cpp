@@ -1,0 +1,314 @@
+#include "common/HttpClient.h"
+#include "localdb/LocalTables.h"
+#include "platform/Prompter.h"
+#include "support/Pixels.h"
+#include "support/TestEnv.h"
+#include "tools/witsml-sim/SimServer.h"
+#include "viewer/AlarmPlayer.h"
+#include "viewer/AppTerminate.h"
+#include "viewer/Login.h"
+#include "viewer/MainForm.h"
+#include "viewer/TimeZoneOffset.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+
+#include <pugixml.hpp>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+// No audio device in tests: a player that opens any file that exists.
+class SilentPlayer : public AlarmPlayer {
+public:
+  bool Open(const QString& file) override { return QFile::exists(file); }
+  void Play() override { playing = true; }
+  void Stop() override { playing = false; }
+  bool IsPlaying() const override { return playing; }
+  bool playing = false;
+};
+
+class LoginTest : public MorwickTest {
+protected:
+  void SetUp() override {
+    MorwickTest::SetUp();
+    InstallProgramData();
+    apptermination::ResetForTests();
+    SetAlarmPlayerFactory([] { return std::make_unique<SilentPlayer>(); });
+    platform::SetPrompter(&prompter);
+    main = std::make_unique<TMainForm>();
+    main->XMLRequestsPath = ProgramFolder() + "/XMLRequests/";
+  }
+  void TearDown() override {
+    main.reset();
+    platform::SetPrompter(nullptr);
+    SetAlarmPlayerFactory(nullptr);
+    localdb::CloseThreadDatabase();
+    apptermination::ResetForTests();
+    MorwickTest::TearDown();
+  }
+  void StartServer(bool tls = false) {
+    witsml::SimOptions o;
+    o.tls = tls;
+    o.users = {{"driller", "s3cret"}};
+    server = std::make_unique<witsml::SimServer>(o);
+    ASSERT_TRUE(server->Start()) << server->LastError();
+    if (tls)
+      ASSERT_TRUE(testenv::WriteTextFile(ProgramFolder() + "/vxcert2.crt",
+                                         QByteArray::fromStdString(server->CaCertificatePem())));
+    localdb::SaveServerURL(QString::fromStdString(server->Url()));
+  }
+  // One login attempt through the dialog's OK button.
+  std::unique_ptr<TLogin> Attempt(const QString& user, const QString& password,
+                                  bool remember = false) {
+    auto login = std::make_unique<TLogin>(main.get());
+    login->txtUserName->setText(user);
+    login->txtPassword->setText(password);
+    login->chkRememberMe->setChecked(remember);
+    login->btnOkClick();
+    return login;
+  }
+  platform::ScriptedPrompter prompter;
+  std::unique_ptr<TMainForm> main;
+  std::unique_ptr<witsml::SimServer> server;
+};
+} // namespace
+
+TEST_F(LoginTest, StatusTableGivesTheExactTexts) {
+  StartServer();
+  const struct {
+    const char* user;
+    const char* password;
+    witsml::FaultMode fault;
+    bool done;
+    const char* text;
+  } cases[] = {
+      {"driller", "s3cret", witsml::FaultMode::None, true, nullptr},
+      {"driller", "s3cret", witsml::FaultMode::FFBytes, true, nullptr},
+      {"driller", "wrong", witsml::FaultMode::None, false, "Invalid Username or Password"},
+      {"driller", "s3cret", witsml::FaultMode::ServerError, false, "Internal Error in Server"},
+      {"driller", "s3cret", witsml::FaultMode::EmptyBody, false, "Failed to connect to Server..."},
+      {"driller", "s3cret", witsml::FaultMode::NotXml, false, "Failed to connect to Server..."},
+      {"driller", "s3cret", witsml::FaultMode::CloseWithoutReply, false,
+       "Failed to connect to Server..."},
+  };
+  for (const auto& c : cases) {
+    prompter.Clear();
+    server->ClearFaults();
+    if (c.fault != witsml::FaultMode::None)
+      server->SetFault(witsml::RequestKind::Login, {c.fault, 0, 1});
+    auto login = Attempt(c.user, c.password);
+    EXPECT_EQ(login->LoginDone, c.done) << witsml::FaultModeName(c.fault);
+    if (c.done) {
+      EXPECT_FALSE(login->Token.isEmpty());
+      EXPECT_TRUE(prompter.MessageTexts().isEmpty());
+    } else {
+      EXPECT_EQ(prompter.MessageTexts(), QStringList{c.text}) << witsml::FaultModeName(c.fault);
+      const auto rec = prompter.Records();
+      ASSERT_EQ(rec.size(), 1u);
+      EXPECT_EQ(rec[0].caption, "Morwick");
+      EXPECT_EQ(rec[0].icon, platform::MsgIcon::Error);
+      EXPECT_TRUE(login->Token.isEmpty()) << "a failed attempt keeps no token";
+    }
+  }
+  // 404 (a page the server does not have) and 90 (nothing listens).
+  const QString base = QString::fromStdString(server->Url());
+  localdb::SaveServerURL(base.left(base.indexOf('/', 8)) + "/nowhere");
+  prompter.Clear();
+  EXPECT_FALSE(Attempt("driller", "s3cret")->LoginDone);
+  EXPECT_EQ(prompter.MessageTexts(), QStringList{"Internal Error in Server"});
+  server->Stop();
+  localdb::SaveServerURL(base);
+  prompter.Clear();
+  EXPECT_FALSE(Attempt("driller", "s3cret")->LoginDone);
+  EXPECT_EQ(prompter.MessageTexts(), QStringList{"Failed to connect to Server..."});
+}
+
+TEST_F(LoginTest, TokenSearchTakesTheLastTokenBelowTheRoot) {
+  const struct { const char* xml; const char* token; } cases[] = {
+      {"<r><Token>a</Token><x><Token>b</Token></x></r>", "b"},
+      {"<r><x><y><Token>deep</Token></y></x></r>", "deep"},
+      {"<Token>root</Token>", ""},
+      {"<r><ns:Token>p</ns:Token><token>lower</token></r>", ""},
+  };
+  for (const auto& c : cases) {
+    TLogin login(main.get());
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(c.xml));
+    login.GetTokenFromResponse(doc.document_element());
+    EXPECT_EQ(login.Token, c.token) << c.xml;
+  }
+}
+
+TEST_F(LoginTest, CheckInputMarksTheEmptyBoxAndSendsNothing) {
+  StartServer();
+  const struct { const char* user; const char* password; const char* hint; } cases[] = {
+      {"   ", "pw", "Please Enter User Name"},
+      {"\t", "", "Please Enter User Name"},
+      {"driller", " \n", "Please Enter Password"},
+  };
+  for (const auto& c : cases) {
+    auto login = Attempt(c.user, c.password);
+    EXPECT_FALSE(login->LoginDone);
+    EXPECT_FALSE(login->err1->isHidden()) << c.hint;
+    EXPECT_EQ(login->err1->toolTip(), c.hint);
+    QLabel* beside = QString(c.hint).contains("User") ? login->lblUserName : login->lblPassword;
+    EXPECT_EQ(login->err1->x(), beside->geometry().right() + 1 + 2);
+    EXPECT_EQ(login->err1->y(), beside->y());
+  }
+  EXPECT_TRUE(server->Exchanges().empty());
+  EXPECT_TRUE(prompter.MessageTexts().isEmpty());
+}
+
+TEST_F(LoginTest, RememberMeKeepsOnlyTheProtectedPassword) {
+  StartServer();
+  const QString cache = DataFolder() + "/CacheCurves";
+  QDir().mkpath(cache + "/sub");
+  testenv::WriteTextFile(cache + "/a.xml", "x");
+  testenv::WriteTextFile(cache + "/sub/b.xml", "y");
+
+  ASSERT_TRUE(Attempt("driller", "s3cret", true)->LoginDone);
+  localdb::CloseThreadDatabase();
+  QFile db(localdb::DatabaseFilePath());
+  ASSERT_TRUE(db.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(db.readAll().contains("s3cret")) << "the clear password is in the database file";
+  db.close();
+  localdb::StoredCredentials c = localdb::ReadCredentials();
+  EXPECT_EQ(c.RememberMe, "true");
+  EXPECT_EQ(c.Username, "driller");
+  EXPECT_EQ(c.Password, "s3cret");
+  EXPECT_TRUE(QFile::exists(cache + "/a.xml"));
+  // The next dialog comes prefilled.
+  TLogin again(main.get());
+  EXPECT_EQ(again.txtUserName->text(), "driller");
+  EXPECT_EQ(again.txtPassword->text(), "s3cret");
+  EXPECT_TRUE(again.chkRememberMe->isChecked());
+
+  ASSERT_TRUE(Attempt("driller", "s3cret", false)->LoginDone);
+  c = localdb::ReadCredentials();
+  EXPECT_EQ(c.RememberMe, "false");
+  EXPECT_TRUE(c.Username.isEmpty());
+  EXPECT_TRUE(c.Password.isEmpty());
+  EXPECT_FALSE(QFile::exists(cache + "/a.xml"));
+  EXPECT_FALSE(QFile::exists(cache + "/sub/b.xml"));
+  EXPECT_TRUE(QDir(cache + "/sub").exists());
+  TLogin empty(main.get());
+  EXPECT_TRUE(empty.txtUserName->text().isEmpty());
+  EXPECT_FALSE(empty.chkRememberMe->isChecked());
+}
+
+TEST_F(LoginTest, RememberMeOtherCaseFillsNothing) {
+  localdb::SaveRememberedLogin(true, "driller", "s3cret");
+  localdb::Execute("UPDATE UserCredentials SET RememberMe = ?", {QStringLiteral("True")});
+  TLogin login(main.get());
+  EXPECT_TRUE(login.txtUserName->text().isEmpty());
+  EXPECT_FALSE(login.chkRememberMe->isChecked());
+}
+
+namespace {
+// Clicks OK on the login dialog as soon as it shows, once.
+void ClickOkWhenShown() {
+  QTimer::singleShot(0, [] {
+    if (Login)
+      Login->btnOk->click();
+  });
+}
+} // namespace
+
+TEST_F(LoginTest, StartUpShowsTheSessionLockAndStandardValues) {
+  for (bool tls : {false, true}) {
+    StartServer(tls);
+    localdb::SaveRememberedLogin(true, "driller", "s3cret");
+    main = std::make_unique<TMainForm>();
+    ClickOkWhenShown();
+    ASSERT_TRUE(main->FormCreate());
+    EXPECT_EQ(main->UserName, "driller");
+    EXPECT_FALSE(main->Token.isEmpty());
+    EXPECT_EQ(main->ServerURL, QString::fromStdString(server->Url()));
+    EXPECT_EQ(main->txtServer->text(), main->ServerURL);
+    EXPECT_EQ(main->SecureImg->property("lockIcon").toString(),
+              tls ? "green-lock-icon.png" : "red-lock-icon.png");
+    EXPECT_TRUE(main->XMLRequestsPath.endsWith("/XMLRequests/"));
+    EXPECT_EQ(Login, nullptr);
+    EXPECT_TRUE(main->StandardValueList.empty());
+    main->show();
+    EXPECT_FALSE(main->StandardValueList.empty());
+    const auto& sv = main->StandardValueList;
+    EXPECT_TRUE(std::any_of(sv.begin(), sv.end(),
+                            [](const auto& s) { return s.StandardValue == "DEPHEMEAS"; }));
+    if (tls)
+      pixels::SaveArtefact(main->grab().toImage(), "viewer-main-window");
+    main->hide();
+    server.reset();
+  }
+  // "HTTPS" in capitals is not the secure scheme.
+  StartServer(false);
+  localdb::SaveServerURL("HTTPS" + QString::fromStdString(server->Url()).mid(4));
+  main = std::make_unique<TMainForm>();
+  main->XMLRequestsPath = ProgramFolder() + "/XMLRequests/";
+  QTimer::singleShot(0, [] {
+    if (Login)
+      Login->btnCancel->click();
+  });
+  ASSERT_TRUE(main->FormCreate());
+  EXPECT_EQ(main->SecureImg->property("lockIcon").toString(), "red-lock-icon.png");
+  EXPECT_TRUE(apptermination::Requested());
+}
+
+TEST_F(LoginTest, LoginDialogPicture) {
+  localdb::SaveRememberedLogin(true, "driller", "s3cret");
+  TLogin login(main.get());
+  login.show();
+  pixels::SaveArtefact(login.grab().toImage(), "viewer-login-dialog");
+  EXPECT_EQ(login.size(), QSize(354, 144));
+  EXPECT_EQ(login.windowTitle(), "Brennick Morwick _ Login");
+}
+
+TEST_F(LoginTest, MissingAlarmSoundHidesTheMuteButton) {
+  EXPECT_FALSE(main->AlarmSoundUnavailable);
+  EXPECT_FALSE(main->btnMuteAlarm->isHidden());
+  QFile::remove(ProgramFolder() + "/Warnnig Alarms/danger_warning.mp3");
+  TMainForm other;
+  EXPECT_TRUE(other.AlarmSoundUnavailable);
+  EXPECT_TRUE(other.btnMuteAlarm->isHidden());
+  EXPECT_TRUE(LooksLikeSoundFile(testenv::SourceDir() + "/data/Warnnig Alarms/danger_warning.mp3"));
+}
+
+TEST(TimeZoneOffset, FromTheDesktopPlatformsBias) {
+  EXPECT_EQ(TimeZoneOffsetFromBias(2, -60, -60), 7200);
+  EXPECT_EQ(TimeZoneOffsetFromBias(1, -60, -60), 3600);
+  EXPECT_EQ(TimeZoneOffsetFromBias(0, 300, -60), -18000);
+  EXPECT_EQ(TimeZoneOffsetFromBias(2, 300, -60), -14400);
+  EXPECT_EQ(TimeZoneOffsetFromBias(-1, -60, -60), 0);
+}
+
+class ViewerProcessTest : public MorwickTest {};
+
+TEST_F(ViewerProcessTest, EndingTheApplicationDuringTheLoginExitsWithOne) {
+  QProcess viewer;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("PROGRAMDATA", ProgramData());
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("ASAN_OPTIONS", "detect_leaks=0");
+  viewer.setProcessEnvironment(env);
+  viewer.start(testenv::BinDir() + "/Morwick", {});
+  ASSERT_TRUE(viewer.waitForStarted(10000));
+  // Wait until the login dialog is up: the database file appears first.
+  for (int i = 0; i < 200 && !QFile::exists(DataFolder() + "/db/morwick.sqlite"); ++i)
+    QThread::msleep(50);
+  QThread::msleep(500);
+  ::kill(static_cast<pid_t>(viewer.processId()), SIGTERM);
+  ASSERT_TRUE(viewer.waitForFinished(20000));
+  EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(viewer.exitCode(), 1) << viewer.readAllStandardError().toStdString();
+}
