@@ -457,6 +457,10 @@ bool ParseURL(const char* url, HttpUrlParts& parts) {
   if (url == nullptr)
     return false;
   const std::string_view u(url);
+  // Blanks and control characters would break the request line or the head.
+  for (const char ch : u)
+    if (static_cast<unsigned char>(ch) <= 0x20 || ch == 0x7F)
+      return false;
   const size_t colon = u.find(':');
   if (colon == std::string_view::npos)
     return false;

@@ -238,6 +238,9 @@ void ResetSSLSession(SSL* ssl) {
   if (SSL_is_init_finished(ssl))
     SSL_shutdown(ssl);
   SSL_clear(ssl);
+  // The socket is closed after the exchange; its number may soon belong to
+  // another connection.
+  SSL_set_bio(ssl, nullptr, nullptr);
   ERR_clear_error();
 }
 

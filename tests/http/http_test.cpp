@@ -285,6 +285,11 @@ TEST_F(HttpClientTest, IncompleteRepliesGiveReceiveError) {
 }
 
 TEST_F(HttpClientTest, NothingSentGivesNotSentAtOnce) {
+  // Answers whatever reaches it, so that only the client can refuse.
+  RawServer live([](RawConn& c) {
+    c.ReadRequest();
+    c.Write(Reply("answered"));
+  });
   struct Case {
     const char* what;
     std::string url;
@@ -297,6 +302,8 @@ TEST_F(HttpClientTest, NothingSentGivesNotSentAtOnce) {
       {"port not a number", "http://127.0.0.1:80a/x"},
       {"port out of range", "http://127.0.0.1:70000/x"},
       {"host part too long", "http://" + std::string(300, 'h') + "/x"},
+      {"line break in the page", live.Url("/x\r\nX-Injected: 1")},
+      {"blank in the page", live.Url("/a b")},
   };
   for (const Case& c : cases) {
     const Result r = PostTo(c.url, "<q/>");
