@@ -525,7 +525,8 @@ SimServer::Reply SimWorld::Export(const ParsedRequest& r, int64_t now, bool byDe
     return reply;
   }
   SimWell& w = *wb->sim;
-  const int tz = static_cast<int>(platform::LeadingInt(v.at("Time_Zone")));
+  const auto zone = v.find("Time_Zone");
+  const int tz = zone == v.end() ? 0 : platform::LeadingInt(zone->second);
   const std::vector<std::string>& curves = r.curves;
   constexpr int64_t kMaxRows = 1000000;
 
