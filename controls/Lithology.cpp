@@ -32,7 +32,7 @@ TLithologyControl::TLithologyControl(QWidget* owner) : QWidget(owner) {
 TLithologyControl::~TLithologyControl() {
   // The hover label may live on the parent; it goes with the column.
   if (HoverLabel && HoverLabel->parent() != this)
-    delete HoverLabel;
+    delete HoverLabel.data();
   DeleteRecords();
 }
 
@@ -261,7 +261,7 @@ void TLithologyControl::paintEvent(QPaintEvent*) {
 }
 
 void TLithologyControl::ShowValues(int x, int y, int scrollPos) {
-  if (Intervals.isEmpty())
+  if (Intervals.isEmpty() || !HoverLabel)
     return;
   for (const Interval_Struct* iv : Intervals) {
     if (iv->TopPixel <= y && y < iv->BottomPixel) {
@@ -297,7 +297,10 @@ void TLithologyControl::ShowValues(int x, int y, int scrollPos) {
   HoverLabel->raise();
 }
 
-void TLithologyControl::HideValues() { HoverLabel->setVisible(false); }
+void TLithologyControl::HideValues() {
+  if (HoverLabel)
+    HoverLabel->setVisible(false);
+}
 
 // ---- mouse: passed on to the owner, who wires menus and read-outs ----
 

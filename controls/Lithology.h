@@ -47,7 +47,7 @@ public:
   QList<Lithology_Struct*> Lithologies;
   int LastIntervalID = -1;
   int LastLithologyNo = -1;
-  QLabel* HoverLabel = nullptr;
+  QPointer<QLabel> HoverLabel;
   QString HoverText;
   QImage BackBuffer;
 
