@@ -229,3 +229,24 @@ TEST_F(HeaderTest, LogarithmicHeaderWithoutUsableRangeStillPaints) {
   EXPECT_EQ(pixels::Count(img, Rgb(clRed), QRect(0, 26, 200, 3)), 0);
   EXPECT_EQ(ErrorLogBlocks(), 0);
 }
+
+TEST_F(HeaderTest, PrintPutsScaleTextsOnTheRowUnlessReversed) {
+  auto inkRows = [](const QImage& img, TColor c, QRect r) {
+    return pixels::Count(img, Rgb(c), r);
+  };
+  for (bool reversed : {false, true}) {
+    TGraphicControl1 h;
+    h.resize(200, 60);
+    h.CurveSpace = 40;
+    h.SetHeaderBrushColor(clWhite, "DejaVu Sans", 8, false, true);
+    h.AddLine(1, "T", clNavy, 0, 100, 1, false, "u", false, reversed, false, true, 0);
+    h.RePaint_Print();
+    // Not reversed, the scale ends stand right on their line; reversed, at
+    // the screen's text row, clear of it.
+    const int nearLine = inkRows(h.BackBuffer, clNavy, QRect(3, 35, 60, 4));
+    if (reversed)
+      EXPECT_EQ(nearLine, 0);
+    else
+      EXPECT_GT(nearLine, 0);
+  }
+}

@@ -335,3 +335,21 @@ TEST_F(LithologyTest, LegendMissingFolderAndBrokenBitmap) {
   EXPECT_TRUE(l2.NotYetFilled);
   EXPECT_EQ(ErrorLogBlocks(), 2);
 }
+
+TEST(PatternBitmaps, EveryRockInBothFolders) {
+  const char* rocks[] = {"Sandstone", "Shale", "Limestone", "Dolomite", "Siltstone",
+                         "Claystone", "Marl", "Anhydrite", "Salt", "Coal",
+                         "Conglomerate", "Chert", "Unknown"};
+  const QString icons = testenv::SourceDir() + "/data/Icons/";
+  for (const char* rock : rocks) {
+    const QImage screen(icons + "Lithologiespics/" + rock + ".bmp");
+    const QImage print(icons + "LithologiesPrintpics/" + rock + ".bmp");
+    ASSERT_FALSE(screen.isNull()) << rock;
+    ASSERT_FALSE(print.isNull()) << rock;
+    EXPECT_EQ(print.size(), screen.size() * 4) << rock;
+    // A pattern, not a plain fill.
+    EXPECT_LT(pixels::Count(screen, pixels::At(screen, 0, 0)), screen.width() * screen.height())
+        << rock;
+  }
+  EXPECT_EQ(QDir(icons + "Lithologiespics").entryList(QDir::Files).size(), 13);
+}
