@@ -278,3 +278,36 @@ TEST_F(DepthTest, ShadingAndReferencePicture) {
   track->Print_rePaint();  // print mode keeps the shading
   EXPECT_TRUE(track->PrintMode);
 }
+
+TEST_F(DepthTest, ColumnMappingTable) {
+  AddCurve(1, 0, 100, clRed);
+  AddCurve(2, 0, 100, clRed, false, -1, -1, true);
+  AddCurve(3, 10, 10, clRed);  // equal ends: the factor is min itself
+  Draw(200);
+  const struct { int curve; bool log; float xzoom, value; int column; } cases[] = {
+      {1, false, 1, 50, 100}, {1, false, 1, 150, 300}, {2, false, 1, 25, 150},
+      {3, false, 1, 12, 20},  {1, false, 2, 50, 50},   {1, true, 1, 10, 100},
+      {1, true, 1, 10.5f, 102},  // rounded: 0.5106 x 200 = 102.1
+      {2, true, 1, 10, 100}};
+  for (const auto& c : cases) {
+    track->XZoom = c.xzoom;
+    track->SetLogAndMin_MaxValue(c.log, 1, 100);
+    EXPECT_EQ(track->ColumnOf(*track->FindCurve(c.curve), c.value), c.column)
+        << c.curve << " " << c.log << " " << c.xzoom << " " << c.value;
+  }
+  track->Logarithmic = false;
+  track->XZoom = 1.5f;
+  track->SetXY(25, 10, 1, "u");  // column 33 drawn at trunc(33 x 1.5 + 0.5) = 50
+  EXPECT_EQ(track->FindCurve(1)->Points[0].X, 33);
+}
+
+TEST_F(DepthTest, CommentsRefusedOnlyWhenPositionAndTextRepeat) {
+  Draw();
+  track->AddComment(10, "Casing point");
+  track->AddComment(10, "Casing point");
+  track->AddComment(20, "Casing point");  // same text elsewhere is kept
+  track->AddComment(10, "Kick");
+  ASSERT_EQ(track->CommentList.size(), 3);
+  EXPECT_EQ(track->CommentList[1].Y, 100);
+  EXPECT_EQ(track->CommentList[1].Position, 20);
+}
