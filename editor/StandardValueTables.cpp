@@ -1,0 +1,33 @@
+#include "editor/StandardValueTables.h"
+
+#include "common/ErrorLog.h"
+#include "localdb/LocalTables.h"
+
+namespace editor {
+
+namespace {
+std::vector<StandardValueEntry> Convert(const std::vector<localdb::StandardValue_Struct>& rows) {
+  std::vector<StandardValueEntry> out;
+  out.reserve(rows.size());
+  for (const auto& r : rows)
+    out.push_back({r.StandardValue.toStdString(), r.UserValue.toStdString()});
+  return out;
+}
+} // namespace
+
+bool LoadStandardValueTables(StandardValueMap& map) {
+  try {
+    auto standard = Convert(localdb::ReadStandardValues());
+    auto depth = Convert(localdb::ReadDepthStandardValues());
+    map.SetTables(std::move(standard), std::move(depth));
+    return true;
+  } catch (const localdb::EDatabaseError& e) {
+    ErrorLog("Helper", "LoadStandardValueTables", e.what(), localdb::EDatabaseError::ClassName);
+  } catch (const std::exception& e) {
+    ErrorLog("Helper", "LoadStandardValueTables", e.what(), "std::exception");
+  }
+  map.SetTables({}, {});
+  return false;
+}
+
+} // namespace editor
