@@ -24,10 +24,24 @@
 // and "WB-001-2", well "W-002" with wellbore "WB-002-1"; each wellbore has
 // the time log "LOG-TIME" (header "LH-TIME"), the depth log "LOG-DEPTH"
 // (header "LH-DEPTH"), the mud log "ML-1" and the real-time object "RT-1"
-// (header "RTH-1", groups "GD-DRILL" and "GD-MUD"). History starts
-// `historyDays` before the clock at Start() and grows at one-second steps
-// until the clock's now. Replies for the same seed, clock and request are
-// the same bytes.
+// (header "RTH-1", groups "GD-DRILL" and "GD-MUD"). WB-001-1 is spudded
+// `historyDays` before the clock at Start() (on the hour), WB-002-1 a day
+// and WB-001-2 three days later; history grows at one-second steps until the
+// clock's now, and the hole deepens while the rig drills. Replies for the
+// same seed, clock and request are the same bytes.
+//
+// Real-time channels (SimWell.cpp) carry the standard values as VxStandard
+// under mnemonics of their own: the toolbar's ACTIVITYCODE, DATETIME,
+// DEPHEVERT, DEPHEMEAS, DEPBTMEAS are "ACTC", "TIME", "DVER", "DMEA", "DBTM";
+// the others (HKLA, WOBA, ...) use the standard value as mnemonic. The time
+// log has the same curves; the depth log has "DEPTH" (DEPHEMEAS), the depth
+// standard values (ROPD, GASD, WOBD, RPMD, TQD, DXC, C1D) and depth copies
+// of ROPA, WOBA, RPMA, TQA, SPPA, GASA, METH. Time rows are
+// "YYYY-MM-DDThh:mm:ssZ,value," and depth rows "depth,value," (the asked
+// curve is described before the index). Exports answer CSV (heading, then
+// rows ended by CR LF, -9999 for a curve the well does not have) or a LAS
+// text; depth intervals come in tenths, export times are shifted by the
+// request's time zone.
 #include <chrono>
 #include <cstdint>
 #include <map>
