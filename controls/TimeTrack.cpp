@@ -384,9 +384,24 @@ void TGraphicControl2::Touch(const QRect& r) { m_dirty = m_dirty.united(r); }
 
 void TGraphicControl2::Flush() {
   Canvas.Release();
-  if (!m_dirty.isEmpty())
-    update(m_dirty.intersected(rect()));
+  const QRect r = m_dirty.intersected(rect());
   m_dirty = QRect();
+  if (r.isEmpty())
+    return;
+  // One update per turn of the event loop: a history load draws hundreds of
+  // thousands of segments, and a region of that many rectangles is slow.
+  m_pending = m_pending.united(r);
+  if (m_updateQueued)
+    return;
+  m_updateQueued = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        m_updateQueued = false;
+        update(m_pending);
+        m_pending = QRect();
+      },
+      Qt::QueuedConnection);
 }
 
 void TGraphicControl2::DrawSegment(CurveObj& c, int x1, int y1, int x2, int y2) {

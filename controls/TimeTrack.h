@@ -241,4 +241,6 @@ private:
   void StyleLabel(QLabel* label, const platform::TFont& font, TColor color);
 
   QRect m_dirty;
+  QRect m_pending;
+  bool m_updateQueued = false;
 };
