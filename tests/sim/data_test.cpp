@@ -91,6 +91,19 @@ TEST(SimData, HistoryCoversDaysAndDepthAdvancesWithTime) {
   EXPECT_STREQ(doc.select_node("//logHeader/endIndex").node().text().get(), "2026-06-09T12:00:00Z");
   const Posted future = s.Ask("LogInfoRequest.txt", TimeLog("HKLA", "2026-06-09 11:59:58", "2026-06-09 23:00:00"));
   EXPECT_EQ(doc.load_string(future.body.c_str()) ? doc.select_nodes("//data").size() : 0u, 3u);
+
+  // Moving the clock on grows the history and the hole.
+  const auto depthNow = [&] {
+    const Posted rt = Post(s.server, StorePage(), RealtimeRequest("W-001", "WB-001-1", "RT-1", {"DMEA"}, s.token));
+    pugi::xml_document d;
+    return LoadXml(d, rt.body) ? std::stod(d.select_node("//channel/value").node().text().get()) : -1.0;
+  };
+  const double before = depthNow();
+  s.server.SetClock(kClock + 12 * 3600);
+  EXPECT_GT(depthNow(), before);
+  ASSERT_TRUE(LoadXml(doc, s.Ask("LogHeaderRequest.txt", {{"@wellID", "W-001"}, {"@wellboreID", "WB-001-1"},
+                                                          {"@logID", "LOG-TIME"}}).body));
+  EXPECT_STREQ(doc.select_node("//logHeader/endIndex").node().text().get(), "2026-06-10T00:00:00Z");
 }
 
 TEST(SimData, MudLogIntervalsUseKnownRocksAndStayInTheWindow) {

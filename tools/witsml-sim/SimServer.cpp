@@ -14,6 +14,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <climits>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -298,7 +300,12 @@ struct SimServer::Impl {
   };
   std::map<std::string, Token> tokens;
 
-  int64_t Now() const { return opt.fixedClock ? *opt.fixedClock : platform::UtcNow(); }
+  static constexpr int64_t kWallClock = INT64_MIN;
+  std::atomic<int64_t> clock{kWallClock};
+  int64_t Now() const {
+    const int64_t c = clock.load();
+    return c == kWallClock ? platform::UtcNow() : c;
+  }
 
   bool UserOk(const Credentials& c) const {
     bool ok = false;
@@ -436,7 +443,10 @@ struct SimServer::Impl {
   }
 };
 
-SimServer::SimServer(SimOptions options) : m(std::make_unique<Impl>()) { m->opt = std::move(options); }
+SimServer::SimServer(SimOptions options) : m(std::make_unique<Impl>()) {
+  m->opt = std::move(options);
+  if (m->opt.fixedClock) m->clock = *m->opt.fixedClock;
+}
 
 SimServer::~SimServer() {
   Stop();
@@ -543,6 +553,7 @@ void SimServer::ExpireTokens() {
 }
 
 int64_t SimServer::Now() const { return m->Now(); }
+void SimServer::SetClock(std::optional<int64_t> utc) { m->clock = utc ? *utc : Impl::kWallClock; }
 
 SimServer::Reply SimServer::Answer(const std::string& page, const std::string& user, const std::string& body) {
   if (!m->world) m->world = std::make_unique<SimWorld>(m->opt.seed, m->Now(), m->opt.historyDays);

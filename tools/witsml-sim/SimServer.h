@@ -158,8 +158,10 @@ public:
   void ClearExchanges();
   // Makes every token issued so far expire.
   void ExpireTokens();
-  // The clock the simulation runs on (UTC epoch seconds).
+  // The clock the simulation runs on (UTC epoch seconds). SetClock moves a
+  // fixed clock (tests that watch the well drill on); nullopt: wall clock.
   int64_t Now() const;
+  void SetClock(std::optional<int64_t> utc);
 
   // The body the server would answer to a request body, without HTTP,
   // authorization or faults (token checking included). For tests and tools.
