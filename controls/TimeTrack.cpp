@@ -59,6 +59,7 @@ TGraphicControl2::TGraphicControl2(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   Canvas.SetImage(&BackBuffer);
   TimeLabel = new QLabel(this);
+  TimeLabel->setProperty("Tag", 5);
   TimeLabel->hide();
   EnsureShapes();
 }
@@ -152,6 +153,7 @@ void TGraphicControl2::EnsureShapes() {
     return;
   if (!ReadoutLine) {
     ReadoutLine = new trackdraw::TTrackShape(p);
+    ReadoutLine->setProperty("Tag", 5);
     ReadoutLine->SetFilled(true);
   } else if (ReadoutLine->parentWidget() != p) {
     ReadoutLine->setParent(p);
@@ -167,6 +169,7 @@ void TGraphicControl2::EnsureShapes() {
 void TGraphicControl2::MakeFirstCurveLayout() {
   if (!TimeLabel) {
     TimeLabel = new QLabel(this);
+    TimeLabel->setProperty("Tag", 5);
     TimeLabel->hide();
   }
   TFont f = ValueFont;
@@ -215,6 +218,7 @@ void TGraphicControl2::InitializeCurvesList(
   c->Hashering_Color = Hashering_Color;
 
   QLabel* label = new QLabel(ValuesPanel ? ValuesPanel.data() : static_cast<QWidget*>(this));
+  label->setProperty("Tag", id + 100);
   label->hide();
   StyleLabel(label, ValueFont, Color);
   const int h = QFontMetrics(label->font()).height();
@@ -1205,3 +1209,7 @@ void TGraphicControl2::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TGraphicControl2::leaveEvent(QEvent*) { emit MouseLeave(); }
+
+void TGraphicControl2::mouseDoubleClickEvent(QMouseEvent*) { emit DoubleClicked(); }
+
+void TGraphicControl2::resizeEvent(QResizeEvent*) { emit Resized(); }

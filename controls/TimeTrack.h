@@ -14,6 +14,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -207,6 +208,8 @@ signals:
   void MouseMove(int x, int y);
   void MouseLeave();
   void Clicked();
+  void DoubleClicked();
+  void Resized();
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -214,6 +217,8 @@ protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   void Rebuild(bool print);
@@ -237,7 +242,7 @@ private:
   // Divisors as drawn: a time scale below 1 second per pixel counts as 1,
   // a horizontal zoom below 1 as 1.
   int Ts() const { return TimeScale < 1 ? 1 : TimeScale; }
-  int Xz() const { return XZoom < 1 ? 1 : XZoom; }
+  int Xz() const { return std::clamp(XZoom, 1, 1000); }
   void StyleLabel(QLabel* label, const platform::TFont& font, TColor color);
 
   QRect m_dirty;

@@ -32,6 +32,8 @@ TEST_F(TimeTrackData, RegistersCurvesWithLabelsInThePanel) {
   ASSERT_TRUE(track->TimeLabel);
   EXPECT_EQ(track->TimeLabel->parentWidget(), panel);
   EXPECT_EQ(c0.ValueLabel->parentWidget(), panel);
+  EXPECT_EQ(c0.ValueLabel->property("Tag").toInt(), 101);
+  EXPECT_EQ(track->TimeLabel->property("Tag").toInt(), 5);
   EXPECT_EQ(panel->height(), track->ValuesHeight);
   const int one = track->TimeLabel->height();
   EXPECT_EQ(track->ValuesHeight, 3 * one);

@@ -257,6 +257,13 @@ TEST_F(TimeTrackDraw, ReadOutAtTheMouse) {
   track->HideValues();
   EXPECT_TRUE(panel->isHidden());
   EXPECT_TRUE(track->ReadoutLine->isHidden());
+
+  // The time under the mouse follows the vertical zoom.
+  track->Zoom = 2;
+  track->ShowValues(100, 40, 0);
+  EXPECT_EQ(track->TimeLabel->text(),
+            QStringLiteral("  ") + QString::fromStdString(GetDateFromEpic(kStart + 200)) +
+                QStringLiteral("  "));
 }
 
 TEST_F(TimeTrackDraw, ScaleRebuildsPlacePointsAnew) {
@@ -339,6 +346,15 @@ TEST_F(TimeTrackDraw, HistogramStepsAtThePreviousColumn) {
   EXPECT_EQ(pixels::Count(img, Q(kRed), QRect(50, 1, 1, 58)), 58);
   EXPECT_EQ(pixels::Count(img, Q(kRed), QRect(51, 60, 98, 1)), 98);
   EXPECT_EQ(pixels::Count(img, Q(kRed), QRect(60, 10, 80, 40)), 0);
+  // After a zoom rebuild the next bar steps down from the rebuilt row, not
+  // from the row the last bar had before.
+  track->Zoom = 2;
+  track->RebuildScale = true;
+  track->Paint();
+  Xy(25, 1200);
+  const QImage zoomed = Buffer();
+  EXPECT_EQ(pixels::At(zoomed, 150, 180), Q(kRed));
+  EXPECT_NE(pixels::At(zoomed, 150, 90), Q(kRed));
 }
 
 TEST_F(TimeTrackDraw, HistoryScreenShowsOneWeek) {
