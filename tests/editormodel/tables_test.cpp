@@ -1,6 +1,7 @@
 #include "editor/ScreenFileReader.h"
 #include "editor/ScreenWriter.h"
 #include "editor/StandardValueTables.h"
+#include "editor/XmlDoc.h"
 #include "localdb/LocalTables.h"
 #include "support/TestEnv.h"
 
@@ -55,4 +56,57 @@ TEST_F(StandardValueTablesTest, UnreadableTablesLeaveAnEmptyMapAndALogEntry) {
   EXPECT_FALSE(LoadStandardValueTables(map));
   EXPECT_TRUE(map.StandardValues().empty());
   EXPECT_TRUE(ErrorLogText().contains("LoadStandardValueTables"));
+}
+
+namespace {
+
+// Element paths with their texts, in document order.
+void Collect(const pugi::xml_node& n, const std::string& path, std::vector<std::string>& out) {
+  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element)
+      continue;
+    std::string p = path + "/" + c.name();
+    for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute())
+      p += std::string("[@") + a.name() + "=" + a.value() + "]";
+    const bool leaf = !c.find_child([](pugi::xml_node x) { return x.type() == pugi::node_element; });
+    out.push_back(leaf ? p + " := " + c.child_value() : p);
+    Collect(c, p, out);
+  }
+}
+
+std::vector<std::string> Sequence(const std::string& xml) {
+  pugi::xml_document doc;
+  std::string error;
+  EXPECT_TRUE(LoadXml(doc, xml, error)) << error;
+  std::vector<std::string> out;
+  Collect(doc, "", out);
+  return out;
+}
+
+} // namespace
+
+TEST_F(StandardValueTablesTest, EveryTypeFixtureIsWrittenElementForElement) {
+  // The shared every-type screen is in the writer's own form: reading it and
+  // writing it again gives the same elements, in the same order, with the
+  // same texts (F18 and F15 numbers, standard values, labels of each kind).
+  InstallProgramData(QStringLiteral("db"));
+  EditorModel m;
+  ASSERT_TRUE(LoadStandardValueTables(m.StandardValues));
+  const QString fixture = testenv::FixturePath(QStringLiteral("screens/every_type.xml"));
+  ASSERT_TRUE(ReadXmlFile(m, fixture.toStdString(), false));
+  const ScreenXmlResult xml = ScreenXML(*m.Screen(), m.StandardValues);
+  ASSERT_TRUE(xml.ok);
+  const std::vector<std::string> want = Sequence(testenv::ReadTextFile(fixture).toStdString());
+  const std::vector<std::string> got = Sequence(xml.text);
+  for (size_t i = 0; i < std::min(want.size(), got.size()); ++i) {
+    // Texts longer than their field come back cut to it.
+    const size_t eq = got[i].find(" := ");
+    const size_t len = eq == std::string::npos ? 0 : QString::fromStdString(got[i].substr(eq + 4)).size();
+    if (want[i] != got[i] && want[i].rfind(got[i], 0) == 0 &&
+        (len == kExtenWidth - 1 || len == kUnitTextWidth - 1 || len == kValueTextWidth - 1 ||
+         len == kNameWidth - 1 || len == kTextWidth - 1))
+      continue;
+    ASSERT_EQ(want[i], got[i]) << "element " << i;
+  }
+  EXPECT_EQ(want.size(), got.size());
 }
