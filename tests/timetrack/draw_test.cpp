@@ -428,9 +428,33 @@ TEST_F(TimeTrackDraw, PrintRepaintKeepsPrintRules) {
   EXPECT_EQ(track->CommentList[0].Y, 240);
   EXPECT_EQ(pixels::BoundingBox(Buffer(), Q(kRed)), QRect(QPoint(50, 0), QPoint(149, 119)));
   EXPECT_GT(pixels::Count(Buffer(), Q(kComment), QRect(0, 240, 200, 20)), 0);
+  pixels::SaveArtefact(Buffer(), QStringLiteral("timetrack_print"));
   track->RebuildScale = true;
   track->Paint();
   EXPECT_TRUE(track->PrintMode);
+}
+
+TEST_F(TimeTrackDraw, EditorSettingsWaitForTheRebuild) {
+  track->DrawCurve(10, 4, 200, 300, 0, kStart, false, 0, 3, 0);
+  const QImage before = Buffer();
+  track->SetGridSettings(30, 2, false, 1, 0, 3);
+  platform::TFont base = track->BaseFont;
+  base.Color = kPurple;
+  track->SetBaseFont(base);
+  track->SetGridColorThickness(kBlue, 1, kTeal);
+  EXPECT_EQ(Buffer(), before);  // kept, nothing drawn yet
+  EXPECT_EQ(track->TimeScale, 30);
+  EXPECT_EQ(track->VerticalLines, 2);
+  EXPECT_EQ(track->BaseFont.Color, kPurple);
+  track->resize(240, 400);  // the editor resized the preview
+  track->RebuildScale = true;
+  track->Paint();
+  const QImage img = Buffer();
+  EXPECT_EQ(img.size(), QSize(240, 400));
+  EXPECT_EQ(pixels::At(img, 120, 30), Q(kBlue));   // two columns now
+  EXPECT_EQ(pixels::At(img, 60, 30), Q(kTeal));    // one minor line between
+  EXPECT_EQ(pixels::Count(img, Q(kGrid)), 0);
+  EXPECT_GT(pixels::Count(img, Q(kPurple)), 20);   // labels in the new font colour
 }
 
 TEST_F(TimeTrackDraw, WidgetShowsTheBackBuffer) {
