@@ -527,8 +527,9 @@ SimServer::Reply SimWorld::Export(const ParsedRequest& r, int64_t now, bool byDe
   SimWell& w = *wb->sim;
   const auto zone = v.find("Time_Zone");
   const int tz = zone == v.end() ? 0 : platform::LeadingInt(zone->second);
-  const std::vector<std::string>& curves = r.curves;
-  constexpr int64_t kMaxRows = 1000000;
+  // Bounded so that one request cannot make the reply arbitrarily large.
+  const std::vector<std::string> curves(r.curves.begin(), r.curves.begin() + std::min<size_t>(r.curves.size(), 200));
+  const int64_t kMaxRows = std::min<int64_t>(1000000, 5000000 / static_cast<int64_t>(std::max<size_t>(1, curves.size())));
 
   std::vector<std::string> index;
   std::vector<std::vector<std::string>> rows;
