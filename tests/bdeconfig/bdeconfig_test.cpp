@@ -1,5 +1,6 @@
 #include "bdeconfig/BdeConfig.h"
 #include "bdeconfig/EngineAlias.h"
+#include "localdb/LocalTables.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -201,5 +202,12 @@ TEST_F(BdeConfigTest, EndToEndTheProgramsFindTheTablesWhereTheFileSays) {
   EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardOutput().toStdString();
   EXPECT_EQ(tool.readAllStandardOutput(), QByteArray());
   EXPECT_EQ(bde::ResolveAliasFolder(), otherData + "/Morwick/db");
+  // A program opening the tables now finds them there.
+  InstallProgramData("db");
+  EXPECT_EQ(localdb::DatabaseFilePath(), otherData + "/Morwick/db/morwick.sqlite");
+  EXPECT_FALSE(localdb::ReadStandardValues().empty());
+  EXPECT_TRUE(QFile::exists(otherData + "/Morwick/db/morwick.sqlite"));
+  EXPECT_FALSE(QFile::exists(DataFolder() + "/db/morwick.sqlite"));
+  localdb::CloseThreadDatabase();
   qunsetenv("CommonProgramFiles");
 }
