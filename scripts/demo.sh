@@ -1,13 +1,42 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts the viewer.
+# Installs what is missing, builds, starts the loopback data server with a
+# simulated well and a demo user, and starts the viewer logged in to it
+# (one click on OK in the login dialog).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 BUILD=${BUILD_DIR:-build-demo}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORWICK_TESTS=OFF -DMORWICK_BENCH=OFF
 cmake --build "$BUILD" -j "$(nproc)"
+
+BIN="$(cd "$BUILD/bin" && pwd)"
+PORT=${DEMO_PORT:-8443}
+DEMO_USER=${DEMO_USER:-morwick}
+DEMO_PASSWORD=${DEMO_PASSWORD:-morwick}
+# The demo keeps its data folder and key apart from a real installation.
+export PROGRAMDATA="$(cd "$BUILD" && pwd)/demo-programdata"
+export XDG_CONFIG_HOME="$(cd "$BUILD" && pwd)/demo-config"
+mkdir -p "$PROGRAMDATA/Morwick" "$XDG_CONFIG_HOME"
+
+# The server's CA goes where the viewer looks for it: vxcert2.crt in the
+# program folder.
+"$BIN/witsml-sim" --port "$PORT" --tls --user "$DEMO_USER" --password "$DEMO_PASSWORD" \
+  --ca-out "$BIN/vxcert2.crt" --quiet &
+SIM=$!
+trap 'kill $SIM 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do
+  if (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null; then break; fi
+  kill -0 $SIM 2>/dev/null || { echo "witsml-sim did not start"; exit 1; }
+  sleep 0.1
+done
+echo "Loopback data server: https://localhost:$PORT/WMLS/Store (user $DEMO_USER)"
+
+"$BIN/demo-setup" --url "https://localhost:$PORT/WMLS/Store" --user "$DEMO_USER" \
+  --password "$DEMO_PASSWORD"
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: starting the viewer on the offscreen platform."
   export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 fi
-exec "$BUILD/bin/Morwick" "$@"
+cd "$BIN"
+"$BIN/Morwick" "$@"

@@ -56,12 +56,14 @@ TLogin::TLogin(QWidget* owner) : QDialog(owner) {
   setFixedSize(354, 144);
 
   lblUserName = new QLabel(QStringLiteral("Username"), this);
-  lblUserName->setGeometry(24, 20, 70, 21);
+  lblUserName->move(24, 22);
+  lblUserName->adjustSize();  // the error marker goes just right of the text
   txtUserName = new QLineEdit(this);
   txtUserName->setObjectName(QStringLiteral("txtUserName"));
   txtUserName->setGeometry(100, 18, 200, 23);
   lblPassword = new QLabel(QStringLiteral("Password"), this);
-  lblPassword->setGeometry(24, 52, 70, 21);
+  lblPassword->move(24, 54);
+  lblPassword->adjustSize();
   txtPassword = new QLineEdit(this);
   txtPassword->setObjectName(QStringLiteral("txtPassword"));
   txtPassword->setEchoMode(QLineEdit::Password);
