@@ -3,9 +3,16 @@
 #include "common/ErrorLog.h"
 #include "common/Tls.h"
 #include "platform/Paths.h"
+#include "platform/Prompter.h"
+#include "platform/Thread.h"
 #include "viewer/AboutBox.h"
 #include "viewer/AppTerminate.h"
+#include "viewer/FrmLoading.h"
+#include "viewer/HelperAppManager.h"
 #include "viewer/Login.h"
+#include "viewer/RealThreadMapping.h"
+#include "viewer/ServerPost.h"
+#include "viewer/ThreadMapping.h"
 #include "viewer/TimeZoneOffset.h"
 
 #include <QApplication>
@@ -16,12 +23,18 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <pugixml.hpp>
+
+#include <chrono>
+#include <cstring>
 #include <exception>
+#include <thread>
 
 TMainForm* MainForm = nullptr;
 
@@ -96,7 +109,7 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
   auto* top = new QHBoxLayout(pnlTop);
   top->setContentsMargins(6, 4, 6, 4);
   top->addWidget(new QLabel(QStringLiteral("Well :"), pnlTop));
-  txtWell = new QComboBox(pnlTop);
+  txtWell = new TDropDownCombo(pnlTop);
   txtWell->setObjectName(QStringLiteral("txtWell"));
   txtWell->setMinimumWidth(160);
   top->addWidget(txtWell);
@@ -108,7 +121,15 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
   btnRefreshWellbore = new QToolButton(pnlTop);
   btnRefreshWellbore->setObjectName(QStringLiteral("btnRefreshWellbore"));
   btnRefreshWellbore->setText(QStringLiteral("Refresh"));
+  btnRefreshWellbore->setToolTip(QStringLiteral("Refresh Wells"));
+  btnRefreshWellbore->setVisible(false);
   top->addWidget(btnRefreshWellbore);
+  // activated: the user's pick only, as the lists' change events were;
+  // selections set by the program call the handlers themselves.
+  connect(txtWell, &TDropDownCombo::DropDown, this, &TMainForm::txtWellDropDown);
+  connect(txtWell, &QComboBox::activated, this, &TMainForm::txtWellChange);
+  connect(txtWellbore, &QComboBox::activated, this, &TMainForm::txtWellboreChange);
+  connect(btnRefreshWellbore, &QToolButton::clicked, this, &TMainForm::btnRefreshWellboreClick);
   top->addSpacing(16);
   txtOperation = Value(pnlTop, top, QStringLiteral("Operation :"), "txtOperation");
   txtDepth = Value(pnlTop, top, QStringLiteral("Depth :"), "txtDepth");
@@ -182,6 +203,10 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
 }
 
 TMainForm::~TMainForm() {
+  // A download still running reads this window's session: stop and join it.
+  for (MappingDownload& d : m_mappingDownloads)
+    d.thread->StopAndWait();
+  m_mappingDownloads.clear();
   if (MainForm == this)
     MainForm = nullptr;
 }
@@ -280,4 +305,283 @@ void TMainForm::btnFullScreenClick() {
 void TMainForm::btnAboutClick() {
   TAboutBox box(this);
   box.exec();
+}
+
+// ---- Well and wellbore choice -------------------------------------------
+
+namespace {
+bool NameIs(const pugi::xml_node& n, const char* name) { return std::strcmp(n.name(), name) == 0; }
+
+// Hourglass for a long command; the default cursor again when it ends.
+class BusyCursor {
+public:
+  BusyCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+  }
+  ~BusyCursor() {
+    QApplication::restoreOverrideCursor();
+    QCoreApplication::processEvents();
+  }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+const char* ClassOf(const std::exception& e) {
+  if (dynamic_cast<const serverpost::EXmlReplyError*>(&e))
+    return serverpost::EXmlReplyError::ClassName;
+  if (dynamic_cast<const localdb::EDatabaseError*>(&e))
+    return localdb::EDatabaseError::ClassName;
+  return "std::exception";
+}
+} // namespace
+
+void TMainForm::Load_Wells() {
+  const serverpost::Session s = serverpost::SessionOf(this);
+  const QString text = serverpost::BuildRequest(s, QStringLiteral("WellRequest.txt"),
+                                                {reqtpl::Text("@Token", Token)});
+  const serverpost::Reply reply = serverpost::Post(s, text);
+  if (!reply.hasBody)
+    return;
+  pugi::xml_document doc;
+  serverpost::LoadReply(doc, reply.body);
+  ParseWells(doc.document_element());
+}
+
+void TMainForm::Load_Wellbores(const QString& wellID) {
+  const serverpost::Session s = serverpost::SessionOf(this);
+  QString text;
+  if (!wellID.trimmed().isEmpty())
+    text = serverpost::BuildRequest(
+        s, QStringLiteral("WellboreRequest.txt"),
+        {reqtpl::Text("@wellID", wellID), reqtpl::Text("@Token", Token)});
+  else
+    text = serverpost::BuildRequest(s, QStringLiteral("WellboreRequest_SettingForm.txt"),
+                                    {reqtpl::Text("@Token", Token)});
+  const serverpost::Reply reply = serverpost::Post(s, text);
+  if (!reply.hasBody)
+    return;
+  pugi::xml_document doc;
+  serverpost::LoadReply(doc, reply.body);
+  ParseWellbores(doc.document_element());
+}
+
+void TMainForm::ParseWells(const pugi::xml_node& node) {
+  serverpost::WalkDescendants(node, [this](const pugi::xml_node& c) {
+    if (NameIs(c, "well")) {
+      WellList.push_back({serverpost::AttrText(c, "uid"), {}, {}, {}});
+      ++WellLastIndex;
+      return;
+    }
+    if (WellList.empty() || !NameIs(c.parent(), "well"))
+      return;
+    if (NameIs(c, "name"))
+      WellList.back().name = serverpost::NodeText(c);
+    else if (NameIs(c, "country"))
+      WellList.back().country = serverpost::NodeText(c);
+    else if (NameIs(c, "field"))
+      WellList.back().field = serverpost::NodeText(c);
+  });
+}
+
+void TMainForm::ParseWellbores(const pugi::xml_node& node) {
+  serverpost::WalkDescendants(node, [this](const pugi::xml_node& c) {
+    if (NameIs(c, "wellbore")) {
+      WellboreList.push_back(
+          {serverpost::AttrText(c, "uid"), serverpost::AttrText(c, "uidWell"), {}});
+      ++WellboreLastIndex;
+      return;
+    }
+    if (!WellboreList.empty() && NameIs(c, "name") && NameIs(c.parent(), "wellbore"))
+      WellboreList.back().name = serverpost::NodeText(c);
+  });
+}
+
+QString TMainForm::GetWellID(const QString& wellName) const {
+  for (const well_struct& w : WellList)
+    if (w.name == wellName)
+      return w.uid;
+  return QString();
+}
+
+void TMainForm::txtWellDropDown() {
+  BusyCursor busy;
+  try {
+    if (txtWell->count() == 0) {
+      if (WellList.empty())
+        Load_Wells();
+      // Each item keeps its well's uid, so wells of the same name stay apart.
+      for (const well_struct& w : WellList)
+        txtWell->addItem(w.name, w.uid);
+    }
+  } catch (const std::exception& e) {
+    ErrorLog("MainForm", "TMainForm::txtWellEnter", e.what(), ClassOf(e));
+  }
+}
+
+void TMainForm::btnRefreshWellboreClick() {
+  BusyCursor busy;
+  try {
+    txtWell->clear();
+    WellList.clear();
+    WellLastIndex = -1;
+    Load_Wells();
+    for (const well_struct& w : WellList)
+      txtWell->addItem(w.name, w.uid);
+  } catch (const std::exception& e) {
+    ErrorLog("MainForm", "btnRefreshWellboreClick", e.what(), ClassOf(e));
+    HelperAppManager::ShowCommunicationError();
+  }
+}
+
+void TMainForm::txtWellChange() {
+  BusyCursor busy;
+  try {
+    txtWellbore->clear();
+    btnSearch->setEnabled(false);
+    btnPrint->setEnabled(false);
+    WellboreLastIndex = -1;
+    WellboreList.clear();
+    // The picked item's own uid; an item put in without one goes by name.
+    const QVariant uid = txtWell->currentData();
+    const QString wellId =
+        uid.isValid() ? uid.toString() : GetWellID(txtWell->currentText());
+    Load_Wellbores(wellId);
+    for (const wellbore_struct& b : WellboreList)
+      txtWellbore->addItem(b.name, QStringList{b.uid, b.uidWell});
+  } catch (const std::exception& e) {
+    ErrorLog("MainForm", "txtWellChange", e.what(), ClassOf(e));
+    HelperAppManager::ShowCommunicationError();
+  }
+}
+
+void TMainForm::ReapMappingDownloads() {
+  for (auto it = m_mappingDownloads.begin(); it != m_mappingDownloads.end();) {
+    if (it->finished->load()) {
+      it->thread->WaitFor();
+      it = m_mappingDownloads.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+int TMainForm::MappingThreadsRunning() {
+  ReapMappingDownloads();
+  return static_cast<int>(m_mappingDownloads.size());
+}
+
+void TMainForm::txtWellboreChange() {
+  BusyCursor busy;
+  if (txtWellbore->currentText().trimmed().isEmpty())
+    return;
+  bool disabled = false;
+  try {
+    const QStringList ids = txtWellbore->currentData().toStringList();
+    if (ids.size() == 2) {
+      SelectedWellboreID = ids[0];
+      SelectedWellID = ids[1];
+    } else {
+      for (const wellbore_struct& b : WellboreList)
+        if (b.name == txtWellbore->currentText()) {
+          SelectedWellboreID = b.uid;
+          SelectedWellID = b.uidWell;
+          break;
+        }
+    }
+
+    ReapMappingDownloads();
+    struct Cells {
+      std::shared_ptr<std::atomic<bool>> finished, failed;
+    };
+    std::vector<Cells> started;
+    auto startOrJoin = [&](int kind) {
+      if (!disabled) {
+        LoadingForm = HelperAppManager::ShowLoadingForm(this);
+        setEnabled(false);
+        disabled = true;
+      }
+      // A download of the same mapping still running (its first waiter gave
+      // up on the other thread's error) is waited for, not started twice:
+      // two downloads would write the mapping twice.
+      for (const MappingDownload& d : m_mappingDownloads)
+        if (d.kind == kind && d.wellId == SelectedWellID && d.wellboreId == SelectedWellboreID) {
+          started.push_back({d.finished, d.failed});
+          return;
+        }
+      MappingDownload d{kind, SelectedWellID, SelectedWellboreID, nullptr,
+                        std::make_shared<std::atomic<bool>>(false),
+                        std::make_shared<std::atomic<bool>>(false)};
+      if (kind == HelperAppManager::LogMapping) {
+        auto t = std::make_unique<TThreadMapping>(true, SelectedWellID, SelectedWellboreID);
+        t->FinishedFlag = d.finished;
+        t->FailedFlag = d.failed;
+        d.thread = std::move(t);
+      } else {
+        auto t = std::make_unique<TRealThreadMapping>(true, SelectedWellID, SelectedWellboreID);
+        t->FinishedFlag = d.finished;
+        t->FailedFlag = d.failed;
+        d.thread = std::move(t);
+      }
+      d.thread->Start();
+      started.push_back({d.finished, d.failed});
+      m_mappingDownloads.push_back(std::move(d));
+    };
+    if (!HelperAppManager::CheckExistMapping(HelperAppManager::LogMapping, SelectedWellID,
+                                             SelectedWellboreID))
+      startOrJoin(HelperAppManager::LogMapping);
+    if (!HelperAppManager::CheckExistMapping(HelperAppManager::RealtimeMapping, SelectedWellID,
+                                             SelectedWellboreID))
+      startOrJoin(HelperAppManager::RealtimeMapping);
+
+    if (!MDIArea->subWindowList().isEmpty()) {
+      btnRun->setEnabled(true);
+      btnSearch->setEnabled(false);
+      btnPrint->setEnabled(false);
+      if (QMdiSubWindow* active = MDIArea->activeSubWindow()) {
+        for (const QWidget* w : active->findChildren<QWidget*>()) {
+          const char* cls = w->metaObject()->className();
+          if (!std::strcmp(cls, "TGraphicControl2") || !std::strcmp(cls, "TGraphicControl3") ||
+              !std::strcmp(cls, "TLithologyControl")) {
+            btnSearch->setEnabled(true);
+            break;
+          }
+        }
+      }
+    }
+
+    if (!started.empty()) {
+      bool failed = false;
+      for (;;) {
+        for (const Cells& c : started)
+          failed = failed || c.failed->load();
+        if (failed)
+          break;
+        bool all = true;
+        for (const Cells& c : started)
+          all = all && c.finished->load();
+        if (all)
+          break;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      if (failed)
+        platform::GetPrompter().Message(
+            nullptr, QStringLiteral("Morwick"),
+            QStringLiteral("There's been a connection error while downloading the mapping "
+                           "values. \nPlease try again later."),
+            platform::MsgIcon::Error, platform::mbOK);
+      HelperAppManager::CloseLoadingForm(LoadingForm);
+      LoadingForm = nullptr;
+    }
+    setEnabled(true);
+  } catch (const std::exception& e) {
+    ErrorLog("MainForm", "txtWellboreChange", e.what(), ClassOf(e));
+    setEnabled(true);
+    HelperAppManager::CloseLoadingForm(LoadingForm);
+    LoadingForm = nullptr;
+    HelperAppManager::ShowCommunicationError();
+  }
+  btnSend_Msg->setEnabled(true);
+  btnExportTo->setEnabled(true);
 }

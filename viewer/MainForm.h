@@ -3,6 +3,7 @@
 // the screen windows, the toolbar and the top panel.
 #include "localdb/LocalTables.h"
 #include "viewer/AlarmPlayer.h"
+#include "viewer/WellChoice.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -19,6 +20,12 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TFrmLoading;
+namespace platform {
+class TThread;
+}
+namespace pugi {
+class xml_node;
+}
 
 using localdb::StandardValue_Struct;
 
@@ -36,6 +43,23 @@ public:
   void LoadTimerTimer();
   void btnFullScreenClick();
   void btnAboutClick();
+
+  // Well and wellbore choice. The loaders append to the session lists
+  // (callers empty them first when they want a fresh list) and throw
+  // serverpost::EXmlReplyError on a reply that is no XML.
+  void Load_Wells();
+  void Load_Wellbores(const QString& wellID);
+  void ParseWells(const pugi::xml_node& node);
+  void ParseWellbores(const pugi::xml_node& node);
+  // uid of the first well of WellList with exactly this name; empty if none.
+  QString GetWellID(const QString& wellName) const;
+  void txtWellDropDown();
+  void txtWellChange();
+  void txtWellboreChange();
+  void btnRefreshWellboreClick();
+  // Mapping downloads started and not yet found finished (threads are
+  // joined when found finished and when the window goes).
+  int MappingThreadsRunning();
 
   // The session. Set on the user-interface thread during start-up, read by
   // the data threads afterwards.
@@ -64,6 +88,8 @@ public:
   bool AlarmSoundUnavailable = false;
   int TimeZoneOffset = 0;
 
+  std::vector<well_struct> WellList;
+  std::vector<wellbore_struct> WellboreList;
   int WellLastIndex = -1;
   int WellboreLastIndex = -1;
   std::vector<StandardValue_Struct> StandardValueList;
@@ -83,7 +109,7 @@ public:
   QWidget* pnlTop;
   QWidget* pnlSwitch;
   QWidget* pnlBottom;
-  QComboBox* txtWell;
+  TDropDownCombo* txtWell;
   QComboBox* txtWellbore;
   QToolButton* btnRefreshWellbore;
   QLabel* txtUserName;
@@ -115,6 +141,16 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
+  // One mapping download in flight: its thread and the cells it reports in.
+  struct MappingDownload {
+    int kind;  // HelperAppManager::MappingKind
+    QString wellId, wellboreId;
+    std::unique_ptr<platform::TThread> thread;
+    std::shared_ptr<std::atomic<bool>> finished, failed;
+  };
+  void ReapMappingDownloads();
+  std::vector<MappingDownload> m_mappingDownloads;
+
   mutable std::mutex m_statusLock;
   QString m_tokenStatus;
   bool m_shown = false;

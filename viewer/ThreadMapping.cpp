@@ -1,0 +1,306 @@
+#include "viewer/ThreadMapping.h"
+
+#include "common/ErrorLog.h"
+#include "localdb/LocalTables.h"
+#include "viewer/MainForm.h"
+
+#include <cstring>
+#include <exception>
+
+namespace {
+bool Is(const pugi::xml_node& n, const char* name) { return std::strcmp(n.name(), name) == 0; }
+bool ParentIs(const pugi::xml_node& n, const char* name) {
+  return std::strcmp(n.parent().name(), name) == 0;
+}
+} // namespace
+
+TThreadMapping::TThreadMapping(bool createSuspended, const QString& wellID,
+                               const QString& wellboreID)
+    : WellID(wellID), WellboreID(wellboreID), m_session(serverpost::SessionOf(MainForm)),
+      m_main(MainForm) {
+  if (!createSuspended)
+    Start();
+}
+
+TThreadMapping::~TThreadMapping() { StopAndWait(); }
+
+void TThreadMapping::Finish(bool failed) {
+  // Failed before finished: a waiter that sees finished also sees failed.
+  if (failed && FailedFlag)
+    FailedFlag->store(true);
+  if (FinishedFlag)
+    FinishedFlag->store(true);
+}
+
+void TThreadMapping::Execute() {
+  LastWellLogIndex = LastLogHeaderIndex = LastDepthCurveIndex = LastTimeCurveIndex = -1;
+  WellLogList.clear();
+  LogHeaderList.clear();
+  DepthCurveList.clear();
+  TimeCurveList.clear();
+  bool ok = SendRequest(1, WellID, WellboreID, QString(), QString());
+  // The list grows only in the kind-1 parse, so the loop bound is fixed.
+  for (int i = 0; ok && i <= LastWellLogIndex; ++i) {
+    const wellLog_struct& l = *WellLogList[static_cast<size_t>(i)];
+    ok = !Terminated() && SendRequest(2, l.uidWell, l.uidWellbore, l.uidLog, QString());
+  }
+  for (int j = 0; ok && j <= LastLogHeaderIndex; ++j) {
+    const logHeader_struct& h = *LogHeaderList[static_cast<size_t>(j)];
+    int kind = 0;
+    if (h.indexType == QLatin1String("Depth"))
+      kind = 3;
+    else if (h.indexType == QLatin1String("DateTime"))
+      kind = 4;
+    if (kind)
+      ok = !Terminated() && SendRequest(kind, h.uidWell, h.uidWellbore, h.uidLog, h.uid);
+  }
+  // A stop (the program ends) leaves the mapping unsaved, like a failure.
+  if (ok && !Terminated())
+    ok = SaveData();
+  else
+    ok = false;
+  localdb::CloseThreadDatabase();
+  Finish(!ok);
+}
+
+bool TThreadMapping::SendRequest(int kind, const QString& a1, const QString& a2,
+                                 const QString& a3, const QString& a4) {
+  using reqtpl::Text;
+  QString text;
+  switch (kind) {
+  case 1:
+    text = serverpost::BuildRequest(m_session, QStringLiteral("WelllogRequest.txt"),
+                                    {Text("@wellID", a1), Text("@wellboreID", a2),
+                                     Text("@Token", m_session.token)});
+    break;
+  case 2:
+    text = serverpost::BuildRequest(m_session, QStringLiteral("LogHeaderRequest.txt"),
+                                    {Text("@wellID", a1), Text("@wellboreID", a2),
+                                     Text("@logID", a3), Text("@Token", m_session.token)});
+    break;
+  case 3:
+  case 4:
+    text = serverpost::BuildRequest(m_session, QStringLiteral("LogCurveInfoDepthBasedRequest.txt"),
+                                    {Text("@wellID", a1), Text("@wellboreID", a2),
+                                     Text("@logID", a3), Text("@ulogID", a4),
+                                     Text("@Token", m_session.token)});
+    break;
+  default:
+    return false;
+  }
+  const serverpost::Reply reply = serverpost::Post(m_session, text);
+  if (reply.status != 200) {
+    if (reply.status == 401 && m_main)
+      m_main->SetTokenStatus(QStringLiteral("401"));
+    return false;
+  }
+  if (!reply.hasBody)
+    return true;
+  try {
+    ParseReply(kind, reply.body);
+  } catch (const std::exception& e) {
+    ErrorLog("TThreadMapping", "SendRequest", e.what(), serverpost::EXmlReplyError::ClassName);
+    return false;
+  }
+  return true;
+}
+
+void TThreadMapping::ParseReply(int kind, const std::string& text) {
+  pugi::xml_document doc;
+  serverpost::LoadReply(doc, text);
+  const pugi::xml_node root = doc.document_element();
+  switch (kind) {
+  case 1: ParseWellLog(root); break;
+  case 2: ParseLogHeader(root); break;
+  case 3: ParseLogCurveDepthBased(root); break;
+  case 4: ParseLogCurveDateTimeBased(root); break;
+  default: break;
+  }
+}
+
+void TThreadMapping::ParseWellLog(const pugi::xml_node& node) {
+  using serverpost::NodeText;
+  serverpost::WalkDescendants(node, [this](const pugi::xml_node& c) {
+    if (Is(c, "wellLog")) {
+      ++LastWellLogIndex;
+      WellLogList.push_back(std::make_unique<wellLog_struct>());
+      CurrentWellLog = WellLogList.back().get();
+      CurrentWellLog->uidWellbore = serverpost::AttrText(c, "uidWellbore");
+      CurrentWellLog->uidWell = serverpost::AttrText(c, "uidWell");
+      return;
+    }
+    if (!CurrentWellLog || !ParentIs(c, "wellLog"))
+      return;
+    if (Is(c, "uidLog"))
+      CurrentWellLog->uidLog = NodeText(c);
+    else if (Is(c, "nameWell"))
+      CurrentWellLog->nameWell = NodeText(c);
+    else if (Is(c, "nameWellbore"))
+      CurrentWellLog->nameWellbore = NodeText(c);
+    else if (Is(c, "name"))
+      CurrentWellLog->name = NodeText(c);
+    else if (Is(c, "customData"))
+      CurrentWellLog->customData = NodeText(c);
+  });
+}
+
+void TThreadMapping::ParseLogHeader(const pugi::xml_node& node) {
+  using serverpost::NodeText;
+  serverpost::WalkDescendants(node, [this](const pugi::xml_node& c) {
+    if (Is(c, "uidLog") && ParentIs(c, "wellLog")) {
+      HeaderUidLog = NodeText(c);
+      return;
+    }
+    if (Is(c, "logHeader")) {
+      ++LastLogHeaderIndex;
+      LogHeaderList.push_back(std::make_unique<logHeader_struct>());
+      CurrentLogHeader = LogHeaderList.back().get();
+      CurrentLogHeader->uidWell = serverpost::AttrText(c.parent(), "uidWell");
+      CurrentLogHeader->uidWellbore = serverpost::AttrText(c.parent(), "uidWellbore");
+      CurrentLogHeader->uidLog = HeaderUidLog;
+      CurrentLogHeader->uid = serverpost::AttrText(c, "uid");
+      return;
+    }
+    if (!CurrentLogHeader || !ParentIs(c, "logHeader"))
+      return;
+    logHeader_struct& h = *CurrentLogHeader;
+    const struct {
+      const char* name;
+      QString logHeader_struct::*field;
+    } fields[] = {
+        {"objectGrowing", &logHeader_struct::objectGrowing},
+        {"serviceCompany", &logHeader_struct::serviceCompany},
+        {"creationDate", &logHeader_struct::creationDate},
+        {"description", &logHeader_struct::description},
+        {"indexType", &logHeader_struct::indexType},
+        {"minIndex", &logHeader_struct::minIndex},
+        {"maxIndex", &logHeader_struct::maxIndex},
+        {"indexUnits", &logHeader_struct::indexUnits},
+        {"startIndex", &logHeader_struct::startIndex},
+        {"endIndex", &logHeader_struct::endIndex},
+        {"nullValue", &logHeader_struct::nullValue},
+        {"indexCurve", &logHeader_struct::indexCurve},
+    };
+    for (const auto& f : fields)
+      if (Is(c, f.name)) {
+        h.*f.field = NodeText(c);
+        return;
+      }
+  });
+}
+
+void TThreadMapping::ParseLogCurveDepthBased(const pugi::xml_node& node) {
+  ParseLogCurve(node, {&DepthUidWell, &DepthUidWellbore, &DepthUidLog, &DepthUidLogHeader,
+                       &LastDepthCurveIndex, &DepthCurveList, &CurrentDepthCurve});
+}
+
+void TThreadMapping::ParseLogCurveDateTimeBased(const pugi::xml_node& node) {
+  ParseLogCurve(node, {&TimeUidWell, &TimeUidWellbore, &TimeUidLog, &TimeUidLogHeader,
+                       &LastTimeCurveIndex, &TimeCurveList, &CurrentTimeCurve});
+}
+
+void TThreadMapping::ParseLogCurve(const pugi::xml_node& node, const CurveContext& x) {
+  using serverpost::NodeText;
+  serverpost::WalkDescendants(node, [&x](const pugi::xml_node& c) {
+    if (Is(c, "wellLog")) {
+      *x.uidWell = serverpost::AttrText(c, "uidWell");
+      *x.uidWellbore = serverpost::AttrText(c, "uidWellbore");
+      return;
+    }
+    if (Is(c, "uidLog") && ParentIs(c, "wellLog")) {
+      *x.uidLog = NodeText(c);
+      return;
+    }
+    if (Is(c, "logHeader")) {
+      *x.uidLogHeader = serverpost::AttrText(c, "uid");
+      return;
+    }
+    if (Is(c, "logCurveInfo")) {
+      ++*x.lastIndex;
+      x.list->push_back(std::make_unique<LogCurve_struct>());
+      LogCurve_struct* r = x.list->back().get();
+      *x.current = r;
+      r->uidWell = *x.uidWell;
+      r->uidWellbore = *x.uidWellbore;
+      r->uidLog = *x.uidLog;
+      r->uidLogHeader = *x.uidLogHeader;
+      return;
+    }
+    if (!*x.current || !ParentIs(c, "logCurveInfo"))
+      return;
+    const struct {
+      const char* name;
+      QString LogCurve_struct::*field;
+    } fields[] = {
+        {"mnemonic", &LogCurve_struct::mnemonic},
+        {"classWitsml", &LogCurve_struct::classWitsml},
+        {"unit", &LogCurve_struct::unit},
+        {"mnemAlias", &LogCurve_struct::mnemAlias},
+        {"nullValue", &LogCurve_struct::nullValue},
+        {"curveDescription", &LogCurve_struct::curveDescription},
+        {"sensorOffset", &LogCurve_struct::sensorOffset},
+        {"densData", &LogCurve_struct::densData},
+        {"traceState", &LogCurve_struct::traceState},
+        {"traceOrigin", &LogCurve_struct::traceOrigin},
+        {"Item", &LogCurve_struct::Item},
+        {"ColumnIndex", &LogCurve_struct::ColumnIndex},
+        {"startIndex", &LogCurve_struct::startIndex},
+        {"endIndex", &LogCurve_struct::endIndex},
+        {"typeLogData", &LogCurve_struct::typeLogData},
+        {"VxStandard", &LogCurve_struct::VxStandard},
+    };
+    for (const auto& f : fields)
+      if (Is(c, f.name)) {
+        (*x.current)->*f.field = NodeText(c);
+        return;
+      }
+  });
+}
+
+bool TThreadMapping::SaveData() {
+  try {
+    MnemonicStandardList.clear();
+    for (const auto& [id, value] : localdb::ReadStandardValueIDs()) {
+      MnemonicStandardList.push_back(std::make_unique<MnemonicStandard_Struct>());
+      CurrentMnemonicStandard = MnemonicStandardList.back().get();
+      CurrentMnemonicStandard->ID = id;
+      CurrentMnemonicStandard->StandardValue = value;
+    }
+    auto row = [](const LogCurve_struct& c) {
+      localdb::LogMappingRow r;
+      r.WitsmlWellID = c.uidWell;
+      r.WitsmlWellboreID = c.uidWellbore;
+      r.WitsmlWellLogID = c.uidLog;
+      r.WitsmlLogHeaderID = c.uidLogHeader;
+      r.WellLogMnemonic = c.mnemonic;
+      r.StandardValueID = c.VxStandard;
+      r.StartIndex = c.startIndex;
+      return r;
+    };
+    // One transaction: a mapping is in the tables whole or not at all, so
+    // a half-saved one is never taken for complete.
+    localdb::Transaction t;
+    for (const auto& c : DepthCurveList) {
+      localdb::LogMappingRow r = row(*c);
+      for (const auto& s : MnemonicStandardList)
+        if (s->StandardValue == c->VxStandard) {
+          r.MnemonicID = s->ID;
+          break;
+        }
+      localdb::InsertLogMapping(localdb::LogIndex::Depth, r);
+    }
+    for (const auto& c : TimeCurveList)
+      localdb::InsertLogMapping(localdb::LogIndex::Time, row(*c));
+    t.Commit();
+    MnemonicStandardList.clear();
+    CurrentMnemonicStandard = nullptr;
+    return true;
+  } catch (const localdb::EDatabaseError& e) {
+    ErrorLog("TThreadMapping", "SaveData", e.what(), localdb::EDatabaseError::ClassName);
+  } catch (const std::exception& e) {
+    ErrorLog("TThreadMapping", "SaveData", e.what(), "std::exception");
+  }
+  MnemonicStandardList.clear();
+  CurrentMnemonicStandard = nullptr;
+  return false;
+}
