@@ -109,24 +109,30 @@ inline void ExpectSameTree(const ScreenObject& w, const ScreenObject& g, const s
     EXPECT_EQ(w.Msg2Color, g.Msg2Color) << where;
     EXPECT_EQ(w.TimeColWidth, g.TimeColWidth) << where;
   }
-  if (t == otLabel)
+  if (t == otLabel) {
     EXPECT_EQ(w.lbltype, g.lbltype) << where;
-  if (Uses(t, {otTextBox, otLabel, otAnalogGauge, otLinearGauge}))
+  }
+  if (Uses(t, {otTextBox, otLabel, otAnalogGauge, otLinearGauge})) {
     EXPECT_EQ(w.text, g.text) << where;
-  if (t == otTextBox)
+  }
+  if (t == otTextBox) {
     EXPECT_EQ(w.borderstyle, g.borderstyle) << where;
-  if (t == otValueBox)
+  }
+  if (t == otValueBox) {
     EXPECT_EQ(w.Pramborderstyle, g.Pramborderstyle) << where;
-  if (Uses(t, {otValueBox, otTextBox, otLabel}))
+  }
+  if (Uses(t, {otValueBox, otTextBox, otLabel})) {
     EXPECT_EQ(w.ShowAs, g.ShowAs) << where;
+  }
   if (Uses(t, {otValueBox, otTextBox}) || (t == otLabel && w.lbltype == 1)) {
     EXPECT_EQ(w.Precision, g.Precision) << where;
     EXPECT_EQ(w.ApplyPrecision, g.ApplyPrecision) << where;
   }
   if (Uses(t, {otValueBox, otTextBox, otAnalogGauge, otLinearGauge, otTank, otDepthGraph,
                otLithology}) ||
-      (t == otLabel && w.lbltype != 0))
+      (t == otLabel && w.lbltype != 0)) {
     EXPECT_EQ(Mapped(w.standardvalue), g.standardvalue) << where;
+  }
   if (Uses(t, {otValueBox, otTextBox, otLabel, otAnalogGauge, otLinearGauge, otTank})) {
     EXPECT_EQ(w.MaxAlarmcolor, g.MaxAlarmcolor) << where;
     EXPECT_EQ(w.MinAlarmcolor, g.MinAlarmcolor) << where;
@@ -160,17 +166,20 @@ inline void ExpectSameTree(const ScreenObject& w, const ScreenObject& g, const s
       EXPECT_EQ(w.Gauge->minorTicksColor, g.Gauge->minorTicksColor) << where;
       EXPECT_EQ(w.Gauge->GuageLabelColor, g.Gauge->GuageLabelColor) << where;
     }
-    if (t != otAnalogGauge)
+    if (t != otAnalogGauge) {
       EXPECT_EQ(w.Gauge->orientation, g.Gauge->orientation) << where;
+    }
   }
   if (t == otTank) {
     EXPECT_EQ(w.BorderColor, g.BorderColor) << where;
     EXPECT_EQ(w.TankStyle, g.TankStyle) << where;
   }
-  if (t == otGraphScroll)
+  if (t == otGraphScroll) {
     EXPECT_EQ(w.HeaderTop, g.HeaderTop) << where;
-  if (Uses(t, {otTimeGraph, otDepthGraph, otLithology}))
+  }
+  if (Uses(t, {otTimeGraph, otDepthGraph, otLithology})) {
     EXPECT_EQ(w.scale, g.scale) << where;
+  }
   if (Uses(t, {otTimeGraph, otDepthGraph})) {
     EXPECT_EQ(w.base, g.base) << where;
     EXPECT_EQ(w.logarithmic, g.logarithmic) << where;

@@ -278,8 +278,9 @@ TEST_F(ClipboardTest, WhichFirstObjectMakesGraphText) {
       {"<CutCopy screenName=\"CutCopyScreen\">\n<graph id=\"1\"><type>timegraph</type></graph></CutCopy>", false},
       {"<CutCopy screenName=\"CutCopyScreen\"></CutCopy>", false},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(c.graph, ValidGraphControl(QString::fromUtf8(c.text))) << c.text;
+  }
 }
 
 TEST_F(ClipboardTest, ABuildThatStopsLeavesNoReferenceToUnbuiltRecords) {

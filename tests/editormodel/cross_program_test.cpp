@@ -22,11 +22,13 @@ void ExpectFont(const std::unique_ptr<editor::ObjectFont>& w, const std::optiona
   ASSERT_TRUE(w && g) << where;
   EXPECT_EQ(Q(w->Name), g->Name) << where;
   EXPECT_EQ(w->size, g->size) << where;
-  if (fields != testmodel::kF3)
+  if (fields != testmodel::kF3) {
     EXPECT_EQ(w->color, g->color) << where;
+  }
   EXPECT_EQ(w->bold, g->bold) << where;
-  if (fields >= testmodel::kF5)
+  if (fields >= testmodel::kF5) {
     EXPECT_EQ(w->italic, g->italic) << where;
+  }
   if (fields == testmodel::kF7) {
     EXPECT_EQ(w->underline, g->underline) << where;
     EXPECT_EQ(w->strikeOut, g->strikeOut) << where;
@@ -71,26 +73,31 @@ void ExpectSame(const editor::ScreenObject& w, const viewer::ScreenObject& g,
     EXPECT_EQ(w.color, g.color) << where;
   }
   if (Uses(t, {otValueBox, otTextBox, otAnalogGauge, otLinearGauge, otTank, otDepthGraph, otLithology}) ||
-      (t == otLabel && w.lbltype != 0) || (t == otDataTable && w.Tabletype != 0))
+      (t == otLabel && w.lbltype != 0) || (t == otDataTable && w.Tabletype != 0)) {
     EXPECT_EQ(sv(w.standardvalue), g.standardvalue) << where;
+  }
   if (Uses(t, {otValueBox, otTextBox, otLabel, otAnalogGauge, otLinearGauge, otTank})) {
     EXPECT_EQ(w.MaxAlarmcolor, g.MaxAlarmcolor) << where;
     EXPECT_EQ(w.MinAlarmcolor, g.MinAlarmcolor) << where;
   }
   if (Uses(t, {otLithologyHeader, otTextBox, otLabel, otAnalogGauge, otLinearGauge, otDataTable}))
     ExpectFont(w.Font, g.font, testmodel::kF7, where + " font");
-  if (Uses(t, {otTextBox, otLabel, otAnalogGauge, otLinearGauge}))
+  if (Uses(t, {otTextBox, otLabel, otAnalogGauge, otLinearGauge})) {
     EXPECT_EQ(Q(w.text), g.text) << where;
-  if (Uses(t, {otValueBox, otTextBox, otLabel}))
+  }
+  if (Uses(t, {otValueBox, otTextBox, otLabel})) {
     EXPECT_EQ(w.ShowAs, g.ShowAs) << where;
+  }
   if (Uses(t, {otValueBox, otTextBox}) || (t == otLabel && w.lbltype == 1)) {
     EXPECT_EQ(w.Precision, g.Precision) << where;
     EXPECT_EQ(w.ApplyPrecision, g.ApplyPrecision) << where;
   }
-  if (t == otLabel)
+  if (t == otLabel) {
     EXPECT_EQ(w.lbltype, g.lbltype) << where;
-  if (Uses(t, {otTextBox, otDataTable}))
+  }
+  if (Uses(t, {otTextBox, otDataTable})) {
     EXPECT_EQ(w.borderstyle, g.borderstyle) << where;
+  }
   if (Uses(t, {otFrame, otValueBox})) {
     EXPECT_EQ(Q(w.TitleText), g.TitleText) << where;
     EXPECT_EQ(w.TitleColor, g.TitleColor) << where;
@@ -121,22 +128,25 @@ void ExpectSame(const editor::ScreenObject& w, const viewer::ScreenObject& g,
       EXPECT_EQ(w.Gauge->minorTicksColor, g.Gauge->minorTicksColor) << where;
       EXPECT_EQ(w.Gauge->GuageLabelColor, g.Gauge->GuageLabelColor) << where;
     }
-    if (t != otAnalogGauge)
+    if (t != otAnalogGauge) {
       EXPECT_EQ(w.Gauge->orientation, g.Gauge->orientation) << where;
+    }
   }
   if (t == otTank) {
     EXPECT_EQ(w.BorderColor, g.BorderColor) << where;
     EXPECT_EQ(w.TankStyle, g.TankStyle) << where;
   }
-  if (t == otGraphScroll)
+  if (t == otGraphScroll) {
     EXPECT_EQ(w.HeaderTop, g.HeaderTop) << where;
+  }
   if (t == otDataTable) {
     EXPECT_EQ(w.Tabletype, g.Tabletype) << where;
     EXPECT_EQ(w.IgnoreNullValues, g.IgnoreNullValues) << where;
-    if (w.Tabletype == 0)
+    if (w.Tabletype == 0) {
       EXPECT_EQ(w.TimeInterval, g.TimeInterval) << where;
-    else
+    } else {
       EXPECT_EQ(w.DepthInterval, g.DepthInterval) << where;
+    }
   }
   if (t == otCommentBox) {
     ExpectFont(w.Font, g.font, testmodel::kF5, where + " time font");
@@ -146,8 +156,9 @@ void ExpectSame(const editor::ScreenObject& w, const viewer::ScreenObject& g,
     EXPECT_EQ(w.Msg2Color, g.Msg2Color) << where;
     EXPECT_EQ(w.TimeColWidth, g.TimeColWidth) << where;
   }
-  if (Uses(t, {otTimeGraph, otDepthGraph, otLithology}))
+  if (Uses(t, {otTimeGraph, otDepthGraph, otLithology})) {
     EXPECT_EQ(w.scale, g.scale) << where;
+  }
   if (Uses(t, {otTimeGraph, otDepthGraph})) {
     EXPECT_EQ(w.base, g.base) << where;
     EXPECT_EQ(w.logarithmic, g.logarithmic) << where;

@@ -174,8 +174,9 @@ TEST_F(ScreenFileTest, WriterElementOrderOfEveryType) {
                        "Messagefont"})},
       {"//object[@id='19']/Messagefont", font7},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(c.names, ChildNames(xml, c.xpath)) << c.xpath;
+  }
 
   struct TextCase {
     const char* xpath;
@@ -206,8 +207,9 @@ TEST_F(ScreenFileTest, WriterElementOrderOfEveryType) {
       {"//object[@id='1']/color", "-16777201"},
       {"/screen/HistoryScreen", "true"},
   };
-  for (const auto& t : texts)
+  for (const auto& t : texts) {
     EXPECT_EQ(t.text, Text(xml, t.xpath)) << t.xpath;
+  }
   EXPECT_EQ("Every <type> & \"all\"", std::string(Sequence(xml).empty() ? "" : [&] {
               pugi::xml_document d;
               std::string e;
@@ -253,8 +255,9 @@ TEST_F(ScreenFileTest, RoundTripOfEveryTypeFieldForField) {
   ASSERT_EQ(model.ScreenObjects.size(), back.ScreenObjects.size());
   testmodel::ExpectSameTree(*model.Screen(), *back.Screen());
   // Document order: parents before children, in the flat list too.
-  for (size_t i = 0; i < model.ScreenObjects.size(); ++i)
+  for (size_t i = 0; i < model.ScreenObjects.size(); ++i) {
     EXPECT_EQ(model.ScreenObjects[i]->id, back.ScreenObjects[i]->id);
+  }
   EXPECT_EQ(0, back.Screen()->FromClipboard);
 
   // Open, save, open, save: the second text equals the first.
@@ -419,8 +422,9 @@ TEST_F(ScreenFileTest, WriterDropsForbiddenCharactersAndCutsLongTexts) {
   EditorModel back;
   ASSERT_TRUE(ReadXmlFile(back, xml, true));
   for (auto& r : back.PastedObjects)
-    if (r->id == 8)
+    if (r->id == 8) {
       EXPECT_EQ(std::string(250, 'n'), r->Name);
+    }
 }
 
 TEST_F(ScreenFileTest, PicturesFromFilesAndUnreadablePicturesRefuseTheSave) {

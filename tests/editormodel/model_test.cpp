@@ -70,8 +70,9 @@ TEST(EditorModel, TypeCodesAndNames) {
   EXPECT_EQ(13, GetObjectTypeCode("PerformanceGraph"));
   EXPECT_EQ(2, GetObjectTypeCode("Lithology Header"));
   for (int code = 1; code <= 16; ++code)
-    if (code != otScreen)
+    if (code != otScreen) {
       EXPECT_EQ(code, GetObjectTypeCode(ObjectTypeFileText(code)));
+    }
   EXPECT_STREQ("AnalogGuage", ObjectTypeText(7));
   EXPECT_STREQ("Graph Scroll", ObjectTypeText(13));
   EXPECT_STREQ("Screen", ObjectTypeText(14));
@@ -88,15 +89,17 @@ TEST(EditorModel, StandardValuesLookInBothTablesBothWays) {
   } toStandard[] = {{"Hook Load", "HKLA"},    {"Hook again", "HKLA"}, {"ROP by Depth", "ROPD"},
                     {"Shared", "X"},          {"hook load", "Error"}, {"", "Error"},
                     {"Nobody", "Error"}};
-  for (const auto& c : toStandard)
+  for (const auto& c : toStandard) {
     EXPECT_EQ(c.standard, map.GetStandardValue(c.user)) << c.user;
+  }
   struct Back {
     const char* standard;
     const char* user;
   } toUser[] = {{"HKLA", "Hook Load"}, {"ROPD", "ROP by Depth"}, {"X", "Shared"},
                 {"Y", "Shared"},       {"Error", ""},          {"", ""}};
-  for (const auto& c : toUser)
+  for (const auto& c : toUser) {
     EXPECT_EQ(c.user, map.GetUserValue(c.standard)) << c.standard;
+  }
 }
 
 TEST(EditorModel, TextsAreCutToTheirFieldWidth) {
