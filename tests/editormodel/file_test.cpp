@@ -14,37 +14,6 @@ using namespace editor;
 
 namespace {
 
-// Element paths and texts of a document in document order, one line each:
-// "screen/object[7]/type=Label".
-std::vector<std::string> Sequence(const std::string& xml) {
-  pugi::xml_document doc;
-  std::string error;
-  EXPECT_TRUE(LoadXml(doc, xml, error)) << error;
-  std::vector<std::string> out;
-  struct Walker : pugi::xml_tree_walker {
-    std::vector<std::string>* out;
-    bool for_each(pugi::xml_node& n) override {
-      if (n.type() != pugi::node_element)
-        return true;
-      std::string path;
-      for (pugi::xml_node p = n; p && p.type() == pugi::node_element; p = p.parent()) {
-        std::string part = p.name();
-        if (p.attribute("id"))
-          part += std::string("[") + p.attribute("id").value() + "]";
-        path = path.empty() ? part : part + "/" + path;
-      }
-      const bool leaf = !n.first_element_by_path("*") && !n.find_child([](pugi::xml_node c) {
-        return c.type() == pugi::node_element;
-      });
-      out->push_back(leaf ? path + "=" + n.child_value() : path);
-      return true;
-    }
-  } w;
-  w.out = &out;
-  doc.traverse(w);
-  return out;
-}
-
 // The element names directly inside the element at path, in order.
 std::vector<std::string> ChildNames(const std::string& xml, const char* xpath) {
   pugi::xml_document doc;
@@ -210,12 +179,10 @@ TEST_F(ScreenFileTest, WriterElementOrderOfEveryType) {
   for (const auto& t : texts) {
     EXPECT_EQ(t.text, Text(xml, t.xpath)) << t.xpath;
   }
-  EXPECT_EQ("Every <type> & \"all\"", std::string(Sequence(xml).empty() ? "" : [&] {
-              pugi::xml_document d;
-              std::string e;
-              LoadXml(d, xml, e);
-              return std::string(d.document_element().attribute("screenName").value());
-            }()));
+  pugi::xml_document doc;
+  std::string error;
+  ASSERT_TRUE(LoadXml(doc, xml, error)) << error;
+  EXPECT_STREQ("Every <type> & \"all\"", doc.document_element().attribute("screenName").value());
 }
 
 TEST_F(ScreenFileTest, SmallestFormsOfScreenGraphScrollAndTables) {
