@@ -127,25 +127,13 @@ void TGraphicControl3::InitializeCurvesList(
     MakeFirstCurveLayout();
   auto c = std::make_unique<CurveObj>();
   c->id = id;
-  c->min = min;
-  c->max = max;
-  c->Color = Color;
-  c->LineThickness = LineThickness;
-  c->CurveTitle = CurveTitle.left(kCurveTitleLength);
+  trackcommon::ModifyCurve(*c, min, max, Color, LineThickness, CurveTitle, ApplyPrecision,
+                           Precision, IsReversed, HideCurve, Curve_Style, Hashering_Style,
+                           Hashering_Color, IsHistogram, XHistogramInterval, YHistogramInterval);
   c->Unit = Unit;
-  c->ApplyPrecision = ApplyPrecision;
-  c->Precision = Precision;
-  c->IsHistogram = IsHistogram;
-  c->XHistogramInterval = XHistogramInterval;
-  c->YHistogramInterval = YHistogramInterval;
-  c->IsReversed = IsReversed;
-  c->HideCurve = HideCurve;
   c->HideValues = HideValues;
   c->HideQuarterValues = HideQuarterValues;
   c->CurveType = CurveType;
-  c->Curve_Style = static_cast<uint8_t>(Curve_Style);
-  c->Hashering_Style = Hashering_Style;
-  c->Hashering_Color = Hashering_Color;
 
   auto* label = new QLabel(ValuesPanel ? ValuesPanel.data() : static_cast<QWidget*>(this));
   label->setProperty("Tag", id + 100);
@@ -167,10 +155,7 @@ void TGraphicControl3::InitializeCurvesList(
 }
 
 TGraphicControl3::CurveObj* TGraphicControl3::FindCurve(int id) {
-  for (auto& c : CurveList)
-    if (c->id == id)
-      return c.get();
-  return nullptr;
+  return trackcommon::FindCurve(CurveList, id);
 }
 
 void TGraphicControl3::Modify_Curve(int id, float min, float max, TColor Color, int LineThickness,
@@ -178,47 +163,22 @@ void TGraphicControl3::Modify_Curve(int id, float min, float max, TColor Color, 
                                     bool IsReversed, bool HideCurve, int Curve_Style,
                                     int Hashering_Style, TColor Hashering_Color, bool IsHistogram,
                                     int XHistogramInterval, int YHistogramInterval) {
-  CurveObj* c = FindCurve(id);
-  if (!c)
-    return;
-  c->min = min;
-  c->max = max;
-  c->Color = Color;
-  c->LineThickness = LineThickness;
-  c->CurveTitle = CurveTitle.left(kCurveTitleLength);
-  c->ApplyPrecision = ApplyPrecision;
-  c->Precision = Precision;
-  c->IsReversed = IsReversed;
-  c->HideCurve = HideCurve;
-  c->Curve_Style = static_cast<uint8_t>(Curve_Style);
-  c->Hashering_Style = Hashering_Style;
-  c->Hashering_Color = Hashering_Color;
-  c->IsHistogram = IsHistogram;
-  c->XHistogramInterval = XHistogramInterval;
-  c->YHistogramInterval = YHistogramInterval;
+  if (CurveObj* c = FindCurve(id))
+    trackcommon::ModifyCurve(*c, min, max, Color, LineThickness, CurveTitle, ApplyPrecision,
+                             Precision, IsReversed, HideCurve, Curve_Style, Hashering_Style,
+                             Hashering_Color, IsHistogram, XHistogramInterval, YHistogramInterval);
 }
 
 // ---- helpers -------------------------------------------------------------
 
 float TGraphicControl3::GetLogarithmicOf(float value, float min, float max) {
-  if (!(value > 0) || !(min > 0) || !(max > 0))
-    return 0;
-  const float span = std::log10(max) - std::log10(min);
-  if (span == 0 || !std::isfinite(span))
-    return 0;
-  return (std::log10(value) - std::log10(min)) / span;
+  return trackcommon::GetLogarithmicOf(value, min, max);
 }
 
 int TGraphicControl3::GetIntFromFloat(float v, int& scale) {
   if (!(v > 0))
     return 0;
-  scale = 1;
-  // Nine steps keep the multiplier within an int.
-  for (int i = 0; v < 1 && i < 9; ++i) {
-    v = v * 10.0f;
-    scale *= 10;
-  }
-  return TruncPixel(v);
+  return TruncPixel(trackcommon::ScaleToWhole(v, scale));
 }
 
 float TGraphicControl3::LogMin() const {
@@ -229,70 +189,21 @@ float TGraphicControl3::LogMax() const {
 }
 
 int TGraphicControl3::GetIndexofPoint_byYposition(int y, const std::vector<point_struct>& points) {
-  if (points.size() < 2)
-    return -1;
-  int lo = 1, hi = static_cast<int>(points.size()) - 1;
-  while (lo <= hi) {
-    const int mid = lo + (hi - lo) / 2;
-    if (points[mid].Y == y)
-      return mid;
-    if (points[mid].Y < y)
-      lo = mid + 1;
-    else
-      hi = mid - 1;
-  }
-  return -1;
+  return trackcommon::GetIndexofPoint_byYposition(y, points);
 }
 
 std::vector<TGraphicControl3::IntersectionPair> TGraphicControl3::Get_IntersectionPoints(
     const std::vector<point_struct>& first, const std::vector<point_struct>& second,
     int thickness) {
-  std::vector<IntersectionPair> result;
-  if (first.empty() || second.empty())
-    return result;
-  result.push_back({0, 0});
-  bool side = first[0].X > second[0].X;
-  const int n1 = static_cast<int>(first.size()), n2 = static_cast<int>(second.size());
-  for (int i = 1; i < n1; ++i) {
-    int j = -1;
-    for (int k = 0; k < n2; ++k) {
-      if (std::fabs(second[k].Position - first[i].Position) < 0.00001f) {
-        j = k;
-        break;
-      }
-    }
-    if (j < 0)
-      continue;
-    if ((first[i].X > second[j].X) == side)
-      continue;
-    const int r = first[i].Y - thickness;
-    int ia = GetIndexofPoint_byYposition(r, first);
-    int ib = GetIndexofPoint_byYposition(r, second);
-    if (ia == -1 || ib == -1) {
-      ia = i - 1;
-      ib = std::max(0, j - 1);
-    }
-    auto lastFirstPosition = [&] { return first[result.back().First].Position; };
-    if (first[ia].X > second[ib].X) {
-      for (int k = 0; ia - k >= 0 && ib - k >= 0 && lastFirstPosition() < first[ia - k].Position;
-           ++k) {
-        if ((first[ia - k].X - thickness) - (second[ib - k].X + 1) >= 2) {
-          result.push_back({ia - k, ib - k});
-          break;
-        }
-      }
-    } else if (ia >= 1 && ib >= 1 && first[ia - 1].X < second[ib - 1].X) {
-      for (int k = 1; ia - k >= 0 && ib - k >= 0 && lastFirstPosition() < first[ia - k].Position;
-           ++k) {
-        if ((second[ib - k].X - 1) - (first[ia - k].X + thickness) >= 2) {
-          result.push_back({ia - k, ib - k});
-          break;
-        }
-      }
-    }
-    side = first[i].X > second[j].X;
-  }
-  return result;
+  // Depths are not whole numbers: the first one within a tolerance counts.
+  const int n2 = static_cast<int>(second.size());
+  auto match = [&](int i) {
+    for (int k = 0; k < n2; ++k)
+      if (std::fabs(second[k].Position - first[i].Position) < 0.00001f)
+        return k;
+    return -1;
+  };
+  return trackcommon::Get_IntersectionPoints(first, second, thickness, match);
 }
 
 bool TGraphicControl3::ScaleUsable() const { return DepthScale > 0 && std::isfinite(DepthScale); }
@@ -910,9 +821,7 @@ void TGraphicControl3::ShowValues(int x, int y, int scrollPos) {
       continue;
     const QString value = c->ApplyPrecision ? QFormatFixed(hit->Value, c->Precision)
                                             : ShortestFloat(hit->Value, std::chars_format::general);
-    const QString text = QStringLiteral("  ") + c->CurveTitle + QStringLiteral(" : ") + value +
-                         QStringLiteral(" [") + c->Unit + QStringLiteral("]") +
-                         QStringLiteral("  ");
+    const QString text = trackcommon::ValueCaption(c->CurveTitle, value, c->Unit);
     StyleLabel(c->ValueLabel, ValueFont, c->Color);
     c->ValueLabel->setText(text);
     c->ValueLabel->adjustSize();

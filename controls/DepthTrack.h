@@ -4,6 +4,7 @@
 // BackBuffer; the widget shows a copy of it. Samples are drawn as they
 // arrive; a full rebuild happens only when RebuildScale or RebuildCurveScale
 // asks for one.
+#include "controls/TrackCommon.h"
 #include "platform/Canvas.h"
 #include "platform/Color.h"
 
@@ -41,40 +42,16 @@ public:
     int Y = 0;
   };
 
-  struct CurveObj {
-    int id = 0;
-    float min = 0, max = 0;
-    TColor Color = 0;
-    int LineThickness = 1;
-    QString CurveTitle;  // at most 250 characters
-    bool HideCurve = false;
-    bool ApplyPrecision = false;
-    int Precision = 0;
-    int XHistogramInterval = -1;
-    int YHistogramInterval = -1;
-    bool IsHistogram = false;
-    bool HideValues = false, HideQuarterValues = false;
-    int CurveType = 0;  // stored only
+  struct CurveObj : trackcommon::CurveSettings {
     std::vector<point_struct> Points;
     std::vector<point_struct> WrapPoints;
-    QPointer<QLabel> ValueLabel;
-    uint8_t Curve_Style = 0;
-    int Hashering_Style = 0;
-    TColor Hashering_Color = 0;
-    float DashPhase = 0;
-    QString Unit;
-    int TextDistance = 0;  // never used on a depth track
-    bool IsReversed = false;
   };
 
-  struct IntersectionPair {
-    int First;
-    int Second;
-  };
+  using IntersectionPair = trackcommon::IntersectionPair;
 
   // Growth stops here (the back buffer costs Width x 4 bytes per row).
   static constexpr int kMaxHeight = 65536;
-  static constexpr int kCurveTitleLength = 250;
+  static constexpr int kCurveTitleLength = trackcommon::kCurveTitleLength;
 
   explicit TGraphicControl3(QWidget* parent = nullptr);
   ~TGraphicControl3() override;

@@ -196,26 +196,14 @@ void TGraphicControl2::InitializeCurvesList(
     MakeFirstCurveLayout();
   auto c = std::make_unique<CurveObj>();
   c->id = id;
-  c->min = min;
-  c->max = max;
-  c->Color = Color;
-  c->LineThickness = LineThickness;
-  c->CurveTitle = CurveTitle.left(kCurveTitleLength);
+  trackcommon::ModifyCurve(*c, min, max, Color, LineThickness, CurveTitle, ApplyPrecision,
+                           Precision, IsReversed, HideCurve, Curve_Style, Hashering_Style,
+                           Hashering_Color, IsHistogram, XHistogramInterval, YHistogramInterval);
   c->Unit = Unit;
-  c->ApplyPrecision = ApplyPrecision;
-  c->Precision = Precision;
-  c->IsHistogram = IsHistogram;
-  c->XHistogramInterval = XHistogramInterval;
-  c->YHistogramInterval = YHistogramInterval;
-  c->IsReversed = IsReversed;
   c->CurveType = CurveType;
-  c->HideCurve = HideCurve;
   c->HideValues = HideValues;
   c->HideQuarterValues = HideQuarterValues;
   c->TextDistance = TextDistance;
-  c->Curve_Style = static_cast<uint8_t>(Curve_Style);
-  c->Hashering_Style = Hashering_Style;
-  c->Hashering_Color = Hashering_Color;
 
   QLabel* label = new QLabel(ValuesPanel ? ValuesPanel.data() : static_cast<QWidget*>(this));
   label->setProperty("Tag", id + 100);
@@ -232,10 +220,7 @@ void TGraphicControl2::InitializeCurvesList(
 }
 
 TGraphicControl2::CurveObj* TGraphicControl2::FindCurve(int id) {
-  for (auto& c : CurveList)
-    if (c->id == id)
-      return c.get();
-  return nullptr;
+  return trackcommon::FindCurve(CurveList, id);
 }
 
 void TGraphicControl2::Modify_Curve(int id, float min, float max, TColor Color, int LineThickness,
@@ -243,120 +228,49 @@ void TGraphicControl2::Modify_Curve(int id, float min, float max, TColor Color, 
                                     bool IsReversed, bool HideCurve, int Curve_Style,
                                     int Hashering_Style, TColor Hashering_Color, bool IsHistogram,
                                     int XHistogramInterval, int YHistogramInterval) {
-  CurveObj* c = FindCurve(id);
-  if (!c)
-    return;
-  c->min = min;
-  c->max = max;
-  c->Color = Color;
-  c->LineThickness = LineThickness;
-  c->CurveTitle = CurveTitle.left(kCurveTitleLength);
-  c->ApplyPrecision = ApplyPrecision;
-  c->Precision = Precision;
-  c->IsReversed = IsReversed;
-  c->HideCurve = HideCurve;
-  c->Curve_Style = static_cast<uint8_t>(Curve_Style);
-  c->Hashering_Style = Hashering_Style;
-  c->Hashering_Color = Hashering_Color;
-  c->IsHistogram = IsHistogram;
-  c->XHistogramInterval = XHistogramInterval;
-  c->YHistogramInterval = YHistogramInterval;
+  if (CurveObj* c = FindCurve(id))
+    trackcommon::ModifyCurve(*c, min, max, Color, LineThickness, CurveTitle, ApplyPrecision,
+                             Precision, IsReversed, HideCurve, Curve_Style, Hashering_Style,
+                             Hashering_Color, IsHistogram, XHistogramInterval, YHistogramInterval);
 }
 
 // ---------------------------------------------------------------- helpers
 
 float TGraphicControl2::GetLogarithmicOf(float value, float min, float max) {
-  if (!(value > 0 && min > 0 && max > 0))
-    return 0;
-  const float span = std::log10(max) - std::log10(min);
-  if (span == 0)
-    return 0;
-  return (std::log10(value) - std::log10(min)) / span;
+  return trackcommon::GetLogarithmicOf(value, min, max);
 }
 
 int TGraphicControl2::GetIntFromFloat(float v, int& scale) {
   if (!(v > 0))
     return 0;
-  scale = 1;
-  // The scale stops at 10^9 so that tiny values cannot overflow it.
-  while (v < 1 && scale <= 100000000) {
-    v = v * 10.0f;
-    scale *= 10;
-  }
+  v = trackcommon::ScaleToWhole(v, scale);
   if (!(v < 2147483520.0f))
     return std::numeric_limits<int>::max();
   return static_cast<int>(v);
 }
 
 int TGraphicControl2::GetIndexofPoint_byYposition(int y, const std::vector<point_struct>& points) {
-  if (points.size() < 2)
-    return -1;
-  int lo = 1, hi = static_cast<int>(points.size()) - 1;
-  while (lo <= hi) {
-    const int mid = lo + (hi - lo) / 2;
-    if (points[mid].Y == y)
-      return mid;
-    if (points[mid].Y < y)
-      lo = mid + 1;
-    else
-      hi = mid - 1;
-  }
-  return -1;
+  return trackcommon::GetIndexofPoint_byYposition(y, points);
 }
 
 std::vector<TGraphicControl2::IntersectionPair> TGraphicControl2::Get_IntersectionPoints(
     const std::vector<point_struct>& first, const std::vector<point_struct>& second,
     int thickness) {
-  std::vector<IntersectionPair> result;
-  if (first.empty() || second.empty())
-    return result;
-  result.push_back({0, 0});
-  bool side = first[0].X > second[0].X;
-  const int n1 = static_cast<int>(first.size()), n2 = static_cast<int>(second.size());
-  for (int i = 1; i < n1; ++i) {
-    int j = -1;
+  // Positions are whole seconds in rising order: halved, from index 1 on.
+  const int n2 = static_cast<int>(second.size());
+  auto match = [&](int i) {
     for (int lo = 1, hi = n2 - 1; lo <= hi;) {
       const int mid = lo + (hi - lo) / 2;
-      if (second[mid].Position == first[i].Position) {
-        j = mid;
-        break;
-      }
+      if (second[mid].Position == first[i].Position)
+        return mid;
       if (second[mid].Position < first[i].Position)
         lo = mid + 1;
       else
         hi = mid - 1;
     }
-    if (j < 0)
-      continue;
-    if ((first[i].X > second[j].X) == side)
-      continue;
-    const int r = first[i].Y - thickness;
-    int ia = GetIndexofPoint_byYposition(r, first);
-    int ib = GetIndexofPoint_byYposition(r, second);
-    if (ia == -1 || ib == -1) {
-      ia = i - 1;
-      ib = j - 1;
-    }
-    auto walkOk = [&](int k) {
-      return ia - k >= 0 && ib - k >= 0 &&
-             first[result.back().First].Position < first[ia - k].Position;
-    };
-    if (first[ia].X > second[ib].X) {
-      for (int k = 0; walkOk(k); ++k)
-        if ((first[ia - k].X - thickness) - (second[ib - k].X + 1) >= 2) {
-          result.push_back({ia - k, ib - k});
-          break;
-        }
-    } else if (ia >= 1 && ib >= 1 && first[ia - 1].X < second[ib - 1].X) {
-      for (int k = 1; walkOk(k); ++k)
-        if ((second[ib - k].X - 1) - (first[ia - k].X + thickness) >= 2) {
-          result.push_back({ia - k, ib - k});
-          break;
-        }
-    }
-    side = first[i].X > second[j].X;
-  }
-  return result;
+    return -1;
+  };
+  return trackcommon::Get_IntersectionPoints(first, second, thickness, match);
 }
 
 int TGraphicControl2::UnzoomedWidth() const { return width() / Xz(); }
@@ -1157,8 +1071,7 @@ void TGraphicControl2::ShowValues(int x, int y, int scrollPos) {
       continue;
     const QString value = c->ApplyPrecision ? QFormatFixed(hit->Value, c->Precision)
                                             : ShortestFloat(hit->Value);
-    const QString caption = QStringLiteral("  ") + c->CurveTitle + QStringLiteral(" : ") + value +
-                            QStringLiteral(" [") + c->Unit + QStringLiteral("]  ");
+    const QString caption = trackcommon::ValueCaption(c->CurveTitle, value, c->Unit);
     QLabel* label = c->ValueLabel;
     if (label->parentWidget() != ValuesPanel)
       label->setParent(ValuesPanel);

@@ -4,6 +4,7 @@
 // their times. Everything is drawn into BackBuffer; the widget shows a copy
 // of it. Samples are drawn incrementally; a full rebuild happens only when
 // RebuildScale or RebuildCurveScale asks for one.
+#include "controls/TrackCommon.h"
 #include "controls/TrackDrawing.h"
 #include "platform/Canvas.h"
 #include "platform/Color.h"
@@ -44,42 +45,17 @@ public:
     int64_t Time = 0;
   };
 
-  struct CurveObj {
-    int id = 0;
-    float min = 0, max = 0;
-    TColor Color = 0;
-    int LineThickness = 1;
-    QString CurveTitle;  // at most 250 characters
-    bool HideCurve = false;
-    bool ApplyPrecision = false;
-    int Precision = 0;
-    int XHistogramInterval = -1;
-    int YHistogramInterval = -1;
-    bool IsHistogram = false;
-    bool HideValues = false, HideQuarterValues = false;
-    int CurveType = 0;  // 0 line, 1 text on value change, 2 text on text change
+  struct CurveObj : trackcommon::CurveSettings {
     std::vector<point_struct> Points;
     std::vector<point_struct> WrapPoints;
-    QPointer<QLabel> ValueLabel;
-    uint8_t Curve_Style = 0;
-    int Hashering_Style = 0;
-    TColor Hashering_Color = 0;
-    float DashPhase = 0;
-    QString Unit;
-    int TextDistance = 0;
-    bool IsReversed = false;
   };
 
-  // Indexes into the two point lists of one pair found for shading.
-  struct IntersectionPair {
-    int First;
-    int Second;
-  };
+  using IntersectionPair = trackcommon::IntersectionPair;
 
   // Growth stops here: one week at 10 s per pixel (60540 rows) still fits.
   // The back buffer costs Width x 4 bytes per row.
   static constexpr int kMaxHeight = 65536;
-  static constexpr int kCurveTitleLength = 250;
+  static constexpr int kCurveTitleLength = trackcommon::kCurveTitleLength;
 
   explicit TGraphicControl2(QWidget* parent = nullptr);
   ~TGraphicControl2() override;
