@@ -5,7 +5,6 @@
 #include "platform/NumText.h"
 
 #include <QLocale>
-#include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
 #include <exception>
@@ -40,7 +39,7 @@ void ResizeKeeping(QImage& img, int w, int h, TColor fill) {
 
 } // namespace
 
-TGraphicControl1::TGraphicControl1(QWidget* owner) : QWidget(owner) {}
+TGraphicControl1::TGraphicControl1(QWidget* owner) : TTrackControl(owner) {}
 
 TGraphicControl1::~TGraphicControl1() {
   m_surfaceCanvas.Release();
@@ -351,26 +350,3 @@ void TGraphicControl1::paintEvent(QPaintEvent*) {
   if (!Surface.isNull())
     p.drawImage(0, 0, Surface);
 }
-
-// ---- mouse: passed on to the owner, who wires menus and read-outs ----
-
-void TGraphicControl1::mousePressEvent(QMouseEvent* e) {
-  const QPoint p = e->position().toPoint();
-  emit MouseDown(e->button(), p.x(), p.y());
-}
-
-void TGraphicControl1::mouseReleaseEvent(QMouseEvent* e) {
-  const QPoint p = e->position().toPoint();
-  emit MouseUp(e->button(), p.x(), p.y());
-  if (rect().contains(p))
-    emit Clicked();
-}
-
-void TGraphicControl1::mouseDoubleClickEvent(QMouseEvent*) { emit DoubleClicked(); }
-
-void TGraphicControl1::mouseMoveEvent(QMouseEvent* e) {
-  const QPoint p = e->position().toPoint();
-  emit MouseMove(p.x(), p.y());
-}
-
-void TGraphicControl1::leaveEvent(QEvent*) { emit MouseLeave(); }

@@ -2,6 +2,7 @@
 // The curve header above a time or depth track: one row per visible curve
 // with a sample of its line, its title and unit, the scale ends and the
 // quarter values. Passive: it draws what it was given when asked to paint.
+#include "controls/TrackCommon.h"
 #include "platform/Canvas.h"
 #include "platform/Color.h"
 
@@ -11,7 +12,7 @@
 #include <QWidget>
 #include <functional>
 
-class TGraphicControl1 : public QWidget {
+class TGraphicControl1 : public trackcommon::TTrackControl {
   Q_OBJECT
 public:
   struct line_struct {
@@ -94,21 +95,8 @@ public:
   void DrawGraphHeader();
   void DrawGraphHeaderPrint();
 
-signals:
-  void MouseDown(Qt::MouseButton button, int x, int y);
-  void MouseUp(Qt::MouseButton button, int x, int y);
-  void MouseMove(int x, int y);
-  void MouseLeave();
-  void Clicked();
-  void DoubleClicked();
-
 protected:
   void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void leaveEvent(QEvent* event) override;
 
 private:
   void DrawHeader(bool print);

@@ -7,7 +7,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
-#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -37,7 +37,7 @@ void StyleLabel(QLabel* label, const TFont& font, TColor color) {
 
 } // namespace
 
-TGraphicControl3::TGraphicControl3(QWidget* parent) : QWidget(parent) {
+TGraphicControl3::TGraphicControl3(QWidget* parent) : TTrackControl(parent) {
   DepthLabel = new QLabel(this);
   DepthLabel->setProperty("Tag", 5);
   DepthLabel->hide();
@@ -839,23 +839,3 @@ void TGraphicControl3::HideValues() {
   if (ValuesPanel)
     ValuesPanel->hide();
 }
-
-// ---- mouse ---------------------------------------------------------------
-
-void TGraphicControl3::mousePressEvent(QMouseEvent* e) {
-  emit MouseDown(e->button(), e->position().toPoint().x(), e->position().toPoint().y());
-}
-
-void TGraphicControl3::mouseReleaseEvent(QMouseEvent* e) {
-  emit MouseUp(e->button(), e->position().toPoint().x(), e->position().toPoint().y());
-  if (rect().contains(e->position().toPoint()))
-    emit Clicked();
-}
-
-void TGraphicControl3::mouseDoubleClickEvent(QMouseEvent*) { emit DoubleClicked(); }
-
-void TGraphicControl3::mouseMoveEvent(QMouseEvent* e) {
-  emit MouseMove(e->position().toPoint().x(), e->position().toPoint().y());
-}
-
-void TGraphicControl3::leaveEvent(QEvent*) { emit MouseLeave(); }

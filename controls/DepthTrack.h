@@ -23,7 +23,7 @@ namespace trackdraw {
 class TTrackShape;
 }
 
-class TGraphicControl3 : public QWidget {
+class TGraphicControl3 : public trackcommon::TTrackControl {
   Q_OBJECT
 public:
   struct point_struct {
@@ -157,21 +157,8 @@ public:
   // The drawing surface on BackBuffer.
   platform::TCanvas Canvas;
 
-signals:
-  void MouseDown(Qt::MouseButton button, int x, int y);
-  void MouseUp(Qt::MouseButton button, int x, int y);
-  void MouseMove(int x, int y);
-  void MouseLeave();
-  void Clicked();
-  void DoubleClicked();
-
 protected:
   void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void leaveEvent(QEvent* event) override;
 
 private:
   void Rebuild(bool print);

@@ -5,7 +5,6 @@
 
 #include <QFileInfo>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
 #include <exception>
@@ -24,7 +23,7 @@ QImage LoadPattern(const QString& path) {
 
 } // namespace
 
-TLithologyControl::TLithologyControl(QWidget* owner) : QWidget(owner) {
+TLithologyControl::TLithologyControl(QWidget* owner) : TTrackControl(owner) {
   HoverLabel = new QLabel(this);
   HoverLabel->setVisible(false);
 }
@@ -301,26 +300,3 @@ void TLithologyControl::HideValues() {
   if (HoverLabel)
     HoverLabel->setVisible(false);
 }
-
-// ---- mouse: passed on to the owner, who wires menus and read-outs ----
-
-void TLithologyControl::mousePressEvent(QMouseEvent* e) {
-  const QPoint p = e->position().toPoint();
-  emit MouseDown(e->button(), p.x(), p.y());
-}
-
-void TLithologyControl::mouseReleaseEvent(QMouseEvent* e) {
-  const QPoint p = e->position().toPoint();
-  emit MouseUp(e->button(), p.x(), p.y());
-  if (rect().contains(p))
-    emit Clicked();
-}
-
-void TLithologyControl::mouseDoubleClickEvent(QMouseEvent*) { emit DoubleClicked(); }
-
-void TLithologyControl::mouseMoveEvent(QMouseEvent* e) {
-  const QPoint p = e->position().toPoint();
-  emit MouseMove(p.x(), p.y());
-}
-
-void TLithologyControl::leaveEvent(QEvent*) { emit MouseLeave(); }

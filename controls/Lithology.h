@@ -1,6 +1,7 @@
 #pragma once
 // The lithology column of a depth window: depth intervals, each filled left
 // to right with its rock shares painted in the rocks' pattern bitmaps.
+#include "controls/TrackCommon.h"
 #include "platform/Canvas.h"
 #include "platform/Color.h"
 
@@ -12,7 +13,7 @@
 
 class QLabel;
 
-class TLithologyControl : public QWidget {
+class TLithologyControl : public trackcommon::TTrackControl {
   Q_OBJECT
 public:
   struct Lithology_Struct;
@@ -75,21 +76,8 @@ public:
   void LithologyMouseHover(QObject*, Qt::KeyboardModifiers, int, int) {}
   void LithologyMouseLeave(QObject*) {}
 
-signals:
-  void MouseDown(Qt::MouseButton button, int x, int y);
-  void MouseUp(Qt::MouseButton button, int x, int y);
-  void MouseMove(int x, int y);
-  void MouseLeave();
-  void Clicked();
-  void DoubleClicked();
-
 protected:
   void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void leaveEvent(QEvent* event) override;
 
 private:
   int PixelOf(int relativeDepth) const;

@@ -9,7 +9,6 @@
 
 #include <QFontMetrics>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -54,7 +53,8 @@ QRect SegmentRect(int x1, int y1, int x2, int y2, int penWidth) {
 
 } // namespace
 
-TGraphicControl2::TGraphicControl2(QWidget* parent) : QWidget(parent) {
+TGraphicControl2::TGraphicControl2(QWidget* parent) : TTrackControl(parent) {
+  m_leftClickOnly = true;
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   Canvas.SetImage(&BackBuffer);
@@ -1104,25 +1104,5 @@ void TGraphicControl2::paintEvent(QPaintEvent* event) {
   if (!BackBuffer.isNull())
     p.drawImage(r.topLeft(), BackBuffer, r);
 }
-
-void TGraphicControl2::mousePressEvent(QMouseEvent* event) {
-  emit MouseDown(event->button(), event->position().toPoint().x(), event->position().toPoint().y());
-}
-
-void TGraphicControl2::mouseReleaseEvent(QMouseEvent* event) {
-  const QPoint pt = event->position().toPoint();
-  emit MouseUp(event->button(), pt.x(), pt.y());
-  if (event->button() == Qt::LeftButton && rect().contains(pt))
-    emit Clicked();
-}
-
-void TGraphicControl2::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint pt = event->position().toPoint();
-  emit MouseMove(pt.x(), pt.y());
-}
-
-void TGraphicControl2::leaveEvent(QEvent*) { emit MouseLeave(); }
-
-void TGraphicControl2::mouseDoubleClickEvent(QMouseEvent*) { emit DoubleClicked(); }
 
 void TGraphicControl2::resizeEvent(QResizeEvent*) { emit Resized(); }

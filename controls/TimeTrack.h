@@ -22,7 +22,7 @@
 
 class QLabel;
 
-class TGraphicControl2 : public QWidget {
+class TGraphicControl2 : public trackcommon::TTrackControl {
   Q_OBJECT
 public:
   struct point_struct {
@@ -179,21 +179,10 @@ public:
   platform::TCanvas Canvas;
 
 signals:
-  void MouseDown(Qt::MouseButton button, int x, int y);
-  void MouseUp(Qt::MouseButton button, int x, int y);
-  void MouseMove(int x, int y);
-  void MouseLeave();
-  void Clicked();
-  void DoubleClicked();
   void Resized();
 
 protected:
   void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void leaveEvent(QEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
 private:

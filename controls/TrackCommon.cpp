@@ -1,5 +1,7 @@
 #include "controls/TrackCommon.h"
 
+#include <QMouseEvent>
+
 namespace trackcommon {
 
 void ModifyCurve(CurveSettings& c, float min, float max, TColor Color, int LineThickness,
@@ -45,5 +47,26 @@ QString ValueCaption(const QString& title, const QString& value, const QString& 
   return QStringLiteral("  ") + title + QStringLiteral(" : ") + value + QStringLiteral(" [") +
          unit + QStringLiteral("]  ");
 }
+
+void TTrackControl::mousePressEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  emit MouseDown(e->button(), p.x(), p.y());
+}
+
+void TTrackControl::mouseReleaseEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  emit MouseUp(e->button(), p.x(), p.y());
+  if ((!m_leftClickOnly || e->button() == Qt::LeftButton) && rect().contains(p))
+    emit Clicked();
+}
+
+void TTrackControl::mouseDoubleClickEvent(QMouseEvent*) { emit DoubleClicked(); }
+
+void TTrackControl::mouseMoveEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  emit MouseMove(p.x(), p.y());
+}
+
+void TTrackControl::leaveEvent(QEvent*) { emit MouseLeave(); }
 
 } // namespace trackcommon

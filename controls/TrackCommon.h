@@ -1,11 +1,13 @@
 #pragma once
 // What the time and depth tracks share: the settings of one curve with the
 // edit the editor applies to them, the lookups of their point lists, and
-// the search for the places where two shaded curves cross.
+// the search for the places where two shaded curves cross; and the mouse
+// signals of every control of a track window.
 #include "platform/Color.h"
 
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -144,5 +146,31 @@ std::vector<IntersectionPair> Get_IntersectionPoints(const std::vector<Point>& f
   }
   return result;
 }
+
+// A control of a track window (track, curve header, lithology column): its
+// mouse is passed on to the owner, who wires the menus and read-outs.
+class TTrackControl : public QWidget {
+  Q_OBJECT
+public:
+  explicit TTrackControl(QWidget* parent = nullptr) : QWidget(parent) {}
+
+signals:
+  void MouseDown(Qt::MouseButton button, int x, int y);
+  void MouseUp(Qt::MouseButton button, int x, int y);
+  void MouseMove(int x, int y);
+  void MouseLeave();
+  void Clicked();
+  void DoubleClicked();
+
+protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+  // Only a left-button release inside the control counts as a click.
+  bool m_leftClickOnly = false;
+};
 
 } // namespace trackcommon
