@@ -44,6 +44,17 @@ QString ShortestFloat(float v) {
   return QString::fromLatin1(buf, static_cast<int>(r.ptr - buf));
 }
 
+// A new sample's point; its bar starts on its own row.
+TGraphicControl2::point_struct NewPoint(int x, int y, float value, int position, int64_t time) {
+  TGraphicControl2::point_struct p;
+  p.X = x;
+  p.Y = p.BarY = y;
+  p.Value = value;
+  p.Position = position;
+  p.Time = time;
+  return p;
+}
+
 QRect SegmentRect(int x1, int y1, int x2, int y2, int penWidth) {
   const int pad = std::max(1, penWidth) + 1;
   return QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
@@ -75,18 +86,22 @@ TGraphicControl2::~TGraphicControl2() {
     delete ZoomFrame.data();
     CurveList.clear();
     CommentList.clear();
-  } catch (const std::exception& e) {
-    LogFailure("Graphic2 : Destructor", &e);
   } catch (...) {
-    LogFailure("Graphic2 : Destructor", nullptr);
+    LogFailure("Graphic2 : Destructor");
   }
 }
 
-void TGraphicControl2::LogFailure(const char* method, const std::exception* e) {
-  ErrorLog(objectName(), QString::fromLatin1(method),
-           e ? QString::fromLocal8Bit(e->what()) : QStringLiteral("Unknown exception"),
-           e ? QString::fromStdString(trackdraw::ExceptionClassName(*e))
-             : QStringLiteral("UnKnown"));
+// Called inside a catch block: logs the exception being handled.
+void TGraphicControl2::LogFailure(const char* method) {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    ErrorLog(objectName(), QString::fromLatin1(method), QString::fromLocal8Bit(e.what()),
+             QString::fromStdString(trackdraw::ExceptionClassName(e)));
+  } catch (...) {
+    ErrorLog(objectName(), QString::fromLatin1(method), QStringLiteral("Unknown exception"),
+             QStringLiteral("UnKnown"));
+  }
 }
 
 // ---------------------------------------------------------------- configuration
@@ -436,28 +451,15 @@ void TGraphicControl2::SetXY(float value, int position, int curveId, const QStri
       Canvas.LineTo(wx * xz, y);
       Touch(SegmentRect(W.X * xz, W.Y, wx * xz, y, 1));
     }
-    point_struct wp;
-    wp.X = wx;
-    wp.Y = wp.BarY = y;
-    wp.Value = value;
-    wp.Position = position;
-    wp.Time = time;
-    c->WrapPoints.push_back(wp);
+    c->WrapPoints.push_back(NewPoint(wx, y, value, position, time));
 
-    point_struct p;
-    p.X = x;
-    p.Y = p.BarY = y;
-    p.Value = value;
-    p.Position = position;
-    p.Time = time;
+    point_struct p = NewPoint(x, y, value, position, time);
     p.BarSpan = barSpan;
     c->Points.push_back(std::move(p));
     LastPosition = position;
     Grow(y, noGrow);
-  } catch (const std::exception& e) {
-    LogFailure("TGraphicControl2::SetXY", &e);
   } catch (...) {
-    LogFailure("TGraphicControl2::SetXY", nullptr);
+    LogFailure("TGraphicControl2::SetXY");
   }
   Flush();
 }
@@ -500,21 +502,14 @@ void TGraphicControl2::SetXYTextCurve(float value, const QString& text, int posi
       Canvas.TextOut(x, y, t);
       Touch(QRect(x, y, tw + 1, Canvas.TextHeight(t) + 1));
     }
-    point_struct p;
-    p.X = x;
-    p.Y = p.BarY = y;
-    p.Value = value;
-    p.Position = position;
-    p.Time = time;
+    point_struct p = NewPoint(x, y, value, position, time);
     p.Text = t;
     p.LabelPosition = labelPos;
     c->Points.push_back(std::move(p));
     LastPosition = position;
     Grow(y, noGrow);
-  } catch (const std::exception& e) {
-    LogFailure("TGraphicControl2::SetXYTextCurve", &e);
   } catch (...) {
-    LogFailure("TGraphicControl2::SetXYTextCurve", nullptr);
+    LogFailure("TGraphicControl2::SetXYTextCurve");
   }
   Flush();
 }
@@ -541,10 +536,8 @@ void TGraphicControl2::AddComment(int position, const QString& text, int64_t tim
     m.Y = y;
     m.Time = time;
     CommentList.push_back(std::move(m));
-  } catch (const std::exception& e) {
-    LogFailure("TGraphicControl2::AddComment", &e);
   } catch (...) {
-    LogFailure("TGraphicControl2::AddComment", nullptr);
+    LogFailure("TGraphicControl2::AddComment");
   }
   Flush();
 }
@@ -678,10 +671,8 @@ void TGraphicControl2::DrawCurve(int timeScale, int verticalLines, int width, in
         vline(c);
     }
     MajorPositions.clear();
-  } catch (const std::exception& e) {
-    LogFailure("Graphic2 : DrawCurve", &e);
   } catch (...) {
-    LogFailure("Graphic2 : DrawCurve", nullptr);
+    LogFailure("Graphic2 : DrawCurve");
   }
   Canvas.Release();
   Canvas.MoveTo(0, 0);
@@ -704,73 +695,56 @@ void TGraphicControl2::DrawGrid() {
 
 // ---------------------------------------------------------------- rebuilds
 
-void TGraphicControl2::Paint() {
+void TGraphicControl2::Paint() { Repaint(false); }
+
+void TGraphicControl2::Print_rePaint() { Repaint(true); }
+
+void TGraphicControl2::Repaint(bool print) {
   if (!PaintIdle)
     return;
   PaintIdle = false;
   const bool rebuild = RebuildScale || RebuildCurveScale;
+  if (print)
+    PrintMode = true;
   try {
-    Rebuild(false);
-  } catch (const std::exception& e) {
-    LogFailure("Graphic2 : Painting", &e);
+    Rebuild(print);
   } catch (...) {
-    LogFailure("Graphic2 : Painting", nullptr);
+    LogFailure("Graphic2 : Painting");
   }
   Canvas.Release();
   FullRedrawPending = false;
   PaintIdle = true;
-  if (rebuild)
+  // A print always shows what it drew.
+  if (rebuild || print)
     update();
 }
 
-void TGraphicControl2::Print_rePaint() {
-  if (!PaintIdle)
-    return;
-  PaintIdle = false;
-  PrintMode = true;
-  try {
-    Rebuild(true);
-  } catch (const std::exception& e) {
-    LogFailure("Graphic2 : Painting", &e);
-  } catch (...) {
-    LogFailure("Graphic2 : Painting", nullptr);
-  }
-  Canvas.Release();
-  FullRedrawPending = false;
-  PaintIdle = true;
-  update();
-}
-
 void TGraphicControl2::Rebuild(bool print) {
-  if (RebuildScale) {
-    FullRedrawPending = true;
-    if (HistoryScreen && !print) {
-      SetTrackHeight(int(kWeek / Ts()) + kMajorRow);
-      EndTime = StartTime + kWeek;
-    }
-    DrawCurve(TimeScale, VerticalLines, width(), height(), CurveCount, StartTime, HideGridValue,
-              MinorGridLines, MinorGridStyle, HMinorGridLines);
+  // A new time base wins over new curve scales; the rebuild serves both.
+  const bool scale = RebuildScale;
+  if (!scale && !RebuildCurveScale)
+    return;
+  FullRedrawPending = true;
+  if (scale && HistoryScreen && !print) {
+    SetTrackHeight(int(kWeek / Ts()) + kMajorRow);
+    EndTime = StartTime + kWeek;
+  }
+  DrawCurve(TimeScale, VerticalLines, width(), height(), CurveCount, StartTime, HideGridValue,
+            MinorGridLines, MinorGridStyle, HMinorGridLines);
+  if (scale) {
     DrawComments(true, print);
     ShowZoomFrame();
-    for (size_t i = 0; i < CurveList.size(); ++i) {
-      if (i == 1 && CurveList[0]->Curve_Style >= 6)
-        Shade(true);
-      CurveObj* c = CurveList[i].get();
-      RedrawGraph_ScaleChanged(c, c->LineThickness, c->Color, c->Curve_Style, true);
-    }
-    RebuildScale = false;
-  } else if (RebuildCurveScale) {
-    FullRedrawPending = true;
-    DrawCurve(TimeScale, VerticalLines, width(), height(), CurveCount, StartTime, HideGridValue,
-              MinorGridLines, MinorGridStyle, HMinorGridLines);
-    for (size_t i = 0; i < CurveList.size(); ++i) {
-      if (i == 1 && CurveList[0]->Curve_Style >= 6)
-        Shade(false);
-      CurveObj* c = CurveList[i].get();
-      RedrawGraph_CurveScalechanged(c, c->LineThickness, c->Color, c->Curve_Style, true);
-    }
-    RebuildCurveScale = false;
   }
+  for (size_t i = 0; i < CurveList.size(); ++i) {
+    if (i == 1 && CurveList[0]->Curve_Style >= 6)
+      Shade(scale);
+    CurveObj* c = CurveList[i].get();
+    RedrawCurve(c, c->LineThickness, c->Color, c->Curve_Style, true, scale);
+  }
+  if (scale)
+    RebuildScale = false;
+  else
+    RebuildCurveScale = false;
 }
 
 void TGraphicControl2::DrawComments(bool fromTime, bool print) {
@@ -806,25 +780,26 @@ void TGraphicControl2::ShowZoomFrame() {
 
 void TGraphicControl2::RedrawGraph_ScaleChanged(CurveObj* curve, int penWidth, TColor penColor,
                                                 int penStyle, bool drawWrap) {
-  if (!curve)
-    return;
-  curve->DashPhase = 0;
-  if (curve->CurveType != 0)
-    DrawTextCurve(*curve, true);
-  else
-    DrawLineCurve(*curve, penWidth, penColor, penStyle, drawWrap, true, true);
+  RedrawCurve(curve, penWidth, penColor, penStyle, drawWrap, true);
 }
 
 void TGraphicControl2::RedrawGraph_CurveScalechanged(CurveObj* curve, int penWidth,
                                                      TColor penColor, int penStyle,
                                                      bool drawWrap) {
+  RedrawCurve(curve, penWidth, penColor, penStyle, drawWrap, false);
+}
+
+// fromTime: rows follow a new time base; otherwise columns follow new
+// curve scales.
+void TGraphicControl2::RedrawCurve(CurveObj* curve, int penWidth, TColor penColor, int penStyle,
+                                   bool drawWrap, bool fromTime) {
   if (!curve)
     return;
   curve->DashPhase = 0;
   if (curve->CurveType != 0)
-    DrawTextCurve(*curve, false);
+    DrawTextCurve(*curve, fromTime);
   else
-    DrawLineCurve(*curve, penWidth, penColor, penStyle, drawWrap, false, false);
+    DrawLineCurve(*curve, penWidth, penColor, penStyle, drawWrap, fromTime, fromTime);
 }
 
 void TGraphicControl2::DrawTextCurve(CurveObj& c, bool fromTime) {
@@ -965,10 +940,7 @@ void TGraphicControl2::Shade(bool scaleRebuild) {
   CurveObj* c0 = CurveList[0].get();
   CurveObj* c1 = CurveList[1].get();
   // Curve 1 in curve 0's colour, so one colour bounds the region.
-  if (scaleRebuild)
-    RedrawGraph_ScaleChanged(c1, 1, c0->Color, psSolid, false);
-  else
-    RedrawGraph_CurveScalechanged(c1, 1, c0->Color, psSolid, false);
+  RedrawCurve(c1, 1, c0->Color, psSolid, false, scaleRebuild);
   const auto& P0 = c0->Points;
   const auto& P1 = c1->Points;
   if (P0.empty() || P1.empty())

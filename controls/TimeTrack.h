@@ -186,6 +186,7 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
 
 private:
+  void Repaint(bool print);
   void Rebuild(bool print);
   void MakeFirstCurveLayout();
   void EnsureShapes();
@@ -196,12 +197,14 @@ private:
   void DrawLineCurve(CurveObj& curve, int penWidth, TColor penColor, int penStyle, bool drawWrap,
                      bool fromTime, bool fillCheck);
   void DrawTextCurve(CurveObj& curve, bool fromTime);
+  void RedrawCurve(CurveObj* curve, int penWidth, TColor penColor, int penStyle, bool drawWrap,
+                   bool fromTime);
   void Shade(bool scaleRebuild);
   void DrawComments(bool fromTime, bool print);
   void ShowZoomFrame();
   void Touch(const QRect& r);
   void Flush();
-  void LogFailure(const char* method, const std::exception* e);
+  void LogFailure(const char* method);
   int UnzoomedWidth() const;
   int DatedRowPeriod() const;
   // Divisors as drawn: a time scale below 1 second per pixel counts as 1,
