@@ -608,25 +608,24 @@ void TGraphicControl3::RedrawCurve(CurveObj& c, int penWidth, TColor penColor, i
 
 void TGraphicControl3::RedrawGraph_ScaleChanged(CurveObj* curve, int penWidth, TColor penColor,
                                                 int penStyle, bool drawWrap) {
-  if (!curve)
-    return;
-  const bool own = !Canvas.Image();
-  if (own)
-    Canvas.SetImage(&BackBuffer);
-  RedrawCurve(*curve, penWidth, penColor, penStyle, drawWrap, true);
-  if (own)
-    Canvas.Release();
+  RedrawOnBuffer(curve, penWidth, penColor, penStyle, drawWrap, true);
 }
 
 void TGraphicControl3::RedrawGraph_CurveScalechanged(CurveObj* curve, int penWidth,
                                                      TColor penColor, int penStyle,
                                                      bool drawWrap) {
+  RedrawOnBuffer(curve, penWidth, penColor, penStyle, drawWrap, false);
+}
+
+// A caller outside a rebuild has no canvas open: the redraw opens its own.
+void TGraphicControl3::RedrawOnBuffer(CurveObj* curve, int penWidth, TColor penColor,
+                                      int penStyle, bool drawWrap, bool fromPosition) {
   if (!curve)
     return;
   const bool own = !Canvas.Image();
   if (own)
     Canvas.SetImage(&BackBuffer);
-  RedrawCurve(*curve, penWidth, penColor, penStyle, drawWrap, false);
+  RedrawCurve(*curve, penWidth, penColor, penStyle, drawWrap, fromPosition);
   if (own)
     Canvas.Release();
 }
@@ -734,30 +733,19 @@ void TGraphicControl3::Rebuild(bool print) {
     RebuildCurveScale = false;
 }
 
-void TGraphicControl3::Paint() {
-  if (!PaintIdle)
-    return;
-  PaintIdle = false;
-  try {
-    if (RebuildScale || RebuildCurveScale)
-      Rebuild(false);
-    FullRedrawPending = false;
-  } catch (const std::exception& e) {
-    Canvas.Release();
-    ErrorLog(objectName().toStdString(), "Graphic3 : Painting", e.what(),
-             trackdraw::ExceptionClassName(e));
-  }
-  PaintIdle = true;
-}
+void TGraphicControl3::Paint() { Repaint(false); }
 
-void TGraphicControl3::Print_rePaint() {
+void TGraphicControl3::Print_rePaint() { Repaint(true); }
+
+void TGraphicControl3::Repaint(bool print) {
   if (!PaintIdle)
     return;
   PaintIdle = false;
   try {
-    PrintMode = true;
+    if (print)
+      PrintMode = true;
     if (RebuildScale || RebuildCurveScale)
-      Rebuild(true);
+      Rebuild(print);
     FullRedrawPending = false;
   } catch (const std::exception& e) {
     Canvas.Release();

@@ -161,6 +161,7 @@ protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
+  void Repaint(bool print);
   void Rebuild(bool print);
   void MakeFirstCurveLayout();
   void EnsureShapes();
@@ -168,6 +169,8 @@ private:
   void DrawLine(int style, int width, bool dashed, float* phase, int x1, int y1, int x2, int y2);
   void RedrawCurve(CurveObj& curve, int penWidth, TColor penColor, int penStyle, bool drawWrap,
                    bool fromPosition);
+  void RedrawOnBuffer(CurveObj* curve, int penWidth, TColor penColor, int penStyle, bool drawWrap,
+                      bool fromPosition);
   void Shade(bool scaleRebuild, bool print);
   void ShowZoomFrame();
   bool ScaleUsable() const;
