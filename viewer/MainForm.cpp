@@ -413,6 +413,8 @@ void TMainForm::txtWellDropDown() {
       // Each item keeps its well's uid, so wells of the same name stay apart.
       for (const well_struct& w : WellList)
         txtWell->addItem(w.name, w.uid);
+      // Nothing is chosen until the user picks.
+      txtWell->setCurrentIndex(-1);
     }
   } catch (const std::exception& e) {
     ErrorLog("MainForm", "TMainForm::txtWellEnter", e.what(), ClassOf(e));
@@ -428,6 +430,7 @@ void TMainForm::btnRefreshWellboreClick() {
     Load_Wells();
     for (const well_struct& w : WellList)
       txtWell->addItem(w.name, w.uid);
+    txtWell->setCurrentIndex(-1);
   } catch (const std::exception& e) {
     ErrorLog("MainForm", "btnRefreshWellboreClick", e.what(), ClassOf(e));
     HelperAppManager::ShowCommunicationError();
@@ -449,6 +452,7 @@ void TMainForm::txtWellChange() {
     Load_Wellbores(wellId);
     for (const wellbore_struct& b : WellboreList)
       txtWellbore->addItem(b.name, QStringList{b.uid, b.uidWell});
+    txtWellbore->setCurrentIndex(-1);
   } catch (const std::exception& e) {
     ErrorLog("MainForm", "txtWellChange", e.what(), ClassOf(e));
     HelperAppManager::ShowCommunicationError();

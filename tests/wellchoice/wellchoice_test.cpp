@@ -162,6 +162,7 @@ TEST_F(WellChoiceTest, WellsAreFetchedOncePerListAndWellboresPerPick) {
   EXPECT_EQ(main->WellList[1].uid, "W-002");
   EXPECT_EQ(main->WellList[1].country, "United Kingdom");
   EXPECT_EQ(main->WellList[1].field, "Halden");
+  EXPECT_EQ(main->txtWell->currentText(), "") << "no well is chosen until the user picks";
   main->txtWellDropDown();
   EXPECT_EQ(Count(RequestKind::Wells), 1) << "a filled list is shown without a new request";
   EXPECT_EQ(main->txtWell->count(), 2);
@@ -173,6 +174,11 @@ TEST_F(WellChoiceTest, WellsAreFetchedOncePerListAndWellboresPerPick) {
   EXPECT_EQ(main->WellboreLastIndex, 1);
   EXPECT_EQ(main->WellboreList[1].uidWell, "W-001");
   EXPECT_FALSE(main->btnSearch->isEnabled());
+  EXPECT_EQ(main->txtWellbore->currentText(), "");
+  main->txtWellboreChange();  // nothing picked: nothing happens
+  EXPECT_TRUE(main->SelectedWellboreID.isEmpty());
+  EXPECT_EQ(Count(RequestKind::WellLogs) + Count(RequestKind::RealtimeObjects), 0);
+  EXPECT_FALSE(main->btnSend_Msg->isEnabled());
   auto asked = Of(RequestKind::Wellbores);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].values["wellID"], "W-001");
