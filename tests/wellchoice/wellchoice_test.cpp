@@ -9,12 +9,15 @@
 #include "viewer/MainForm.h"
 #include "viewer/RealThreadMapping.h"
 #include "viewer/ThreadMapping.h"
+#include "controls/TimeTrack.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSqlRecord>
 #include <QToolButton>
 
@@ -407,6 +410,32 @@ TEST_F(WellChoiceTest, ChoosingAWellboreDownloadsAndSavesItsMapping) {
   EXPECT_EQ(watch.disabled, 1);
   EXPECT_TRUE(main->isEnabled());
   EXPECT_EQ(Rows("WitsmlRealtimeMapping"), channels);
+}
+
+TEST_F(WellChoiceTest, ScreenWindowsDecideRunAndSearch) {
+  Choose(0, 0);  // maps the wellbore, so the picks below start nothing
+  // No screen window: Run and Search are left alone.
+  main->btnSearch->setEnabled(true);
+  main->txtWellboreChange();
+  EXPECT_FALSE(main->btnRun->isEnabled());
+  EXPECT_TRUE(main->btnSearch->isEnabled());
+
+  auto* plain = main->MDIArea->addSubWindow(new QWidget);
+  plain->show();
+  main->MDIArea->setActiveSubWindow(plain);
+  main->btnPrint->setEnabled(true);
+  main->txtWellboreChange();
+  EXPECT_TRUE(main->btnRun->isEnabled());
+  EXPECT_FALSE(main->btnSearch->isEnabled()) << "a screen without tracks cannot be searched";
+  EXPECT_FALSE(main->btnPrint->isEnabled());
+
+  auto* screen = new QWidget;
+  new TGraphicControl2(screen);
+  auto* tracks = main->MDIArea->addSubWindow(screen);
+  tracks->show();
+  main->MDIArea->setActiveSubWindow(tracks);
+  main->txtWellboreChange();
+  EXPECT_TRUE(main->btnSearch->isEnabled());
 }
 
 TEST_F(WellChoiceTest, OnlyTheMissingMappingIsDownloaded) {
