@@ -37,7 +37,7 @@ void StyleLabel(QLabel* label, const TFont& font, TColor color) {
 
 } // namespace
 
-TGraphicControl3::TGraphicControl3(QWidget* parent) : TTrackControl(parent) {
+TGraphicControl3::TGraphicControl3(QWidget* parent) : TLogTrack(parent) {
   DepthLabel = new QLabel(this);
   DepthLabel->setProperty("Tag", 5);
   DepthLabel->hide();
@@ -62,13 +62,6 @@ TGraphicControl3::~TGraphicControl3() {
 }
 
 // ---- configuration -------------------------------------------------------
-
-void TGraphicControl3::SetGridColorThickness(TColor gridColor, int gridThickness,
-                                             TColor minorGridColor) {
-  GridColor = gridColor;
-  GridThickness = gridThickness;
-  MinorGridColor = minorGridColor;
-}
 
 void TGraphicControl3::SetLabels(const TFont& baseFont, const TFont& commentFont,
                                  const TFont& valueFont, const TFont& curveTextFont) {
@@ -819,11 +812,4 @@ void TGraphicControl3::ShowValues(int x, int y, int scrollPos) {
   }
   if (ValuesPanel)
     ValuesPanel->resize(ValuesWidth, ValuesPanel->height());
-}
-
-void TGraphicControl3::HideValues() {
-  if (ReadoutLine)
-    ReadoutLine->hide();
-  if (ValuesPanel)
-    ValuesPanel->hide();
 }

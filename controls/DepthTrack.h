@@ -23,7 +23,7 @@ namespace trackdraw {
 class TTrackShape;
 }
 
-class TGraphicControl3 : public trackcommon::TTrackControl {
+class TGraphicControl3 : public trackcommon::TLogTrack {
   Q_OBJECT
 public:
   struct point_struct {
@@ -56,9 +56,7 @@ public:
   explicit TGraphicControl3(QWidget* parent = nullptr);
   ~TGraphicControl3() override;
 
-  // Configuration.
-  void SetBrushColor(TColor color) { BackColor = color; }
-  void SetGridColorThickness(TColor gridColor, int gridThickness, TColor minorGridColor);
+  // Configuration (brush and grid colours: TLogTrack).
   void SetLabels(const platform::TFont& baseFont, const platform::TFont& commentFont,
                  const platform::TFont& valueFont, const platform::TFont& curveTextFont);
   void SetLogAndMin_MaxValue(bool logarithmic, float min, float max);
@@ -98,7 +96,6 @@ public:
   void RedrawGraph_CurveScalechanged(CurveObj* curve, int penWidth, TColor penColor,
                                      int penStyle, bool drawWrap);
   void ShowValues(int x, int y, int scrollPos);
-  void HideValues();
   void DrawGrid();
 
   // Row of a depth offset (0 while DepthScale is unusable) and unzoomed
@@ -108,54 +105,19 @@ public:
   // The text of a depth label.
   static QString DepthText(float depth);
 
-  // Storage.
+  // Storage (the back buffer, grid, appearance, log scale, rebuild flags
+  // and read-out are TLogTrack's).
   std::vector<std::unique_ptr<CurveObj>> CurveList;
   std::vector<message_struct> CommentList;
-  QImage BackBuffer;
   float MaxPosition = 0;
 
-  // Depth and size.
+  // Depth.
   float DepthScale = 0;
-  float Zoom = 1.0f;
   float XZoom = 1.0f;
   float TopDepth = 0;
-  int VerticalLines = 0, MajorStep = 0, MinorGridLines = 0, MinorStep = 0;
-  int HMinorGridLines = 0;
-  float HMinorStep = 0;
-  int MinorGridStyle = 0;
-  std::vector<int> MajorPositions;
-  int CurveCount = 0;
-  bool GridReady = false;
-  QRect ControlRect;
 
-  // Appearance.
-  TColor BackColor = 0;
-  TColor GridColor = 0;
-  int GridThickness = 0;
-  TColor MinorGridColor = 0;
-  bool HideGridValue = false;
-  platform::TFont BaseFont, CommentFont, ValueFont, CurveTextFont;
-
-  // Logarithmic scale.
-  bool Logarithmic = false;
-  int LogMinInt = 0, LogMinScale = 0, LogMaxInt = 0, LogMaxScale = 0;
-
-  // Flags.
-  bool RebuildScale = false;
-  bool RebuildCurveScale = false;
-  bool FullRedrawPending = false;
-  bool PaintIdle = true;
-  bool PrintMode = false;
-
-  // Values read-out.
-  QPointer<QWidget> ValuesPanel;  // not owned
+  // The depth of the values read-out.
   QPointer<QLabel> DepthLabel;
-  QPointer<trackdraw::TTrackShape> ReadoutLine;
-  QPointer<trackdraw::TTrackShape> ZoomFrame;
-  int NextLabelTop = 0, ValuesHeight = 0, ValuesWidth = 0, ValuesLeft = 0;
-
-  // The drawing surface on BackBuffer.
-  platform::TCanvas Canvas;
 
 protected:
   void paintEvent(QPaintEvent* event) override;

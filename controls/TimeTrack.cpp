@@ -64,7 +64,7 @@ QRect SegmentRect(int x1, int y1, int x2, int y2, int penWidth) {
 
 } // namespace
 
-TGraphicControl2::TGraphicControl2(QWidget* parent) : TTrackControl(parent) {
+TGraphicControl2::TGraphicControl2(QWidget* parent) : TLogTrack(parent) {
   m_leftClickOnly = true;
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -105,15 +105,6 @@ void TGraphicControl2::LogFailure(const char* method) {
 }
 
 // ---------------------------------------------------------------- configuration
-
-void TGraphicControl2::SetBrushColor(TColor color) { BackColor = color; }
-
-void TGraphicControl2::SetGridColorThickness(TColor gridColor, int gridThickness,
-                                             TColor minorGridColor) {
-  GridColor = gridColor;
-  GridThickness = gridThickness;
-  MinorGridColor = minorGridColor;
-}
 
 void TGraphicControl2::SetLabels(const TFont& baseFont, const TFont& commentFont,
                                  const TFont& valueFont, const TFont& curveTextFont) {
@@ -1057,13 +1048,6 @@ void TGraphicControl2::ShowValues(int x, int y, int scrollPos) {
     label->show();
   }
   ValuesPanel->resize(ValuesWidth, ValuesPanel->height());
-}
-
-void TGraphicControl2::HideValues() {
-  if (ReadoutLine)
-    ReadoutLine->hide();
-  if (ValuesPanel)
-    ValuesPanel->hide();
 }
 
 // ---------------------------------------------------------------- widget

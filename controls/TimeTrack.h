@@ -22,7 +22,7 @@
 
 class QLabel;
 
-class TGraphicControl2 : public trackcommon::TTrackControl {
+class TGraphicControl2 : public trackcommon::TLogTrack {
   Q_OBJECT
 public:
   struct point_struct {
@@ -60,9 +60,7 @@ public:
   explicit TGraphicControl2(QWidget* parent = nullptr);
   ~TGraphicControl2() override;
 
-  // Configuration.
-  void SetBrushColor(TColor color);
-  void SetGridColorThickness(TColor gridColor, int gridThickness, TColor minorGridColor);
+  // Configuration (brush and grid colours: TLogTrack).
   // The track keeps its own copies; the setters below replace one font and
   // restyle the labels that use it. The next drawing uses the new fonts.
   void SetLabels(const platform::TFont& baseFont, const platform::TFont& commentFont,
@@ -117,66 +115,32 @@ public:
   void RedrawGraph_CurveScalechanged(CurveObj* curve, int penWidth, TColor penColor,
                                      int penStyle, bool drawWrap);
   void ShowValues(int x, int y, int scrollPos);
-  void HideValues();
   void DrawGrid();
 
   // Row of a position and unzoomed column of a line value.
   int RowOf(int position) const;
   int ColumnOf(const CurveObj& curve, float value) const;
 
-  // Storage.
+  // Storage (the back buffer, grid, appearance, log scale, rebuild flags
+  // and read-out are TLogTrack's).
   std::vector<std::unique_ptr<CurveObj>> CurveList;
   std::vector<message_struct> CommentList;
-  QImage BackBuffer;
   int LastPosition = 0;
 
-  // Time and size.
+  // Time.
   int TimeScale = 0;
-  float Zoom = 1.0f;
   int XZoom = 1;
   int64_t StartTime = 0;
   int64_t EndTime = 0;
-  int VerticalLines = 0, MajorStep = 0, MinorGridLines = 0, MinorStep = 0;
-  int HMinorGridLines = 0;
-  float HMinorStep = 0;
-  int MinorGridStyle = 0;
-  std::vector<int> MajorPositions;
-  int CurveCount = 0;
-  bool GridReady = false;
-  QRect ControlRect;
 
-  // Appearance.
-  TColor BackColor = 0;
-  TColor GridColor = 0;
-  int GridThickness = 0;
-  TColor MinorGridColor = 0;
-  bool HideGridValue = false;
-  platform::TFont BaseFont, CommentFont, ValueFont, CurveTextFont;
-
-  // Logarithmic scale.
-  bool Logarithmic = false;
-  int LogMinInt = 0, LogMinScale = 0, LogMaxInt = 0, LogMaxScale = 0;
-
-  // Modes and flags.
+  // Modes.
   bool HistoryView = false;
   bool HistoryScreen = false;
   bool RealTimeStarted = false;
-  bool RebuildScale = false;
-  bool RebuildCurveScale = false;
-  bool FullRedrawPending = false;
-  bool PaintIdle = true;
-  bool PrintMode = false;
   int PrintDateHours = 1;
 
-  // Values read-out.
-  QPointer<QWidget> ValuesPanel;  // not owned
+  // The time of the values read-out.
   QPointer<QLabel> TimeLabel;
-  QPointer<trackdraw::TTrackShape> ReadoutLine;
-  QPointer<trackdraw::TTrackShape> ZoomFrame;
-  int NextLabelTop = 0, ValuesHeight = 0, ValuesWidth = 0, ValuesLeft = 0;
-
-  // The drawing surface on BackBuffer.
-  platform::TCanvas Canvas;
 
 signals:
   void Resized();

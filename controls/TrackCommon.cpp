@@ -1,5 +1,7 @@
 #include "controls/TrackCommon.h"
 
+#include "controls/TrackDrawing.h"
+
 #include <QMouseEvent>
 
 namespace trackcommon {
@@ -68,5 +70,19 @@ void TTrackControl::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void TTrackControl::leaveEvent(QEvent*) { emit MouseLeave(); }
+
+void TLogTrack::SetGridColorThickness(TColor gridColor, int gridThickness,
+                                      TColor minorGridColor) {
+  GridColor = gridColor;
+  GridThickness = gridThickness;
+  MinorGridColor = minorGridColor;
+}
+
+void TLogTrack::HideValues() {
+  if (ReadoutLine)
+    ReadoutLine->hide();
+  if (ValuesPanel)
+    ValuesPanel->hide();
+}
 
 } // namespace trackcommon

@@ -3,9 +3,12 @@
 // edit the editor applies to them, the lookups of their point lists, and
 // the search for the places where two shaded curves cross; and the mouse
 // signals of every control of a track window.
+#include "platform/Canvas.h"
 #include "platform/Color.h"
 
+#include <QImage>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -16,6 +19,9 @@
 #include <vector>
 
 class QLabel;
+namespace trackdraw {
+class TTrackShape;
+}
 
 namespace trackcommon {
 
@@ -171,6 +177,60 @@ protected:
 
   // Only a left-button release inside the control counts as a click.
   bool m_leftClickOnly = false;
+};
+
+// What a time track and a depth track hold alike: the back buffer and its
+// canvas, the grid, the appearance, the log scale, the rebuild flags and
+// the values read-out. The track along its own axis is the derived class's.
+class TLogTrack : public TTrackControl {
+  Q_OBJECT
+public:
+  explicit TLogTrack(QWidget* parent = nullptr) : TTrackControl(parent) {}
+
+  void SetBrushColor(TColor color) { BackColor = color; }
+  void SetGridColorThickness(TColor gridColor, int gridThickness, TColor minorGridColor);
+  void HideValues();
+
+  QImage BackBuffer;
+
+  // Grid and size.
+  float Zoom = 1.0f;
+  int VerticalLines = 0, MajorStep = 0, MinorGridLines = 0, MinorStep = 0;
+  int HMinorGridLines = 0;
+  float HMinorStep = 0;
+  int MinorGridStyle = 0;
+  std::vector<int> MajorPositions;
+  int CurveCount = 0;
+  bool GridReady = false;
+  QRect ControlRect;
+
+  // Appearance.
+  TColor BackColor = 0;
+  TColor GridColor = 0;
+  int GridThickness = 0;
+  TColor MinorGridColor = 0;
+  bool HideGridValue = false;
+  platform::TFont BaseFont, CommentFont, ValueFont, CurveTextFont;
+
+  // Logarithmic scale.
+  bool Logarithmic = false;
+  int LogMinInt = 0, LogMinScale = 0, LogMaxInt = 0, LogMaxScale = 0;
+
+  // Flags.
+  bool RebuildScale = false;
+  bool RebuildCurveScale = false;
+  bool FullRedrawPending = false;
+  bool PaintIdle = true;
+  bool PrintMode = false;
+
+  // Values read-out.
+  QPointer<QWidget> ValuesPanel;  // not owned
+  QPointer<trackdraw::TTrackShape> ReadoutLine;
+  QPointer<trackdraw::TTrackShape> ZoomFrame;
+  int NextLabelTop = 0, ValuesHeight = 0, ValuesWidth = 0, ValuesLeft = 0;
+
+  // The drawing surface on BackBuffer.
+  platform::TCanvas Canvas;
 };
 
 } // namespace trackcommon
