@@ -416,43 +416,14 @@ void TGraphicControl3::DrawCurve(float depthScale, int verticalLines, int width,
     BackBuffer.fill(TColorToQColor(BackColor));
     Canvas.Brush.Style = bsClear;
 
-    // A grid setting of zero or less gives no lines of that kind rather
-    // than a division by zero.
-    MajorStep = VerticalLines > 0 ? W / VerticalLines : 0;
-    Canvas.Pen.Width = PrintMode ? GridThickness / 2 : 1;
-    Canvas.Pen.Color = MinorGridColor;
-    switch (MinorGridStyle) {
-      case 0: Canvas.Pen.Style = psDashDot; break;
-      case 1: Canvas.Pen.Style = psDot; break;
-      case 2: Canvas.Pen.Style = psDash; break;
-      default: break;
-    }
-    MinorStep = MinorGridLines + 1 > 0 ? MajorStep / (MinorGridLines + 1) : 0;
+    SetMinorGridPen(W);
     auto vline = [&](int x) {
       Canvas.MoveTo(x, 0);
       Canvas.LineTo(x, H);
     };
     const bool logUsable = Logarithmic && LogMinInt > 0;
     const float lmin = LogMin(), lmax = LogMax();
-    if (Logarithmic) {
-      if (logUsable)
-        for (int64_t d = LogMinInt; d <= LogMaxInt; d *= 10) {
-          if (GetLogarithmicOf(static_cast<float>(d), lmin, lmax) * W < 0)
-            continue;
-          for (int64_t m = 2 * d; m < 10 * d; m += d)
-            vline(TruncPixel(GetLogarithmicOf(m * 0.1f, lmin, lmax) * W));
-        }
-    } else if (MajorStep > 0) {
-      MajorPositions.clear();
-      for (int x = 0; x <= W; x += MajorStep)
-        MajorPositions.push_back(x);
-      if (MinorStep > 0)
-        for (size_t i = 0; i + 1 < MajorPositions.size(); ++i) {
-          const int p = MajorPositions[i], q = MajorPositions[i + 1];
-          for (int x = p + MinorStep; x < q - MinorStep + 2; x += MinorStep)
-            vline(x);
-        }
-    }
+    DrawMinorColumns(W, H, lmin, lmax);
 
     const float majorRow = 50 * Zoom;
     HMinorStep = HMinorGridLines + 1 > 0 ? majorRow / (HMinorGridLines + 1) : 0;

@@ -572,16 +572,7 @@ void TGraphicControl2::DrawCurve(int timeScale, int verticalLines, int width, in
       Canvas.LineTo(W, r);
     };
 
-    MajorStep = VerticalLines > 0 ? W / VerticalLines : 0;
-    Canvas.Pen.Width = PrintMode ? GridThickness / 2 : 1;
-    Canvas.Pen.Color = MinorGridColor;
-    switch (MinorGridStyle) {
-      case 0: Canvas.Pen.Style = psDashDot; break;
-      case 1: Canvas.Pen.Style = psDot; break;
-      case 2: Canvas.Pen.Style = psDash; break;
-      default: break;
-    }
-    MinorStep = (MajorStep > 0 && MinorGridLines + 1 > 0) ? MajorStep / (MinorGridLines + 1) : 0;
+    SetMinorGridPen(W);
 
     const float logLo = static_cast<float>(LogMinInt) / (LogMinScale == 0 ? 1 : LogMinScale);
     const float logHi = static_cast<float>(LogMaxInt) / (LogMaxScale == 0 ? 1 : LogMaxScale);
@@ -594,24 +585,7 @@ void TGraphicControl2::DrawCurve(int timeScale, int verticalLines, int width, in
         fn(d);
     };
 
-    // Minor vertical lines.
-    if (Logarithmic) {
-      forDecades([&](int64_t d) {
-        if (GetLogarithmicOf(float(d), logLo, logHi) * W >= 0)
-          for (int64_t m = 2 * d; m < 10 * d; m += d)
-            vline(TruncPixel(GetLogarithmicOf(float(m) * 0.1f, logLo, logHi) * W));
-      });
-    } else if (MajorStep > 0) {
-      MajorPositions.clear();
-      for (int c = 0; c <= W; c += MajorStep)
-        MajorPositions.push_back(c);
-      if (MinorStep > 0)
-        for (size_t i = 0; i + 1 < MajorPositions.size(); ++i) {
-          const int p = MajorPositions[i], q = MajorPositions[i + 1];
-          for (int c = p + MinorStep; c < q - MinorStep + 2; c += MinorStep)
-            vline(c);
-        }
-    }
+    DrawMinorColumns(W, H, logLo, logHi);
 
     // Minor horizontal lines; those on a major row are left to it.
     const float rowStep = kMajorRow * Zoom;

@@ -78,6 +78,49 @@ void TLogTrack::SetGridColorThickness(TColor gridColor, int gridThickness,
   MinorGridColor = minorGridColor;
 }
 
+void TLogTrack::SetMinorGridPen(int W) {
+  // A grid setting of zero or less gives no lines of that kind rather than
+  // a division by zero.
+  MajorStep = VerticalLines > 0 ? W / VerticalLines : 0;
+  Canvas.Pen.Width = PrintMode ? GridThickness / 2 : 1;
+  Canvas.Pen.Color = MinorGridColor;
+  switch (MinorGridStyle) {
+    case 0: Canvas.Pen.Style = platform::psDashDot; break;
+    case 1: Canvas.Pen.Style = platform::psDot; break;
+    case 2: Canvas.Pen.Style = platform::psDash; break;
+    default: break;
+  }
+  MinorStep = (MajorStep > 0 && MinorGridLines + 1 > 0) ? MajorStep / (MinorGridLines + 1) : 0;
+}
+
+void TLogTrack::DrawMinorColumns(int W, int H, float logMin, float logMax) {
+  auto vline = [&](int x) {
+    Canvas.MoveTo(x, 0);
+    Canvas.LineTo(x, H);
+  };
+  if (Logarithmic) {
+    // Decades run from the scale minimum; one below 1 would never advance.
+    if (LogMinInt < 1)
+      return;
+    for (int64_t d = LogMinInt; d <= LogMaxInt; d *= 10) {
+      if (GetLogarithmicOf(float(d), logMin, logMax) * W < 0)
+        continue;
+      for (int64_t m = 2 * d; m < 10 * d; m += d)
+        vline(trackdraw::TruncPixel(GetLogarithmicOf(float(m) * 0.1f, logMin, logMax) * W));
+    }
+  } else if (MajorStep > 0) {
+    MajorPositions.clear();
+    for (int x = 0; x <= W; x += MajorStep)
+      MajorPositions.push_back(x);
+    if (MinorStep > 0)
+      for (size_t i = 0; i + 1 < MajorPositions.size(); ++i) {
+        const int p = MajorPositions[i], q = MajorPositions[i + 1];
+        for (int x = p + MinorStep; x < q - MinorStep + 2; x += MinorStep)
+          vline(x);
+      }
+  }
+}
+
 void TLogTrack::HideValues() {
   if (ReadoutLine)
     ReadoutLine->hide();

@@ -231,6 +231,15 @@ public:
 
   // The drawing surface on BackBuffer.
   platform::TCanvas Canvas;
+
+protected:
+  // Major and minor column steps of a grid of this width, and the minor
+  // grid's pen.
+  void SetMinorGridPen(int width);
+  // The minor vertical lines: inside each decade of a log scale from
+  // logMin to logMax, else between the major columns (kept in
+  // MajorPositions).
+  void DrawMinorColumns(int width, int height, float logMin, float logMax);
 };
 
 } // namespace trackcommon
