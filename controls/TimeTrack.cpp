@@ -381,6 +381,13 @@ void TGraphicControl2::Grow(int y, bool noGrow) {
   update();
 }
 
+void TGraphicControl2::AddPoint(CurveObj& c, point_struct p, bool noGrow) {
+  const int position = p.Position, y = p.Y;
+  c.Points.push_back(std::move(p));
+  LastPosition = position;
+  Grow(y, noGrow);
+}
+
 void TGraphicControl2::SetXY(float value, int position, int curveId, const QString& unit,
                              int64_t time, bool noGrow) {
   CurveObj* c = FindCurve(curveId);
@@ -446,9 +453,7 @@ void TGraphicControl2::SetXY(float value, int position, int curveId, const QStri
 
     point_struct p = NewPoint(x, y, value, position, time);
     p.BarSpan = barSpan;
-    c->Points.push_back(std::move(p));
-    LastPosition = position;
-    Grow(y, noGrow);
+    AddPoint(*c, std::move(p), noGrow);
   } catch (...) {
     LogFailure("TGraphicControl2::SetXY");
   }
@@ -496,9 +501,7 @@ void TGraphicControl2::SetXYTextCurve(float value, const QString& text, int posi
     point_struct p = NewPoint(x, y, value, position, time);
     p.Text = t;
     p.LabelPosition = labelPos;
-    c->Points.push_back(std::move(p));
-    LastPosition = position;
-    Grow(y, noGrow);
+    AddPoint(*c, std::move(p), noGrow);
   } catch (...) {
     LogFailure("TGraphicControl2::SetXYTextCurve");
   }

@@ -157,6 +157,8 @@ private:
   void SetTrackHeight(int height);
   void ResizeBackBuffer(int width, int height, bool keepPixels);
   void Grow(int y, bool noGrow);
+  // Keeps a drawn sample and lets the track grow below it.
+  void AddPoint(CurveObj& curve, point_struct p, bool noGrow);
   void DrawSegment(CurveObj& curve, int x1, int y1, int x2, int y2);
   void DrawLineCurve(CurveObj& curve, int penWidth, TColor penColor, int penStyle, bool drawWrap,
                      bool fromTime, bool fillCheck);
