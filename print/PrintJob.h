@@ -156,7 +156,7 @@ void ReadXmlFile(const QString& fileName, PrintJobList& list);
 void ReadXmlBytes(const QByteArray& bytes, PrintJobList& list);
 
 // Handles node's children and, recursively, everything below them. Throws
-// std::runtime_error (PrintJobError) on a fault; ReadXmlFile catches it.
+// std::runtime_error on a fault; ReadXmlFile catches it.
 void ReadPrintJobNode(const pugi::xml_node& node, PrintJobList& list);
 
 } // namespace tarrow

@@ -41,11 +41,11 @@ int64_t HistoryPrintStart(const TGraphicControl2& track);
 QString PrintJobXML(const viewer::ScreenObject* graphScroll, bool historyScreen,
                     const PrintJobWindow& window);
 
-// The time base every time graph's point and comment keys count from, and
-// the block of one child: a graph block for a time or depth graph, a
+// The block of one child: a graph block for a time or depth graph, a
 // lithology block for a lithology column, empty text for any other type.
-// jobStart is the job's startIndex for a time job; for any other job pass
-// kOwnStart and each time graph counts from its own StartTime.
+// jobStart is the wall-clock time the keys of every time graph's points and
+// comments count from (the job's startIndex of a time job); kOwnStart, for
+// any other job, makes each time graph count from its own StartTime.
 constexpr int64_t kOwnStart = std::numeric_limits<int64_t>::min();
 QString GraphChild_AsXml(const viewer::ScreenObject* child, bool historyScreen, int64_t jobStart);
 QString Graph_AsXml(const viewer::ScreenObject* graph, bool isTimeGraph, bool historyScreen,
