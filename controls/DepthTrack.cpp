@@ -164,10 +164,6 @@ void TGraphicControl3::Modify_Curve(int id, float min, float max, TColor Color, 
 
 // ---- helpers -------------------------------------------------------------
 
-float TGraphicControl3::GetLogarithmicOf(float value, float min, float max) {
-  return trackcommon::GetLogarithmicOf(value, min, max);
-}
-
 int TGraphicControl3::GetIntFromFloat(float v, int& scale) {
   if (!(v > 0))
     return 0;

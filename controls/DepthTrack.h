@@ -77,8 +77,7 @@ public:
   void SetXY(float value, float position, int curveId, const QString& unit);
   void AddComment(int position, const QString& text);
 
-  // Helpers.
-  static float GetLogarithmicOf(float value, float min, float max);
+  // Helpers (GetLogarithmicOf: TLogTrack).
   static int GetIntFromFloat(float v, int& scale);
   static std::vector<IntersectionPair> Get_IntersectionPoints(
       const std::vector<point_struct>& first, const std::vector<point_struct>& second,

@@ -242,10 +242,6 @@ void TGraphicControl2::Modify_Curve(int id, float min, float max, TColor Color, 
 
 // ---------------------------------------------------------------- helpers
 
-float TGraphicControl2::GetLogarithmicOf(float value, float min, float max) {
-  return trackcommon::GetLogarithmicOf(value, min, max);
-}
-
 int TGraphicControl2::GetIntFromFloat(float v, int& scale) {
   if (!(v > 0))
     return 0;

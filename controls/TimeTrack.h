@@ -94,8 +94,7 @@ public:
                       const QString& unit, int64_t time, bool noGrow);
   void AddComment(int position, const QString& text, int64_t time);
 
-  // Helpers.
-  static float GetLogarithmicOf(float value, float min, float max);
+  // Helpers (GetLogarithmicOf: TLogTrack).
   static int GetIntFromFloat(float v, int& scale);
   static std::vector<IntersectionPair> Get_IntersectionPoints(
       const std::vector<point_struct>& first, const std::vector<point_struct>& second,

@@ -27,7 +27,7 @@ void ModifyCurve(CurveSettings& c, float min, float max, TColor Color, int LineT
   c.YHistogramInterval = YHistogramInterval;
 }
 
-float GetLogarithmicOf(float value, float min, float max) {
+float TLogTrack::GetLogarithmicOf(float value, float min, float max) {
   if (!(value > 0) || !(min > 0) || !(max > 0))
     return 0;
   const float span = std::log10(max) - std::log10(min);

@@ -68,10 +68,6 @@ Curve* FindCurve(const std::vector<std::unique_ptr<Curve>>& list, int id) {
   return nullptr;
 }
 
-// Fraction of the way from min to max on a log scale; 0 where the scale or
-// the value has no logarithm.
-float GetLogarithmicOf(float value, float min, float max);
-
 // Multiplies a positive value below 1 by ten until it reaches 1, at most
 // nine times so that the multiplier stays within an int; scale gets it.
 float ScaleToWhole(float v, int& scale);
@@ -190,6 +186,9 @@ public:
   void SetBrushColor(TColor color) { BackColor = color; }
   void SetGridColorThickness(TColor gridColor, int gridThickness, TColor minorGridColor);
   void HideValues();
+  // Fraction of the way from min to max on a log scale; 0 where the scale
+  // or the value has no logarithm.
+  static float GetLogarithmicOf(float value, float min, float max);
 
   QImage BackBuffer;
 
