@@ -2,6 +2,7 @@
 
 #include "common/DashLine.h"
 #include "common/ErrorLog.h"
+#include "controls/TrackDrawing.h"
 #include "platform/NumText.h"
 
 #include <QLocale>
@@ -28,13 +29,7 @@ void ResizeKeeping(QImage& img, int w, int h, TColor fill) {
   }
   if (img.width() == w && img.height() == h && img.format() == QImage::Format_RGB32)
     return;
-  QImage grown(w, h, QImage::Format_RGB32);
-  grown.fill(TColorToQColor(fill));
-  if (!img.isNull()) {
-    QPainter p(&grown);
-    p.drawImage(0, 0, img);
-  }
-  img = grown;
+  img = trackdraw::GrownImage(img, w, h, fill);
 }
 
 } // namespace

@@ -236,13 +236,7 @@ void TGraphicControl3::ResizeBackBuffer(int w, int h, bool keepPixels) {
   if (w < 1 || h < 1) {
     BackBuffer = QImage();
   } else if (BackBuffer.width() != w || BackBuffer.height() != h) {
-    QImage next(w, h, QImage::Format_RGB32);
-    next.fill(TColorToQColor(BackColor));
-    if (keepPixels && !BackBuffer.isNull()) {
-      QPainter p(&next);
-      p.drawImage(0, 0, BackBuffer);
-    }
-    BackBuffer = next;
+    BackBuffer = trackdraw::GrownImage(keepPixels ? BackBuffer : QImage(), w, h, BackColor);
   }
   Canvas.SetImage(&BackBuffer);
 }

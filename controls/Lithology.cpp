@@ -1,6 +1,7 @@
 #include "controls/Lithology.h"
 
 #include "common/ErrorLog.h"
+#include "controls/TrackDrawing.h"
 #include "platform/Paths.h"
 
 #include <QFileInfo>
@@ -108,15 +109,8 @@ int TLithologyControl::AddInterval(int fromDepth, int toDepth) {
   if (iv->BottomPixel > height() && height() < kMaxHeight) {
     const int h = std::min(iv->BottomPixel + 100, kMaxHeight);
     resize(width(), h);
-    if (width() > 0) {
-      QImage grown(width(), h, QImage::Format_RGB32);
-      grown.fill(TColorToQColor(m_lastFill));
-      if (!BackBuffer.isNull()) {
-        QPainter p(&grown);
-        p.drawImage(0, 0, BackBuffer);
-      }
-      BackBuffer = grown;
-    }
+    if (width() > 0)
+      BackBuffer = trackdraw::GrownImage(BackBuffer, width(), h, m_lastFill);
   }
   Intervals.append(iv);
   return iv->id;

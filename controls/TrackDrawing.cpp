@@ -20,6 +20,16 @@ platform::TPenStyle CurvePenStyle(int curveStyle) {
   return static_cast<platform::TPenStyle>(curveStyle);
 }
 
+QImage GrownImage(const QImage& picture, int w, int h, TColor fill) {
+  QImage grown(w, h, QImage::Format_RGB32);
+  grown.fill(platform::TColorToQColor(fill));
+  if (!picture.isNull()) {
+    QPainter p(&grown);
+    p.drawImage(0, 0, picture);
+  }
+  return grown;
+}
+
 std::string ExceptionClassName(const std::exception& e) {
   const char* raw = typeid(e).name();
   int status = 0;

@@ -2,6 +2,7 @@
 // Small drawing helpers shared by the log track controls.
 #include "platform/Canvas.h"
 
+#include <QImage>
 #include <QWidget>
 #include <cmath>
 #include <exception>
@@ -31,6 +32,10 @@ inline int TruncPixel(double v) {
     return -kPixelLimit;
   return static_cast<int>(v);
 }
+
+// A w x h picture in fill with picture (if any) drawn at its top left: how
+// the controls grow their buffers without losing what they drew.
+QImage GrownImage(const QImage& picture, int w, int h, TColor fill);
 
 // Readable class name of an exception for the error log.
 std::string ExceptionClassName(const std::exception& e);
