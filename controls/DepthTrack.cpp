@@ -151,17 +151,6 @@ TGraphicControl3::CurveObj* TGraphicControl3::FindCurve(int id) {
   return trackcommon::FindCurve(CurveList, id);
 }
 
-void TGraphicControl3::Modify_Curve(int id, float min, float max, TColor Color, int LineThickness,
-                                    const QString& CurveTitle, bool ApplyPrecision, int Precision,
-                                    bool IsReversed, bool HideCurve, int Curve_Style,
-                                    int Hashering_Style, TColor Hashering_Color, bool IsHistogram,
-                                    int XHistogramInterval, int YHistogramInterval) {
-  if (CurveObj* c = FindCurve(id))
-    trackcommon::ModifyCurve(*c, min, max, Color, LineThickness, CurveTitle, ApplyPrecision,
-                             Precision, IsReversed, HideCurve, Curve_Style, Hashering_Style,
-                             Hashering_Color, IsHistogram, XHistogramInterval, YHistogramInterval);
-}
-
 // ---- helpers -------------------------------------------------------------
 
 int TGraphicControl3::GetIntFromFloat(float v, int& scale) {

@@ -67,10 +67,7 @@ public:
                             bool HideValues, bool HideQuarterValues, int CurveType,
                             bool keepHeaderHeight, int Curve_Style, int Hashering_Style,
                             TColor Hashering_Color);
-  void Modify_Curve(int id, float min, float max, TColor Color, int LineThickness,
-                    const QString& CurveTitle, bool ApplyPrecision, int Precision, bool IsReversed,
-                    bool HideCurve, int Curve_Style, int Hashering_Style, TColor Hashering_Color,
-                    bool IsHistogram, int XHistogramInterval, int YHistogramInterval);
+  // Modify_Curve: TLogTrack.
   CurveObj* FindCurve(int id);
 
   // Data.
@@ -122,6 +119,7 @@ protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
+  trackcommon::CurveSettings* FindSettings(int id) override { return FindCurve(id); }
   void Repaint(bool print);
   void Rebuild(bool print);
   void MakeFirstCurveLayout();

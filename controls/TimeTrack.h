@@ -81,10 +81,7 @@ public:
                             bool keepHeaderHeight, bool HideCurve, bool HideValues,
                             bool HideQuarterValues, int TextDistance, int Curve_Style,
                             int Hashering_Style, TColor Hashering_Color);
-  void Modify_Curve(int id, float min, float max, TColor Color, int LineThickness,
-                    const QString& CurveTitle, bool ApplyPrecision, int Precision, bool IsReversed,
-                    bool HideCurve, int Curve_Style, int Hashering_Style, TColor Hashering_Color,
-                    bool IsHistogram, int XHistogramInterval, int YHistogramInterval);
+  // Modify_Curve: TLogTrack.
   CurveObj* FindCurve(int id);
 
   // Data.
@@ -149,6 +146,7 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
 
 private:
+  trackcommon::CurveSettings* FindSettings(int id) override { return FindCurve(id); }
   void Repaint(bool print);
   void Rebuild(bool print);
   void MakeFirstCurveLayout();

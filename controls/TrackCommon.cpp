@@ -71,6 +71,17 @@ void TTrackControl::mouseMoveEvent(QMouseEvent* e) {
 
 void TTrackControl::leaveEvent(QEvent*) { emit MouseLeave(); }
 
+void TLogTrack::Modify_Curve(int id, float min, float max, TColor Color, int LineThickness,
+                             const QString& CurveTitle, bool ApplyPrecision, int Precision,
+                             bool IsReversed, bool HideCurve, int Curve_Style, int Hashering_Style,
+                             TColor Hashering_Color, bool IsHistogram, int XHistogramInterval,
+                             int YHistogramInterval) {
+  if (CurveSettings* c = FindSettings(id))
+    ModifyCurve(*c, min, max, Color, LineThickness, CurveTitle, ApplyPrecision, Precision,
+                IsReversed, HideCurve, Curve_Style, Hashering_Style, Hashering_Color, IsHistogram,
+                XHistogramInterval, YHistogramInterval);
+}
+
 void TLogTrack::SetGridColorThickness(TColor gridColor, int gridThickness,
                                       TColor minorGridColor) {
   GridColor = gridColor;

@@ -184,6 +184,11 @@ public:
   explicit TLogTrack(QWidget* parent = nullptr) : TTrackControl(parent) {}
 
   void SetBrushColor(TColor color) { BackColor = color; }
+  // Replaces the edited settings of curve id; no curve of that id, no edit.
+  void Modify_Curve(int id, float min, float max, TColor Color, int LineThickness,
+                    const QString& CurveTitle, bool ApplyPrecision, int Precision, bool IsReversed,
+                    bool HideCurve, int Curve_Style, int Hashering_Style, TColor Hashering_Color,
+                    bool IsHistogram, int XHistogramInterval, int YHistogramInterval);
   void SetGridColorThickness(TColor gridColor, int gridThickness, TColor minorGridColor);
   void HideValues();
   // Fraction of the way from min to max on a log scale; 0 where the scale
@@ -232,6 +237,8 @@ public:
   platform::TCanvas Canvas;
 
 protected:
+  // The settings of curve id, or nullptr.
+  virtual CurveSettings* FindSettings(int id) = 0;
   // Major and minor column steps of a grid of this width, and the minor
   // grid's pen.
   void SetMinorGridPen(int width);
