@@ -1,8 +1,9 @@
 #pragma once
 // What the time and depth tracks share: the settings of one curve with the
-// edit the editor applies to them, the lookups of their point lists, and
-// the search for the places where two shaded curves cross; and the mouse
-// signals of every control of a track window.
+// edit the editor applies to them, the lookups of their point lists, the
+// search for the places where two shaded curves cross, and the base class
+// with their common state; and the mouse signals of every control of a
+// track window.
 #include "platform/Canvas.h"
 #include "platform/Color.h"
 
