@@ -29,16 +29,14 @@ INSERT INTO StandardValues (ID, StandardValue, UserValue) VALUES
   (23, 'PRP', 'Propane C3'),
   (24, 'IBUT', 'Iso-Butane'),
   (25, 'NBUT', 'Normal-Butane'),
-  (26, 'H2S', 'Hydrogen Sulphide');
+  (26, 'H2S', 'Hydrogen Sulphide'),
+  (27, 'DXC', 'Corrected d-Exponent');
 
 INSERT INTO DepthStandardValues (ID, StandardValue, UserValue) VALUES
-  (1, 'ROPD', 'ROP by Depth'),
-  (2, 'GASD', 'Total Gas by Depth'),
-  (3, 'WOBD', 'WOB by Depth'),
-  (4, 'RPMD', 'RPM by Depth'),
-  (5, 'TQD', 'Torque by Depth'),
-  (6, 'DXC', 'Corrected d-Exponent'),
-  (7, 'C1D', 'Methane by Depth');
+  (1, 'DEPHEMEAS', 'Hole Depth'),
+  (2, 'DEPBTMEAS', 'Bit Depth'),
+  (3, 'DEPHEVERT', 'Hole Depth TVD'),
+  (4, 'LAGDEPTH', 'Lagged Depth');
 
 INSERT INTO ActivitiesDB (Code, ActivtyCode) VALUES
   (1, 'Drilling'),

@@ -22,9 +22,14 @@ TEST_F(StandardValueTablesTest, InstalledTablesMapDepthValuesBothWays) {
   StandardValueMap map;
   ASSERT_TRUE(LoadStandardValueTables(map));
   EXPECT_EQ("HKLA", map.GetStandardValue("Hook Load"));
-  EXPECT_EQ("ROPD", map.GetStandardValue("ROP by Depth"));
   EXPECT_EQ("Corrected d-Exponent", map.GetUserValue("DXC"));
+  EXPECT_EQ("LAGDEPTH", map.GetStandardValue("Lagged Depth"));
+  EXPECT_EQ("Lagged Depth", map.GetUserValue("LAGDEPTH"));
   EXPECT_EQ("Error", map.GetStandardValue("Nobody"));
+  // The depth items offer the depth indexes, in table order.
+  std::vector<std::string> depthUsers;
+  for (const auto& e : map.DepthStandardValues()) depthUsers.push_back(e.UserValue);
+  EXPECT_EQ(depthUsers, (std::vector<std::string>{"Hole Depth", "Bit Depth", "Hole Depth TVD", "Lagged Depth"}));
 
   // A depth table's index that only the depth table names survives a save and a read.
   EditorModel m;
@@ -36,18 +41,18 @@ TEST_F(StandardValueTablesTest, InstalledTablesMapDepthValuesBothWays) {
   table->type = otDataTable;
   table->id = 1;
   table->Tabletype = 1;
-  table->standardvalue = "Total Gas by Depth";
+  table->standardvalue = "Lagged Depth";
   screen->Children.push_back(table.get());
   m.ScreenObjects.push_back(std::move(screen));
   m.ScreenObjects.push_back(std::move(table));
   const ScreenXmlResult xml = ScreenXML(*m.Screen(), m.StandardValues);
   ASSERT_TRUE(xml.ok);
-  EXPECT_NE(std::string::npos, xml.text.find("<standardvalue>GASD</standardvalue>"));
+  EXPECT_NE(std::string::npos, xml.text.find("<standardvalue>LAGDEPTH</standardvalue>"));
   EditorModel back;
   back.StandardValues = map;
   ASSERT_TRUE(ReadXmlFile(back, xml.text, true));
   ASSERT_EQ(2u, back.PastedObjects.size());
-  EXPECT_EQ("Total Gas by Depth", back.PastedObjects[1]->standardvalue);
+  EXPECT_EQ("Lagged Depth", back.PastedObjects[1]->standardvalue);
 }
 
 TEST_F(StandardValueTablesTest, UnreadableTablesLeaveAnEmptyMapAndALogEntry) {

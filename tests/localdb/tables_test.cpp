@@ -48,21 +48,27 @@ TEST_F(LocalDbTest, FreshDataFolderGetsTheInstalledTables) {
 
   const auto standard = ReadStandardValues();
   EXPECT_TRUE(QFileInfo::exists(path));
-  ASSERT_EQ(standard.size(), 26u);
+  ASSERT_EQ(standard.size(), 27u);
   EXPECT_EQ(standard.front().StandardValue, QStringLiteral("ACTIVITYCODE"));
   EXPECT_EQ(standard.front().UserValue, QStringLiteral("Activity"));
-  EXPECT_EQ(standard.back().StandardValue, QStringLiteral("H2S"));
+  EXPECT_EQ(standard.back().StandardValue, QStringLiteral("DXC"));
+  EXPECT_EQ(standard.back().UserValue, QStringLiteral("Corrected d-Exponent"));
   // The toolbar's five mnemonics are standard values of the installation.
   for (const char* m : {"ACTIVITYCODE", "DATETIME", "DEPHEVERT", "DEPHEMEAS", "DEPBTMEAS"})
     EXPECT_FALSE(HelperAppManager::GetUserValue(standard, QLatin1String(m)).isEmpty()) << m;
   const auto ids = ReadStandardValueIDs();
-  ASSERT_EQ(ids.size(), 26u);
+  ASSERT_EQ(ids.size(), 27u);
   EXPECT_EQ(ids[6], std::make_pair(7, QStringLiteral("HKLA")));
 
+  // The depth table names depth indexes, in table order.
   const auto depth = ReadDepthStandardValues();
-  ASSERT_EQ(depth.size(), 7u);
-  EXPECT_EQ(depth[5].StandardValue, QStringLiteral("DXC"));
-  EXPECT_EQ(depth[5].UserValue, QStringLiteral("Corrected d-Exponent"));
+  const std::pair<const char*, const char*> depthRows[] = {
+      {"DEPHEMEAS", "Hole Depth"}, {"DEPBTMEAS", "Bit Depth"}, {"DEPHEVERT", "Hole Depth TVD"}, {"LAGDEPTH", "Lagged Depth"}};
+  ASSERT_EQ(depth.size(), std::size(depthRows));
+  for (size_t i = 0; i < depth.size(); ++i) {
+    EXPECT_EQ(depth[i].StandardValue, QLatin1String(depthRows[i].first)) << i;
+    EXPECT_EQ(depth[i].UserValue, QLatin1String(depthRows[i].second)) << i;
+  }
 
   EXPECT_EQ(FindActivity(1), QStringLiteral("Drilling"));
   EXPECT_EQ(FindActivity(11), QStringLiteral("Waiting on Weather"));
@@ -88,7 +94,7 @@ TEST_F(LocalDbTest, WithoutTheInstalledScriptsNoDatabaseIsLeftBehind) {
   EXPECT_TRUE(db.entryList(QDir::Files | QDir::Hidden).isEmpty()) << db.entryList().join(',').toStdString();
   // Once the scripts are there the next use makes the tables.
   InstallProgramData(QStringLiteral("db"));
-  EXPECT_EQ(ReadStandardValues().size(), 26u);
+  EXPECT_EQ(ReadStandardValues().size(), 27u);
 }
 
 TEST_F(LocalDbTest, AnotherAliasFolderOpensAnotherDatabase) {

@@ -557,18 +557,29 @@ TEST_F(ScreenReaderTest, ScreenPicturesDecodeOnlyWhenPlausible) {
 }
 
 TEST_F(ScreenReaderTest, SampleScreensReadWithoutErrors) {
-  // Their standard values are those the installation rows define.
-  std::set<QString> known;
-  {
-    const QString rows = testenv::ReadTextFile(testenv::SourceDir() + QStringLiteral("/data/db/install.sql"));
+  // Their standard values are those the installation rows define, each from
+  // the table of its role: what follows the depth (a depth track, a
+  // lithology column, a depth table, a depth track's curve index) names a
+  // depth index; what is shown names an ordinary standard value.
+  const QString rows = testenv::ReadTextFile(testenv::SourceDir() + QStringLiteral("/data/db/install.sql"));
+  auto tableRows = [&](const char* table) {
+    std::set<QString> values;
+    const QString head = QStringLiteral("INSERT INTO %1 ").arg(QLatin1String(table));
+    const qsizetype from = rows.indexOf(head);
+    EXPECT_GE(from, 0) << table;
+    const qsizetype to = rows.indexOf(QStringLiteral("INSERT INTO"), from + head.size());
     static const QRegularExpression row(QStringLiteral("\\(\\d+, '([A-Z0-9]+)', '"));
-    for (auto it = row.globalMatch(rows); it.hasNext();)
-      known.insert(it.next().captured(1));
-  }
-  ASSERT_TRUE(known.count(QStringLiteral("HKLA")) && known.count(QStringLiteral("ROPD")));
-  auto expectKnown = [&](const QString& sv) {
+    for (auto it = row.globalMatch(rows.mid(from, to < 0 ? -1 : to - from)); it.hasNext();)
+      values.insert(it.next().captured(1));
+    return values;
+  };
+  const std::set<QString> standard = tableRows("StandardValues");
+  const std::set<QString> depth = tableRows("DepthStandardValues");
+  ASSERT_TRUE(standard.count(QStringLiteral("HKLA")) && standard.count(QStringLiteral("ROPA")));
+  ASSERT_TRUE(depth.count(QStringLiteral("DEPHEMEAS")) && depth.count(QStringLiteral("LAGDEPTH")));
+  auto expectIn = [](const std::set<QString>& table, const QString& sv) {
     if (HasStandardValue(sv)) {
-      EXPECT_TRUE(known.count(sv)) << sv.toStdString();
+      EXPECT_TRUE(table.count(sv)) << sv.toStdString();
     }
   };
   for (const char* name : {"DrillingOverview.xml", "DepthScreen.xml"}) {
@@ -584,11 +595,19 @@ TEST_F(ScreenReaderTest, SampleScreensReadWithoutErrors) {
       if (r->type == OT::TimeGraph || r->type == OT::DepthGraph) {
         EXPECT_FALSE(r->Curves.empty());
       }
-      expectKnown(r->standardvalue);
+      const bool followsDepth = r->type == OT::DepthGraph || r->type == OT::Lithology ||
+                                (r->type == OT::DataTable && r->Tabletype != 0);
+      if (followsDepth) {
+        EXPECT_TRUE(r->HasStandardValue()) << r->id;
+      }
+      expectIn(followsDepth ? depth : standard, r->standardvalue);
       for (const CurveObj& c : r->Curves) {
         EXPECT_TRUE(c.HasStandardValue());
-        expectKnown(c.standardvalue);
-        expectKnown(c.Depthstandardvalue);
+        expectIn(standard, c.standardvalue);
+        if (r->type == OT::DepthGraph) {
+          EXPECT_TRUE(c.HasDepthStandardValue()) << r->id;
+        }
+        expectIn(depth, c.Depthstandardvalue);
       }
     }
     if (std::string(name) == "DrillingOverview.xml")

@@ -63,12 +63,17 @@ TEST(SimData, TheSameSeedAndClockGiveTheSameBytes) {
 
 TEST(SimData, HistoryCoversDaysAndDepthAdvancesWithTime) {
   witsml::SimWell well(99, kClock - 7 * 86400, 450.0);
+  const int lagged = witsml::ChannelIndexByStandard("LAGDEPTH");
+  ASSERT_GE(lagged, 0);
   double last = 0;
   for (int64_t t = well.Spud(); t <= kClock; t += 600) {
     const double d = well.HoleDepth(t);
     ASSERT_GE(d, last);
     ASSERT_LE(well.BitDepth(t), d + 1e-6);
     ASSERT_GE(well.BitDepth(t), 0.0);
+    // The cuttings at the surface come from above the hole's bottom.
+    ASSERT_LT(well.Value(lagged, t), d);
+    ASSERT_GE(well.Value(lagged, t), 0.0);
     last = d;
   }
   EXPECT_GT(last - 450.0, 300.0);  // a week of drilling makes hole

@@ -14,8 +14,9 @@ namespace {
 const std::set<std::string> kStandardValues = {
     "ACTIVITYCODE", "DATETIME", "DEPHEVERT", "DEPHEMEAS", "DEPBTMEAS", "BPOS", "HKLA", "WOBA", "RPMA",
     "TQA",          "SPPA",     "MFIA",      "MFOA",      "ROPA",      "SPM1", "SPM2", "TVA",  "MDIA",
-    "MTIA",         "GASA",     "METH",      "ETH",       "PRP",       "IBUT", "NBUT", "H2S"};
-const std::set<std::string> kDepthStandardValues = {"ROPD", "GASD", "WOBD", "RPMD", "TQD", "DXC", "C1D"};
+    "MTIA",         "GASA",     "METH",      "ETH",       "PRP",       "IBUT", "NBUT", "H2S", "DXC"};
+// The depth indexes a screen object may follow.
+const std::set<std::string> kDepthStandardValues = {"DEPHEMEAS", "DEPBTMEAS", "DEPHEVERT", "LAGDEPTH"};
 const std::set<std::string> kRocks = {"SST", "SH", "LST", "DOL", "SLT", "CLY", "MRL", "ANH", "SALT", "COAL", "CGL", "CHT"};
 
 class SimProtocol : public ::testing::Test {
@@ -122,10 +123,11 @@ TEST_F(SimProtocol, LogDataRowsFollowTheTimeAndDepthRowFormats) {
   const std::vector<LogCase> cases = {
       {"LOG-TIME", "LH-TIME", "HKLA", "2026-06-09 00:00:00", "2026-06-09 11:59:59", "DateTime", "kN",
        std::regex(R"(2026-06-09T\d\d:\d\d:\d\dZ,-?\d+\.\d+,)"), 43200},
-      {"LOG-DEPTH", "LH-DEPTH", "ROPD", "600", "650", "DMEA", "m/h", std::regex(R"(\d+\.\d,-?\d+\.\d+,)"), 501},
+      {"LOG-DEPTH", "LH-DEPTH", "ROP", "600", "650", "DMEA", "m/h", std::regex(R"(\d+\.\d,-?\d+\.\d+,)"), 501},
+      {"LOG-DEPTH", "LH-DEPTH", "DXC", "600", "650", "DMEA", "unitless", std::regex(R"(\d+\.\d,-?\d+\.\d+,)"), 501},
   };
   for (const LogCase& c : cases) {
-    SCOPED_TRACE(c.log);
+    SCOPED_TRACE(std::string(c.log) + " " + c.mnemonic);
     const Posted p = Ask("LogInfoRequest.txt", {{"@wellID", "W-001"},
                                                 {"@wellboreID", "WB-001-1"},
                                                 {"@logID", c.log},
@@ -189,9 +191,10 @@ TEST_F(SimProtocol, MappingChainsDescribeTheLogsAndChannelsWithKnownStandardValu
       (type == "Depth" ? depthStd : timeStd).insert(c.node().child("VxStandard").text().get());
     }
   }
-  for (const std::string& s : timeStd) EXPECT_TRUE(kStandardValues.count(s)) << s;
-  for (const std::string& s : depthStd) EXPECT_TRUE(kStandardValues.count(s) || kDepthStandardValues.count(s)) << s;
-  for (const std::string& s : kDepthStandardValues) EXPECT_TRUE(depthStd.count(s)) << s;
+  for (const std::string& s : timeStd) EXPECT_TRUE(kStandardValues.count(s) || kDepthStandardValues.count(s)) << s;
+  // The depth log holds curve quantities over its measured-depth index.
+  for (const std::string& s : depthStd) EXPECT_TRUE(kStandardValues.count(s)) << s;
+  EXPECT_TRUE(depthStd.count("DEPHEMEAS") && depthStd.count("DXC"));
 
   // Real time: objects, headers, groups, channels.
   p = Ask("RealTimeMappingRequest.txt", wb);
@@ -228,7 +231,13 @@ TEST_F(SimProtocol, MappingChainsDescribeTheLogsAndChannelsWithKnownStandardValu
       channelStd.insert(c.child("VxStandard").text().get());
     }
   }
-  EXPECT_EQ(channelStd, kStandardValues);
+  // Every channel a screen shows or follows the depth by; the d-exponent is
+  // worked out over depth only.
+  std::set<std::string> expected = kStandardValues;
+  expected.erase("DXC");
+  expected.insert(kDepthStandardValues.begin(), kDepthStandardValues.end());
+  EXPECT_EQ(channelStd, expected);
+  EXPECT_EQ(timeStd, expected);
 }
 
 TEST_F(SimProtocol, UnreplacedPlaceholdersStayVisibleAndFindNothing) {

@@ -33,10 +33,11 @@
 // Real-time channels (SimWell.cpp) carry the standard values as VxStandard
 // under mnemonics of their own: the toolbar's ACTIVITYCODE, DATETIME,
 // DEPHEVERT, DEPHEMEAS, DEPBTMEAS are "ACTC", "TIME", "DVER", "DMEA", "DBTM";
-// the others (HKLA, WOBA, ...) use the standard value as mnemonic. The time
-// log has the same curves; the depth log has "DEPTH" (DEPHEMEAS), the depth
-// standard values (ROPD, GASD, WOBD, RPMD, TQD, DXC, C1D) and depth copies
-// of ROPA, WOBA, RPMA, TQA, SPPA, GASA, METH. Time rows are
+// the lagged depth LAGDEPTH (the last channel) is "DLAG"; the others (HKLA,
+// WOBA, ...) use the standard value as mnemonic. The time log has the same
+// curves; the depth log has "DEPTH" (DEPHEMEAS), "DXC" (the corrected
+// d-exponent) and depth copies of ROPA, WOBA, RPMA, TQA, SPPA, GASA, METH
+// under mnemonics of their own ("ROP", "WOB", ...). Time rows are
 // "YYYY-MM-DDThh:mm:ssZ,value," and depth rows "depth,value," (the asked
 // curve is described before the index). Exports answer CSV (heading, then
 // rows ended by CR LF, -9999 for a curve the well does not have) or a LAS

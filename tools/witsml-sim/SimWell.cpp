@@ -60,6 +60,8 @@ const std::vector<ChannelInfo>& RealtimeChannels() {
       {"IBUT", "IBUT", "ppm", "Iso-butane iC4", 1},
       {"NBUT", "NBUT", "ppm", "Normal-butane nC4", 1},
       {"H2S", "H2S", "ppm", "Hydrogen sulphide", 1},
+      // Last, so that the channel ids (and the noise streams) of the others stay.
+      {"LAGDEPTH", "DLAG", "m", "Lagged depth (cuttings)", 0},
   };
   return channels;
 }
@@ -81,13 +83,7 @@ int ChannelIndexByStandard(const std::string& standard) {
 const std::vector<DepthCurveInfo>& DepthCurves() {
   static const std::vector<DepthCurveInfo> curves = {
       {"DEPHEMEAS", "DEPTH", "m", "Measured depth (index)", ""},
-      {"ROPD", "ROPD", "m/h", "Rate of penetration by depth", "ROPA"},
-      {"GASD", "GASD", "%", "Total gas by depth", "GASA"},
-      {"WOBD", "WOBD", "kN", "Weight on bit by depth", "WOBA"},
-      {"RPMD", "RPMD", "rpm", "Rotary speed by depth", "RPMA"},
-      {"TQD", "TQD", "kN.m", "Torque by depth", "TQA"},
       {"DXC", "DXC", "unitless", "Corrected d-exponent", ""},
-      {"C1D", "C1D", "ppm", "Methane by depth", "METH"},
       {"ROPA", "ROP", "m/h", "Rate of penetration at depth", "ROPA"},
       {"WOBA", "WOB", "kN", "Weight on bit at depth", "WOBA"},
       {"RPMA", "RPM", "rpm", "Rotary speed at depth", "RPMA"},
@@ -244,6 +240,8 @@ double SimWell::Value(int channel, int64_t t) {
   if (sv == "DEPHEVERT") return VerticalDepth(hole);
   if (sv == "DEPHEMEAS") return hole;
   if (sv == "DEPBTMEAS") return bit;
+  // Where the cuttings now at the surface came from: the deeper the hole, the longer their way up.
+  if (sv == "LAGDEPTH") return std::max(0.0, hole - std::max(0.0, 0.02 * hole));
   if (sv == "BPOS") {
     if (act == Drilling) return 2.0 + 26.0 * (1.0 - std::fmod(hole, 28.0) / 28.0);
     if (act == TripIn || act == TripOut) return 2.0 + 26.0 * std::fmod(static_cast<double>(t - b.start), 120.0) / 120.0;
