@@ -97,27 +97,17 @@ bool TRealThreadMapping::SendRequest(int kind, const QString& wellID, const QStr
   p.push_back(Text("@Token", m_session.token));
   const QString text =
       serverpost::BuildRequest(m_session, QLatin1String(templates[kind - 1]), p);
-  const serverpost::Reply reply = serverpost::Post(m_session, text);
-  if (reply.status != 200) {
-    if (reply.status == 401 && m_main)
-      m_main->SetTokenStatus(QStringLiteral("401"));
-    return false;
-  }
-  if (!reply.hasBody)
-    return true;
-  try {
-    ParseReply(kind, reply.body);
-  } catch (const std::exception& e) {
-    ErrorLog("RealTimeMapping", "SendRequest", e.what(), serverpost::EXmlReplyError::ClassName);
-    return false;
-  }
-  return true;
+  return serverpost::PostAndParse(m_session, text, m_main, "RealTimeMapping",
+                                  [&](const pugi::xml_node& root) { ParseRoot(kind, root); });
 }
 
 void TRealThreadMapping::ParseReply(int kind, const std::string& text) {
   pugi::xml_document doc;
   serverpost::LoadReply(doc, text);
-  const pugi::xml_node root = doc.document_element();
+  ParseRoot(kind, doc.document_element());
+}
+
+void TRealThreadMapping::ParseRoot(int kind, const pugi::xml_node& root) {
   switch (kind) {
   case 1: ParseRealtime(root); break;
   case 2: ParseRealtimeHeader(root); break;

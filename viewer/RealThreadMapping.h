@@ -43,6 +43,7 @@ public:
                    const QString& groupDefID);
   // Throws serverpost::EXmlReplyError when text is no XML.
   void ParseReply(int kind, const std::string& text);
+  void ParseRoot(int kind, const pugi::xml_node& root);
   void ParseRealtime(const pugi::xml_node& node);
   void ParseRealtimeHeader(const pugi::xml_node& node);
   void ParseGroupDefinition(const pugi::xml_node& node);

@@ -6,6 +6,7 @@
 #include "viewer/MainForm.h"
 
 #include <algorithm>
+#include <exception>
 #include <cstring>
 #include <memory>
 
@@ -69,6 +70,27 @@ void LoadReply(pugi::xml_document& doc, const std::string& body) {
                          " at offset " + std::to_string(r.offset));
   if (!doc.document_element())
     throw EXmlReplyError("The reply has no document element");
+}
+
+bool PostAndParse(const Session& s, const QString& text, TMainForm* main, const char* unit,
+                  const std::function<void(const pugi::xml_node&)>& parse) {
+  const Reply reply = Post(s, text);
+  if (reply.status != 200) {
+    if (reply.status == 401 && main)
+      main->SetTokenStatus(QStringLiteral("401"));
+    return false;
+  }
+  if (!reply.hasBody)
+    return true;
+  try {
+    pugi::xml_document doc;
+    LoadReply(doc, reply.body);
+    parse(doc.document_element());
+  } catch (const std::exception& e) {
+    ErrorLog(unit, "SendRequest", e.what(), EXmlReplyError::ClassName);
+    return false;
+  }
+  return true;
 }
 
 } // namespace serverpost

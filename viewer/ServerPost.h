@@ -6,6 +6,7 @@
 #include <QString>
 #include <pugixml.hpp>
 
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -40,6 +41,13 @@ QString BuildRequest(const Session& s, const QString& templateName,
 
 // Posts text with Basic authorization and a 200 s receive time-out.
 Reply Post(const Session& s, const QString& text);
+
+// Posts text; a 401 marks the session's token as refused on main. With a
+// body, loads it and hands the document element to parse. False on any
+// status but 200 or a reply that is no XML (logged under unit); true for a
+// 200 reply, with or without a body.
+bool PostAndParse(const Session& s, const QString& text, TMainForm* main, const char* unit,
+                  const std::function<void(const pugi::xml_node&)>& parse);
 
 // A reply body that is no XML document.
 class EXmlReplyError : public std::runtime_error {

@@ -88,27 +88,17 @@ bool TThreadMapping::SendRequest(int kind, const QString& a1, const QString& a2,
   default:
     return false;
   }
-  const serverpost::Reply reply = serverpost::Post(m_session, text);
-  if (reply.status != 200) {
-    if (reply.status == 401 && m_main)
-      m_main->SetTokenStatus(QStringLiteral("401"));
-    return false;
-  }
-  if (!reply.hasBody)
-    return true;
-  try {
-    ParseReply(kind, reply.body);
-  } catch (const std::exception& e) {
-    ErrorLog("TThreadMapping", "SendRequest", e.what(), serverpost::EXmlReplyError::ClassName);
-    return false;
-  }
-  return true;
+  return serverpost::PostAndParse(m_session, text, m_main, "TThreadMapping",
+                                  [&](const pugi::xml_node& root) { ParseRoot(kind, root); });
 }
 
 void TThreadMapping::ParseReply(int kind, const std::string& text) {
   pugi::xml_document doc;
   serverpost::LoadReply(doc, text);
-  const pugi::xml_node root = doc.document_element();
+  ParseRoot(kind, doc.document_element());
+}
+
+void TThreadMapping::ParseRoot(int kind, const pugi::xml_node& root) {
   switch (kind) {
   case 1: ParseWellLog(root); break;
   case 2: ParseLogHeader(root); break;

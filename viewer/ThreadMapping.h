@@ -51,6 +51,7 @@ public:
                    const QString& a4);
   // Throws serverpost::EXmlReplyError when text is no XML.
   void ParseReply(int kind, const std::string& text);
+  void ParseRoot(int kind, const pugi::xml_node& root);
   void ParseWellLog(const pugi::xml_node& node);
   void ParseLogHeader(const pugi::xml_node& node);
   void ParseLogCurveDepthBased(const pugi::xml_node& node);
