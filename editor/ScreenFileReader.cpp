@@ -1,5 +1,7 @@
 #include "editor/ScreenFileReader.h"
 
+#include "common/XmlRead.h"
+
 #include "common/ErrorLog.h"
 #include "editor/FloatText.h"
 #include "editor/XmlDoc.h"
@@ -29,13 +31,8 @@ struct LoadFailure {
   const char* errorClass;
 };
 
-bool Is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
-bool IsAny(const char* a, std::initializer_list<const char*> names) {
-  for (const char* n : names)
-    if (Is(a, n))
-      return true;
-  return false;
-}
+using xmlread::Is;
+using xmlread::IsAny;
 
 bool IsDocumentElement(const pugi::xml_node& n) {
   return n.type() == pugi::node_element && n.parent().type() == pugi::node_document;

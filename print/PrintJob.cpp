@@ -1,5 +1,7 @@
 #include "print/PrintJob.h"
 
+#include "common/XmlRead.h"
+
 #include "common/ErrorLog.h"
 #include "platform/NumText.h"
 
@@ -50,22 +52,10 @@ private:
 constexpr int kMaxDepth = 256;
 int g_depth = 0;
 
-bool Is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+using xmlread::Is;
+using xmlread::IsAny;
+using xmlread::ElementText;
 
-template <size_t N> bool IsAny(const char* name, const char* const (&names)[N]) {
-  for (const char* n : names)
-    if (Is(name, n))
-      return true;
-  return false;
-}
-
-QString NodeText(const pugi::xml_node& node) {
-  std::string text;
-  for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
-    if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
-      text += c.value();
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString Cut(const QString& text, int width) {
   if (text.size() <= width - 1)
@@ -309,7 +299,7 @@ void HandleChild(const pugi::xml_node& child, const pugi::xml_node& node, PrintJ
                                             "secBasetfont", "Headerfont"};
   if (IsAny(parent, kFontBlocks)) {
     ScreenObject& r = Current(list);
-    const QString t = NodeText(child);
+    const QString t = ElementText(child);
     if (Is(name, "Name")) {
       ObjectFont f;
       f.Name = Cut(t, FieldWidth::FontName);
@@ -335,7 +325,7 @@ void HandleChild(const pugi::xml_node& child, const pugi::xml_node& node, PrintJ
     if (!IsAny(name, kCurveLeaves))
       return;
     CurveObj& c = CurrentCurve(list);
-    const QString t = NodeText(child);
+    const QString t = ElementText(child);
     if (Is(name, "min")) c.min = ToFloat(t);
     else if (Is(name, "max")) c.max = ToFloat(t);
     else if (Is(name, "CurveTitle")) c.CurveTitle = Cut(t, FieldWidth::CurveTitle);
@@ -361,17 +351,17 @@ void HandleChild(const pugi::xml_node& child, const pugi::xml_node& node, PrintJ
   }
 
   if (Is(name, "point"))
-    return ReadPoint(NodeText(child), Current(list));
+    return ReadPoint(ElementText(child), Current(list));
   if (Is(name, "comment"))
-    return ReadComment(NodeText(child), Current(list));
+    return ReadComment(ElementText(child), Current(list));
   if (Is(name, "interval"))
-    return ReadInterval(NodeText(child), Current(list));
+    return ReadInterval(ElementText(child), Current(list));
 
   const bool underRoot = Is(parent, "Tarrowjob");
   if (underRoot && (Is(name, "well") || Is(name, "wellbore") || Is(name, "startIndex") ||
                     Is(name, "printtime"))) {
     ScreenObject& r = Current(list);
-    const QString t = NodeText(child);
+    const QString t = ElementText(child);
     if (Is(name, "well")) r.well = t;
     else if (Is(name, "wellbore")) r.wellbore = t;
     else if (Is(name, "startIndex")) r.startIndex = ToInt(t);
@@ -383,12 +373,12 @@ void HandleChild(const pugi::xml_node& child, const pugi::xml_node& node, PrintJ
   static const char* const kPlaced[] = {"object", "graph", "lithology"};
   if ((Is(name, "width") || Is(name, "height")) && IsAny(parent, kSized)) {
     ScreenObject& r = Current(list);
-    (Is(name, "width") ? r.width : r.height) = ToInt(NodeText(child));
+    (Is(name, "width") ? r.width : r.height) = ToInt(ElementText(child));
     return;
   }
   if ((Is(name, "top") || Is(name, "left")) && IsAny(parent, kPlaced)) {
     ScreenObject& r = Current(list);
-    (Is(name, "top") ? r.top : r.left) = ToInt(NodeText(child));
+    (Is(name, "top") ? r.top : r.left) = ToInt(ElementText(child));
     return;
   }
 
@@ -401,7 +391,7 @@ void HandleChild(const pugi::xml_node& child, const pugi::xml_node& node, PrintJ
   if (!IsAny(name, kIntLeaves) && !IsAny(name, kOtherLeaves))
     return;
   ScreenObject& r = Current(list);
-  const QString t = NodeText(child);
+  const QString t = ElementText(child);
   if (Is(name, "type")) r.type = GetPrintTypeCode(t);
   else if (Is(name, "base")) r.base = t == QLatin1String("Time") ? 'T' : 'D';
   else if (Is(name, "scale")) r.scale = ToFloat(t);

@@ -1,5 +1,7 @@
 #include "viewer/ScreenReader.h"
 
+#include "common/XmlRead.h"
+
 #include "common/ErrorLog.h"
 #include "platform/NumText.h"
 
@@ -56,23 +58,10 @@ namespace {
   throw ScreenReadError(message, errorClass);
 }
 
-bool Is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+using xmlread::Is;
+using xmlread::IsAny;
+using xmlread::ElementText;
 
-template <size_t N> bool IsAny(const char* name, const char* const (&names)[N]) {
-  for (const char* n : names)
-    if (Is(name, n))
-      return true;
-  return false;
-}
-
-// The element's own character data (a leaf holds nothing else).
-QString NodeText(const pugi::xml_node& node) {
-  std::string text;
-  for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
-    if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
-      text += c.value();
-  return QString::fromStdString(text);
-}
 
 int ToInt(const QString& text) { return platform::LeadingInt(text); }
 
@@ -602,7 +591,7 @@ void HandleChild(const pugi::xml_node& child, const pugi::xml_node& node, Screen
   if (Is(name, "screen"))
     Fail("A screen element inside the screen", "EXMLDocError");
 
-  const QString text = NodeText(child);
+  const QString text = ElementText(child);
   if (Is(parent, "curve") && IsCurveLeafName(name)) {
     CurveLeaf(name, text, CurrentCurve(list));
     return;
