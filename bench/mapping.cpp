@@ -1,10 +1,11 @@
 // Mapping download of one wellbore against witsml-sim on loopback: the
 // whole download (both threads, as a wellbore pick starts them), and the
 // same requests and saves on one thread with the time in the database
-// reported apart. The simulated wellbore has a fixed set of curves and
-// channels; the save of 200 curves and 100 channels is timed on its own.
+// reported apart. The simulated wellbore is sized with synthetic extras to
+// 200 curves and 100 channels; the save of that many is also timed on its own.
 #include "localdb/LocalTables.h"
 #include "tools/witsml-sim/SimServer.h"
+#include "tools/witsml-sim/SimWell.h"
 #include "viewer/AlarmPlayer.h"
 #include "viewer/MainForm.h"
 #include "viewer/RealThreadMapping.h"
@@ -34,6 +35,8 @@ public:
 
 const QString kWell = QStringLiteral("W-001");
 const QString kWellbore = QStringLiteral("WB-001-1");
+constexpr int kCurves = 200;
+constexpr int kChannels = 100;
 
 void ClearMapping() { localdb::DeleteMapping(kWell, kWellbore); }
 
@@ -60,6 +63,8 @@ void BM_MappingDownload(benchmark::State& state) {
     if (*e1 || *e2)
       state.SkipWithError("the mapping download failed");
     rows = double(log.DepthCurveList.size() + log.TimeCurveList.size() + rt.ChannelList.size());
+    if (rows != kCurves + kChannels)
+      state.SkipWithError("the wellbore is not the size measured");
   }
   state.counters["rows"] = rows;
 }
@@ -112,7 +117,7 @@ void BM_MappingDownloadDatabaseShare(benchmark::State& state) {
   state.counters["db_share"] = totalMs > 0 ? dbMs / totalMs : 0;
 }
 
-// The save alone at the size the simulator does not serve: 200 curves (half
+// The save alone at the same size, without the server: 200 curves (half
 // depth-, half time-indexed) and 100 channels.
 void BM_MappingSave200Curves100Channels(benchmark::State& state) {
   TThreadMapping log(true, kWell, kWellbore);
@@ -168,6 +173,9 @@ int main(int argc, char** argv) {
   witsml::SimOptions o;
   o.users = {{"bench", "bench"}};
   o.fixedClock = 1765800000;
+  // Extras on top of the simulator's fixed curves and channels.
+  o.extraLogCurves = kCurves - int(witsml::RealtimeChannels().size() + witsml::DepthCurves().size());
+  o.extraChannels = kChannels - int(witsml::RealtimeChannels().size());
   witsml::SimServer server(o);
   if (!server.Start()) {
     fprintf(stderr, "witsml-sim: %s\n", server.LastError().c_str());

@@ -456,7 +456,8 @@ SimServer::~SimServer() {
 bool SimServer::Start() {
   if (m->http) return true;
   m->lastError.clear();
-  m->world = std::make_unique<SimWorld>(m->opt.seed, m->Now(), m->opt.historyDays);
+  m->world = std::make_unique<SimWorld>(m->opt.seed, m->Now(), m->opt.historyDays, m->opt.extraLogCurves,
+                                       m->opt.extraChannels);
   if (m->opt.tls && !m->ctx) {
     std::string error;
     if (!m->opt.certFile.empty() || !m->opt.keyFile.empty())
@@ -556,7 +557,9 @@ int64_t SimServer::Now() const { return m->Now(); }
 void SimServer::SetClock(std::optional<int64_t> utc) { m->clock = utc ? *utc : Impl::kWallClock; }
 
 SimServer::Reply SimServer::Answer(const std::string& page, const std::string& user, const std::string& body) {
-  if (!m->world) m->world = std::make_unique<SimWorld>(m->opt.seed, m->Now(), m->opt.historyDays);
+  if (!m->world)
+    m->world = std::make_unique<SimWorld>(m->opt.seed, m->Now(), m->opt.historyDays, m->opt.extraLogCurves,
+                                          m->opt.extraChannels);
   return m->Answer(page, user, ParseRequest(body));
 }
 

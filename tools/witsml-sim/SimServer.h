@@ -120,6 +120,15 @@ struct SimOptions {
   uint64_t seed = 1;
   std::optional<int64_t> fixedClock;  // UTC epoch seconds; wall clock when unset
   int historyDays = 7;
+  // Synthetic extras, to size a wellbore like a large real one (0: none).
+  // Log curves: the first half (rounded up) join the time log as "XT1",
+  // "XT2", ..., the rest the depth log as "XD1", "XD2", .... Channels join
+  // the channel definitions (and the real-time values) as "XC1", "XC2", ...
+  // in the group of the curve they copy. Each extra copies, in turn, one of
+  // the fixed curves or channels of its kind other than the index (TIME,
+  // DEPTH): its VxStandard, unit and values. Negative counts are taken as 0.
+  int extraLogCurves = 0;
+  int extraChannels = 0;
 };
 
 // One request and its answer. The password is never kept.

@@ -110,6 +110,12 @@ std::string Trim(const std::string& s) {
 
 int64_t TimeOf(const std::string& text) { return GetEpicDateFromWitsmlDate(Trim(text)); }
 
+int Lookup(const std::vector<SimWorld::Extra>& extras, const std::string& mnemonic) {
+  for (const SimWorld::Extra& e : extras)
+    if (e.mnemonic == mnemonic) return e.base;
+  return -1;
+}
+
 } // namespace
 
 ParsedRequest ParseRequest(const std::string& body) {
@@ -159,7 +165,22 @@ ParsedRequest ParseRequest(const std::string& body) {
   return r;
 }
 
-SimWorld::SimWorld(uint64_t seed, int64_t start, int historyDays) {
+SimWorld::SimWorld(uint64_t seed, int64_t start, int historyDays, int extraLogCurves, int extraChannels) {
+  // Extras cycle over the fixed entries that are not the index.
+  auto make = [](std::vector<Extra>& out, const char* prefix, int count, const std::vector<int>& bases) {
+    for (int k = 0; k < count; ++k)
+      out.push_back({prefix + std::to_string(k + 1), bases[static_cast<size_t>(k) % bases.size()]});
+  };
+  std::vector<int> channelBases, depthBases;
+  for (size_t i = 0; i < RealtimeChannels().size(); ++i)
+    if (std::string(RealtimeChannels()[i].standard) != "DATETIME") channelBases.push_back(static_cast<int>(i));
+  for (size_t i = 0; i < DepthCurves().size(); ++i)
+    if (std::string(DepthCurves()[i].standard) != "DEPHEMEAS") depthBases.push_back(static_cast<int>(i));
+  extraLogCurves = std::max(0, extraLogCurves);
+  make(m_extraTimeCurves, "XT", extraLogCurves - extraLogCurves / 2, channelBases);
+  make(m_extraDepthCurves, "XD", extraLogCurves / 2, depthBases);
+  make(m_extraChannels, "XC", std::max(0, extraChannels), channelBases);
+
   // Spud on a whole hour so that the blocks fall on tidy times.
   const int64_t spud = (start - int64_t(historyDays) * 86400) / 3600 * 3600;
   auto add = [&](const char* well, const char* wellName, const char* country, const char* field, const char* uid,
@@ -177,6 +198,21 @@ SimWorld::SimWorld(uint64_t seed, int64_t start, int historyDays) {
   add("W-001", "Brenna A-1", "Norway", "Brenna", "WB-001-1", "A-1 Main Bore", 1, spud, 450.0);
   add("W-001", "Brenna A-1", "Norway", "Brenna", "WB-001-2", "A-1 Sidetrack 1", 2, spud + 3 * 86400, 1200.0);
   add("W-002", "Halden B-2", "United Kingdom", "Halden", "WB-002-1", "B-2 Main Bore", 3, spud + 86400, 300.0);
+}
+
+int SimWorld::TimeCurveIndex(const std::string& mnemonic) const {
+  const int c = ChannelIndexByMnemonic(mnemonic);
+  return c >= 0 ? c : Lookup(m_extraTimeCurves, mnemonic);
+}
+
+int SimWorld::DepthCurveIndex(const std::string& mnemonic) const {
+  const int c = DepthCurveIndexByMnemonic(mnemonic);
+  return c >= 0 ? c : Lookup(m_extraDepthCurves, mnemonic);
+}
+
+int SimWorld::ChannelIndex(const std::string& mnemonic) const {
+  const int c = ChannelIndexByMnemonic(mnemonic);
+  return c >= 0 ? c : Lookup(m_extraChannels, mnemonic);
 }
 
 SimWorld::Wellbore* SimWorld::Find(const std::string& wellUid, const std::string& wellboreUid) {
@@ -258,7 +294,7 @@ std::string SimWorld::RealtimeValues(const ParsedRequest& r, int64_t now) {
   for (const std::string& m : r.channels) {
     if (std::find(seen.begin(), seen.end(), m) != seen.end()) continue;
     seen.push_back(m);
-    const int c = ChannelIndexByMnemonic(m);
+    const int c = ChannelIndex(m);
     if (c < 0) continue;
     s += "    <channel>" + El("mnemonic", m) + El("dTim", time) + ElU("md", "m", hole) +
          ElU("value", RealtimeChannels()[static_cast<size_t>(c)].unit, w.ValueText(c, now)) +
@@ -301,7 +337,7 @@ std::string SimWorld::LogData(const ParsedRequest& r, int64_t now) {
   if (!wb || (!timeLog && !depthLog)) return s + "</logs>\n";
   SimWell& w = *wb->sim;
   const std::string mnemonic = Trim(v.at("mnemonic"));
-  const int curve = timeLog ? ChannelIndexByMnemonic(mnemonic) : DepthCurveIndexByMnemonic(mnemonic);
+  const int curve = timeLog ? TimeCurveIndex(mnemonic) : DepthCurveIndex(mnemonic);
   s += "  <log uidWell=\"" + Esc(wb->wellUid) + "\" uidWellbore=\"" + Esc(wb->uid) + "\" uid=\"" + logId + "\">\n";
   s += "    " + El("nameWell", wb->wellName) + El("nameWellbore", wb->name) +
        El("name", timeLog ? "Time log" : "Depth log") + "\n";
@@ -430,12 +466,20 @@ std::string SimWorld::WellLogs(const ParsedRequest& r, int64_t now, int level) {
              El("curveDescription", desc) + El("startIndex", start) + El("endIndex", end) +
              El("typeLogData", type) + El("VxStandard", standard) + "</logCurveInfo>\n";
       };
+      auto timeCurve = [&](const char* mnem, const ChannelInfo& c) {
+        curve(mnem, c.unit, c.description, c.standard, std::string(c.standard) == "DATETIME" ? "date time" : "double");
+      };
+      auto depthCurve = [&](const char* mnem, const DepthCurveInfo& c) {
+        curve(mnem, c.unit, c.description, c.standard, "double");
+      };
       if (log.time) {
-        for (const ChannelInfo& c : RealtimeChannels())
-          curve(c.mnemonic, c.unit, c.description, c.standard,
-                std::string(c.standard) == "DATETIME" ? "date time" : "double");
+        for (const ChannelInfo& c : RealtimeChannels()) timeCurve(c.mnemonic, c);
+        for (const Extra& e : m_extraTimeCurves)
+          timeCurve(e.mnemonic.c_str(), RealtimeChannels()[static_cast<size_t>(e.base)]);
       } else {
-        for (const DepthCurveInfo& c : DepthCurves()) curve(c.mnemonic, c.unit, c.description, c.standard, "double");
+        for (const DepthCurveInfo& c : DepthCurves()) depthCurve(c.mnemonic, c);
+        for (const Extra& e : m_extraDepthCurves)
+          depthCurve(e.mnemonic.c_str(), DepthCurves()[static_cast<size_t>(e.base)]);
       }
       s += "  </logHeader>";
     }
@@ -475,15 +519,17 @@ std::string SimWorld::RealtimeMapping(const ParsedRequest& r, int64_t now, int l
           s += El("multiplexed", "false") + El("dataGroup", g.data) + El("persistedAsLog", "true") +
                El("persistedAsWellLog", "LOG-TIME") + El("comment", std::string("Channels of the ") + g.data + " group");
         } else {
-          for (const ChannelInfo& c : RealtimeChannels()) {
-            if (c.group != g.group) continue;
+          auto channel = [&](const std::string& mnem, const ChannelInfo& c) {
+            if (c.group != g.group) return;
             const std::string sv = c.standard;
             const char* type = sv == "DATETIME" ? "date time" : sv == "ACTIVITYCODE" ? "int" : "double";
-            s += std::string("\n        <channelDefinition uid=\"") + c.mnemonic + "\">" + El("mnemonic", c.mnemonic) +
+            s += "\n        <channelDefinition uid=\"" + mnem + "\">" + El("mnemonic", mnem) +
                  El("dataType", type) + El("classWitsml", "") + El("description", c.description) +
-                 El("mnemAlias", c.mnemonic) + El("sensorOffset", "0") + El("dataSource", "surface") +
+                 El("mnemAlias", mnem) + El("sensorOffset", "0") + El("dataSource", "surface") +
                  El("densData", "1") + El("unit", c.unit) + El("VxStandard", c.standard) + "</channelDefinition>";
-          }
+          };
+          for (const ChannelInfo& c : RealtimeChannels()) channel(c.mnemonic, c);
+          for (const Extra& e : m_extraChannels) channel(e.mnemonic, RealtimeChannels()[static_cast<size_t>(e.base)]);
         }
         s += "</groupDefinition>";
       }

@@ -26,7 +26,13 @@ ParsedRequest ParseRequest(const std::string& body);
 
 class SimWorld {
 public:
-  SimWorld(uint64_t seed, int64_t start, int historyDays);
+  // A synthetic curve or channel (SimOptions::extraLogCurves, extraChannels)
+  // and the index of the fixed one whose values it serves.
+  struct Extra {
+    std::string mnemonic;
+    int base;
+  };
+  SimWorld(uint64_t seed, int64_t start, int historyDays, int extraLogCurves = 0, int extraChannels = 0);
 
   // Answers a parsed request whose token was accepted.
   SimServer::Reply Answer(const ParsedRequest& request, int64_t now);
@@ -38,6 +44,11 @@ private:
     std::vector<WellMessage> submitted;
   };
   Wellbore* Find(const std::string& wellUid, const std::string& wellboreUid);
+  // Index into RealtimeChannels() / DepthCurves() of a mnemonic, extras
+  // included; -1 when unknown.
+  int TimeCurveIndex(const std::string& mnemonic) const;
+  int DepthCurveIndex(const std::string& mnemonic) const;
+  int ChannelIndex(const std::string& mnemonic) const;
   std::vector<WellMessage> AllMessages(Wellbore& wb, int64_t from, int64_t to);
 
   std::string Wells();
@@ -54,6 +65,7 @@ private:
   SimServer::Reply Export(const ParsedRequest& r, int64_t now, bool byDepth);
 
   std::vector<Wellbore> m_wellbores;
+  std::vector<Extra> m_extraTimeCurves, m_extraDepthCurves, m_extraChannels;
   std::mutex m_messagesLock;
 };
 
