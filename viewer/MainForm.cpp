@@ -404,17 +404,21 @@ QString TMainForm::GetWellID(const QString& wellName) const {
   return QString();
 }
 
+void TMainForm::FillWellCombo() {
+  // Each item keeps its well's uid, so wells of the same name stay apart.
+  for (const well_struct& w : WellList)
+    txtWell->addItem(w.name, w.uid);
+  // Nothing is chosen until the user picks.
+  txtWell->setCurrentIndex(-1);
+}
+
 void TMainForm::txtWellDropDown() {
   BusyCursor busy;
   try {
     if (txtWell->count() == 0) {
       if (WellList.empty())
         Load_Wells();
-      // Each item keeps its well's uid, so wells of the same name stay apart.
-      for (const well_struct& w : WellList)
-        txtWell->addItem(w.name, w.uid);
-      // Nothing is chosen until the user picks.
-      txtWell->setCurrentIndex(-1);
+      FillWellCombo();
     }
   } catch (const std::exception& e) {
     ErrorLog("MainForm", "TMainForm::txtWellEnter", e.what(), ClassOf(e));
@@ -428,9 +432,7 @@ void TMainForm::btnRefreshWellboreClick() {
     WellList.clear();
     WellLastIndex = -1;
     Load_Wells();
-    for (const well_struct& w : WellList)
-      txtWell->addItem(w.name, w.uid);
-    txtWell->setCurrentIndex(-1);
+    FillWellCombo();
   } catch (const std::exception& e) {
     ErrorLog("MainForm", "btnRefreshWellboreClick", e.what(), ClassOf(e));
     HelperAppManager::ShowCommunicationError();

@@ -54,6 +54,7 @@ public:
   // uid of the first well of WellList with exactly this name; empty if none.
   QString GetWellID(const QString& wellName) const;
   void txtWellDropDown();
+  void FillWellCombo();
   void txtWellChange();
   void txtWellboreChange();
   void btnRefreshWellboreClick();
