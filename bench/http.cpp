@@ -4,8 +4,8 @@
 #include "common/HttpClient.h"
 #include "common/Tls.h"
 #include "platform/Paths.h"
-#include "tests/http/RawServer.h"
-#include "tests/http/TestPki.h"
+#include "tests/common/http/RawServer.h"
+#include "tests/common/http/TestPki.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,8 +8,8 @@
 #include "tools/witsml-sim/SimWell.h"
 #include "viewer/AlarmPlayer.h"
 #include "viewer/MainForm.h"
-#include "viewer/RealThreadMapping.h"
-#include "viewer/ThreadMapping.h"
+#include "viewer/threads/RealThreadMapping.h"
+#include "viewer/threads/ThreadMapping.h"
 
 #include <QApplication>
 #include <QFile>

@@ -10,9 +10,9 @@
 #include "viewer/FrmLoading.h"
 #include "viewer/HelperAppManager.h"
 #include "viewer/Login.h"
-#include "viewer/RealThreadMapping.h"
-#include "viewer/ServerPost.h"
-#include "viewer/ThreadMapping.h"
+#include "viewer/threads/RealThreadMapping.h"
+#include "viewer/threads/ServerPost.h"
+#include "viewer/threads/ThreadMapping.h"
 #include "viewer/TimeZoneOffset.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "support/TestEnv.h"
 
-#include "viewer/RequestTemplate.h"
+#include "viewer/document/RequestTemplate.h"
 
 using namespace reqtpl;
 

@@ -1,4 +1,4 @@
-#include "viewer/ScreenReader.h"
+#include "viewer/document/ScreenReader.h"
 
 #include "common/XmlRead.h"
 

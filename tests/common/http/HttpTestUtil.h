@@ -2,7 +2,7 @@
 // Helpers shared by the HTTP and TLS tests: a cpp-httplib server on a loopback
 // port, and one exchange through the client with its results copied out.
 #include "common/HttpClient.h"
-#include "tests/http/TestPki.h"
+#include "tests/common/http/TestPki.h"
 
 #include <httplib.h>
 

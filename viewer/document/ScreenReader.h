@@ -1,7 +1,7 @@
 #pragma once
 // Reader of the screen file (the XML the editor writes) into the viewer's
 // screen model.
-#include "viewer/ScreenModel.h"
+#include "viewer/document/ScreenModel.h"
 
 #include <QString>
 #include <pugixml.hpp>

@@ -7,8 +7,8 @@
 #include "viewer/AppTerminate.h"
 #include "viewer/Login.h"
 #include "viewer/MainForm.h"
-#include "viewer/RealThreadMapping.h"
-#include "viewer/ThreadMapping.h"
+#include "viewer/threads/RealThreadMapping.h"
+#include "viewer/threads/ThreadMapping.h"
 #include "controls/TimeTrack.h"
 
 #include <QApplication>

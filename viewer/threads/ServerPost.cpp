@@ -1,4 +1,4 @@
-#include "viewer/ServerPost.h"
+#include "viewer/threads/ServerPost.h"
 
 #include "common/ErrorLog.h"
 #include "common/HttpClient.h"

@@ -4,7 +4,7 @@
 #include "EveryType.h"
 #include "editor/ScreenWriter.h"
 #include "support/TestEnv.h"
-#include "viewer/ScreenReader.h"
+#include "viewer/document/ScreenReader.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>

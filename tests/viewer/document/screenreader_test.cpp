@@ -2,7 +2,7 @@
 #include "common/ErrorLog.h"
 #include "platform/Color.h"
 #include "support/TestEnv.h"
-#include "viewer/ScreenReader.h"
+#include "viewer/document/ScreenReader.h"
 
 #include <QFile>
 #include <QLocale>

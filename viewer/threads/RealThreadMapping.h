@@ -6,7 +6,7 @@
 // Flags as in TThreadMapping: FailedFlag (only on failure) before
 // FinishedFlag (always), neither touched afterwards; both cells shared.
 #include "platform/Thread.h"
-#include "viewer/ServerPost.h"
+#include "viewer/threads/ServerPost.h"
 
 #include <QString>
 #include <atomic>

@@ -3,7 +3,7 @@
 // tracks and lithology columns show, as the XML text the print program reads.
 #include "controls/DepthTrack.h"
 #include "controls/TimeTrack.h"
-#include "viewer/ScreenModel.h"
+#include "viewer/document/ScreenModel.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "viewer/RequestTemplate.h"
+#include "viewer/document/RequestTemplate.h"
 
 #include "common/ErrorLog.h"
 #include "common/XmlText.h"

@@ -1,4 +1,4 @@
-#include "viewer/ThreadMapping.h"
+#include "viewer/threads/ThreadMapping.h"
 
 #include "common/ErrorLog.h"
 #include "localdb/LocalTables.h"

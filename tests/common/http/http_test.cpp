@@ -2,8 +2,8 @@
 #include "common/Base64.h"
 #include "common/HttpClient.h"
 #include "support/TestEnv.h"
-#include "tests/http/HttpTestUtil.h"
-#include "tests/http/RawServer.h"
+#include "tests/common/http/HttpTestUtil.h"
+#include "tests/common/http/RawServer.h"
 
 #include <QDir>
 #include <QFileInfo>

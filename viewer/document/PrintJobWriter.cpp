@@ -1,4 +1,4 @@
-#include "viewer/PrintJobWriter.h"
+#include "viewer/document/PrintJobWriter.h"
 
 #include "common/ErrorLog.h"
 #include "common/XmlText.h"

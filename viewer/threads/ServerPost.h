@@ -1,7 +1,7 @@
 #pragma once
 // One request of the main window or a mapping thread: a template of the
 // request-template folder filled in and posted to the session's server.
-#include "viewer/RequestTemplate.h"
+#include "viewer/document/RequestTemplate.h"
 
 #include <QString>
 #include <pugixml.hpp>

@@ -1,4 +1,4 @@
-#include "viewer/ScreenModel.h"
+#include "viewer/document/ScreenModel.h"
 
 #include "common/Base64.h"
 

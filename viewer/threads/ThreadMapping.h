@@ -9,7 +9,7 @@
 // every case, after FailedFlag). Neither is touched after FinishedFlag.
 // The cells are shared, so a creator that stopped waiting may drop them.
 #include "platform/Thread.h"
-#include "viewer/ServerPost.h"
+#include "viewer/threads/ServerPost.h"
 
 #include <QString>
 #include <atomic>

@@ -4,8 +4,8 @@
 #include "common/HttpClient.h"
 #include "common/Tls.h"
 #include "support/TestEnv.h"
-#include "tests/http/HttpTestUtil.h"
-#include "tests/http/RawServer.h"
+#include "tests/common/http/HttpTestUtil.h"
+#include "tests/common/http/RawServer.h"
 
 #include <QDir>
 #include <QFile>

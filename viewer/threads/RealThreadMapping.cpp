@@ -1,4 +1,4 @@
-#include "viewer/RealThreadMapping.h"
+#include "viewer/threads/RealThreadMapping.h"
 
 #include "common/ErrorLog.h"
 #include "localdb/LocalTables.h"

@@ -7,8 +7,8 @@
 #include "controls/ValuesPanel.h"
 #include "print/PrintJob.h"
 #include "support/TestEnv.h"
-#include "viewer/PrintJobWriter.h"
-#include "viewer/ScreenModel.h"
+#include "viewer/document/PrintJobWriter.h"
+#include "viewer/document/ScreenModel.h"
 
 #include <QWidget>
 #include <memory>
