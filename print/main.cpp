@@ -1,9 +1,24 @@
+// Tarrow: previews and prints the print job the viewer wrote.
+#include "common/ErrorLog.h"
+#include "print/window/MainForm.h"
+#include "print/window/PagePrinter.h"
+
 #include <QApplication>
-#include <cstdio>
+#include <QStyleFactory>
+#include <exception>
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tarrow"));
-  std::puts("Tarrow: the print program.");
-  return 0;
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  try {
+    tarrow::TfrmTarrow window(tarrow::JobPathFromArguments(QCoreApplication::arguments()));
+    window.showMaximized();
+    return app.exec();
+  } catch (const std::exception& e) {
+    ErrorLog("Tarrow", "main", e.what(), "Exception");
+  } catch (...) {
+    ErrorLog("Tarrow", "main", "Unknown failure", "Exception");
+  }
+  return 1;
 }

@@ -1,4 +1,5 @@
-// Draws the viewer's small pictures into data/Icons.
+// Draws the small pictures of the viewer and the print program into
+// data/Icons.
 // Build and run by hand:
 //   g++ -std=c++20 -fPIC make_icons.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/make_icons
 //   QT_QPA_PLATFORM=offscreen /tmp/make_icons ../../data/Icons
@@ -123,6 +124,46 @@ void Logo(const QString& path, int w, int h, const QString& text) {
   p.end();
   img.save(path);
 }
+// The print program's cover logo: a derrick over the suite's name, on a
+// transparent ground so that it sits on the white page.
+void PrintLogo(const QString& path) {
+  QImage img = Canvas(875, 700);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(20, 60, 120), 14));
+  const QPointF top(437, 40), l(297, 470), r(577, 470);
+  p.drawLine(top, l);
+  p.drawLine(top, r);
+  p.setPen(QPen(QColor(20, 60, 120), 8));
+  for (int i = 1; i < 6; ++i) {
+    const double t = i / 6.0;
+    p.drawLine(top + (l - top) * t, top + (r - top) * t);
+  }
+  p.fillRect(QRectF(217, 470, 440, 20), QColor(90, 60, 30));
+  p.setPen(QColor(20, 60, 120));
+  QFont f("DejaVu Sans", 60, QFont::Bold);
+  f.setPixelSize(110);
+  p.setFont(f);
+  p.drawText(QRect(0, 500, 875, 180), Qt::AlignCenter, "Brennick");
+  p.end();
+  img.save(path);
+}
+
+// The header band picture of a printed lithology column.
+void LithologyBand(const QString& path, const QString& text, QColor ground) {
+  QImage img(400, 120, QImage::Format_RGB32);
+  img.fill(ground);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(Qt::black, 3));
+  p.drawRect(QRectF(1.5, 1.5, 397, 117));
+  QFont f("DejaVu Sans", 10, QFont::Bold);
+  f.setPixelSize(40);
+  p.setFont(f);
+  p.drawText(img.rect(), Qt::AlignCenter, text);
+  p.end();
+  img.save(path);
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -135,5 +176,8 @@ int main(int argc, char** argv) {
   AboutBanner(dir + "/about-banner.png");
   Logo(dir + "/about-logo-small.png", 38, 33, "BM");
   Logo(dir + "/about-logo-wide.png", 193, 33, "Brennick Morwick");
+  PrintLogo(dir + "/Brennick-Logo.png");
+  LithologyBand(dir + "/Interpreted.png", "Interpreted", QColor(235, 245, 255));
+  LithologyBand(dir + "/Cuttings.png", "Cuttings", QColor(255, 245, 225));
   return 0;
 }

@@ -1,0 +1,174 @@
+#include "print/pages/PrintLithologyControl.h"
+
+#include "common/ErrorLog.h"
+#include "platform/Paths.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+using platform::JoinPath;
+using platform::TColorToQColor;
+
+TPrintGraphicLithologyControl::TPrintGraphicLithologyControl(QWidget* owner) : QWidget(owner) {
+  hide();
+}
+
+TPrintGraphicLithologyControl::~TPrintGraphicLithologyControl() = default;
+
+QString TPrintGraphicLithologyControl::PatternFolder() {
+  return JoinPath(platform::ProgramFolder(), QStringLiteral("Icons/LithologiesPrintpics"));
+}
+
+QString TPrintGraphicLithologyControl::PatternFileFor(const QString& path) {
+  // Jobs live in a shared folder: only the plain name is taken, so a job
+  // never makes the program read a file outside its own pattern folder.
+  const QString name = platform::PlainFileName(path);
+  if (!name.isEmpty()) {
+    const QString file = JoinPath(PatternFolder(), name);
+    if (QFileInfo(file).isFile())
+      return file;
+  }
+  return JoinPath(PatternFolder(), QStringLiteral("Unknown.bmp"));
+}
+
+int TPrintGraphicLithologyControl::PixelOf(int depth) const {
+  const double div = double(Scale) * PixelFactor;
+  if (!(div > 0) || !std::isfinite(div))
+    return 0;
+  const double v = (double(depth - TopDepth) / div) * PixelFactor * PixelFactor + 0.5;
+  return int(std::clamp(std::trunc(v), -1.0e9, 1.0e9));
+}
+
+void TPrintGraphicLithologyControl::SizeBuffer(int w, int h) {
+  w = std::max(w, 0);
+  h = std::clamp(h, 0, kMaxHeight);
+  resize(w, h);
+  if (w == 0 || h == 0) {
+    BackBuffer = QImage();
+    return;
+  }
+  if (BackBuffer.size() == QSize(w, h))
+    return;
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(TColorToQColor(BackColour));
+  if (!BackBuffer.isNull()) {
+    QPainter p(&img);
+    p.drawImage(0, 0, BackBuffer);
+  }
+  BackBuffer = img;
+}
+
+void TPrintGraphicLithologyControl::InitilaizeControl(float pixelFactor, float scale, int width,
+                                                      int height, int topDepth) {
+  PixelFactor = pixelFactor;
+  Scale = scale;
+  TopDepth = topDepth;
+  Initialised = true;
+  BackBuffer = QImage();
+  SizeBuffer(width, height);
+  if (!BackBuffer.isNull())
+    BackBuffer.fill(TColorToQColor(BackColour));
+  Surface = BackBuffer;
+}
+
+void TPrintGraphicLithologyControl::SetupControlsColors_Fonts(int backColour) {
+  BackColour = backColour;
+}
+
+int TPrintGraphicLithologyControl::AddInterval(int id, int startDepth, int endDepth) {
+  Interval_Entry e;
+  e.id = id;
+  e.StartDepth = startDepth - TopDepth;
+  e.EndDepth = endDepth - TopDepth;
+  e.TopPixel = PixelOf(startDepth);
+  e.BottomPixel = PixelOf(endDepth);
+  if (e.BottomPixel > height())
+    SizeBuffer(width(), e.BottomPixel);
+  Intervals.push_back(e);
+  return int(Intervals.size()) - 1;
+}
+
+void TPrintGraphicLithologyControl::AddLithology(int intervalId, int code, int percent,
+                                                 const QString& path) {
+  for (Interval_Entry& e : Intervals) {
+    if (e.id != intervalId)
+      continue;
+    DrawLithology(intervalId, e.TopPixel, e.BottomPixel, e.FilledPercent, percent, path, code);
+    e.FilledPercent += percent;
+    return;
+  }
+}
+
+const QImage& TPrintGraphicLithologyControl::Pattern(const QString& file) {
+  auto it = m_patterns.find(file);
+  if (it != m_patterns.end())
+    return *it;
+  QImage img(file);
+  if (img.isNull())
+    ErrorLog(objectName(), QStringLiteral("TPrintGraphicLithologyControl::DrawLithology"),
+             QStringLiteral("Cannot read the pattern ") + file, QStringLiteral("EFOpenError"));
+  else
+    img = img.convertToFormat(QImage::Format_RGB32);
+  return *m_patterns.insert(file, img);
+}
+
+void TPrintGraphicLithologyControl::DrawLithology(int intervalId, int topPixel, int bottomPixel,
+                                                  int filledPercent, int percent,
+                                                  const QString& path, int code) {
+  if (!BackBuffer.isNull()) {
+    const int W = width();
+    QPainter p(&BackBuffer);
+    int dividerX = 0;
+    if (filledPercent > 0) {
+      dividerX = int(W * filledPercent * 0.01);
+      p.setPen(QPen(Qt::black, 1));
+      p.drawLine(dividerX, topPixel, dividerX, bottomPixel);
+    }
+    const int left = dividerX > 0 ? dividerX + 1 : int(W * filledPercent * 0.01);
+    const QRect piece(left, topPixel, int(W * percent * 0.01), bottomPixel - topPixel);
+    if (piece.width() > 0 && piece.height() > 0) {
+      const QImage& pattern = Pattern(PatternFileFor(path));
+      if (!pattern.isNull()) {
+        // The tiles start at the piece's corner.
+        p.setBrushOrigin(piece.topLeft());
+        p.fillRect(piece, QBrush(pattern));
+      }
+    }
+  }
+  if (!RedrawPending)
+    Pieces.push_back({intervalId, code, percent, path});
+}
+
+void TPrintGraphicLithologyControl::ClearLithologyForChangeScale() {
+  if (!BackBuffer.isNull())
+    BackBuffer.fill(Qt::white);
+}
+
+void TPrintGraphicLithologyControl::RePaint_Print() {
+  if (!Initialised) {
+    if (width() > 0 && height() > 0) {
+      Surface = QImage(width(), height(), QImage::Format_RGB32);
+      Surface.fill(TColorToQColor(BackColour));
+    }
+    return;
+  }
+  if (!RedrawPending)
+    return;
+  ClearLithologyForChangeScale();
+  InitilaizeControl(PixelFactor, Scale, width(), height(), TopDepth);
+  for (Interval_Entry& e : Intervals) {
+    e.TopPixel = PixelOf(e.StartDepth + TopDepth);
+    e.BottomPixel = PixelOf(e.EndDepth + TopDepth);
+    e.FilledPercent = 0;
+    for (const Lithology_Struct& piece : Pieces) {
+      if (piece.id != e.id)
+        continue;
+      DrawLithology(e.id, e.TopPixel, e.BottomPixel, e.FilledPercent, piece.percent, piece.path,
+                    piece.code);
+      e.FilledPercent += piece.percent;
+    }
+  }
+  RedrawPending = false;
+}

@@ -1,0 +1,132 @@
+#pragma once
+// The print program's window: printer and page setup on the left, the
+// preview of one page on the right, paging below the setup.
+#include "print/PrintJob.h"
+#include "print/pages/PageComposer.h"
+
+#include <QImage>
+#include <QMainWindow>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPrinter;
+class QSpinBox;
+class QToolButton;
+class QWidget;
+
+namespace tarrow {
+
+// The preview image: the shown page stretched over the whole area.
+class TPagePreview : public QWidget {
+  Q_OBJECT
+public:
+  explicit TPagePreview(QWidget* parent = nullptr);
+  void SetPage(const QImage& page);
+  void Clear();
+  const QImage& Page() const { return m_page; }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  void Rescale();
+  QImage m_page, m_scaled;
+};
+
+class TfrmTarrow : public QMainWindow {
+  Q_OBJECT
+public:
+  struct PaperBins_str {
+    QString BinName;
+    int BinCode = 0;
+  };
+  struct PaperSize_str {
+    QString PaperName;
+    int PaperCode = 0;
+  };
+
+  // jobFileName: the job path of the command line.
+  explicit TfrmTarrow(const QString& jobFileName, QWidget* parent = nullptr);
+  ~TfrmTarrow() override;
+
+  // Components.
+  QWidget* pnlBottom = nullptr;
+  QWidget* pnlBody = nullptr;
+  QWidget* pnlPrintSetup = nullptr;
+  QToolButton* btnPrint = nullptr;
+  QSpinBox* txtCopies = nullptr;
+  QLineEdit* txtReportTitle = nullptr;
+  QToolButton* btnchangeTitle = nullptr;
+  QComboBox* txtPrintersName = nullptr;
+  QComboBox* txtPageRange = nullptr;
+  QLineEdit* txtPages = nullptr;
+  QComboBox* txtOrientation = nullptr;
+  QComboBox* txtPaperSource = nullptr;
+  QComboBox* txtPaperSize = nullptr;
+  QWidget* pnlPages = nullptr;
+  QToolButton* btnPrevious = nullptr;
+  QLineEdit* txtPageNumber = nullptr;
+  QLabel* lblPageCount = nullptr;
+  QToolButton* btnNextPage = nullptr;
+  QFrame* pnlWorkSpace = nullptr;
+  TPagePreview* Image1 = nullptr;
+
+  // Data.
+  QString JobFileName;
+  PrintJobList JobRecords;
+  bool JobLoaded = false;
+  TPageComposer Composer;  // its Pages are the page images
+  int CurrentPage = 1;
+  int PrintFromPage = 0, PrintToPage = 0;
+  PageMetrics Metrics;
+  std::vector<PaperBins_str> PaperBins;
+  std::vector<PaperSize_str> PaperSizes;
+  bool FirstResize = true;
+  bool PrinterInstalled = false;
+  // The printer object: the selected queue with its page setup.
+  std::unique_ptr<QPrinter> Printer;
+
+  int PageCount() const { return int(Composer.Pages.size()); }
+
+  // Operations.
+  void FormResize();
+  void ShowPage(int n);
+  void FitPreviewPanel();
+  void BuildPages();
+  void btnNextPageClick();
+  void btnPreviousClick();
+  void txtPageNumberKeyPress();
+  void txtReportTitleKeyPress();
+  void btnchangeTitleClick();
+  void txtOrientationChange();
+  void txtPrintersNameChange();
+  void txtPaperSourceChange();
+  void txtPaperSizeChange();
+  void txtCopiesChange();
+  void txtPagesChange();
+  void txtPageRangeChange();
+  void btnPrintClick();
+  void FillPrinterList();
+  void FillPaperLists();
+  bool ParsePageRange();
+  // Page metrics afresh from the printer object and the orientation box.
+  void RefreshMetrics();
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  void BuildComponents();
+  void WireHandlers();
+  void SelectOrientationFromPrinter();
+  void ReplacePreview();
+  void Message(const QString& text);
+};
+
+} // namespace tarrow

@@ -1,0 +1,58 @@
+#include "print/window/PagePrinter.h"
+
+#include "common/ErrorLog.h"
+#include "platform/Paths.h"
+
+#include <QPainter>
+#include <QPrinter>
+
+namespace tarrow {
+
+QString JobPathFromArguments(const QStringList& arguments) {
+  if (arguments.size() < 2)
+    return platform::JoinPath(platform::CommonDataFolder(), QStringLiteral("Tarrow_.xml"));
+  return arguments.mid(1).join(QLatin1Char(' '));
+}
+
+PageMetrics MetricsOf(const QPageLayout& layout, bool portrait) {
+  PageMetrics m;
+  const QRect r = layout.paintRectPixels(kPageDpi);
+  m.Width = r.width();
+  m.Height = r.height();
+  m.Dpi = kPageDpi;
+  m.Portrait = portrait;
+  return m;
+}
+
+bool PrintPages(QPrinter& printer, const std::vector<QImage>& pages, int from, int to) {
+  const int n = int(pages.size());
+  if (from < 1 || to < from || to > n) {
+    ErrorLog("TfrmTarrow", "PrintPages",
+             QStringLiteral("Page range %1-%2 of %3 pages").arg(from).arg(to).arg(n).toStdString(),
+             "ERangeError");
+    return false;
+  }
+  QPainter painter;
+  if (!painter.begin(&printer)) {
+    ErrorLog(QStringLiteral("TfrmTarrow"), QStringLiteral("PrintPages"),
+             QStringLiteral("The printer \"%1\" did not take the job").arg(printer.printerName()),
+             QStringLiteral("EPrinter"));
+    return false;
+  }
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  // The painter's origin is the printable area's corner.
+  const QRect target(QPoint(0, 0), printer.pageRect(QPrinter::DevicePixel).size().toSize());
+  for (int i = from; i <= to; ++i) {
+    painter.drawImage(target, pages[size_t(i - 1)]);
+    if (i < to && !printer.newPage())
+      break;
+  }
+  const bool ok = painter.end() && printer.printerState() != QPrinter::Error;
+  if (!ok)
+    ErrorLog(QStringLiteral("TfrmTarrow"), QStringLiteral("PrintPages"),
+             QStringLiteral("Printing to \"%1\" failed").arg(printer.printerName()),
+             QStringLiteral("EPrinter"));
+  return ok;
+}
+
+} // namespace tarrow

@@ -1,0 +1,258 @@
+// The window's printer and paper settings, the page range and printing.
+#include "print/window/MainForm.h"
+
+#include "common/ErrorLog.h"
+#include "platform/NumText.h"
+#include "platform/Prompter.h"
+#include "print/window/PagePrinter.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPageSize>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QToolButton>
+
+namespace tarrow {
+
+namespace {
+
+QString SourceName(QPrinter::PaperSource s) {
+  switch (s) {
+  case QPrinter::OnlyOne: return QStringLiteral("Only One");
+  case QPrinter::Lower: return QStringLiteral("Lower");
+  case QPrinter::Middle: return QStringLiteral("Middle");
+  case QPrinter::Manual: return QStringLiteral("Manual");
+  case QPrinter::Envelope: return QStringLiteral("Envelope");
+  case QPrinter::EnvelopeManual: return QStringLiteral("Envelope Manual");
+  case QPrinter::Auto: return QStringLiteral("Auto");
+  case QPrinter::Tractor: return QStringLiteral("Tractor");
+  case QPrinter::SmallFormat: return QStringLiteral("Small Format");
+  case QPrinter::LargeFormat: return QStringLiteral("Large Format");
+  case QPrinter::LargeCapacity: return QStringLiteral("Large Capacity");
+  case QPrinter::Cassette: return QStringLiteral("Cassette");
+  case QPrinter::FormSource: return QStringLiteral("Form Source");
+  default: return QStringLiteral("Custom Source");
+  }
+}
+
+// The bins a queue reports.
+QList<QPrinter::PaperSource> BinsOf(const QPrinter&) { return {}; }
+
+} // namespace
+
+void TfrmTarrow::Message(const QString& text) {
+  platform::GetPrompter().Message(this, QStringLiteral("Tarrow"), text, platform::MsgIcon::Error,
+                                  platform::mbOK);
+}
+
+void TfrmTarrow::RefreshMetrics() {
+  const bool portrait = txtOrientation->currentIndex() <= 0;
+  Metrics = MetricsOf(Printer->pageLayout(), portrait);
+}
+
+void TfrmTarrow::SelectOrientationFromPrinter() {
+  const QSignalBlocker block(txtOrientation);
+  const QSizeF page = Printer->pageLayout().paintRectPixels(kPageDpi).size();
+  txtOrientation->setCurrentIndex(page.height() > page.width() ? 0 : 1);
+  RefreshMetrics();
+}
+
+void TfrmTarrow::FillPrinterList() {
+  const QSignalBlocker block(txtPrintersName);
+  txtPrintersName->clear();
+  const QStringList names = QPrinterInfo::availablePrinterNames();
+  QString chosen = QPrinterInfo::defaultPrinterName();
+  if (!names.contains(chosen) && !names.isEmpty())
+    chosen = names.front();  // no default set: the first queue
+  if (names.isEmpty()) {
+    // The window still opens for the preview; nothing can be printed.
+    PrinterInstalled = false;
+    Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    txtPrintersName->addItem(QStringLiteral("No printer Installed"));
+    txtPrintersName->setEnabled(false);
+    txtOrientation->setEnabled(false);
+    txtPaperSource->setEnabled(false);
+    btnPrint->setEnabled(false);
+    return;
+  }
+  PrinterInstalled = true;
+  txtPrintersName->addItems(names);
+  txtPrintersName->setCurrentIndex(int(names.indexOf(chosen)));
+  Printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(chosen), QPrinter::HighResolution);
+  txtPrintersName->setEnabled(true);
+  txtOrientation->setEnabled(true);
+  txtPaperSource->setEnabled(true);
+  btnPrint->setEnabled(true);
+  FillPaperLists();
+}
+
+void TfrmTarrow::FillPaperLists() {
+  const QSignalBlocker b1(txtPaperSource), b2(txtPaperSize), b3(txtOrientation);
+  txtPaperSource->clear();
+  // Qt's print support names no paper bins of a queue on this platform:
+  // the box stays empty and disabled, and the queue picks its own bin.
+  const QList<QPrinter::PaperSource> sources = BinsOf(*Printer);
+  if (sources.isEmpty()) {
+    txtPaperSource->setEnabled(false);
+  } else {
+    PaperBins.clear();
+    txtPaperSource->setEnabled(true);
+    for (QPrinter::PaperSource s : sources) {
+      PaperBins.push_back({SourceName(s), int(s)});
+      txtPaperSource->addItem(PaperBins.back().BinName);
+    }
+    txtPaperSource->setCurrentIndex(0);
+    for (size_t i = 0; i < PaperBins.size(); ++i)
+      if (PaperBins[i].BinCode == int(Printer->paperSource()))
+        txtPaperSource->setCurrentIndex(int(i));
+  }
+  const QList<QPageSize> sizes = QPrinterInfo(*Printer).supportedPageSizes();
+  if (sizes.isEmpty()) {
+    txtPaperSize->setEnabled(false);
+  } else {
+    PaperSizes.clear();
+    txtPaperSize->clear();
+    txtPaperSize->setEnabled(true);
+    for (const QPageSize& s : sizes) {
+      const QString name = s.name().trimmed();
+      if (name.isEmpty())
+        continue;
+      PaperSizes.push_back({name, int(s.id())});
+      txtPaperSize->addItem(name);
+    }
+    txtPaperSize->setCurrentIndex(0);
+    const int current = int(Printer->pageLayout().pageSize().id());
+    for (size_t i = 0; i < PaperSizes.size(); ++i)
+      if (PaperSizes[i].PaperCode == current) {
+        txtPaperSize->setCurrentIndex(int(i));
+        break;
+      }
+  }
+  txtOrientation->setCurrentIndex(
+      Printer->pageLayout().orientation() == QPageLayout::Portrait ? 0 : 1);
+}
+
+void TfrmTarrow::ReplacePreview() {
+  Image1->Clear();
+}
+
+void TfrmTarrow::txtPrintersNameChange() {
+  if (!PrinterInstalled)
+    return;
+  // A new printer object: the queue's own defaults, earlier paper and
+  // orientation choices dropped.
+  const QPrinterInfo info = QPrinterInfo::printerInfo(txtPrintersName->currentText());
+  if (info.isNull())
+    return;
+  Printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+  Printer->setCopyCount(txtCopies->value());
+  FillPaperLists();
+  RefreshMetrics();
+  FitPreviewPanel();
+  BuildPages();
+}
+
+void TfrmTarrow::txtOrientationChange() {
+  const int i = txtOrientation->currentIndex();
+  if (i < 0)
+    return;
+  Printer->setPageOrientation(i == 0 ? QPageLayout::Portrait : QPageLayout::Landscape);
+  ReplacePreview();
+  RefreshMetrics();
+  FitPreviewPanel();
+  BuildPages();
+}
+
+void TfrmTarrow::txtPaperSizeChange() {
+  const int i = txtPaperSize->currentIndex();
+  if (i >= 0 && i < int(PaperSizes.size()))
+    Printer->setPageSize(QPageSize(QPageSize::PageSizeId(PaperSizes[size_t(i)].PaperCode)));
+  RefreshMetrics();
+  ReplacePreview();
+  FitPreviewPanel();
+  txtPages->clear();
+  BuildPages();
+}
+
+void TfrmTarrow::txtPaperSourceChange() {
+  const int i = txtPaperSource->currentIndex();
+  if (i >= 0 && i < int(PaperBins.size()))
+    Printer->setPaperSource(QPrinter::PaperSource(PaperBins[size_t(i)].BinCode));
+}
+
+void TfrmTarrow::txtCopiesChange() {
+  if (txtCopies->value() > 0)
+    Printer->setCopyCount(txtCopies->value());
+}
+
+void TfrmTarrow::txtPagesChange() {
+  txtPageRange->setCurrentIndex(txtPages->text().trimmed().isEmpty() ? 0 : 2);
+}
+
+void TfrmTarrow::txtPageRangeChange() {
+  // Clearing the pages text must not undo the choice just made.
+  const QSignalBlocker block(txtPages);
+  txtPages->clear();
+}
+
+bool TfrmTarrow::ParsePageRange() {
+  const QString text = txtPages->text().trimmed();
+  if (text.isEmpty())
+    return false;
+  const int N = PageCount();
+  const qsizetype dash = text.indexOf(QLatin1Char('-'));
+  int a, b;
+  if (dash < 0) {
+    a = b = platform::LeadingInt(text);  // one page
+  } else {
+    a = platform::LeadingInt(text.left(dash));
+    b = platform::LeadingInt(text.mid(dash + 1));
+  }
+  if (a < 1 || a > N || b > N || b < a)
+    return false;
+  PrintFromPage = a;
+  PrintToPage = b;
+  return true;
+}
+
+void TfrmTarrow::btnPrintClick() {
+  if (Printer->printerState() == QPrinter::Active) {
+    Message(QStringLiteral("Printing in Progress....."));
+    return;
+  }
+  const int N = PageCount();
+  if (N == 0 || !PrinterInstalled)
+    return;
+  Printer->setCopyCount(txtCopies->value());
+  const QString title = txtReportTitle->text();
+  Printer->setDocName(title.trimmed().isEmpty() ? QStringLiteral("Tarrow_Doc") : title);
+  int from = 0, to = 0;
+  switch (txtPageRange->currentIndex()) {
+  case 1:
+    from = to = platform::LeadingInt(txtPageNumber->text());
+    break;
+  case 2:
+    if (ParsePageRange()) {
+      from = PrintFromPage;
+      to = PrintToPage;
+    }
+    break;
+  default:
+    from = 1;
+    to = N;
+    break;
+  }
+  if (from < 1 || to < from || to > N) {
+    Message(QStringLiteral("Invalid Page Range..."));
+    return;
+  }
+  PrintFromPage = from;
+  PrintToPage = to;
+  if (!PrintPages(*Printer, Composer.Pages, from, to))
+    Message(QStringLiteral("Printing failed: ") + Printer->printerName());
+}
+
+} // namespace tarrow

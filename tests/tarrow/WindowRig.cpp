@@ -1,0 +1,144 @@
+#include "WindowRig.h"
+
+#include <cups/cups.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace tarrowrig {
+
+void UseCupsServer(const QString& socket) {
+  qputenv("CUPS_SERVER", socket.toLocal8Bit());
+  // The client library keeps the server it first used.
+  cupsSetServer(socket.toLocal8Bit().constData());
+}
+
+namespace {
+
+// Job text of a time column of the given body rows (time factor 5 on an
+// 8 x 11 inch page).
+QByteArray JobText(int rows) {
+  QByteArray t;
+  t += "<Tarrowjob><well>Alder 7</well><wellbore>ST1</wellbore><mode>preview</mode>"
+       "<type>TimeGraph</type><printtime>6</printtime><startIndex>1797292800</startIndex>"
+       "<object id=\"3\"><type>PerformanceGraph</type><Name>graph_scroll3</Name>"
+       "<width>420</width><top>40</top><graphes>"
+       "<graph id=\"5\"><type>TimeGraph</type><base>Time</base><Name>g</Name>"
+       "<width>400</width><height>" +
+       QByteArray::number(rows) +
+       "</height><top>0</top><left>10</left><color>16777215</color><scale>10</scale>"
+       "<verticalLines>4</verticalLines><backcolor>16777215</backcolor>"
+       "<Gridcolor>12632256</Gridcolor><headerColor>14745599</headerColor>"
+       "<lineThickness>1</lineThickness><CurveSpace>20</CurveSpace>"
+       "<Basefont><Name>DejaVu Sans</Name><size>8</size><color>0</color><bold>false</bold>"
+       "</Basefont><Commentfont><Name>DejaVu Sans</Name><size>8</size><color>0</color>"
+       "<bold>false</bold></Commentfont><CurveTextfont><Name>DejaVu Sans</Name><size>8</size>"
+       "<bold>false</bold></CurveTextfont><secBasetfont><Name>DejaVu Sans</Name><size>8</size>"
+       "<bold>false</bold></secBasetfont><Headerfont><Name>DejaVu Sans</Name><size>8</size>"
+       "<bold>true</bold></Headerfont>"
+       "<curves><curve id=\"1\"><min>0</min><max>100</max><Color>255</Color>"
+       "<LineThickness>1</LineThickness><CurveTitle>ROP</CurveTitle><Unit>m/h</Unit>"
+       "<CurveType>0</CurveType></curve></curves><points></points><comments></comments>"
+       "</graph></graphes></object></Tarrowjob>";
+  return t;
+}
+
+} // namespace
+
+void WriteJobOfPages(const QString& path, int pages, const tarrow::PageMetrics& m) {
+  // The body ends half way down the last page.
+  const float f = m.Base() / 60.0f;
+  const int bandBottom = int(40 * f + float(tarrow::kCoverRows));
+  const int first = m.Height - (bandBottom + 5);
+  const int bodyRows = pages < 2 ? first / 2 : first + (pages - 2) * m.Height + m.Height / 2;
+  ASSERT_TRUE(testenv::WriteTextFile(path, JobText(int(float(bodyRows) / f))));
+}
+
+QString PdfInfo(const QString& pdf, const QString& key) {
+  QProcess p;
+  p.start(QStringLiteral("pdfinfo"), {pdf});
+  if (!p.waitForFinished(30000))
+    return {};
+  for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
+    if (line.startsWith(key + ':'))
+      return line.mid(key.size() + 1).trimmed();
+  return {};
+}
+
+PrivateCups::PrivateCups() = default;
+
+PrivateCups::~PrivateCups() {
+  if (m_cupsd) {
+    m_cupsd->terminate();
+    if (!m_cupsd->waitForFinished(10000))
+      m_cupsd->kill();
+    m_cupsd->waitForFinished(5000);
+  }
+}
+
+QString PrivateCups::Socket() const { return m_dir.filePath(QStringLiteral("cups.sock")); }
+
+QString PrivateCups::Log() const {
+  return testenv::ReadTextFile(m_dir.filePath(QStringLiteral("log/error_log")));
+}
+
+QString PrivateCups::Start(const QString& queue) {
+  const QString cupsd = QStandardPaths::findExecutable(QStringLiteral("cupsd"),
+                                                       {"/usr/sbin", "/sbin", "/usr/bin"});
+  const QString lpadmin = QStandardPaths::findExecutable(QStringLiteral("lpadmin"),
+                                                         {"/usr/sbin", "/usr/bin"});
+  if (cupsd.isEmpty() || lpadmin.isEmpty())
+    return QStringLiteral("cupsd or lpadmin is not installed");
+  if (!QFileInfo::exists(QStringLiteral("/usr/lib/cups/backend/cups-pdf")))
+    return QStringLiteral("the cups-pdf backend is not installed");
+  const QString d = m_dir.path();
+  // The filters run as another user: they must reach the spool below.
+  QFile::setPermissions(d, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                               QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                               QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                               QFileDevice::ExeOther);
+  for (const char* sub : {"etc/ppd", "spool", "tmp", "cache", "state", "log"})
+    QDir(d).mkpath(QString::fromLatin1(sub));
+  const QByteArray conf = "Listen " + Socket().toLocal8Bit() +
+                          "\nLogLevel info\nWebInterface No\nBrowsing No\n"
+                          "DefaultAuthType None\n"
+                          "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                          "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
+                          "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n"
+                          "</Policy>\n";
+  const QByteArray dir = d.toLocal8Bit();
+  const QByteArray files = "ServerRoot " + dir + "/etc\nRequestRoot " + dir +
+                           "/spool\nTempDir " + dir + "/tmp\nCacheDir " + dir +
+                           "/cache\nStateDir " + dir + "/state\nErrorLog " + dir +
+                           "/log/error_log\nAccessLog " + dir + "/log/access_log\nPageLog " + dir +
+                           "/log/page_log\nPrintcap " + dir +
+                           "/printcap\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n"
+                           "SystemGroup root\n";
+  if (!testenv::WriteTextFile(d + "/etc/cupsd.conf", conf) ||
+      !testenv::WriteTextFile(d + "/etc/cups-files.conf", files))
+    return QStringLiteral("cannot write the server's configuration");
+  m_cupsd = std::make_unique<QProcess>();
+  m_cupsd->setProcessChannelMode(QProcess::MergedChannels);
+  m_cupsd->start(cupsd, {"-f", "-c", d + "/etc/cupsd.conf", "-s", d + "/etc/cups-files.conf"});
+  if (!m_cupsd->waitForStarted(10000))
+    return QStringLiteral("cupsd did not start: ") + m_cupsd->errorString();
+  for (int i = 0; i < 100 && !QFileInfo::exists(Socket()); ++i) {
+    if (m_cupsd->state() != QProcess::Running)
+      return QStringLiteral("cupsd ended: ") + QString::fromLocal8Bit(m_cupsd->readAll()) + Log();
+    QThread::msleep(100);
+  }
+  if (!QFileInfo::exists(Socket()))
+    return QStringLiteral("cupsd made no socket: ") + Log();
+  const QString ppd = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd");
+  QProcess admin;
+  admin.setProcessChannelMode(QProcess::MergedChannels);
+  admin.start(lpadmin, {"-h", Socket(), "-p", queue, "-E", "-v", "cups-pdf:/", "-P", ppd});
+  if (!admin.waitForFinished(30000) || admin.exitCode() != 0)
+    return QStringLiteral("lpadmin failed: ") + QString::fromLocal8Bit(admin.readAll());
+  return {};
+}
+
+} // namespace tarrowrig

@@ -1,0 +1,38 @@
+#pragma once
+// The print window over a job file, and a private CUPS server for the
+// tests that print through a real queue.
+#include "TarrowRig.h"
+#include "print/window/MainForm.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace tarrowrig {
+
+// Points the print system at socket (a missing socket: no printers at all).
+void UseCupsServer(const QString& socket);
+
+// Writes a job that makes the given number of pages (one time column) on
+// pages of metrics m.
+void WriteJobOfPages(const QString& path, int pages, const tarrow::PageMetrics& m);
+
+// pdfinfo's value of key for a PDF file; empty when it cannot be read.
+QString PdfInfo(const QString& pdf, const QString& key);
+
+// cupsd on a socket in its own folder with one PDF queue.
+class PrivateCups {
+public:
+  PrivateCups();
+  ~PrivateCups();
+  // Empty when the server runs; else why it cannot.
+  QString Start(const QString& queue);
+  QString Socket() const;
+  QString Log() const;
+
+private:
+  QTemporaryDir m_dir;
+  std::unique_ptr<QProcess> m_cupsd;
+};
+
+} // namespace tarrowrig
