@@ -1,6 +1,7 @@
 #include "WindowRig.h"
 
 #include <cups/cups.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -102,6 +103,9 @@ QString PrivateCups::Start(const QString& queue) {
                                QFileDevice::ExeOther);
   for (const char* sub : {"etc/ppd", "spool", "tmp", "cache", "state", "log"})
     QDir(d).mkpath(QString::fromLatin1(sub));
+  // The filters' scratch files, as in /tmp.
+  if (::chmod(QFile::encodeName(d + "/tmp").constData(), 01777) != 0)
+    return QStringLiteral("cannot open the server's temporary folder");
   const QByteArray conf = "Listen " + Socket().toLocal8Bit() +
                           "\nLogLevel info\nWebInterface No\nBrowsing No\n"
                           "DefaultAuthType None\n"
