@@ -240,13 +240,19 @@ void TPageComposer::DrawLithologyColumn(ScreenObject& record) {
 
   auto column = std::make_unique<TPrintGraphicLithologyControl>();
   column->setObjectName(QStringLiteral("Lithology5_") + QString::number(record.id));
+  // In a depth job the column starts at the job's first depth, level with
+  // the depth tracks beside it; from depth 0 it would begin with pages of
+  // nothing and its rows would not match theirs.
+  const ScreenObject& root = *(*m_records)[0];
+  const int topDepth = root.type == PrintType::TimeGraph ? 0 : root.startIndex;
   int height = 500;
   if (!record.Intervals.empty()) {
     const double f = c.f;
-    const double h = (double(record.Intervals.back().end) / (double(record.scale) * f)) * f * f;
-    height = int(std::clamp(h, 0.0, double(TPrintGraphicLithologyControl::kMaxHeight)));
+    const double h =
+        (double(record.Intervals.back().end - topDepth) / (double(record.scale) * f)) * f * f;
+    height = int(std::clamp(h, 1.0, double(TPrintGraphicLithologyControl::kMaxHeight)));
   }
-  column->InitilaizeControl(c.f, record.scale, c.Wh, height, 0);
+  column->InitilaizeControl(c.f, record.scale, c.Wh, height, topDepth);
   column->SetupControlsColors_Fonts(record.backcolor);
   for (const Interval_struct& i : record.Intervals)
     column->AddInterval(i.id, i.start, i.end);

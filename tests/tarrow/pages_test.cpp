@@ -349,3 +349,28 @@ TEST(PageMetricsTest, FactorsFollowTheOrientation) {
   m = {200, 250, 300, true};  // under an inch
   EXPECT_FLOAT_EQ(m.Base(), 300.0f);
 }
+
+// A depth job's lithology column starts at the job's first depth, level
+// with the depth track beside it, not at depth 0 pages above.
+TEST_F(PagesTest, LithologyOfADepthJobStartsAtTheJobsFirstDepth) {
+  Job job(DepthGraph);  // first depth 1500
+  auto& d = job.Column(DepthGraph, 5, 10, 300, 600, 0.5f);
+  d.startDepth = 1500;
+  Job::Curve(d, 1, 0, 100, 0xFF0000).Points = {{10, 0, 0}, {90, 0, 100}};
+  auto& l = job.Column(Lithology, 6, 320, 150, 600, 0.5f);
+  l.backcolor = 0x00FFFF;
+  l.Intervals = {{0, 1500, 1560}, {1, 1560, 1600}};
+  l.Lithologies = {{0, 1, 100, "Sandstone.bmp"}, {1, 2, 100, "Coal.bmp"}};
+  tarrow::TPageComposer composer;
+  composer.BuildPages(job.list, Letterish());
+  EXPECT_EQ(ErrorLogBlocks(), 0) << ErrorLogText().toStdString();
+  const auto& col = *dynamic_cast<TPrintGraphicLithologyControl*>(job.list[3]->DisplayControl);
+  EXPECT_EQ(col.BackBuffer.height(), 1200);  // 100 below the first depth at 0.5, times 6
+  EXPECT_EQ(col.Intervals[0].TopPixel, 0);
+  EXPECT_EQ(col.Intervals[1].TopPixel, 720);
+  EXPECT_EQ(composer.Places[5].BodyHeight, 1200);  // the depth track's rows alike
+  EXPECT_EQ(composer.Pages.size(), 1u);
+  const uint32_t back = platform::TColorToQRgb(0x00FFFF) & 0xFFFFFF;
+  EXPECT_NE(col.BackBuffer.pixel(5, 0) & 0xFFFFFF, back);
+  EXPECT_EQ(pixels::Count(col.BackBuffer, back), 0);
+}
