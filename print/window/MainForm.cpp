@@ -222,11 +222,18 @@ void TfrmTarrow::FormResize() {
 }
 
 void TfrmTarrow::FitPreviewPanel() {
-  const int hIn = Metrics.HeightInches(), wIn = Metrics.WidthInches();
-  const int height = std::max(1, centralWidget()->height() - 26 - 30);
-  int width = hIn > 0 ? int(double(height) * wIn / hIn + 0.5) : height;
-  width = std::max(width, 1);
+  // The page's own proportions (whole inches would stretch a landscape
+  // page by a tenth), and never over the setup panel.
   const int setup = pnlPrintSetup->width();
+  const int room = std::max(1, this->width() - setup - 32);
+  int height = std::max(1, centralWidget()->height() - 26 - 30);
+  const double aspect =
+      Metrics.Height > 0 ? double(Metrics.Width) / double(Metrics.Height) : 1.0;
+  int width = std::max(1, int(double(height) * aspect + 0.5));
+  if (width > room) {
+    width = room;
+    height = std::max(1, int(double(width) / aspect + 0.5));
+  }
   const int left = setup + (this->width() - width - setup + 1) / 2 + 1;
   pnlWorkSpace->setGeometry(left, 16, width, height);
   Image1->setGeometry(pnlWorkSpace->contentsRect());

@@ -86,8 +86,8 @@ TEST_F(WindowTest, WithoutPrintersTheWindowOpensAndPreviews) {
   EXPECT_TRUE(w->Image1->Page() == w->Composer.Pages[0]);
   // The preview keeps the page's proportions.
   const QRect ws = w->pnlWorkSpace->geometry();
-  EXPECT_NEAR(double(ws.width()) / ws.height(),
-              double(w->Metrics.WidthInches()) / w->Metrics.HeightInches(), 0.01);
+  EXPECT_NEAR(double(ws.width()) / ws.height(), double(w->Metrics.Width) / w->Metrics.Height,
+              0.01);
   w->btnPrintClick();  // nothing to print to: nothing happens
   EXPECT_TRUE(prompter.Records().empty());
   pixels::SaveArtefact(w->grab().toImage(), QStringLiteral("tarrow-window-no-printer.png"));
@@ -266,4 +266,26 @@ TEST_F(WindowTest, PdfOutputPathOnItsOwn) {
   EXPECT_GT(mid.green(), 200);
   EXPECT_FALSE(tarrow::PrintPages(printer, pages, 4, 6));
   EXPECT_EQ(ErrorLogBlocks(), 1);
+}
+
+TEST_F(WindowTest, LandscapeRebuildsThePagesAndFitsThePreview) {
+  auto w = Open(3);
+  w->btnNextPageClick();
+  const int portraitPages = w->PageCount();
+  w->txtOrientation->setCurrentIndex(1);
+  w->txtOrientationChange();
+  ASSERT_GT(w->PageCount(), 0);
+  const QImage& page = w->Composer.Pages[0];
+  EXPECT_GT(page.width(), page.height());
+  EXPECT_FALSE(w->Metrics.Portrait);
+  EXPECT_GE(w->PageCount(), portraitPages);  // shorter pages
+  EXPECT_EQ(w->CurrentPage, 1);
+  EXPECT_EQ(w->txtPageNumber->text(), "1");
+  EXPECT_FALSE(w->btnPrevious->isEnabled());
+  const QRect ws = w->pnlWorkSpace->geometry();
+  EXPECT_GT(ws.width(), ws.height());
+  EXPECT_NEAR(double(ws.width()) / ws.height(), double(page.width()) / page.height(), 0.01);
+  EXPECT_GE(ws.left(), w->pnlPrintSetup->width());
+  EXPECT_LE(ws.right(), w->width());
+  pixels::SaveArtefact(w->grab().toImage(), QStringLiteral("tarrow-window-landscape.png"));
 }
