@@ -253,7 +253,13 @@ void TfrmTarrow::BuildPages() {
   }
   Image1->Clear();
   RefreshMetrics();
-  Composer.BuildPages(JobRecords, Metrics);
+  try {
+    Composer.BuildPages(JobRecords, Metrics);
+  } catch (const std::exception& e) {
+    // Whatever was composed until then is shown; nothing leaves the handler.
+    ErrorLog(QStringLiteral("TfrmTarrow"), QStringLiteral("BuildPages"), QString::fromUtf8(e.what()),
+             QStringLiteral("Exception"));
+  }
   if (!JobRecords.empty())
     txtPageNumber->setEnabled(true);
   if (Composer.MorePagesMade)

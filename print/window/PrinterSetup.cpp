@@ -251,7 +251,15 @@ void TfrmTarrow::btnPrintClick() {
   }
   PrintFromPage = from;
   PrintToPage = to;
-  if (!PrintPages(*Printer, Composer.Pages, from, to))
+  bool printed = false;
+  try {
+    printed = PrintPages(*Printer, Composer.Pages, from, to);
+  } catch (const std::exception& e) {
+    ErrorLog(QStringLiteral("TfrmTarrow"), QStringLiteral("btnPrintClick"),
+             QString::fromUtf8(e.what()), QStringLiteral("Exception"));
+  }
+  // A job the printer did not take is never passed off as printed.
+  if (!printed)
     Message(QStringLiteral("Printing failed: ") + Printer->printerName());
 }
 

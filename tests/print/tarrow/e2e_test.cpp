@@ -1,7 +1,7 @@
 // From the viewer to paper: tracks filled from the simulated well, the
 // viewer's job writer, the print window, PDF; and the real program.
 #include "WindowRig.h"
-#include "printjob/JobRig.h"
+#include "print/printjob/JobRig.h"
 #include "platform/NumText.h"
 #include "platform/Paths.h"
 #include "print/window/PagePrinter.h"

@@ -233,6 +233,13 @@ TEST_F(WindowTest, PrintCommandWritesTheChosenPagesToPdf) {
   EXPECT_EQ(PdfInfo(pdf, "Title"), "Tarrow_Doc");
   EXPECT_EQ(w->PrintFromPage, 2);
   EXPECT_EQ(w->PrintToPage, 4);
+
+  // A printer that does not take the job is reported, not passed off.
+  w->Printer->setOutputFileName(TempPath("no/such/folder/out.pdf"));
+  w->btnPrintClick();
+  ASSERT_EQ(prompter.MessageTexts().size(), 6);
+  EXPECT_TRUE(prompter.MessageTexts().back().startsWith("Printing failed: "));
+  EXPECT_EQ(ErrorLogBlocks(), 1);
 }
 
 // Pages straight to a PDF printer: page count, sizes and what is on them.
