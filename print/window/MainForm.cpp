@@ -78,6 +78,9 @@ QComboBox* List(QWidget* parent, const QString& name, int x, int y, int w) {
 TfrmTarrow::TfrmTarrow(const QString& jobFileName, QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("frmTarrow"));
   setWindowTitle(QStringLiteral("Tarrow"));
+  // Minimize and close only; the window opens maximized.
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   resize(1376, 778);
   BuildComponents();
   FillPrinterList();
