@@ -1,6 +1,8 @@
 #pragma once
 // Small pieces the file readers share: element names compared exactly, and
 // an element's own character data.
+#include "common/XmlText.h"
+
 #include <QString>
 #include <pugixml.hpp>
 
@@ -29,12 +31,46 @@ template <size_t N> bool IsAny(const char* name, const char* const (&names)[N]) 
 
 // The text and CDATA children of the element, joined (a leaf holds nothing
 // else).
-inline QString ElementText(const pugi::xml_node& node) {
+// The text is decoded by the one reading rule (DecodeUtf8).
+inline std::string ElementBytes(const pugi::xml_node& node) {
   std::string text;
   for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
     if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
       text += c.value();
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  return text;
+}
+inline QString ElementText(const pugi::xml_node& node) { return DecodeUtf8(ElementBytes(node)); }
+inline std::string ElementUtf8(const pugi::xml_node& node) { return ValidUtf8(ElementBytes(node)); }
+inline QString AttributeText(const pugi::xml_attribute& a) { return DecodeUtf8(a.value()); }
+
+// Nesting no file the suite writes comes near; readers stop at it so that
+// nothing built from a document (controls, records, saved text) has to
+// follow an unbounded nesting.
+inline constexpr int kMaxNesting = 256;
+
+// Calls visit(element, level) for every element below root in document
+// order, a parent before its children, without recursion; root's children
+// are at level 2 (root is level 1). visit may throw to end the walk.
+template <typename Visit> void ForEachElement(const pugi::xml_node& root, Visit&& visit) {
+  pugi::xml_node node = root.first_child();
+  int level = 2;
+  while (node) {
+    const bool element = node.type() == pugi::node_element;
+    if (element)
+      visit(node, level);
+    if (element && node.first_child()) {
+      node = node.first_child();
+      ++level;
+      continue;
+    }
+    while (node != root && !node.next_sibling()) {
+      node = node.parent();
+      --level;
+    }
+    if (node == root)
+      break;
+    node = node.next_sibling();
+  }
 }
 
 } // namespace xmlread

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <climits>
 #include <limits>
 
@@ -117,13 +118,7 @@ int LeadingInt(std::string_view text) {
   }
   if (!any)
     return 0;
-  if (neg)
-    v = -v;
-  if (v > INT_MAX)
-    return INT_MAX;
-  if (v < INT_MIN)
-    return INT_MIN;
-  return static_cast<int>(v);
+  return ClampToInt(neg ? -v : v);
 }
 
 int LeadingInt(const QString& text) { return LeadingInt(text.toStdString()); }
@@ -155,6 +150,49 @@ std::optional<long long> ParseInt(std::string_view text) {
 }
 
 std::optional<long long> ParseInt(const QString& text) { return ParseInt(text.toStdString()); }
+
+int32_t ClampToInt(double v) {
+  if (std::isnan(v))
+    return 0;
+  // Both ends of the int32 range are exact doubles.
+  if (v >= static_cast<double>(INT32_MAX))
+    return INT32_MAX;
+  if (v <= static_cast<double>(INT32_MIN))
+    return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+int64_t ClampToInt64(double v) {
+  if (std::isnan(v))
+    return 0;
+  // 2^63 is exact; INT64_MAX is not a double.
+  if (v >= 9223372036854775808.0)
+    return INT64_MAX;
+  if (v <= -9223372036854775808.0)
+    return INT64_MIN;
+  return static_cast<int64_t>(v);
+}
+
+int32_t ClampToInt(long long v) {
+  if (v > INT32_MAX)
+    return INT32_MAX;
+  if (v < INT32_MIN)
+    return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+float ClampToFloat(double d) {
+  if (std::isnan(d))
+    return std::numeric_limits<float>::quiet_NaN();
+  constexpr double kMax = std::numeric_limits<float>::max();
+  constexpr double kLimit = 0x1p128 - 0x1p103; // half a unit past the largest float
+  const double a = std::fabs(d);
+  if (a > kMax) {
+    const float f = a < kLimit ? static_cast<float>(kMax) : std::numeric_limits<float>::infinity();
+    return d < 0 ? -f : f;
+  }
+  return static_cast<float>(d);
+}
 
 std::string FormatFixed(double v, int decimals) {
   if (decimals < 0)

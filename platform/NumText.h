@@ -2,6 +2,7 @@
 // Locale-free number text. The C library's atof/strtod/printf follow the
 // user's locale once Qt has set it, so file and wire text goes through these.
 #include <QString>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,17 @@ std::optional<double> ParseDouble(std::string_view text);
 std::optional<double> ParseDouble(const QString& text);
 std::optional<long long> ParseInt(std::string_view text);
 std::optional<long long> ParseInt(const QString& text);
+
+// The one way a number read from a file, a reply or a request becomes an
+// integer: truncated toward zero and clamped to the type's range; NaN gives
+// 0. A conversion of a non-finite or out-of-range double is never made.
+int32_t ClampToInt(double v);
+int64_t ClampToInt64(double v);
+int32_t ClampToInt(long long v);
+// A double narrowed to single precision as strtof rounds: past the largest
+// float by less than half a unit still gives it, further an infinity; NaN
+// stays NaN.
+float ClampToFloat(double v);
 
 // printf's "%.*f" with a full stop as decimal separator.
 std::string FormatFixed(double v, int decimals);

@@ -2,6 +2,8 @@
 
 #include "common/XmlRead.h"
 
+#include "common/ScreenFormat.h"
+
 #include "common/ErrorLog.h"
 #include "platform/NumText.h"
 
@@ -14,9 +16,6 @@
 #include <string>
 
 namespace tarrow {
-
-int CurrentObjectIndex = 0;
-int CurrentCurveIndex = -1;
 
 int GetPrintTypeCode(const QString& text) {
   if (text == QLatin1String("PerformanceGraph"))
@@ -47,24 +46,20 @@ private:
   throw PrintJobError(message, errorClass);
 }
 
-// Nesting beyond anything the viewer writes; deeper documents are refused
-// rather than walked into a stack overflow.
-constexpr int kMaxDepth = 256;
-int g_depth = 0;
-
 using xmlread::Is;
 using xmlread::IsAny;
 using xmlread::ElementText;
 
+// The reader's position during one reading: the record that receives leaf
+// values and the curve of it that receives curve values.
+struct ReadState {
+  explicit ReadState(PrintJobList& l) : list(l) {}
+  PrintJobList& list;
+  int CurrentObjectIndex = 0;
+  int CurrentCurveIndex = -1;
+};
 
-QString Cut(const QString& text, int width) {
-  if (text.size() <= width - 1)
-    return text;
-  qsizetype n = width - 1;
-  if (n > 0 && text[n - 1].isHighSurrogate())
-    --n; // never half a pair
-  return text.left(n);
-}
+QString Cut(const QString& text, int width) { return screenformat::CutToField(text, width); }
 
 int ToInt(const QString& text) { return platform::LeadingInt(text); }
 
@@ -72,61 +67,45 @@ int StrictInt(const QString& text) {
   const std::optional<long long> v = platform::ParseInt(text);
   if (!v || *v < std::numeric_limits<int32_t>::min() || *v > std::numeric_limits<int32_t>::max())
     Fail("'" + text.toStdString() + "' is not a valid integer value", "EConvertError");
-  return static_cast<int>(*v);
+  return platform::ClampToInt(*v);
 }
 
-float ToFloat(const QString& text) {
-  const double d = platform::LeadingDouble(text);
-  const double maxf = std::numeric_limits<float>::max();
-  if (d > maxf)
-    return std::numeric_limits<float>::infinity();
-  if (d < -maxf)
-    return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(d);
-}
+float ToFloat(const QString& text) { return platform::ClampToFloat(platform::LeadingDouble(text)); }
 
 // A float depth truncated toward zero into the int range.
-int TruncToInt(float v) {
-  if (std::isnan(v))
-    return 0;
-  const double t = std::trunc(static_cast<double>(v));
-  if (t >= std::numeric_limits<int32_t>::max())
-    return std::numeric_limits<int32_t>::max();
-  if (t <= std::numeric_limits<int32_t>::min())
-    return std::numeric_limits<int32_t>::min();
-  return static_cast<int>(t);
+int TruncToInt(float v) { return platform::ClampToInt(static_cast<double>(v)); }
+
+ScreenObject& Current(ReadState& st) {
+  if (st.CurrentObjectIndex < 0 || static_cast<size_t>(st.CurrentObjectIndex) >= st.list.size())
+    Fail("List index out of bounds (" + std::to_string(st.CurrentObjectIndex) + ")", "EListError");
+  return *st.list[st.CurrentObjectIndex];
 }
 
-ScreenObject& Current(PrintJobList& list) {
-  if (CurrentObjectIndex < 0 || static_cast<size_t>(CurrentObjectIndex) >= list.size())
-    Fail("List index out of bounds (" + std::to_string(CurrentObjectIndex) + ")", "EListError");
-  return *list[CurrentObjectIndex];
+CurveObj& CurrentCurve(ReadState& st) {
+  ScreenObject& r = Current(st);
+  if (st.CurrentCurveIndex < 0 || static_cast<size_t>(st.CurrentCurveIndex) >= r.Curves.size())
+    Fail("List index out of bounds (" + std::to_string(st.CurrentCurveIndex) + ")", "EListError");
+  return r.Curves[st.CurrentCurveIndex];
 }
 
-CurveObj& CurrentCurve(PrintJobList& list) {
-  ScreenObject& r = Current(list);
-  if (CurrentCurveIndex < 0 || static_cast<size_t>(CurrentCurveIndex) >= r.Curves.size())
-    Fail("List index out of bounds (" + std::to_string(CurrentCurveIndex) + ")", "EListError");
-  return r.Curves[CurrentCurveIndex];
-}
-
-void NewTrack(const pugi::xml_node& child, PrintJobList& list, RecordKind kind) {
+void NewTrack(const pugi::xml_node& child, ReadState& st, RecordKind kind) {
+  PrintJobList& list = st.list;
   if (list.empty())
     Fail("A track outside a job", "EAccessViolation");
-  ++CurrentObjectIndex;
-  CurrentCurveIndex = -1;
+  ++st.CurrentObjectIndex;
+  st.CurrentCurveIndex = -1;
   auto rec = std::make_unique<ScreenObject>();
   rec->Kind = kind;
   rec->startIndex = list.front()->startIndex;
   // The graph scroll is two levels up, around the graphes container.
   const pugi::xml_node scroll = child.parent().parent();
-  const int parentId = StrictInt(QString::fromUtf8(scroll.attribute("id").value()));
+  const int parentId = StrictInt(xmlread::AttributeText(scroll.attribute("id")));
   for (auto& r : list)
     if (r->id == parentId) {
       r->Children.push_back(rec.get());
       break;
     }
-  rec->id = ToInt(QString::fromUtf8(child.attribute("id").value()));
+  rec->id = ToInt(xmlread::AttributeText(child.attribute("id")));
   list.push_back(std::move(rec));
 }
 
@@ -264,41 +243,42 @@ void ReadInterval(const QString& text, ScreenObject& r) {
   }
 }
 
-void HandleChild(const pugi::xml_node& child, const pugi::xml_node& node, PrintJobList& list) {
+void HandleChild(const pugi::xml_node& child, const pugi::xml_node& node, ReadState& st) {
+  PrintJobList& list = st.list;
   const char* name = child.name();
   const char* parent = node.name();
 
   if (Is(name, "object")) {
     if (list.empty())
       Fail("An object outside a job", "EAccessViolation");
-    ++CurrentObjectIndex;
+    ++st.CurrentObjectIndex;
     auto rec = std::make_unique<ScreenObject>();
     rec->Kind = RecordKind::Object;
-    rec->id = ToInt(QString::fromUtf8(child.attribute("id").value()));
+    rec->id = ToInt(xmlread::AttributeText(child.attribute("id")));
     if (Is(parent, "Tarrowjob"))
       list.front()->Children.push_back(rec.get());
     list.push_back(std::move(rec));
     return;
   }
   if (Is(name, "graph"))
-    return NewTrack(child, list, RecordKind::Graph);
+    return NewTrack(child, st, RecordKind::Graph);
   if (Is(name, "lithology"))
-    return NewTrack(child, list, RecordKind::Lithology);
+    return NewTrack(child, st, RecordKind::Lithology);
   if (Is(name, "curve")) {
-    ScreenObject& r = Current(list);
+    ScreenObject& r = Current(st);
     if (r.Kind != RecordKind::Graph)
       Fail("A curve outside a graph", "EAccessViolation");
     CurveObj c;
-    c.id = ToInt(QString::fromUtf8(child.attribute("id").value()));
+    c.id = ToInt(xmlread::AttributeText(child.attribute("id")));
     r.Curves.push_back(c);
-    ++CurrentCurveIndex;
+    ++st.CurrentCurveIndex;
     return;
   }
 
   static const char* const kFontBlocks[] = {"Basefont", "Commentfont", "CurveTextfont",
                                             "secBasetfont", "Headerfont"};
   if (IsAny(parent, kFontBlocks)) {
-    ScreenObject& r = Current(list);
+    ScreenObject& r = Current(st);
     const QString t = ElementText(child);
     if (Is(name, "Name")) {
       ObjectFont f;
@@ -324,7 +304,7 @@ void HandleChild(const pugi::xml_node& child, const pugi::xml_node& node, PrintJ
         "XHistogramInterval", "YHistogramInterval", "IsReversed"};
     if (!IsAny(name, kCurveLeaves))
       return;
-    CurveObj& c = CurrentCurve(list);
+    CurveObj& c = CurrentCurve(st);
     const QString t = ElementText(child);
     if (Is(name, "min")) c.min = ToFloat(t);
     else if (Is(name, "max")) c.max = ToFloat(t);
@@ -351,16 +331,16 @@ void HandleChild(const pugi::xml_node& child, const pugi::xml_node& node, PrintJ
   }
 
   if (Is(name, "point"))
-    return ReadPoint(ElementText(child), Current(list));
+    return ReadPoint(ElementText(child), Current(st));
   if (Is(name, "comment"))
-    return ReadComment(ElementText(child), Current(list));
+    return ReadComment(ElementText(child), Current(st));
   if (Is(name, "interval"))
-    return ReadInterval(ElementText(child), Current(list));
+    return ReadInterval(ElementText(child), Current(st));
 
   const bool underRoot = Is(parent, "Tarrowjob");
   if (underRoot && (Is(name, "well") || Is(name, "wellbore") || Is(name, "startIndex") ||
                     Is(name, "printtime"))) {
-    ScreenObject& r = Current(list);
+    ScreenObject& r = Current(st);
     const QString t = ElementText(child);
     if (Is(name, "well")) r.well = t;
     else if (Is(name, "wellbore")) r.wellbore = t;
@@ -372,12 +352,12 @@ void HandleChild(const pugi::xml_node& child, const pugi::xml_node& node, PrintJ
   static const char* const kSized[] = {"object", "lithology", "screen", "graph"};
   static const char* const kPlaced[] = {"object", "graph", "lithology"};
   if ((Is(name, "width") || Is(name, "height")) && IsAny(parent, kSized)) {
-    ScreenObject& r = Current(list);
+    ScreenObject& r = Current(st);
     (Is(name, "width") ? r.width : r.height) = ToInt(ElementText(child));
     return;
   }
   if ((Is(name, "top") || Is(name, "left")) && IsAny(parent, kPlaced)) {
-    ScreenObject& r = Current(list);
+    ScreenObject& r = Current(st);
     (Is(name, "top") ? r.top : r.left) = ToInt(ElementText(child));
     return;
   }
@@ -390,7 +370,7 @@ void HandleChild(const pugi::xml_node& child, const pugi::xml_node& node, PrintJ
                                              "hideGridValue", "lithologyType"};
   if (!IsAny(name, kIntLeaves) && !IsAny(name, kOtherLeaves))
     return;
-  ScreenObject& r = Current(list);
+  ScreenObject& r = Current(st);
   const QString t = ElementText(child);
   if (Is(name, "type")) r.type = GetPrintTypeCode(t);
   else if (Is(name, "base")) r.base = t == QLatin1String("Time") ? 'T' : 'D';
@@ -411,23 +391,6 @@ void HandleChild(const pugi::xml_node& child, const pugi::xml_node& node, PrintJ
   else if (Is(name, "headerColor")) r.headerColor = ToInt(t);
 }
 
-bool HasElementChild(const pugi::xml_node& node) {
-  for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
-    if (c.type() == pugi::node_element)
-      return true;
-  return false;
-}
-
-struct DepthGuard {
-  DepthGuard() {
-    if (++g_depth > kMaxDepth) {
-      --g_depth;
-      Fail("The job is nested too deeply", "EXMLDocError");
-    }
-  }
-  ~DepthGuard() { --g_depth; }
-};
-
 void Report(const std::string& message, const char* errorClass) {
   ErrorLog("Helper - ", "ReadXmlFile", message.c_str(), errorClass);
 }
@@ -435,25 +398,24 @@ void Report(const std::string& message, const char* errorClass) {
 } // namespace
 
 void ReadPrintJobNode(const pugi::xml_node& node, PrintJobList& list) {
-  DepthGuard guard;
+  ReadState st(list);
   if (Is(node.name(), "Tarrowjob") && node.parent().type() == pugi::node_document) {
     auto root = std::make_unique<ScreenObject>();
     root->Kind = RecordKind::Root;
     list.push_back(std::move(root));
   }
-  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-    if (child.type() != pugi::node_element)
-      continue;
-    HandleChild(child, node, list);
-    if (HasElementChild(child))
-      ReadPrintJobNode(child, list);
-  }
+  // A loop, not a recursion; nesting beyond anything the viewer writes ends
+  // the reading.
+  xmlread::ForEachElement(node, [&](const pugi::xml_node& child, int level) {
+    if (level > xmlread::kMaxNesting)
+      Fail("The job nests elements more than " + std::to_string(xmlread::kMaxNesting) +
+               " levels deep",
+           "EXMLDocError");
+    HandleChild(child, child.parent(), st);
+  });
 }
 
 void ReadXmlBytes(const QByteArray& bytes, PrintJobList& list) {
-  CurrentObjectIndex = 0;
-  CurrentCurveIndex = -1;
-  g_depth = 0;
   try {
     pugi::xml_document doc;
     // A leaf of blanks is a value (a name of blanks is a name).

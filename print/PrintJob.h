@@ -2,6 +2,8 @@
 // The print program's records of one print job and their reader. The
 // viewer and the editor keep records under the same names with other
 // layouts and type codes, so these live in namespace tarrow.
+#include "common/ScreenFormat.h"
+
 #include <QString>
 #include <pugixml.hpp>
 
@@ -26,8 +28,8 @@ constexpr int Other = 5;
 // Widths of the fixed text fields: a field of width N keeps at most N - 1
 // characters.
 namespace FieldWidth {
-constexpr int FontName = 252;
-constexpr int CurveTitle = 251;
+constexpr int FontName = screenformat::Width::FontName;
+constexpr int CurveTitle = screenformat::Width::CurveTitle;
 } // namespace FieldWidth
 
 struct ObjectFont {
@@ -68,8 +70,8 @@ struct CurveObj {
   bool HideQuarterValues = false;
   int32_t TextDistance = 0;
   int32_t Curve_Style = 0;
-  int32_t Hashering_Style = 2;
-  int32_t Hashering_Color = 16711680;
+  int32_t Hashering_Style = screenformat::NewCurve::Hashering_Style;
+  int32_t Hashering_Color = screenformat::NewCurve::Hashering_Color;
   bool IsReversed = false;
 };
 
@@ -142,10 +144,6 @@ struct ScreenObject {
 // object, graph and lithology record as its element opens.
 using PrintJobList = std::vector<std::unique_ptr<ScreenObject>>;
 
-// The reader's cursor during one reading.
-extern int CurrentObjectIndex;
-extern int CurrentCurveIndex;
-
 int GetPrintTypeCode(const QString& text);
 
 // Reads the job file into list (empty when called). Never throws: a failure
@@ -155,7 +153,9 @@ void ReadXmlFile(const QString& fileName, PrintJobList& list);
 // The same for a job already in memory.
 void ReadXmlBytes(const QByteArray& bytes, PrintJobList& list);
 
-// Handles node's children and, recursively, everything below them. Throws
+// Handles node's children and everything below them, with a position of its
+// own that starts at the first record of list; a loop, never a recursion.
+// Elements nested more than 256 levels deep end it. Throws
 // std::runtime_error on a fault; ReadXmlFile catches it.
 void ReadPrintJobNode(const pugi::xml_node& node, PrintJobList& list);
 

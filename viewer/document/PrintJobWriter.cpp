@@ -2,6 +2,7 @@
 
 #include "common/ErrorLog.h"
 #include "common/XmlText.h"
+#include "platform/NumText.h"
 #include "controls/Lithology.h"
 #include "platform/Paths.h"
 
@@ -317,7 +318,7 @@ int64_t HistoryPrintStart(const TGraphicControl2& track) {
   // A row holds TimeScale / Zoom seconds, the same as the track's read-out.
   const int timeScale = track.TimeScale < 1 ? 1 : track.TimeScale;
   const double zoom = track.Zoom > 0 && std::isfinite(track.Zoom) ? track.Zoom : 1.0;
-  return track.StartTime + static_cast<int64_t>(std::trunc(double(scroll) * timeScale / zoom));
+  return track.StartTime + platform::ClampToInt64(double(scroll) * timeScale / zoom);
 }
 
 QString Curve_AsXml(const TGraphicControl2::CurveObj& curve) {

@@ -6,26 +6,14 @@
 
 namespace viewer {
 
-QString CutToField(const QString& text, int width) {
-  const int keep = width - 1;
-  if (keep <= 0)
-    return QString();
-  if (text.size() <= keep)
-    return text;
-  int n = keep;
-  if (text.at(n - 1).isHighSurrogate())
-    --n;
-  return text.left(n);
-}
-
 bool HasStandardValue(const QString& standardValue) {
   return !standardValue.isEmpty() && standardValue != QLatin1String("Error");
 }
 
 ObjectFont DefaultObjectFont() {
   ObjectFont f;
-  f.Name = QStringLiteral("Arial");
-  f.size = 8;
+  f.Name = QString::fromLatin1(screenformat::kDefaultFontName);
+  f.size = screenformat::kDefaultFontSize;
   return f;
 }
 

@@ -3,6 +3,8 @@
 // screen record first, filled by the screen file reader and completed by the
 // screen window. The editor and the print program keep records under the same
 // names with other layouts, so these live in namespace viewer.
+#include "common/ScreenFormat.h"
+
 #include <QImage>
 #include <QString>
 #include <cstdint>
@@ -14,46 +16,35 @@ class QWidget;
 
 namespace viewer {
 
-// Type codes of the screen file, the same in the viewer and the editor.
+// Type codes of the screen file (shared with the editor).
 namespace ObjectType {
-constexpr int Frame = 1;
-constexpr int LithologyHeader = 2;
-constexpr int Picture = 3;
-constexpr int ValueBox = 4;
-constexpr int TextBox = 5;
-constexpr int Label = 6;
-constexpr int AnalogGauge = 7;
-constexpr int LinearGauge = 8;
-constexpr int Tank = 9;
-constexpr int TimeGraph = 10;
-constexpr int DepthGraph = 11;
-constexpr int Lithology = 12;
-constexpr int PerformanceGraph = 13;
-constexpr int Screen = 14;
-constexpr int DataTable = 15;
-constexpr int CommentBox = 16;
+using namespace screenformat::TypeCode;
 } // namespace ObjectType
 
 // Field widths in the screen format's terms: a field of width N keeps at most
-// N - 1 characters of what the file gives.
+// N - 1 UTF-16 units of what the file gives. Exten, UnitText and
+// DepthStandardValue are the viewer's own; the others all programs share.
 namespace FieldWidth {
-constexpr int Name = 251;
-constexpr int ScreenName = 251;
-constexpr int StandardValue = 251;
+namespace W = screenformat::Width;
+constexpr int Name = W::Name;
+constexpr int ScreenName = W::Name;
+constexpr int StandardValue = W::StandardValue;
 constexpr int DepthStandardValue = 254;
 constexpr int Exten = 12;
-constexpr int Text = 252;
-constexpr int TitleText = 252;
-constexpr int ValueText = 20;
+constexpr int Text = W::Text;
+constexpr int TitleText = W::TitleText;
+constexpr int ValueText = W::ValueText;
 constexpr int UnitText = 12;
-constexpr int FontName = 252;
-constexpr int CurveTitle = 251;
-constexpr int CurveUnit = 20;
+constexpr int FontName = W::FontName;
+constexpr int CurveTitle = W::CurveTitle;
+constexpr int CurveUnit = W::CurveUnit;
 } // namespace FieldWidth
 
-// text cut to a field of the given width (width - 1 characters); a surrogate
-// pair is never split.
-QString CutToField(const QString& text, int width);
+// text cut to a field of the given width (width - 1 UTF-16 units); a
+// surrogate pair is never split.
+inline QString CutToField(const QString& text, int width) {
+  return screenformat::CutToField(text, width);
+}
 
 // The writer puts "Error" where a record has no standard value; an empty text
 // means the same. Later code asks this instead of comparing with "Error".
@@ -113,8 +104,8 @@ struct CurveObj {
   bool HideQuarterValues = false;
   int32_t CurveType = 0;
   uint8_t Curve_Style = 0;
-  int32_t Hashering_Style = 2;
-  int32_t Hashering_Color = 16711680;
+  int32_t Hashering_Style = screenformat::NewCurve::Hashering_Style;
+  int32_t Hashering_Color = screenformat::NewCurve::Hashering_Color;
   QString RealtimeUID;
   QString DepthRealtimeMnemonic;
   int32_t TextDistance = 0;

@@ -12,11 +12,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 
 namespace HelperAppManager {
-
-int CurrentObjectIndex = 0;
-int CurrentCurveIndex = -1;
 
 using viewer::CurveObj;
 using viewer::ObjectFont;
@@ -25,32 +23,7 @@ using viewer::ScreenObjectList;
 namespace FW = viewer::FieldWidth;
 namespace OT = viewer::ObjectType;
 
-int GetObjectTypeCode(const QString& t) {
-  static const struct {
-    const char* text;
-    int code;
-  } kTypes[] = {
-      {"Frame", OT::Frame},
-      {"Lithology Header", OT::LithologyHeader},
-      {"Picture", OT::Picture},
-      {"Value Box", OT::ValueBox},
-      {"TextBox", OT::TextBox},
-      {"Label", OT::Label},
-      {"AnalogGauge", OT::AnalogGauge},
-      {"LinearGauge", OT::LinearGauge},
-      {"Tank", OT::Tank},
-      {"TimeGraph", OT::TimeGraph},
-      {"DepthGraph", OT::DepthGraph},
-      {"Lithology", OT::Lithology},
-      {"PerformanceGraph", OT::PerformanceGraph},
-      {"DataTable", OT::DataTable},
-      {"CommentBox", OT::CommentBox},
-  };
-  for (const auto& e : kTypes)
-    if (t == QLatin1String(e.text))
-      return e.code;
-  return OT::Screen;
-}
+int GetObjectTypeCode(const QString& t) { return screenformat::TypeCodeOf(t); }
 
 namespace {
 
@@ -61,6 +34,22 @@ namespace {
 using xmlread::Is;
 using xmlread::IsAny;
 using xmlread::ElementText;
+
+// The reader's position during one read: the record that receives leaf
+// values, the curve of it that receives curve values, and the first record
+// of each id (parents are found by id, the earliest record winning).
+struct ReadState {
+  explicit ReadState(ScreenObjectList& l) : list(l) {}
+  ScreenObjectList& list;
+  int CurrentObjectIndex = 0;
+  int CurrentCurveIndex = -1;
+  std::unordered_map<int32_t, ScreenObject*> firstById;
+
+  void Append(std::unique_ptr<ScreenObject> rec) {
+    firstById.try_emplace(rec->id, rec.get());
+    list.push_back(std::move(rec));
+  }
+};
 
 
 int ToInt(const QString& text) { return platform::LeadingInt(text); }
@@ -100,15 +89,7 @@ float ToFloat(const QString& qtext) {
       i = p;
   }
   const std::optional<double> d = platform::ParseDouble(std::string_view(s).substr(start, i - start));
-  if (!d)
-    return 0.0f;
-  const double v = *d;
-  const double maxf = std::numeric_limits<float>::max();
-  if (v > maxf)
-    return std::numeric_limits<float>::infinity();
-  if (v < -maxf)
-    return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(v);
+  return d ? platform::ClampToFloat(*d) : 0.0f;
 }
 
 bool ToFlag(const QString& text) { return TextToBool(text); }
@@ -118,7 +99,7 @@ QString RequiredAttribute(const pugi::xml_node& node, const char* name) {
   if (!a)
     Fail(std::string("Element \"") + node.name() + "\" has no attribute \"" + name + "\"",
          "EConvertError");
-  return QString::fromUtf8(a.value());
+  return xmlread::AttributeText(a);
 }
 
 // The parent's id must be a whole number: a record that names a parent it
@@ -130,27 +111,25 @@ int StrictParentId(const pugi::xml_node& parent) {
   const std::optional<long long> v = platform::ParseInt(text);
   if (!v || *v < std::numeric_limits<int32_t>::min() || *v > std::numeric_limits<int32_t>::max())
     Fail("'" + text.toStdString() + "' is not a valid integer value", "EConvertError");
-  return static_cast<int>(*v);
+  return platform::ClampToInt(*v);
 }
 
-ScreenObject* FindById(ScreenObjectList& list, int id) {
-  for (auto& r : list)
-    if (r->id == id)
-      return r.get();
-  return nullptr;
+ScreenObject* FindById(ReadState& st, int id) {
+  const auto it = st.firstById.find(id);
+  return it == st.firstById.end() ? nullptr : it->second;
 }
 
-ScreenObject& Current(ScreenObjectList& list) {
-  if (CurrentObjectIndex < 0 || static_cast<size_t>(CurrentObjectIndex) >= list.size())
-    Fail("List index out of bounds (" + std::to_string(CurrentObjectIndex) + ")", "EListError");
-  return *list[CurrentObjectIndex];
+ScreenObject& Current(ReadState& st) {
+  if (st.CurrentObjectIndex < 0 || static_cast<size_t>(st.CurrentObjectIndex) >= st.list.size())
+    Fail("List index out of bounds (" + std::to_string(st.CurrentObjectIndex) + ")", "EListError");
+  return *st.list[st.CurrentObjectIndex];
 }
 
-CurveObj& CurrentCurve(ScreenObjectList& list) {
-  ScreenObject& r = Current(list);
-  if (CurrentCurveIndex < 0 || static_cast<size_t>(CurrentCurveIndex) >= r.Curves.size())
-    Fail("List index out of bounds (" + std::to_string(CurrentCurveIndex) + ")", "EListError");
-  return r.Curves[CurrentCurveIndex];
+CurveObj& CurrentCurve(ReadState& st) {
+  ScreenObject& r = Current(st);
+  if (st.CurrentCurveIndex < 0 || static_cast<size_t>(st.CurrentCurveIndex) >= r.Curves.size())
+    Fail("List index out of bounds (" + std::to_string(st.CurrentCurveIndex) + ")", "EListError");
+  return r.Curves[st.CurrentCurveIndex];
 }
 
 void AppendToParent(ScreenObject* parent, ScreenObject* child) {
@@ -158,60 +137,61 @@ void AppendToParent(ScreenObject* parent, ScreenObject* child) {
     parent->Children.push_back(child);
 }
 
-void CreateObject(const pugi::xml_node& child, const pugi::xml_node& parentNode,
-                  ScreenObjectList& list) {
-  ++CurrentObjectIndex;
+void CreateObject(const pugi::xml_node& child, const pugi::xml_node& parentNode, ReadState& st) {
+  ++st.CurrentObjectIndex;
   auto rec = std::make_unique<ScreenObject>();
   rec->LoadFlag = true;
   ScreenObject* parent = nullptr;
   if (Is(parentNode.name(), "screen")) {
-    if (!list.empty())
-      parent = list.front().get();
+    if (!st.list.empty())
+      parent = st.list.front().get();
   } else if (Is(parentNode.name(), "object")) {
-    parent = FindById(list, StrictParentId(parentNode));
+    parent = FindById(st, StrictParentId(parentNode));
   }
   rec->id = ToInt(RequiredAttribute(child, "id"));
   AppendToParent(parent, rec.get());
-  rec->ShowAs = 0;
-  rec->MaxAlarmcolor = 255;
-  rec->MinAlarmcolor = 65535;
-  rec->TankStyle = 1;
-  rec->BorderColor = 0;
-  rec->IgnoreNullValues = false;
-  CurrentCurveIndex = -1;
-  list.push_back(std::move(rec));
+  namespace NO = screenformat::NewObject;
+  rec->ShowAs = NO::ShowAs;
+  rec->MaxAlarmcolor = NO::MaxAlarmcolor;
+  rec->MinAlarmcolor = NO::MinAlarmcolor;
+  rec->TankStyle = NO::TankStyle;
+  rec->BorderColor = NO::BorderColor;
+  rec->IgnoreNullValues = NO::IgnoreNullValues;
+  st.CurrentCurveIndex = -1;
+  st.Append(std::move(rec));
 }
 
 // A track (graph) or lithology column: its parent is the graph scroll two
 // levels up, above the graphes container.
-void CreateTrack(const pugi::xml_node& child, const pugi::xml_node& parentNode,
-                 ScreenObjectList& list, bool isGraph) {
-  ++CurrentObjectIndex;
-  CurrentCurveIndex = -1;
+void CreateTrack(const pugi::xml_node& child, const pugi::xml_node& parentNode, ReadState& st,
+                 bool isGraph) {
+  ++st.CurrentObjectIndex;
+  st.CurrentCurveIndex = -1;
   auto rec = std::make_unique<ScreenObject>();
   rec->LoadFlag = true;
   const pugi::xml_node grand = parentNode.parent();
-  ScreenObject* parent = FindById(list, StrictParentId(grand.type() == pugi::node_element ? grand : pugi::xml_node()));
+  ScreenObject* parent =
+      FindById(st, StrictParentId(grand.type() == pugi::node_element ? grand : pugi::xml_node()));
   rec->id = ToInt(RequiredAttribute(child, "id"));
   AppendToParent(parent, rec.get());
   if (isGraph) {
     rec->Zoom = 1;
-    rec->HintStyle = 2;
-    rec->HintBackColor = 16777215;
-    rec->HintBorderBackColor = 0;
+    rec->HintStyle = screenformat::NewTrack::HintStyle;
+    rec->HintBackColor = 16777215; // white; the editor starts its tracks with 0
+    rec->HintBorderBackColor = screenformat::NewTrack::HintBorderBackColor;
     rec->CurveTextfont = viewer::DefaultObjectFont();
   }
-  list.push_back(std::move(rec));
+  st.Append(std::move(rec));
 }
 
-void CreateCurve(const pugi::xml_node& child, ScreenObjectList& list) {
-  ScreenObject& r = Current(list);
+void CreateCurve(const pugi::xml_node& child, ReadState& st) {
+  ScreenObject& r = Current(st);
   CurveObj c;
   c.id = ToInt(RequiredAttribute(child, "id"));
   if (r.type == OT::DepthGraph)
     c.Depthstandardvalue = viewer::CutToField(r.standardvalue, FW::DepthStandardValue);
   r.Curves.push_back(std::move(c));
-  ++CurrentCurveIndex;
+  ++st.CurrentCurveIndex;
 }
 
 bool CurveLeaf(const char* name, const QString& text, CurveObj& c) {
@@ -315,7 +295,7 @@ std::optional<FontBlock> FontBlockOf(const char* parent, const char* grand) {
   return std::nullopt;
 }
 
-bool FontLeaf(const FontBlock& b, const char* name, const QString& text, ScreenObjectList& list) {
+bool FontLeaf(const FontBlock& b, const char* name, const QString& text, ReadState& list) {
   const bool known = Is(name, "Name") || Is(name, "size") || Is(name, "bold") ||
                      (b.color && Is(name, "color")) || (b.italic && Is(name, "italic")) ||
                      (b.underline && Is(name, "underline")) ||
@@ -348,7 +328,7 @@ bool FontLeaf(const FontBlock& b, const char* name, const QString& text, ScreenO
 
 // title, value and unit parts of a value box (a frame's title too).
 bool PartLeaf(const char* name, const char* parent, const char* grand, const QString& text,
-              ScreenObjectList& list) {
+              ReadState& list) {
   const bool title = Is(parent, "title"), value = Is(parent, "value"), unit = Is(parent, "unit");
   if (!title && !value && !unit)
     return false;
@@ -443,7 +423,8 @@ bool AnyParentInt(const char* name, int32_t ScreenObject::*& field) {
 
 // Leaf values that go into the current record (or, for HistoryScreen, into
 // the screen record). False when no rule names the element here.
-bool RecordLeaf(const char* name, const char* parent, const QString& text, ScreenObjectList& list) {
+bool RecordLeaf(const char* name, const char* parent, const QString& text, ReadState& st) {
+  ScreenObjectList& list = st.list;
   const bool pObject = Is(parent, "object"), pGraph = Is(parent, "graph"),
              pLith = Is(parent, "lithology"), pScreen = Is(parent, "screen");
   const bool pItem = pObject || pGraph || pLith;
@@ -455,25 +436,25 @@ bool RecordLeaf(const char* name, const char* parent, const QString& text, Scree
     return true;
   }
   if ((Is(name, "width") || Is(name, "height")) && (pItem || pScreen)) {
-    ScreenObject& r = Current(list);
+    ScreenObject& r = Current(st);
     (Is(name, "width") ? r.width : r.height) = ToInt(text);
     return true;
   }
   if ((Is(name, "top") || Is(name, "left")) && pItem) {
-    ScreenObject& r = Current(list);
+    ScreenObject& r = Current(st);
     (Is(name, "top") ? r.top : r.left) = ToInt(text);
     return true;
   }
   if (Is(name, "Name") && pItem) {
-    Current(list).Name = viewer::CutToField(text, FW::Name);
+    Current(st).Name = viewer::CutToField(text, FW::Name);
     return true;
   }
   if (Is(name, "standardvalue") && pItem) {
-    Current(list).standardvalue = viewer::CutToField(text, FW::StandardValue);
+    Current(st).standardvalue = viewer::CutToField(text, FW::StandardValue);
     return true;
   }
   if ((Is(name, "PicSize") || Is(name, "exten")) && (pObject || pScreen)) {
-    ScreenObject& r = Current(list);
+    ScreenObject& r = Current(st);
     if (Is(name, "PicSize"))
       r.PicSize = ToInt(text);
     else
@@ -481,17 +462,17 @@ bool RecordLeaf(const char* name, const char* parent, const QString& text, Scree
     return true;
   }
   if (Is(name, "background") && (pObject || pScreen)) {
-    ScreenObject& r = Current(list);
+    ScreenObject& r = Current(st);
     (pScreen ? r.background : r.ObjectBackground) = text;
     return true;
   }
   if (Is(name, "type")) {
-    Current(list).type = GetObjectTypeCode(text);
+    Current(st).type = GetObjectTypeCode(text);
     return true;
   }
   if (pObject) {
     int32_t* out = nullptr;
-    ScreenObject& r = Current(list);
+    ScreenObject& r = Current(st);
     if (IntField(r, name, out)) {
       *out = ToInt(text);
       return true;
@@ -527,7 +508,7 @@ bool RecordLeaf(const char* name, const char* parent, const QString& text, Scree
   static const char* const kGaugeInts[] = {"scaleColor", "majorTicksColor", "minorTicksColor",
                                            "GuageLabelColor", "orientation"};
   if (IsAny(name, kGaugeInts)) {
-    ScreenObject& r = Current(list);
+    ScreenObject& r = Current(st);
     if (!r.Gauge)
       r.Gauge.emplace();
     const int v = ToInt(text);
@@ -544,19 +525,19 @@ bool RecordLeaf(const char* name, const char* parent, const QString& text, Scree
     return true;
   }
   if (Is(name, "base")) {
-    Current(list).base = text == QLatin1String("Time") ? 'T' : 'D';
+    Current(st).base = text == QLatin1String("Time") ? 'T' : 'D';
     return true;
   }
   if (Is(name, "lithologyType")) {
-    Current(list).lithologyType = text == QLatin1String("Interpreted") ? 'I' : 'C';
+    Current(st).lithologyType = text == QLatin1String("Interpreted") ? 'I' : 'C';
     return true;
   }
   if (Is(name, "scale")) {
-    Current(list).scale = ToFloat(text);
+    Current(st).scale = ToFloat(text);
     return true;
   }
   if (Is(name, "logarithmic") || Is(name, "hideGridValue") || Is(name, "showComments")) {
-    ScreenObject& r = Current(list);
+    ScreenObject& r = Current(st);
     (Is(name, "logarithmic") ? r.logarithmic : Is(name, "hideGridValue") ? r.hideGridValue
                                                                           : r.showComments) =
         ToFlag(text);
@@ -564,13 +545,13 @@ bool RecordLeaf(const char* name, const char* parent, const QString& text, Scree
   }
   int32_t ScreenObject::*field = nullptr;
   if (AnyParentInt(name, field)) {
-    Current(list).*field = ToInt(text);
+    Current(st).*field = ToInt(text);
     return true;
   }
   return false;
 }
 
-void HandleChild(const pugi::xml_node& child, const pugi::xml_node& node, ScreenObjectList& list) {
+void HandleChild(const pugi::xml_node& child, const pugi::xml_node& node, ReadState& list) {
   const char* name = child.name();
   const char* parent = node.name();
   const pugi::xml_node grandNode = node.parent();
@@ -639,27 +620,28 @@ bool HasByteOrderMarkOrWideStart(const QByteArray& b) {
 } // namespace
 
 void ReadScreenNode(const pugi::xml_node& node, ScreenObjectList& list) {
+  ReadState st(list);
   if (Is(node.name(), "screen")) {
     auto rec = std::make_unique<ScreenObject>();
     rec->type = OT::Screen;
     rec->HistoryScreen = false;
     rec->Name = viewer::CutToField(RequiredAttribute(node, "screenName"), FW::ScreenName);
-    list.push_back(std::move(rec));
+    st.Append(std::move(rec));
   }
-  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-    if (child.type() != pugi::node_element)
-      continue;
-    HandleChild(child, node, list);
-    if (child.first_child())
-      ReadScreenNode(child, list);
-  }
+  // A loop, not a recursion: a crafted file cannot exhaust the stack, and
+  // nesting past what any editor writes ends the read.
+  xmlread::ForEachElement(node, [&](const pugi::xml_node& child, int level) {
+    if (level > xmlread::kMaxNesting)
+      Fail("The screen file nests elements more than " + std::to_string(xmlread::kMaxNesting) +
+               " levels deep",
+           "EXMLDocError");
+    HandleChild(child, child.parent(), st);
+  });
 }
 
 void ReadScreenXmlBytes(const QByteArray& raw, ScreenObjectList& list) {
   if (!list.empty())
     Fail("The screen list is not empty", "EListError");
-  CurrentObjectIndex = 0;
-  CurrentCurveIndex = -1;
 
   QByteArray bytes = raw;
   pugi::xml_encoding encoding = pugi::encoding_utf8;

@@ -25,23 +25,21 @@ private:
   std::string m_class;
 };
 
-// The reader's cursor, shared by every read; reads never overlap (they run on
-// the user-interface thread).
-extern int CurrentObjectIndex;
-extern int CurrentCurveIndex;
-
 // Type code of a type text, exact and case-sensitive; any other text gives 14.
 int GetObjectTypeCode(const QString& typeText);
 
 // Reads the screen file at path into list, which must be empty. Throws
 // ScreenReadError on any failure; the records appended until then stay in
-// list (with their missing sub-records filled in). Files are UTF-8 or in the
+// list (with their missing sub-records filled in). Texts that are not valid
+// UTF-8 are decoded by the one reading rule (bad bytes become U+FFFD). Files are UTF-8 or in the
 // encoding their declaration or byte order mark names.
 void ReadScreenXml(const QString& path, viewer::ScreenObjectList& list);
 // The same over a document already in memory (bytes of a whole file).
 void ReadScreenXmlBytes(const QByteArray& bytes, viewer::ScreenObjectList& list);
 
-// Handles one element and, recursively, everything below it.
+// Handles one element and everything below it, with a position of its own
+// that starts at the first record of list. Elements nested more than 256
+// levels deep end the read with ScreenReadError; the walk never recurses.
 void ReadScreenNode(const pugi::xml_node& node, viewer::ScreenObjectList& list);
 
 } // namespace HelperAppManager

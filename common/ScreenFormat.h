@@ -1,0 +1,93 @@
+#pragma once
+// The screen file's vocabulary that the viewer, the editor and the print
+// program share: type codes and type texts, the field widths the three agree
+// on, the default font, new-record defaults, and the one way a text is cut to
+// a field. Each program keeps its own record structs; widths and defaults on
+// which the programs differ stay with the program.
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace screenformat {
+
+// Type codes of a record of the screen file (viewer and editor).
+namespace TypeCode {
+constexpr int Frame = 1;
+constexpr int LithologyHeader = 2;
+constexpr int Picture = 3;
+constexpr int ValueBox = 4;
+constexpr int TextBox = 5;
+constexpr int Label = 6;
+constexpr int AnalogGauge = 7;
+constexpr int LinearGauge = 8;
+constexpr int Tank = 9;
+constexpr int TimeGraph = 10;
+constexpr int DepthGraph = 11;
+constexpr int Lithology = 12;
+constexpr int PerformanceGraph = 13; // the graph scroll
+constexpr int Screen = 14;
+constexpr int DataTable = 15;
+constexpr int CommentBox = 16;
+} // namespace TypeCode
+
+// The code of a type text, compared exactly and case-sensitively; any other
+// text, the empty one included, gives TypeCode::Screen.
+int TypeCodeOf(std::string_view typeText);
+int TypeCodeOf(const QString& typeText);
+// The type text the file carries for a code; empty for the screen and for
+// codes outside the table.
+const char* TypeTextOf(int code);
+
+// Widths of the text fields all three programs give the same width. A field
+// of width N keeps at most N - 1 units of what the file gives.
+namespace Width {
+constexpr int Name = 251;
+constexpr int FontName = 252;
+constexpr int Text = 252;
+constexpr int TitleText = 252;
+constexpr int ValueText = 20;
+constexpr int StandardValue = 251;
+constexpr int CurveTitle = 251;
+constexpr int CurveUnit = 20;
+} // namespace Width
+
+// The font a record gets where the file carries none (a track's curve text).
+inline constexpr const char* kDefaultFontName = "Arial";
+inline constexpr int32_t kDefaultFontSize = 8;
+
+// What a new object record (an object element) starts with.
+namespace NewObject {
+constexpr int32_t ShowAs = 0;
+constexpr int32_t MaxAlarmcolor = 255;   // red
+constexpr int32_t MinAlarmcolor = 65535; // yellow
+constexpr int32_t TankStyle = 1;
+constexpr int32_t BorderColor = 0;
+constexpr bool IgnoreNullValues = false;
+} // namespace NewObject
+
+// What a new track (graph element) starts with, where the programs agree.
+namespace NewTrack {
+constexpr int32_t HintStyle = 2;
+constexpr int32_t HintBorderBackColor = 0;
+} // namespace NewTrack
+
+// What a new curve starts with.
+namespace NewCurve {
+constexpr int32_t Hashering_Style = 2;
+constexpr int32_t Hashering_Color = 16711680; // blue
+} // namespace NewCurve
+
+// The unit a field counts its width in: texts held as QString count UTF-16
+// units; fixed binary fields count the bytes of their UTF-8 form.
+enum class CutUnit { Utf16, Utf8Bytes };
+
+// The text cut to what a field of the given width holds (width - 1 units),
+// never inside a character: a surrogate pair or a UTF-8 sequence that does
+// not fit whole is left out whole.
+QString CutToField(const QString& text, int width);
+// The same for UTF-8 text. The text is first made valid UTF-8 by the reading
+// rule (ValidUtf8), so the result always is.
+std::string CutToField(std::string_view utf8, int width, CutUnit unit);
+
+} // namespace screenformat
