@@ -4,64 +4,35 @@
 
 namespace editor {
 
-std::string CutToWidth(std::string_view text, int width) {
-  const size_t maxChars = width > 1 ? static_cast<size_t>(width - 1) : 0;
-  size_t chars = 0, i = 0;
-  while (i < text.size()) {
-    if (chars == maxChars)
-      break;
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t len = 1;
-    if (c >= 0xF0) len = 4;
-    else if (c >= 0xE0) len = 3;
-    else if (c >= 0xC0) len = 2;
-    if (i + len > text.size())
-      len = text.size() - i;
-    i += len;
-    ++chars;
-  }
-  return std::string(text.substr(0, i));
-}
-
 namespace {
+// The names the editor shows; the file's type texts are the shared ones.
 struct TypeName {
   int32_t code;
-  const char* fileText;
   const char* shown;
 };
 constexpr TypeName kTypes[] = {
-    {otFrame, "Frame", "Frame"},
-    {otLithologyHeader, "Lithology Header", "Lithology Header"},
-    {otPicture, "Picture", "Picture"},
-    {otValueBox, "Value Box", "Value Box"},
-    {otTextBox, "TextBox", "Text Box"},
-    {otLabel, "Label", "Label"},
-    {otAnalogGauge, "AnalogGauge", "AnalogGuage"},
-    {otLinearGauge, "LinearGauge", "LinearGuage"},
-    {otTank, "Tank", "Tank"},
-    {otTimeGraph, "TimeGraph", "Time Graph"},
-    {otDepthGraph, "DepthGraph", "Depth Graph"},
-    {otLithology, "Lithology", "Lithology"},
-    {otGraphScroll, "PerformanceGraph", "Graph Scroll"},
-    {otScreen, "", "Screen"},
-    {otDataTable, "DataTable", "DataTable"},
-    {otCommentBox, "CommentBox", "CommentBox"},
+    {otFrame, "Frame"},
+    {otLithologyHeader, "Lithology Header"},
+    {otPicture, "Picture"},
+    {otValueBox, "Value Box"},
+    {otTextBox, "Text Box"},
+    {otLabel, "Label"},
+    {otAnalogGauge, "AnalogGuage"},
+    {otLinearGauge, "LinearGuage"},
+    {otTank, "Tank"},
+    {otTimeGraph, "Time Graph"},
+    {otDepthGraph, "Depth Graph"},
+    {otLithology, "Lithology"},
+    {otGraphScroll, "Graph Scroll"},
+    {otScreen, "Screen"},
+    {otDataTable, "DataTable"},
+    {otCommentBox, "CommentBox"},
 };
 } // namespace
 
-int32_t GetObjectTypeCode(std::string_view typeText) {
-  for (const auto& t : kTypes)
-    if (t.code != otScreen && typeText == t.fileText)
-      return t.code;
-  return otScreen;
-}
+int32_t GetObjectTypeCode(std::string_view typeText) { return screenformat::TypeCodeOf(typeText); }
 
-const char* ObjectTypeFileText(int32_t code) {
-  for (const auto& t : kTypes)
-    if (t.code == code)
-      return t.fileText;
-  return "";
-}
+const char* ObjectTypeFileText(int32_t code) { return screenformat::TypeTextOf(code); }
 
 const char* ObjectTypeText(int32_t code) {
   for (const auto& t : kTypes)

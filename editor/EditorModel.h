@@ -2,6 +2,8 @@
 // The editor's screen model: one ScreenObject record per screen, object,
 // graph and lithology column, kept in one flat list in document order and
 // linked into a tree through Children.
+#include "common/ScreenFormat.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,40 +16,46 @@ namespace editor {
 
 using TColorValue = int32_t;  // 0x00BBGGRR; system colours have the top bit set
 
-// Field widths of the record's texts; a width of N holds N-1 characters.
-inline constexpr int kNameWidth = 251;
-inline constexpr int kFontNameWidth = 252;
-inline constexpr int kTextWidth = 252;
-inline constexpr int kTitleTextWidth = 252;
+// Field widths of the record's texts; a width of N holds N-1 UTF-16 units,
+// so that the editor and the viewer cut a text at the same place. Exten,
+// UnitText and the paths are the editor's own widths.
+inline constexpr int kNameWidth = screenformat::Width::Name;
+inline constexpr int kFontNameWidth = screenformat::Width::FontName;
+inline constexpr int kTextWidth = screenformat::Width::Text;
+inline constexpr int kTitleTextWidth = screenformat::Width::TitleText;
 inline constexpr int kExtenWidth = 10;
 inline constexpr int kPathWidth = 1000;
-inline constexpr int kValueTextWidth = 20;
+inline constexpr int kValueTextWidth = screenformat::Width::ValueText;
 inline constexpr int kUnitTextWidth = 11;
-inline constexpr int kStandardValueWidth = 251;
-inline constexpr int kCurveTitleWidth = 251;
-inline constexpr int kCurveUnitWidth = 20;
+inline constexpr int kStandardValueWidth = screenformat::Width::StandardValue;
+inline constexpr int kCurveTitleWidth = screenformat::Width::CurveTitle;
+inline constexpr int kCurveUnitWidth = screenformat::Width::CurveUnit;
 
-// Cuts text to what a field of that width holds (width-1 characters),
-// never inside a UTF-8 sequence.
-std::string CutToWidth(std::string_view text, int width);
+// Cuts text to what a field of that width holds (width-1 UTF-16 units),
+// never inside a character; the result is valid UTF-8 (bad bytes of the
+// input become U+FFFD).
+inline std::string CutToWidth(std::string_view text, int width) {
+  return screenformat::CutToField(text, width, screenformat::CutUnit::Utf16);
+}
 
+namespace TC = screenformat::TypeCode;
 enum ObjectType : int32_t {
-  otFrame = 1,
-  otLithologyHeader = 2,
-  otPicture = 3,
-  otValueBox = 4,
-  otTextBox = 5,
-  otLabel = 6,
-  otAnalogGauge = 7,
-  otLinearGauge = 8,
-  otTank = 9,
-  otTimeGraph = 10,
-  otDepthGraph = 11,
-  otLithology = 12,
-  otGraphScroll = 13,
-  otScreen = 14,
-  otDataTable = 15,
-  otCommentBox = 16,
+  otFrame = TC::Frame,
+  otLithologyHeader = TC::LithologyHeader,
+  otPicture = TC::Picture,
+  otValueBox = TC::ValueBox,
+  otTextBox = TC::TextBox,
+  otLabel = TC::Label,
+  otAnalogGauge = TC::AnalogGauge,
+  otLinearGauge = TC::LinearGauge,
+  otTank = TC::Tank,
+  otTimeGraph = TC::TimeGraph,
+  otDepthGraph = TC::DepthGraph,
+  otLithology = TC::Lithology,
+  otGraphScroll = TC::PerformanceGraph,
+  otScreen = TC::Screen,
+  otDataTable = TC::DataTable,
+  otCommentBox = TC::CommentBox,
 };
 
 struct ObjectFont {

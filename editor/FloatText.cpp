@@ -14,7 +14,7 @@ std::string FormatGeneralFloat(double v, int digits, int minExpDigits) {
   if (std::isinf(v))
     return v < 0 ? "-INF" : "INF";
   if (v == 0)
-    return std::signbit(v) ? "-0" : "0";  // keeps a negative zero on reading back
+    return "0";  // a negative zero too: zero has one form in the file
 
   // to_chars rounds the exact binary value correctly.
   char buf[64];
@@ -63,20 +63,6 @@ std::string FormatGeneralFloat(double v, int digits, int minExpDigits) {
   return out + e;
 }
 
-float ReadFloat(std::string_view text) {
-  const double d = platform::LeadingDouble(text);
-  if (std::isnan(d))
-    return std::numeric_limits<float>::quiet_NaN();
-  // Converting an out-of-range double to float is undefined; round as
-  // strtof does: up to half a unit past the largest float still gives it.
-  constexpr double kMax = std::numeric_limits<float>::max();
-  constexpr double kLimit = 0x1p128 - 0x1p103;
-  const double a = std::fabs(d);
-  if (a > kMax) {
-    const float f = a < kLimit ? static_cast<float>(kMax) : std::numeric_limits<float>::infinity();
-    return d < 0 ? -f : f;
-  }
-  return static_cast<float>(d);
-}
+float ReadFloat(std::string_view text) { return platform::ClampToFloat(platform::LeadingDouble(text)); }
 
 } // namespace editor

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <cstring>
+#include <string>
 #include <initializer_list>
 #include <unordered_map>
 
@@ -39,6 +40,9 @@ bool IsDocumentElement(const pugi::xml_node& n) {
 }
 
 int32_t AsI(const char* t) { return platform::LeadingInt(std::string_view(t)); }
+// Texts are decoded once, here, by the one reading rule: what is read is
+// what the writer writes back.
+std::string AsT(const char* t) { return ValidUtf8(t); }
 
 class Reader {
 public:
@@ -67,13 +71,16 @@ public:
 private:
   ScreenObject& Root() { return *m_list[0]; }
 
-  void Walk(const pugi::xml_node& node) {
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-      if (child.type() == pugi::node_element)
-        Handle(child);
-      if (child.first_child())
-        Walk(child);
-    }
+  // A loop, not a recursion: a crafted file cannot exhaust the stack, and
+  // nesting past anything the writer makes ends the load.
+  void Walk(const pugi::xml_node& root) {
+    xmlread::ForEachElement(root, [this](const pugi::xml_node& el, int level) {
+      if (level > xmlread::kMaxNesting)
+        throw LoadFailure{"elements are nested more than " + std::to_string(xmlread::kMaxNesting) +
+                              " levels deep",
+                          "EScreenFormatError"};
+      Handle(el);
+    });
   }
 
   static int32_t IdOf(const pugi::xml_node& el) {
@@ -121,12 +128,13 @@ private:
     r->FromClipboard = (underRoot && m_fromText) ? 1 : 0;
     if (underRoot)
       link = &Root();
-    r->ShowAs = 0;
-    r->MaxAlarmcolor = 255;
-    r->MinAlarmcolor = 65535;
-    r->TankStyle = 1;
-    r->BorderColor = 0;
-    r->IgnoreNullValues = false;
+    namespace NO = screenformat::NewObject;
+    r->ShowAs = NO::ShowAs;
+    r->MaxAlarmcolor = NO::MaxAlarmcolor;
+    r->MinAlarmcolor = NO::MinAlarmcolor;
+    r->TankStyle = NO::TankStyle;
+    r->BorderColor = NO::BorderColor;
+    r->IgnoreNullValues = NO::IgnoreNullValues;
     if (link)
       link->Children.push_back(r);
   }
@@ -151,12 +159,12 @@ private:
       r->MinorGridLines = 0;
       r->HMinorGridLines = 0;
       r->MinorGridstyle = 0;
-      r->HintStyle = 2;
-      r->HintBackColor = 0;
-      r->HintBorderBackColor = 0;
+      r->HintStyle = screenformat::NewTrack::HintStyle;
+      r->HintBackColor = 0; // the viewer starts its tracks with white
+      r->HintBorderBackColor = screenformat::NewTrack::HintBorderBackColor;
       r->CurveTextfont = std::make_unique<ObjectFont>();
-      r->CurveTextfont->Name = "Arial";
-      r->CurveTextfont->size = 8;
+      r->CurveTextfont->Name = screenformat::kDefaultFontName;
+      r->CurveTextfont->size = screenformat::kDefaultFontSize;
     }
     if (link)
       link->Children.push_back(r);
@@ -165,8 +173,8 @@ private:
   void CreateCurve(const pugi::xml_node& el) {
     auto c = std::make_unique<ScreenCurve>();
     c->id = IdOf(el);
-    c->Hashering_Style = 2;
-    c->Hashering_Color = 16711680;
+    c->Hashering_Style = screenformat::NewCurve::Hashering_Style;
+    c->Hashering_Color = screenformat::NewCurve::Hashering_Color;
     if (m_current->type == otDepthGraph)
       c->Depthstandardvalue = m_current->standardvalue;
     m_curve = c.get();
@@ -225,7 +233,7 @@ private:
   }
 
   std::string UserValue(const char* v, int width) const {
-    return CutToWidth(m_model.StandardValues.GetUserValue(v), width);
+    return CutToWidth(m_model.StandardValues.GetUserValue(AsT(v)), width);
   }
 
   void Handle(const pugi::xml_node& el) {
@@ -248,7 +256,7 @@ private:
     }
     if (Is(n, "PicSize") && IsAny(p, {"object", "screen"})) { r.PicSize = AsI(v); return; }
     if (Is(n, "exten") && IsAny(p, {"object", "screen"})) { r.exten = CutToWidth(v, kExtenWidth); return; }
-    if (Is(n, "background") && IsAny(p, {"screen", "object"})) { r.background = v; return; }
+    if (Is(n, "background") && IsAny(p, {"screen", "object"})) { r.background = AsT(v); return; }
     if (Is(n, "HistoryScreen")) { Root().HistoryScreen = TextToBool(v); return; }
     if (Is(n, "type")) { r.type = GetObjectTypeCode(v); return; }
     if (Is(n, "HeaderTop")) { r.HeaderTop = AsI(v); return; }

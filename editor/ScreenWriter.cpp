@@ -17,7 +17,22 @@ namespace {
 
 std::string I(long long v) { return std::to_string(v); }
 const char* B(bool v) { return v ? "true" : "false"; }
-std::string T(const std::string& v) { return XmlEscape(std::string_view(v)); }
+// A carriage return goes as a reference: a parser turns a raw one into a
+// line feed.
+std::string T(const std::string& v) {
+  const std::string escaped = XmlEscape(std::string_view(v));
+  if (escaped.find('\r') == std::string::npos)
+    return escaped;
+  std::string out;
+  out.reserve(escaped.size() + 8);
+  for (char c : escaped) {
+    if (c == '\r')
+      out += "&#13;";
+    else
+      out += c;
+  }
+  return out;
+}
 
 // One element with its value on one line.
 std::string El(const char* name, const std::string& value) {
@@ -113,14 +128,12 @@ std::string Part(const char* name, const std::string& text, int32_t color,
   return s + FontBlock("font", font) + Close(name);
 }
 
-std::string Frame_AsXml(const ScreenObject& r, const StandardValueMap& v, WriteFailures& fail) {
-  std::string s = OpenId("object", r.id) + El("type", "Frame") + Geometry_AsXml(r) +
-                  ElI("color", r.color) + Open("title") + "\n" + ElT("text", r.TitleText) +
-                  ElI("color", r.TitleColor) + ElI("height", R(r.TitleRect).height) +
-                  FontBlock("font", r.TitleFont) + Close("title");
-  for (const ScreenObject* c : r.Children)
-    s += Object_AsXml(*c, v, fail);
-  return s + Close("object");
+// A frame and a graph scroll hold other records: their text is a head, the
+// children's texts and a tail, written by AppendObject without recursion.
+std::string FrameHead(const ScreenObject& r) {
+  return OpenId("object", r.id) + El("type", "Frame") + Geometry_AsXml(r) + ElI("color", r.color) +
+         Open("title") + "\n" + ElT("text", r.TitleText) + ElI("color", r.TitleColor) +
+         ElI("height", R(r.TitleRect).height) + FontBlock("font", r.TitleFont) + Close("title");
 }
 
 std::string CommentBox_AsXml(const ScreenObject& r) {
@@ -204,17 +217,20 @@ std::string Tank_AsXml(const ScreenObject& r, const StandardValueMap& v) {
          ElI("orientation", g.orientation) + Close("object");
 }
 
-std::string PerformanceGraph_AsXml(const ScreenObject& r, const StandardValueMap& v,
-                                   WriteFailures& fail) {
+std::string PerformanceGraphHead(const ScreenObject& r) {
   std::string s = OpenId("object", r.id) + El("type", "PerformanceGraph") + Geometry_AsXml(r) +
                   ElI("color", r.color) + ElI("HeaderTop", r.HeaderTop);
-  if (!r.Children.empty()) {
+  if (!r.Children.empty())
     s += Open("graphes") + "\n";
-    for (const ScreenObject* c : r.Children)
-      s += Object_AsXml(*c, v, fail);
-    s += Close("graphes");
-  }
-  return s + Close("object");
+  return s;
+}
+
+bool IsContainer(int32_t type) { return type == otFrame || type == otGraphScroll; }
+
+std::string ContainerTail(const ScreenObject& r) {
+  if (r.type == otGraphScroll && !r.Children.empty())
+    return Close("graphes") + Close("object");
+  return Close("object");
 }
 
 std::string Graph_AsXml(const ScreenObject& r, bool timeGraph, const StandardValueMap& v) {
@@ -291,9 +307,12 @@ std::string Curve_AsXml(const ScreenCurve& c, const StandardValueMap& v) {
          Close("curve");
 }
 
-std::string Object_AsXml(const ScreenObject& r, const StandardValueMap& v, WriteFailures& fail) {
+namespace {
+
+// The element of a record without children (or the head of a container).
+std::string OwnText(const ScreenObject& r, const StandardValueMap& v, WriteFailures& fail) {
   switch (r.type) {
-    case otFrame: return Frame_AsXml(r, v, fail);
+    case otFrame: return FrameHead(r);
     case otLithologyHeader: return LithologyHeader_AsXml(r);
     case otPicture: return Picture_AsXml(r, fail);
     case otValueBox: return ValueBox_AsXml(r, v);
@@ -305,11 +324,47 @@ std::string Object_AsXml(const ScreenObject& r, const StandardValueMap& v, Write
     case otTimeGraph: return Graph_AsXml(r, true, v);
     case otDepthGraph: return Graph_AsXml(r, false, v);
     case otLithology: return Lithology_AsXml(r, v);
-    case otGraphScroll: return PerformanceGraph_AsXml(r, v, fail);
+    case otGraphScroll: return PerformanceGraphHead(r);
     case otDataTable: return DataTable_AsXml(r, v);
     case otCommentBox: return CommentBox_AsXml(r);
     default: return {};
   }
+}
+
+// Appends the element of top and of everything nested in it: one pass over
+// the records with a stack of open containers, so the time and the text grow
+// with the number of records, whatever their nesting.
+void AppendObject(std::string& out, const ScreenObject& top, const StandardValueMap& v,
+                  WriteFailures& fail) {
+  struct Open {
+    const ScreenObject* rec;
+    size_t next;
+  };
+  std::vector<Open> open;
+  auto enter = [&](const ScreenObject& r) {
+    out += OwnText(r, v, fail);
+    if (IsContainer(r.type))
+      open.push_back({&r, 0});
+  };
+  enter(top);
+  while (!open.empty()) {
+    Open& o = open.back();
+    if (o.next < o.rec->Children.size()) {
+      const ScreenObject* child = o.rec->Children[o.next++];
+      enter(*child); // may grow the stack; o is not used after this
+    } else {
+      out += ContainerTail(*o.rec);
+      open.pop_back();
+    }
+  }
+}
+
+} // namespace
+
+std::string Object_AsXml(const ScreenObject& r, const StandardValueMap& v, WriteFailures& fail) {
+  std::string out;
+  AppendObject(out, r, v, fail);
+  return out;
 }
 
 ScreenXmlResult ScreenXML(const ScreenObject& screen, const StandardValueMap& v) {
@@ -328,7 +383,7 @@ ScreenXmlResult ScreenXML(const ScreenObject& screen, const StandardValueMap& v)
     }
   }
   for (const ScreenObject* c : screen.Children)
-    s += Object_AsXml(*c, v, fail);
+    AppendObject(s, *c, v, fail);
   s += "</screen>";
 
   std::string error;

@@ -12,8 +12,9 @@ inline constexpr unsigned kXmlParseOptions = pugi::parse_default | pugi::parse_w
 
 // Loads text into doc; on failure returns false with the reason in error.
 bool LoadXml(pugi::xml_document& doc, std::string_view text, std::string& error);
-// The document's own serialisation (UTF-8, indented); with a declaration
-// for files, without for clipboard pieces.
+// The document's serialisation (UTF-8, indented, a carriage return in a text
+// as a character reference); with a declaration for files, without for
+// clipboard pieces. Time and text grow linearly with the document.
 std::string SaveXml(const pugi::xml_document& doc, bool declaration);
 // Parses text and serialises it again; on a parse failure returns empty
 // text and the reason in error.

@@ -41,11 +41,11 @@ TEST(FloatText, FormsOfTheScreenFile) {
 TEST(FloatText, EveryFloatSurvivesBothFormsBitForBit) {
   std::mt19937 rng(12345);
   std::vector<float> values = {std::numeric_limits<float>::max(), std::numeric_limits<float>::min(),
-                               std::numeric_limits<float>::denorm_min(), -0.0f, 16777217.f,
+                               std::numeric_limits<float>::denorm_min(), 16777217.f,
                                std::numeric_limits<float>::infinity()};
   for (int i = 0; i < 20000; ++i) {
     const float f = std::bit_cast<float>(static_cast<uint32_t>(rng()));
-    if (!std::isnan(f))
+    if (!std::isnan(f) && f != 0)
       values.push_back(f);
   }
   for (float f : values) {
@@ -54,6 +54,10 @@ TEST(FloatText, EveryFloatSurvivesBothFormsBitForBit) {
       ASSERT_EQ(std::bit_cast<uint32_t>(f), std::bit_cast<uint32_t>(back)) << text;
     }
   }
+  // Zero has one form: a negative zero is written "0" and reads back as +0.
+  EXPECT_EQ("0", FormatF18(-0.0f));
+  EXPECT_EQ("0", FormatF15(-0.0f));
+  EXPECT_FALSE(std::signbit(ReadFloat(FormatF18(-0.0f))));
   // strtod's reading: leading number only, no number gives 0, too large an infinity.
   EXPECT_EQ(2.5f, ReadFloat(" 2.5abc"));
   EXPECT_EQ(0.f, ReadFloat("abc"));
