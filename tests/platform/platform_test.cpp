@@ -14,6 +14,7 @@
 #include <chrono>
 #include <clocale>
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <ctime>
 
@@ -33,6 +34,48 @@ TEST(NumText, LeadingNumberReadsAsAtof) {
   EXPECT_EQ(LeadingInt("  -42xyz"), -42);
   EXPECT_EQ(LeadingInt("x1"), 0);
   EXPECT_EQ(LeadingInt("99999999999999"), INT32_MAX);
+}
+
+// Numbers from outside become integers only through the clamped conversion:
+// truncation toward zero, the type's ends beyond its range, 0 for NaN.
+TEST(NumText, ClampedConversionsNeverOverflow) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double v;
+    int32_t i32;
+    int64_t i64;
+  } cases[] = {
+      {0.0, 0, 0},
+      {-0.0, 0, 0},
+      {2.9, 2, 2},
+      {-2.9, -2, -2},
+      {2147483647.0, INT32_MAX, 2147483647LL},
+      {2147483648.5, INT32_MAX, 2147483648LL},
+      {-2147483649.0, INT32_MIN, -2147483649LL},
+      {1e301, INT32_MAX, INT64_MAX},
+      {-1e301, INT32_MIN, INT64_MIN},
+      {9223372036854775807.0, INT32_MAX, INT64_MAX}, // rounds to 2^63
+      {-9223372036854775808.0, INT32_MIN, INT64_MIN},
+      {inf, INT32_MAX, INT64_MAX},
+      {-inf, INT32_MIN, INT64_MIN},
+      {nan, 0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ClampToInt(c.v), c.i32) << c.v;
+    EXPECT_EQ(ClampToInt64(c.v), c.i64) << c.v;
+  }
+  EXPECT_EQ(ClampToInt(5000000000LL), INT32_MAX);
+  EXPECT_EQ(ClampToInt(-5000000000LL), INT32_MIN);
+  EXPECT_EQ(ClampToInt(-7LL), -7);
+  EXPECT_EQ(LeadingInt("99999999999999999999"), INT32_MAX);
+  EXPECT_EQ(LeadingInt("-99999999999999999999"), INT32_MIN);
+  // Floats: strtof's rounding at the top, infinities past it, NaN kept.
+  EXPECT_EQ(ClampToFloat(1e39), std::numeric_limits<float>::infinity());
+  EXPECT_EQ(ClampToFloat(-1e39), -std::numeric_limits<float>::infinity());
+  EXPECT_EQ(ClampToFloat(3.4028235e38), std::numeric_limits<float>::max());
+  EXPECT_EQ(ClampToFloat(0.5), 0.5f);
+  EXPECT_TRUE(std::isnan(ClampToFloat(nan)));
 }
 
 TEST(NumText, StrictParse) {
