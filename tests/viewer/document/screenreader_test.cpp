@@ -437,6 +437,65 @@ TEST_F(ScreenReaderTest, StructuralFaultsInTheTextFail) {
   }
 }
 
+// Crafted nesting ends the read with one log entry and the records read
+// before it; a file nested right up to the limit still reads.
+TEST_F(ScreenReaderTest, DeepNestingEndsTheReadNotTheProgram) {
+  // About 350 KB nesting 50,000 levels below a first object.
+  QByteArray deep = "<screen screenName='s'><object id='1'><Name>kept</Name></object>";
+  for (int i = 0; i < 50000; ++i)
+    deep += "<a>";
+  deep += "<object id='2'/>";
+  for (int i = 0; i < 50000; ++i)
+    deep += "</a>";
+  deep += "</screen>";
+  ScreenObjectList list;
+  try {
+    HelperAppManager::ReadScreenXmlBytes(deep, list);
+    ADD_FAILURE() << "read succeeded";
+  } catch (const HelperAppManager::ScreenReadError& e) {
+    EXPECT_EQ(e.errorClass(), "EXMLDocError");
+    ErrorLog("TMDIForm", "GetScreenObjects", e.what(), e.errorClass().c_str());
+  }
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1]->Name, QStringLiteral("kept"));
+  EXPECT_EQ(ErrorLogBlocks(), 1);
+
+  // Frames in frames: the innermost of n frames sits at level n + 1 and its
+  // type leaf at n + 2; level 256 is the deepest read.
+  for (const int frames : {254, 255}) {
+    SCOPED_TRACE(frames);
+    QByteArray text = "<screen screenName='s'>";
+    for (int i = 1; i <= frames; ++i)
+      text += "<object id='" + QByteArray::number(i) + "'><type>Frame</type>";
+    for (int i = 0; i < frames; ++i)
+      text += "</object>";
+    text += "</screen>";
+    ScreenObjectList nested;
+    bool ok = true;
+    try {
+      HelperAppManager::ReadScreenXmlBytes(text, nested);
+    } catch (const HelperAppManager::ScreenReadError&) {
+      ok = false;
+    }
+    EXPECT_EQ(ok, frames == 254);
+    ASSERT_EQ(nested.size(), static_cast<size_t>(frames) + 1);
+    for (size_t i = 1; i + 1 < nested.size(); ++i)
+      ASSERT_EQ(Ids(nested[i]->Children), (std::vector<int>{nested[i + 1]->id})) << i;
+  }
+}
+
+// Texts are decoded once by one rule: bytes that are not UTF-8 become
+// U+FFFD; a carriage return written as a reference stays one.
+TEST_F(ScreenReaderTest, TextsAreDecodedOnceAndKeepCarriageReturns) {
+  const ScreenObjectList list = ReadText(
+      "<screen screenName='a\xFF" "b'><object id='1'><type>Label</type>"
+      "<Name>ab\xC3" "cd\xE2\x82</Name><text>one&#13;\ntwo</text></object></screen>");
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0]->Name, QString::fromUtf8("a\uFFFDb"));
+  EXPECT_EQ(list[1]->Name, QString::fromUtf8("ab\uFFFDcd\uFFFD\uFFFD"));
+  EXPECT_EQ(list[1]->text, QStringLiteral("one\r\ntwo"));
+}
+
 TEST_F(ScreenReaderTest, MinimalScreenAndPlainFileWithoutDeclaration) {
   const ScreenObjectList list =
       ReadText("<screen screenName=\"Main\"><width>1024</width><height>768</height></screen>");
