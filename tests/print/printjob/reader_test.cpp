@@ -279,6 +279,26 @@ TEST_F(ReaderTest, MissingAndDeepFiles) {
   EXPECT_EQ(ErrorLogBlocks(), 2);
 }
 
+// Texts that are not UTF-8 are decoded by the one reading rule; numbers far
+// outside the int range are clamped, never converted undefined.
+TEST_F(ReaderTest, BadBytesAndHugeNumbers) {
+  PrintJobList list = Read(
+      "<Tarrowjob><well>W\xFF" "1</well><wellbore>\xC3</wellbore><startIndex>1e301</startIndex>"
+      "<object id='3'><type>PerformanceGraph</type><graphes><lithology id='4'><type>Lithology</type>"
+      "<intervals><interval>1_s=1e300_e=-1e300</interval><interval>2_s=nan_e=inf</interval>"
+      "</intervals></lithology></graphes></object></Tarrowjob>");
+  EXPECT_EQ(ErrorLogBlocks(), 0) << ErrorLogText().toStdString();
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0]->well, QString::fromUtf8("W\uFFFD" "1"));
+  EXPECT_EQ(list[0]->wellbore, QString::fromUtf8("\uFFFD"));
+  EXPECT_EQ(list[0]->startIndex, 1); // the leading integer of "1e301"
+  ASSERT_EQ(list[2]->Intervals.size(), 2u);
+  EXPECT_EQ(list[2]->Intervals[0].start, INT32_MAX);
+  EXPECT_EQ(list[2]->Intervals[0].end, INT32_MIN);
+  EXPECT_EQ(list[2]->Intervals[1].start, 0);
+  EXPECT_EQ(list[2]->Intervals[1].end, INT32_MAX);
+}
+
 // A job as earlier viewers wrote it: no declaration, CR LF line ends.
 TEST_F(ReaderTest, EarlierViewerJobFile) {
   PrintJobList list;
