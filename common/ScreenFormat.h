@@ -6,8 +6,10 @@
 // which the programs differ stay with the program.
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace screenformat {
 
@@ -66,6 +68,16 @@ constexpr int32_t BorderColor = 0;
 constexpr bool IgnoreNullValues = false;
 } // namespace NewObject
 
+// Sets those defaults on a program's own record.
+template <typename Record> void SetNewObjectDefaults(Record& r) {
+  r.ShowAs = NewObject::ShowAs;
+  r.MaxAlarmcolor = NewObject::MaxAlarmcolor;
+  r.MinAlarmcolor = NewObject::MinAlarmcolor;
+  r.TankStyle = NewObject::TankStyle;
+  r.BorderColor = NewObject::BorderColor;
+  r.IgnoreNullValues = NewObject::IgnoreNullValues;
+}
+
 // What a new track (graph element) starts with, where the programs agree.
 namespace NewTrack {
 constexpr int32_t HintStyle = 2;
@@ -77,6 +89,31 @@ namespace NewCurve {
 constexpr int32_t Hashering_Style = 2;
 constexpr int32_t Hashering_Color = 16711680; // blue
 } // namespace NewCurve
+
+// Where a reader of a flat record list stands: the record that receives
+// leaf values (the one created last) and the curve of it that receives curve
+// values. Each read has its own, so reads never share a cursor.
+template <typename Record> struct ReadPosition {
+  using List = std::vector<std::unique_ptr<Record>>;
+  explicit ReadPosition(List& l) : list(l) {}
+  List& list;
+  int CurrentObjectIndex = 0;
+  int CurrentCurveIndex = -1;
+
+  // nullptr where the position names no record or curve.
+  Record* CurrentRecord() const {
+    if (CurrentObjectIndex < 0 || static_cast<size_t>(CurrentObjectIndex) >= list.size())
+      return nullptr;
+    return list[static_cast<size_t>(CurrentObjectIndex)].get();
+  }
+  auto* CurrentCurve() const {
+    Record* r = CurrentRecord();
+    using Curve = typename decltype(r->Curves)::value_type;
+    if (!r || CurrentCurveIndex < 0 || static_cast<size_t>(CurrentCurveIndex) >= r->Curves.size())
+      return static_cast<Curve*>(nullptr);
+    return &r->Curves[static_cast<size_t>(CurrentCurveIndex)];
+  }
+};
 
 // The unit a field counts its width in: texts held as QString count UTF-16
 // units; fixed binary fields count the bytes of their UTF-8 form.

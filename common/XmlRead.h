@@ -73,4 +73,15 @@ template <typename Visit> void ForEachElement(const pugi::xml_node& root, Visit&
   }
 }
 
+// ForEachElement that ends at the first element nested deeper than
+// kMaxNesting: it calls tooDeep(message) for it, which must throw.
+template <typename Visit, typename TooDeep>
+void ForEachElementBounded(const pugi::xml_node& root, Visit&& visit, TooDeep&& tooDeep) {
+  ForEachElement(root, [&](const pugi::xml_node& el, int level) {
+    if (level > kMaxNesting)
+      tooDeep("elements are nested more than " + std::to_string(kMaxNesting) + " levels deep");
+    visit(el);
+  });
+}
+
 } // namespace xmlread

@@ -74,13 +74,9 @@ private:
   // A loop, not a recursion: a crafted file cannot exhaust the stack, and
   // nesting past anything the writer makes ends the load.
   void Walk(const pugi::xml_node& root) {
-    xmlread::ForEachElement(root, [this](const pugi::xml_node& el, int level) {
-      if (level > xmlread::kMaxNesting)
-        throw LoadFailure{"elements are nested more than " + std::to_string(xmlread::kMaxNesting) +
-                              " levels deep",
-                          "EScreenFormatError"};
-      Handle(el);
-    });
+    xmlread::ForEachElementBounded(
+        root, [this](const pugi::xml_node& el) { Handle(el); },
+        [](const std::string& why) { throw LoadFailure{why, "EScreenFormatError"}; });
   }
 
   static int32_t IdOf(const pugi::xml_node& el) {
@@ -128,13 +124,7 @@ private:
     r->FromClipboard = (underRoot && m_fromText) ? 1 : 0;
     if (underRoot)
       link = &Root();
-    namespace NO = screenformat::NewObject;
-    r->ShowAs = NO::ShowAs;
-    r->MaxAlarmcolor = NO::MaxAlarmcolor;
-    r->MinAlarmcolor = NO::MinAlarmcolor;
-    r->TankStyle = NO::TankStyle;
-    r->BorderColor = NO::BorderColor;
-    r->IgnoreNullValues = NO::IgnoreNullValues;
+    screenformat::SetNewObjectDefaults(*r);
     if (link)
       link->Children.push_back(r);
   }

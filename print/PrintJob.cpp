@@ -50,14 +50,7 @@ using xmlread::Is;
 using xmlread::IsAny;
 using xmlread::ElementText;
 
-// The reader's position during one reading: the record that receives leaf
-// values and the curve of it that receives curve values.
-struct ReadState {
-  explicit ReadState(PrintJobList& l) : list(l) {}
-  PrintJobList& list;
-  int CurrentObjectIndex = 0;
-  int CurrentCurveIndex = -1;
-};
+using ReadState = screenformat::ReadPosition<ScreenObject>;
 
 QString Cut(const QString& text, int width) { return screenformat::CutToField(text, width); }
 
@@ -76,16 +69,18 @@ float ToFloat(const QString& text) { return platform::ClampToFloat(platform::Lea
 int TruncToInt(float v) { return platform::ClampToInt(static_cast<double>(v)); }
 
 ScreenObject& Current(ReadState& st) {
-  if (st.CurrentObjectIndex < 0 || static_cast<size_t>(st.CurrentObjectIndex) >= st.list.size())
+  ScreenObject* r = st.CurrentRecord();
+  if (!r)
     Fail("List index out of bounds (" + std::to_string(st.CurrentObjectIndex) + ")", "EListError");
-  return *st.list[st.CurrentObjectIndex];
+  return *r;
 }
 
 CurveObj& CurrentCurve(ReadState& st) {
-  ScreenObject& r = Current(st);
-  if (st.CurrentCurveIndex < 0 || static_cast<size_t>(st.CurrentCurveIndex) >= r.Curves.size())
+  Current(st);
+  CurveObj* c = st.CurrentCurve();
+  if (!c)
     Fail("List index out of bounds (" + std::to_string(st.CurrentCurveIndex) + ")", "EListError");
-  return r.Curves[st.CurrentCurveIndex];
+  return *c;
 }
 
 void NewTrack(const pugi::xml_node& child, ReadState& st, RecordKind kind) {
@@ -406,13 +401,9 @@ void ReadPrintJobNode(const pugi::xml_node& node, PrintJobList& list) {
   }
   // A loop, not a recursion; nesting beyond anything the viewer writes ends
   // the reading.
-  xmlread::ForEachElement(node, [&](const pugi::xml_node& child, int level) {
-    if (level > xmlread::kMaxNesting)
-      Fail("The job nests elements more than " + std::to_string(xmlread::kMaxNesting) +
-               " levels deep",
-           "EXMLDocError");
-    HandleChild(child, child.parent(), st);
-  });
+  xmlread::ForEachElementBounded(
+      node, [&](const pugi::xml_node& child) { HandleChild(child, child.parent(), st); },
+      [](const std::string& why) { Fail("In the job " + why, "EXMLDocError"); });
 }
 
 void ReadXmlBytes(const QByteArray& bytes, PrintJobList& list) {

@@ -38,11 +38,8 @@ using xmlread::ElementText;
 // The reader's position during one read: the record that receives leaf
 // values, the curve of it that receives curve values, and the first record
 // of each id (parents are found by id, the earliest record winning).
-struct ReadState {
-  explicit ReadState(ScreenObjectList& l) : list(l) {}
-  ScreenObjectList& list;
-  int CurrentObjectIndex = 0;
-  int CurrentCurveIndex = -1;
+struct ReadState : screenformat::ReadPosition<ScreenObject> {
+  using ReadPosition::ReadPosition;
   std::unordered_map<int32_t, ScreenObject*> firstById;
 
   void Append(std::unique_ptr<ScreenObject> rec) {
@@ -120,16 +117,18 @@ ScreenObject* FindById(ReadState& st, int id) {
 }
 
 ScreenObject& Current(ReadState& st) {
-  if (st.CurrentObjectIndex < 0 || static_cast<size_t>(st.CurrentObjectIndex) >= st.list.size())
+  ScreenObject* r = st.CurrentRecord();
+  if (!r)
     Fail("List index out of bounds (" + std::to_string(st.CurrentObjectIndex) + ")", "EListError");
-  return *st.list[st.CurrentObjectIndex];
+  return *r;
 }
 
 CurveObj& CurrentCurve(ReadState& st) {
-  ScreenObject& r = Current(st);
-  if (st.CurrentCurveIndex < 0 || static_cast<size_t>(st.CurrentCurveIndex) >= r.Curves.size())
+  Current(st);
+  CurveObj* c = st.CurrentCurve();
+  if (!c)
     Fail("List index out of bounds (" + std::to_string(st.CurrentCurveIndex) + ")", "EListError");
-  return r.Curves[st.CurrentCurveIndex];
+  return *c;
 }
 
 void AppendToParent(ScreenObject* parent, ScreenObject* child) {
@@ -150,13 +149,7 @@ void CreateObject(const pugi::xml_node& child, const pugi::xml_node& parentNode,
   }
   rec->id = ToInt(RequiredAttribute(child, "id"));
   AppendToParent(parent, rec.get());
-  namespace NO = screenformat::NewObject;
-  rec->ShowAs = NO::ShowAs;
-  rec->MaxAlarmcolor = NO::MaxAlarmcolor;
-  rec->MinAlarmcolor = NO::MinAlarmcolor;
-  rec->TankStyle = NO::TankStyle;
-  rec->BorderColor = NO::BorderColor;
-  rec->IgnoreNullValues = NO::IgnoreNullValues;
+  screenformat::SetNewObjectDefaults(*rec);
   st.CurrentCurveIndex = -1;
   st.Append(std::move(rec));
 }
@@ -630,13 +623,9 @@ void ReadScreenNode(const pugi::xml_node& node, ScreenObjectList& list) {
   }
   // A loop, not a recursion: a crafted file cannot exhaust the stack, and
   // nesting past what any editor writes ends the read.
-  xmlread::ForEachElement(node, [&](const pugi::xml_node& child, int level) {
-    if (level > xmlread::kMaxNesting)
-      Fail("The screen file nests elements more than " + std::to_string(xmlread::kMaxNesting) +
-               " levels deep",
-           "EXMLDocError");
-    HandleChild(child, child.parent(), st);
-  });
+  xmlread::ForEachElementBounded(
+      node, [&](const pugi::xml_node& child) { HandleChild(child, child.parent(), st); },
+      [](const std::string& why) { Fail("In the screen file " + why, "EXMLDocError"); });
 }
 
 void ReadScreenXmlBytes(const QByteArray& raw, ScreenObjectList& list) {
