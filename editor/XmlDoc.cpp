@@ -17,7 +17,7 @@ namespace {
 
 // Nesting deeper than this is written without further indentation, so that
 // the text grows with the number of elements, not with their depth.
-constexpr int kMaxIndent = 64;
+constexpr int kMaxIndent = 16;
 
 void Indent(std::string& out, int depth) { out.append(2 * static_cast<size_t>(std::min(depth, kMaxIndent)), ' '); }
 
