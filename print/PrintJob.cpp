@@ -403,7 +403,7 @@ void ReadPrintJobNode(const pugi::xml_node& node, PrintJobList& list) {
   // the reading.
   xmlread::ForEachElementBounded(
       node, [&](const pugi::xml_node& child) { HandleChild(child, child.parent(), st); },
-      [](const std::string& why) { Fail("In the job " + why, "EXMLDocError"); });
+      [](const std::string& why) { Fail("In the job, " + why, "EXMLDocError"); });
 }
 
 void ReadXmlBytes(const QByteArray& bytes, PrintJobList& list) {

@@ -625,7 +625,7 @@ void ReadScreenNode(const pugi::xml_node& node, ScreenObjectList& list) {
   // nesting past what any editor writes ends the read.
   xmlread::ForEachElementBounded(
       node, [&](const pugi::xml_node& child) { HandleChild(child, child.parent(), st); },
-      [](const std::string& why) { Fail("In the screen file " + why, "EXMLDocError"); });
+      [](const std::string& why) { Fail("In the screen file, " + why, "EXMLDocError"); });
 }
 
 void ReadScreenXmlBytes(const QByteArray& raw, ScreenObjectList& list) {
