@@ -1,0 +1,270 @@
+#include "editor/windows/WorkSpace.h"
+
+#include "common/ErrorLog.h"
+#include "editor/ScreenFileReader.h"
+#include "editor/controls/DesignerWidgets.h"
+#include "editor/windows/InspectorFrame.h"
+#include "editor/windows/MainScreen.h"
+#include "platform/Color.h"
+#include "platform/Prompter.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QResizeEvent>
+#include <algorithm>
+
+using editor::ScreenObject;
+
+TWorkSpace_Frm::TWorkSpace_Frm(TMainScreen& main, QWidget* parent) : QWidget(parent), m_main(main) {
+  setObjectName(QStringLiteral("WorkSpace_Frm"));
+  resize(819, 621);
+  QFont f(QStringLiteral("Tahoma"));
+  f.setPixelSize(11);
+  setFont(f);
+  designer::SetControlColor(this, platform::clBtnFace);
+  NextObjectNumber = 1;
+  PasteCount = 1;
+
+  BackGround_Img = new TImage(this);
+  BackGround_Img->setObjectName(QStringLiteral("BackGround_Img"));
+  BackGround_Img->Stretch = true;
+  BackGround_Img->setGeometry(-10, 416, 5, 81);
+  CreateEditMenu();
+
+  const bool opened = !m_main.ScreenFileName.isEmpty() && OpenScreenFile();
+  if (!opened) {
+    // A file that cannot be read leaves a new screen without a file name,
+    // so that a save never overwrites it with what was read of it.
+    m_main.ScreenFileName.clear();
+    m_main.Model.Clear();
+    NewScreenRecord();
+  }
+  setWindowTitle(ScreenName);
+  Modified = false;
+}
+
+TWorkSpace_Frm::~TWorkSpace_Frm() {
+  for (auto& rec : m_main.Model.ScreenObjects) {
+    rec->DesignerControl = nullptr;
+    rec->HeaderControl = nullptr;
+  }
+}
+
+bool TWorkSpace_Frm::OpenScreenFile() {
+  editor::EditorModel& model = m_main.Model;
+  if (!editor::ReadXmlFile(model, m_main.ScreenFileName.toStdString(), false) || !model.Screen())
+    return false;
+  ScreenObject* screen = model.Screen();
+  ScreenName = QString::fromStdString(screen->Name);
+  screen->DesignerControl = this;
+  // A stored size of 0 would leave nothing to work on.
+  m_wanted = QSize(screen->width > 0 ? screen->width : width(),
+                   screen->height > 0 ? screen->height : height());
+  resize(m_wanted);
+  m_main.ShowObjectProperties(screen);
+  m_main.txtScreenObjects->clear();
+  m_main.txtScreenObjects->addItem(objectName());
+  m_main.txtScreenObjects->setCurrentIndex(0);
+  UsedNames.clear();
+  UsedNames.insert(objectName().toStdString());
+  designer::BuildControls(*this, *screen);
+  int largest = 0;
+  for (size_t i = 1; i < model.ScreenObjects.size(); ++i)
+    largest = std::max(largest, model.ScreenObjects[i]->id);
+  if (NextObjectNumber <= largest)
+    NextObjectNumber = largest + 1;
+  return true;
+}
+
+void TWorkSpace_Frm::NewScreenRecord() {
+  ScreenName = QStringLiteral("new screen");
+  auto rec = std::make_unique<ScreenObject>();
+  rec->Name = "new screen";
+  rec->id = 0;
+  rec->type = TMainScreen::GetControlType(this);
+  rec->width = width();
+  rec->height = height();
+  rec->DesignerControl = this;
+  ScreenObject* screen = rec.get();
+  m_main.Model.ScreenObjects.push_back(std::move(rec));
+  m_wanted = size();
+  m_main.ShowObjectProperties(screen);
+  m_main.txtScreenObjects->clear();
+  m_main.txtScreenObjects->addItem(objectName());
+  m_main.txtScreenObjects->setCurrentIndex(0);
+  UsedNames.clear();
+  UsedNames.insert(objectName().toStdString());
+}
+
+void TWorkSpace_Frm::CreateEditMenu() {
+  Edit_Menu = new QMenu(this);
+  Edit_Menu->setObjectName(QStringLiteral("Edit_Menu"));
+  auto add = [&](const char* name, const char* caption, QKeySequence key) {
+    QAction* a = Edit_Menu->addAction(QString::fromLatin1(caption));
+    a->setObjectName(QString::fromLatin1(name));
+    a->setShortcut(key);
+    a->setEnabled(false);
+    return a;
+  };
+  CopyMenuItem = add("CopyMenuItem", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
+  CutMenuItem = add("CutMenuItem", "Cut", QKeySequence(Qt::CTRL | Qt::Key_X));
+  DeleteMenuItem = add("DeleteMenuItem", "Delete", QKeySequence(Qt::Key_Delete));
+  Edit_Menu->addSeparator();
+  PasteMenuItem = add("PasteMenuItem", "Paste", QKeySequence(Qt::CTRL | Qt::Key_V));
+  Edit_Menu->addSeparator();
+  AlignMenuItem = Edit_Menu->addMenu(QStringLiteral("Align"));
+  AlignMenuItem->setObjectName(QStringLiteral("AlignMenuItem"));
+  AlignMenuItem->setEnabled(false);
+  const std::pair<const char*, const char*> align[] = {
+      {"AlignLeftMenuItem", "Align Left"},
+      {"AlignRightMenuItem", "Align Right"},
+      {"AlignTopMenuItem", "Align Top"},
+      {"AlignBottomMenuItem", "Align Bottom"},
+      {"SpaceEquallyVerticallyMenuItem", "Space Equally Vertically"},
+      {"SpaceEquallyHorizontallyMenuItem", "Space Equally Horizontally"}};
+  for (const auto& [name, caption] : align)
+    AlignMenuItem->addAction(QString::fromLatin1(caption))->setObjectName(QString::fromLatin1(name));
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(this, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { Edit_Menu->popup(mapToGlobal(p)); });
+}
+
+int TWorkSpace_Frm::RoundUpDown_Ten(int value) {
+  if (value <= 0)
+    return 0;
+  const int r = value % 10;
+  return r <= 4 ? value - r : value - r + 10;
+}
+
+bool TWorkSpace_Frm::AskSaveChanges() {
+  if (!Modified)
+    return true;
+  const int answer = platform::GetPrompter().Message(
+      this, QCoreApplication::applicationName(),
+      QStringLiteral("Current Screen Will be closed \n Do you want to save the changes before closing ?"),
+      platform::MsgIcon::Question, platform::mbYes | platform::mbNo | platform::mbCancel);
+  if (answer == platform::mbNo)
+    return true;
+  if (answer != platform::mbYes)
+    return false;
+  m_main.btnSaveClick();
+  // Going on is safe only when the screen really was saved.
+  return !Modified;
+}
+
+void TWorkSpace_Frm::ShowBackgroundImageSetting() {
+  const ScreenObject* screen = m_main.Model.Screen();
+  if (m_main.ScreenFileName.isEmpty() || !screen || screen->background.empty())
+    return;
+  m_main.Inspector->SetItem(editor::otScreen, QStringLiteral("chkFormShowBackImage"),
+                            QStringLiteral("true"));
+  ShowBackground(true);
+}
+
+void TWorkSpace_Frm::ShowBackground(bool show) {
+  const ScreenObject* screen = m_main.Model.Screen();
+  QImage picture;
+  if (show && screen && designer::DecodeStoredPicture(*screen, picture)) {
+    BackGround_Img->SetPicture(picture);
+    BackGround_Img->setGeometry(rect());
+    BackGround_Img->lower();
+    BackGround_Img->show();
+    return;
+  }
+  BackGround_Img->setGeometry(-10, BackGround_Img->y(), 5, BackGround_Img->height());
+}
+
+void TWorkSpace_Frm::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setPen(Qt::black);
+  for (int y = 0; y < height(); y += 10)
+    for (int x = 0; x < width(); x += 10)
+      p.drawPoint(x, y);
+}
+
+void TWorkSpace_Frm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (BackGround_Img->x() >= 0)
+    BackGround_Img->setGeometry(rect());
+  ScreenObject* screen = m_main.Model.Screen();
+  if (!screen || screen->DesignerControl != this)
+    return;
+  // The surface's size is the screen's size as saved; resizing is no edit.
+  screen->width = width();
+  screen->height = height();
+  m_main.Inspector->SetItem(editor::otScreen, QStringLiteral("txtFormWidth"),
+                            QString::number(width()));
+  m_main.Inspector->SetItem(editor::otScreen, QStringLiteral("txtFormHeight"),
+                            QString::number(height()));
+}
+
+void TWorkSpace_Frm::ListObjectName(const std::string& name) {
+  m_main.txtScreenObjects->addItem(QString::fromStdString(name));
+}
+
+void TWorkSpace_Frm::HookControl(QWidget* control, designer::HandlerSet set) {
+  using designer::HandlerSet;
+  switch (set) {
+    case HandlerSet::Frame:
+    case HandlerSet::Simple:
+    case HandlerSet::Instrument:
+    case HandlerSet::GraphScroll:
+    case HandlerSet::DataTable:
+    case HandlerSet::CommentBoxGrid:
+      control->setContextMenuPolicy(Qt::CustomContextMenu);
+      connect(control, &QWidget::customContextMenuRequested, this,
+              [this, control](const QPoint& p) { Edit_Menu->popup(control->mapToGlobal(p)); });
+      break;
+    default:
+      break;
+  }
+}
+
+void TWorkSpace_Frm::DeleteRecordControls(ScreenObject* rec) {
+  const std::vector<ScreenObject*> children = rec->Children;
+  for (ScreenObject* child : children)
+    DeleteRecordControls(child);
+  const int item = m_main.txtScreenObjects->findText(QString::fromStdString(rec->Name));
+  if (item > 0)
+    m_main.txtScreenObjects->removeItem(item);
+  UsedNames.erase(rec->Name);
+  if (rec->HeaderControl && rec->type != editor::otScreen)
+    delete rec->HeaderControl;
+  if (rec->DesignerControl && rec->DesignerControl != this)
+    delete rec->DesignerControl;
+  if (CurrentControlPtr == rec->DesignerControl)
+    CurrentControlPtr = nullptr;
+  std::erase(SelectedControlList, rec->DesignerControl);
+  m_main.Model.DeleteRecord(rec);
+}
+
+void TWorkSpace_Frm::DeleteControl(QWidget* control) {
+  if (!control || control == this)
+    return;
+  for (const auto& rec : m_main.Model.ScreenObjects)
+    if (rec->DesignerControl == control) {
+      DeleteRecordControls(rec.get());
+      Modified = true;
+      return;
+    }
+}
+
+void TWorkSpace_Frm::HideGrips(bool) {}
+
+void TWorkSpace_Frm::ClearSelection(bool) {
+  SelectedControlList.clear();
+  CurrentControlPtr = nullptr;
+}
+
+void TWorkSpace_Frm::BuildPastedControls(ScreenObject* source, ScreenObject* target, QPoint) {
+  editor::AdoptPastedRecords(m_main.Model, source, target, [this](ScreenObject* rec, ScreenObject* into) {
+    if (!into->DesignerControl)
+      return false;
+    designer::BuildObject(*this, *rec, into->DesignerControl, true, true);
+    ++NextObjectNumber;
+    return rec->DesignerControl != nullptr;
+  });
+  Modified = true;
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The design surface: the screen being edited, every object a designer
+// control on it (or inside a frame or graph scroll on it), placed on a
+// 10-pixel grid. It owns the controls, the selection and the modified flag
+// behind the close question; the records belong to the main window.
+#include "editor/Clipboard.h"
+#include "editor/controls/DesignerBuild.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+class QMenu;
+class QAction;
+class TImage;
+class TMainScreen;
+
+class TWorkSpace_Frm : public QWidget, public designer::DesignerHost, public editor::DesignSurface {
+  Q_OBJECT
+public:
+  // Opens the main window's ScreenFileName, or starts a new screen when it
+  // is empty or cannot be read.
+  explicit TWorkSpace_Frm(TMainScreen& main, QWidget* parent = nullptr);
+  ~TWorkSpace_Frm() override;
+
+  // The close question: true when the caller may go on.
+  bool AskSaveChanges();
+  // The grid rounding: to the nearest multiple of 10, never below 0.
+  static int RoundUpDown_Ten(int value);
+  // Ticks the screen page's background setting, and shows the background,
+  // when the opened file carried one.
+  void ShowBackgroundImageSetting();
+  // Shows the screen's stored picture over the whole surface, or parks it.
+  void ShowBackground(bool show);
+  // The size the surface wants (taken from the file, or the window's).
+  QSize WantedSize() const { return m_wanted; }
+
+  int ControlMouseX = 0, ControlMouseY = 0;
+  int FrameMouseX = 0, FrameMouseY = 0;
+  int SizingGrip = 0;
+  bool Sizing = false;
+  bool RubberBand = false;
+  QPoint RubberBandStart;
+  QRect RubberBandRect;
+  int DragStartLeft = 0, DragStartTop = 0;
+  bool Modified = false;
+  QString ScreenName;
+  std::vector<QWidget*> SelectedControlList;
+  QWidget* CurrentControlPtr = nullptr;
+
+  TImage* BackGround_Img = nullptr;
+  QMenu* Edit_Menu = nullptr;
+  QAction* CopyMenuItem = nullptr;
+  QAction* CutMenuItem = nullptr;
+  QAction* DeleteMenuItem = nullptr;
+  QAction* PasteMenuItem = nullptr;
+  QMenu* AlignMenuItem = nullptr;
+
+  // DesignerHost.
+  QWidget* Surface() override { return this; }
+  void ListObjectName(const std::string& name) override;
+  void HookControl(QWidget* control, designer::HandlerSet set) override;
+
+  // DesignSurface.
+  QWidget* CurrentControl() const override { return CurrentControlPtr; }
+  std::vector<QWidget*> SelectedControls() const override { return SelectedControlList; }
+  void DeleteControl(QWidget* control) override;
+  void HideGrips(bool restore) override;
+  void ClearSelection(bool all) override;
+  void BuildPastedControls(editor::ScreenObject* source, editor::ScreenObject* target,
+                           QPoint cursor) override;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  void NewScreenRecord();
+  bool OpenScreenFile();
+  void CreateEditMenu();
+  void DeleteRecordControls(editor::ScreenObject* rec);
+
+  TMainScreen& m_main;
+  QSize m_wanted;
+};
