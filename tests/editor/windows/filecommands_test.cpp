@@ -4,7 +4,7 @@
 
 #include "editor/controls/DesignerWidgets.h"
 #include "editor/windows/InspectorFrame.h"
-#include "viewer/ScreenReader.h"
+#include "viewer/document/ScreenReader.h"
 
 #include <QAction>
 #include <QComboBox>
