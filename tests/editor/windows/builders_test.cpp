@@ -18,6 +18,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QDirIterator>
 #include <QHeaderView>
 #include <gtest/gtest.h>
@@ -413,6 +414,23 @@ TEST_F(BuildersTest, AHostilePictureExtensionWritesNothingAndKeepsTheSize) {
     EXPECT_FALSE(designer::PictureFormat(e).isEmpty()) << e;
   for (const char* e : {".tif", ".svg", "..png", ".png.exe"})
     EXPECT_TRUE(designer::PictureFormat(e).isEmpty()) << e;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BuildersTest, AMissingIconIsLoggedAndDrawnInstead) {
+  ASSERT_TRUE(QFile::remove(ProgramFolder() + QStringLiteral("/Icons/Send_Arrow.bmp")));
+  Host host;
+  auto cb = Rec(editor::otCommentBox, 4, "CommentBox4", 0, 0, 100, 180);
+  designer::BuildObject(host, *cb, &host.surface, false, false);
+  ASSERT_TRUE(cb->DesignerControl);
+  auto* send = cb->DesignerControl->findChild<TSpeedButton*>(QStringLiteral("btnSendMessage4"));
+  ASSERT_TRUE(send);
+  EXPECT_FALSE(send->icon().isNull());
+  EXPECT_EQ(1, ErrorLogBlocks());
+  EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("Send_Arrow.bmp")));
 }
 
 } // namespace
