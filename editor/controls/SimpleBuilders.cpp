@@ -205,11 +205,22 @@ bool DecodeStoredPicture(const ScreenObject& rec, QImage& image) {
 
 void BuildPicture(DesignerHost& host, ScreenObject& rec, QWidget* parentControl, bool renumber,
                   bool pasted) {
-  rec.PicturePath.clear();
+  // A new picture shows its file until it is saved; a loaded or pasted one
+  // carries its picture in the record.
+  const bool fromFile = rec.background.empty() && !rec.PicturePath.empty();
+  if (!fromFile)
+    rec.PicturePath.clear();
   auto* img = Outer<TImage>(host, rec, parentControl, renumber, pasted);
   QImage picture;
-  if (DecodeStoredPicture(rec, picture))
+  if (fromFile) {
+    if (picture.load(QString::fromStdString(rec.PicturePath)) && !picture.isNull())
+      img->SetPicture(picture);
+    else
+      ErrorLog("WorkSpace_Frm", "BuildPicture", "cannot read the picture \"" + rec.PicturePath + "\"",
+               "EInvalidGraphic");
+  } else if (DecodeStoredPicture(rec, picture)) {
     img->SetPicture(picture);
+  }
   img->Stretch = true;
   Finish(host, img, rec, HandlerSet::Simple);
 }

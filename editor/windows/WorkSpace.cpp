@@ -8,6 +8,7 @@
 #include "platform/Color.h"
 #include "platform/Prompter.h"
 
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QMenu>
@@ -31,6 +32,9 @@ TWorkSpace_Frm::TWorkSpace_Frm(TMainScreen& main, QWidget* parent) : QWidget(par
   BackGround_Img->setObjectName(QStringLiteral("BackGround_Img"));
   BackGround_Img->Stretch = true;
   BackGround_Img->setGeometry(-10, 416, 5, 81);
+  BackGround_Img->setAcceptDrops(true);
+  BackGround_Img->installEventFilter(this);
+  setAcceptDrops(true);
   CreateEditMenu();
 
   const bool opened = !m_main.ScreenFileName.isEmpty() && OpenScreenFile();
@@ -206,6 +210,12 @@ void TWorkSpace_Frm::ListObjectName(const std::string& name) {
 
 void TWorkSpace_Frm::HookControl(QWidget* control, designer::HandlerSet set) {
   using designer::HandlerSet;
+  control->setAcceptDrops(true);
+  control->installEventFilter(this);
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(control)) {
+    area->viewport()->setAcceptDrops(true);
+    area->viewport()->installEventFilter(this);
+  }
   switch (set) {
     case HandlerSet::Frame:
     case HandlerSet::Simple:

@@ -63,6 +63,16 @@ public:
   void ListObjectName(const std::string& name) override;
   void HookControl(QWidget* control, designer::HandlerSet set) override;
 
+  // Palette drops: a palette caption dropped at pos (target's own
+  // coordinates) on target (the surface, its background or a designer
+  // control). Creates the object where the target takes it.
+  void HandlePaletteDrop(QWidget* target, QPoint pos, const QString& caption);
+  // Creates one object at (x, y) of its container (0: the surface, else the
+  // number of the frame or graph scroll).
+  void DropPaletteObject(int x, int y, const QString& caption, int container);
+  // Height of the title label of object n (0 without one).
+  int TitleHeight(int objectNumber) const;
+
   // DesignSurface.
   QWidget* CurrentControl() const override { return CurrentControlPtr; }
   std::vector<QWidget*> SelectedControls() const override { return SelectedControlList; }
@@ -74,6 +84,10 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
 private:
