@@ -54,6 +54,8 @@ void TWorkSpace_Frm::dropEvent(QDropEvent* event) {
 }
 
 bool TWorkSpace_Frm::eventFilter(QObject* watched, QEvent* event) {
+  if (HandleControlMouse(watched, event))
+    return true;
   switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
@@ -159,6 +161,8 @@ void TWorkSpace_Frm::DropPaletteObject(int x, int y, const QString& caption, int
   }
   model.ScreenObjects.push_back(std::move(made));
   into->Children.push_back(rec);
+  if (designer::IsPlottingType(type))
+    HideGrips(true);
   designer::BuildObject(*this, *rec, into->DesignerControl, false, false);
   if (designer::IsPlottingType(type))
     designer::LayoutGraphScroll(*into);

@@ -406,6 +406,7 @@ void TMainScreen::txtScreenObjectsChange(int index) {
         if (rec->DesignerControl && WorkSpace_Frm) {
           rec->DesignerControl->raise();
           WorkSpace_Frm->CurrentControlPtr = rec->DesignerControl;
+          WorkSpace_Frm->ShowGrips(rec->DesignerControl);
         }
       }
     } else if (WorkSpace_Frm) {

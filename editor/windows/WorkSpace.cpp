@@ -11,10 +11,12 @@
 #include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QAction>
 #include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
 #include <algorithm>
+#include <functional>
 
 using editor::ScreenObject;
 
@@ -33,6 +35,8 @@ TWorkSpace_Frm::TWorkSpace_Frm(TMainScreen& main, QWidget* parent) : QWidget(par
   BackGround_Img->Stretch = true;
   BackGround_Img->setGeometry(-10, 416, 5, 81);
   BackGround_Img->setAcceptDrops(true);
+  CreateGrips();
+  setFocusPolicy(Qt::ClickFocus);
   BackGround_Img->installEventFilter(this);
   setAcceptDrops(true);
   CreateEditMenu();
@@ -133,6 +137,21 @@ void TWorkSpace_Frm::CreateEditMenu() {
   setContextMenuPolicy(Qt::CustomContextMenu);
   connect(this, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { Edit_Menu->popup(mapToGlobal(p)); });
+  connect(Edit_Menu, &QMenu::aboutToShow, this, [this] { Edit_MenuPopup(); });
+  connect(CopyMenuItem, &QAction::triggered, this, [this] { m_main.btnCopyClick(); });
+  connect(CutMenuItem, &QAction::triggered, this, [this] { m_main.btnCutClick(); });
+  connect(PasteMenuItem, &QAction::triggered, this, [this] { m_main.btnPasteClick(); });
+  connect(DeleteMenuItem, &QAction::triggered, this, [this] { DeleteMenuItemClick(); });
+  const std::pair<const char*, std::function<void()>> commands[] = {
+      {"AlignLeftMenuItem", [this] { AlignSelection(AlignSide::Left); }},
+      {"AlignRightMenuItem", [this] { AlignSelection(AlignSide::Right); }},
+      {"AlignTopMenuItem", [this] { AlignSelection(AlignSide::Top); }},
+      {"AlignBottomMenuItem", [this] { AlignSelection(AlignSide::Bottom); }},
+      {"SpaceEquallyVerticallyMenuItem", [this] { SpaceEqually(true); }},
+      {"SpaceEquallyHorizontallyMenuItem", [this] { SpaceEqually(false); }}};
+  for (const auto& [name, command] : commands)
+    if (QAction* a = AlignMenuItem->findChild<QAction*>(QString::fromLatin1(name)))
+      connect(a, &QAction::triggered, this, command);
 }
 
 int TWorkSpace_Frm::RoundUpDown_Ten(int value) {
@@ -186,6 +205,11 @@ void TWorkSpace_Frm::paintEvent(QPaintEvent*) {
   for (int y = 0; y < height(); y += 10)
     for (int x = 0; x < width(); x += 10)
       p.drawPoint(x, y);
+  if (RubberBand && !RubberBandRect.isEmpty()) {
+    p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(RubberBandRect);
+  }
 }
 
 void TWorkSpace_Frm::resizeEvent(QResizeEvent* event) {
@@ -233,39 +257,55 @@ void TWorkSpace_Frm::HookControl(QWidget* control, designer::HandlerSet set) {
 }
 
 void TWorkSpace_Frm::DeleteRecordControls(ScreenObject* rec) {
+  // Contents first: what stands in a frame or graph scroll goes with it,
+  // records and list entries included.
   const std::vector<ScreenObject*> children = rec->Children;
-  for (ScreenObject* child : children)
-    DeleteRecordControls(child);
-  const int item = m_main.txtScreenObjects->findText(QString::fromStdString(rec->Name));
-  if (item > 0)
-    m_main.txtScreenObjects->removeItem(item);
+  for (auto it = children.rbegin(); it != children.rend(); ++it)
+    DeleteRecordControls(*it);
+  const QString name = QString::fromStdString(rec->Name);
   UsedNames.erase(rec->Name);
-  if (rec->HeaderControl && rec->type != editor::otScreen)
-    delete rec->HeaderControl;
-  if (rec->DesignerControl && rec->DesignerControl != this)
-    delete rec->DesignerControl;
-  if (CurrentControlPtr == rec->DesignerControl)
-    CurrentControlPtr = nullptr;
-  std::erase(SelectedControlList, rec->DesignerControl);
+  QWidget* control = rec->DesignerControl;
+  QWidget* partner = rec->HeaderControl;
   m_main.Model.DeleteRecord(rec);
+  const int item = m_main.txtScreenObjects->findText(name);
+  if (item > 0) {
+    m_main.txtScreenObjects->removeItem(item);
+    m_main.txtScreenObjects->setCurrentIndex(0);
+    m_main.txtScreenObjectsChange(0);
+  }
+  // The partner (curve header, header image, header panel) and the control
+  // itself with whatever it holds; a data table's grid goes too, so that
+  // nothing without a record stays on the surface.
+  delete partner;
+  if (control != this)
+    delete control;
 }
 
 void TWorkSpace_Frm::DeleteControl(QWidget* control) {
   if (!control || control == this)
     return;
-  for (const auto& rec : m_main.Model.ScreenObjects)
-    if (rec->DesignerControl == control) {
-      DeleteRecordControls(rec.get());
-      Modified = true;
-      return;
+  // The grips may stand in the container about to go.
+  HideGrips(true);
+  ScreenObject* rec = nullptr;
+  for (const auto& r : m_main.Model.ScreenObjects)
+    if (r->DesignerControl == control) {
+      rec = r.get();
+      break;
     }
+  if (rec)
+    DeleteRecordControls(rec);
+  else
+    delete control;
+  std::erase_if(SelectedControlList, [](const QPointer<QWidget>& p) { return p.isNull(); });
+  Modified = true;
 }
 
-void TWorkSpace_Frm::HideGrips(bool) {}
-
-void TWorkSpace_Frm::ClearSelection(bool) {
-  SelectedControlList.clear();
-  CurrentControlPtr = nullptr;
+std::vector<QWidget*> TWorkSpace_Frm::SelectedControls() const {
+  std::vector<QWidget*> out;
+  for (const auto& p : SelectedControlList)
+    if (p)
+      out.push_back(p.data());
+  return out;
 }
 
 void TWorkSpace_Frm::BuildPastedControls(ScreenObject* source, ScreenObject* target, QPoint) {

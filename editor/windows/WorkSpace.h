@@ -6,7 +6,9 @@
 #include "editor/Clipboard.h"
 #include "editor/controls/DesignerBuild.h"
 
+#include <QImage>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -16,6 +18,29 @@ class QMenu;
 class QAction;
 class TImage;
 class TMainScreen;
+
+// One of the eight grips around the single selection; known by its class.
+class TGrip : public QWidget {
+  Q_OBJECT
+public:
+  TGrip(int number, QWidget* parent);
+  const int Number;  // 1 top left ... 8 bottom right
+  QImage Picture;
+
+protected:
+  void paintEvent(QPaintEvent*) override;
+};
+
+// A corner marker of a multiple selection.
+class TSelectionMarker : public QWidget {
+  Q_OBJECT
+public:
+  explicit TSelectionMarker(QWidget* parent);
+  QImage Picture;
+
+protected:
+  void paintEvent(QPaintEvent*) override;
+};
 
 class TWorkSpace_Frm : public QWidget, public designer::DesignerHost, public editor::DesignSurface {
   Q_OBJECT
@@ -47,8 +72,9 @@ public:
   int DragStartLeft = 0, DragStartTop = 0;
   bool Modified = false;
   QString ScreenName;
-  std::vector<QWidget*> SelectedControlList;
-  QWidget* CurrentControlPtr = nullptr;
+  // Guarded: a control deleted elsewhere never stays selected.
+  std::vector<QPointer<QWidget>> SelectedControlList;
+  QPointer<QWidget> CurrentControlPtr;
 
   TImage* BackGround_Img = nullptr;
   QMenu* Edit_Menu = nullptr;
@@ -73,9 +99,32 @@ public:
   // Height of the title label of object n (0 without one).
   int TitleHeight(int objectNumber) const;
 
+  // Selection and grips.
+  void CreateGrips();
+  void ShowGrips(QWidget* control);
+  void SelectInRect(int left, int top, int right, int bottom);
+  void ShowSelectionMarkers();
+  // The record whose Name is the control's, or nullptr.
+  editor::ScreenObject* RecordOf(const QWidget* control) const;
+  void ControlMouseDown(QWidget* sender, Qt::MouseButton button);
+  void TrackMouseDown(QWidget* sender);
+  void FormClick();
+  // Escape: the container of the current control, then the screen.
+  void EscapeToParent();
+
+  // Edit menu commands.
+  void DeleteMenuItemClick();
+  enum class AlignSide { Left, Right, Top, Bottom };
+  void AlignSelection(AlignSide side);
+  void SpaceEqually(bool vertically);
+  void Edit_MenuPopup();
+
+  std::vector<TGrip*> Grips;
+  std::vector<TSelectionMarker*> SelectionMarkers;
+
   // DesignSurface.
   QWidget* CurrentControl() const override { return CurrentControlPtr; }
-  std::vector<QWidget*> SelectedControls() const override { return SelectedControlList; }
+  std::vector<QWidget*> SelectedControls() const override;
   void DeleteControl(QWidget* control) override;
   void HideGrips(bool restore) override;
   void ClearSelection(bool all) override;
@@ -84,6 +133,10 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -95,6 +148,8 @@ private:
   bool OpenScreenFile();
   void CreateEditMenu();
   void DeleteRecordControls(editor::ScreenObject* rec);
+  bool HandleControlMouse(QObject* watched, QEvent* event);
+  QPoint m_pressAt;
 
   TMainScreen& m_main;
   QSize m_wanted;

@@ -24,17 +24,7 @@ int RoundUpDown(int v) { return TWorkSpace_Frm::RoundUpDown_Ten(v) + 1; }
 
 class DropTest : public SelvaneTest {
 protected:
-  // Drags caption onto target and drops it at pos (target's coordinates).
-  static void Drop(QWidget* target, QPoint pos, const char* caption) {
-    QMimeData data;
-    data.setText(QString::fromLatin1(caption));
-    QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &enter);
-    QDropEvent drop(QPointF(pos), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &drop);
-  }
   ScreenObject* Last() { return main->Model.ScreenObjects.back().get(); }
-  ScreenObject* Rec(const char* name) { return editor::FindByName(main->Model.ScreenObjects, name); }
 };
 
 TEST_F(DropTest, WhatEachTargetTakes) {
@@ -42,7 +32,7 @@ TEST_F(DropTest, WhatEachTargetTakes) {
   TWorkSpace_Frm& s = Surface();
   s.NextObjectNumber = 7;
   Drop(&s, {23, 47}, "  Label");
-  ScreenObject* label = Rec("Label7");
+  ScreenObject* label = Find("Label7");
   ASSERT_TRUE(label);
   EXPECT_EQ(QPoint(21, 51), label->DesignerControl->pos());
   EXPECT_EQ(QStringLiteral("Label 7"), qobject_cast<TLabel*>(label->DesignerControl)->text());
@@ -50,7 +40,7 @@ TEST_F(DropTest, WhatEachTargetTakes) {
   EXPECT_TRUE(s.Modified);
 
   Drop(&s, {200, 10}, "  Frame");  // frame8 at (201, 11)
-  ScreenObject* frame = Rec("frame8");
+  ScreenObject* frame = Find("frame8");
   ASSERT_TRUE(frame);
   QWidget* framePanel = frame->DesignerControl;
   ASSERT_EQ(20, s.TitleHeight(8));
@@ -104,16 +94,16 @@ TEST_F(DropTest, GraphScrollsAndTheirTracks) {
   Start();
   TWorkSpace_Frm& s = Surface();
   Drop(&s, {30, 40}, "  ScrollBox");  // object 1
-  ScreenObject* gs = Rec("graph_scroll1");
+  ScreenObject* gs = Find("graph_scroll1");
   ASSERT_TRUE(gs);
   EXPECT_EQ(QRect(31, 100, 350, 300), gs->DesignerControl->geometry());
   ASSERT_TRUE(gs->HeaderControl);
   EXPECT_EQ(QRect(31, 0, 350, 98), gs->HeaderControl->geometry());
 
   Drop(&s, {500, 10}, "  Frame");  // object 2
-  ScreenObject* frame = Rec("frame2");
+  ScreenObject* frame = Find("frame2");
   Drop(frame->DesignerControl, {10, 147}, "  ScrollBox");  // object 3
-  ScreenObject* inFrame = Rec("graph_scroll3");
+  ScreenObject* inFrame = Find("graph_scroll3");
   ASSERT_TRUE(inFrame);
   EXPECT_EQ(frame->DesignerControl, inFrame->DesignerControl->parentWidget());
   EXPECT_EQ(QRect(11, 24, 350, 149), inFrame->HeaderControl->geometry());
@@ -121,11 +111,11 @@ TEST_F(DropTest, GraphScrollsAndTheirTracks) {
   EXPECT_EQ(frame->Children.back(), inFrame);
 
   Drop(gs->DesignerControl, {5, 5}, "  Time Based Graph");  // object 4
-  ScreenObject* t1 = Rec("timeGraph1_4");
+  ScreenObject* t1 = Find("timeGraph1_4");
   ASSERT_TRUE(t1);
   EXPECT_EQ(327, t1->width);
   Drop(t1->DesignerControl, {5, 5}, "  Time Based Graph");  // object 5, onto the first track
-  ScreenObject* t2 = Rec("timeGraph1_5");
+  ScreenObject* t2 = Find("timeGraph1_5");
   ASSERT_TRUE(t2);
   EXPECT_EQ(gs->Children.size(), 2u);
   EXPECT_EQ(QRect(0, 0, 163, 8700), t1->DesignerControl->geometry());
@@ -138,14 +128,14 @@ TEST_F(DropTest, GraphScrollsAndTheirTracks) {
   EXPECT_EQ(QStringLiteral("GraphHeader1_5"), t2->HeaderControl->objectName());
 
   Drop(gs->DesignerControl, {5, 5}, "  Lithology");  // object 6
-  ScreenObject* lith = Rec("Lithology1_6");
+  ScreenObject* lith = Find("Lithology1_6");
   ASSERT_TRUE(lith);
   EXPECT_EQ(109, lith->width);  // (350 - 23) / 3
   EXPECT_EQ(218, lith->left);
   EXPECT_EQ(7, s.NextObjectNumber);
   // Plotting objects into the graph scroll in the frame.
   Drop(inFrame->DesignerControl, {5, 5}, "  Depth Based Graph");
-  EXPECT_TRUE(Rec("depthGraph3_7"));
+  EXPECT_TRUE(Find("depthGraph3_7"));
 }
 
 TEST_F(DropTest, NewRecordsStartWithTheirTypesSettings) {
@@ -209,11 +199,11 @@ TEST_F(DropTest, AScreenBuiltWithTheMouseIsSavedAsShownAndTheViewerReadsIt) {
   main->SetSurfaceSize(1300, 1200);
   TWorkSpace_Frm& s = Surface();
   Drop(&s, {10, 10}, "  Frame");                      // 1
-  ScreenObject* frame = Rec("frame1");
+  ScreenObject* frame = Find("frame1");
   Drop(frame->DesignerControl, {20, 40}, "  Parameter Box");  // 2
   Drop(frame->DesignerControl, {150, 40}, "  Analouge Guage"); // 3
   Drop(&s, {600, 10}, "  ScrollBox");                 // 4
-  ScreenObject* gs = Rec("graph_scroll4");
+  ScreenObject* gs = Find("graph_scroll4");
   Drop(gs->DesignerControl, {5, 5}, "  Time Based Graph");    // 5
   Drop(gs->DesignerControl, {5, 5}, "  Depth Based Graph");   // 6
   Drop(&s, {600, 500}, "  Tank");                     // 7
