@@ -303,6 +303,14 @@ void LayoutGraphScroll(ScreenObject& scroll) {
       continue;
     child->left = c->x();
     child->width = c->width();
+    RedrawTrack(*child);
+  }
+}
+
+void RedrawTrack(ScreenObject& rec) {
+  QWidget* c = rec.DesignerControl;
+  ScreenObject* child = &rec;
+  {
     // A track draws its empty grid for the size it was given: draw again.
     if (auto* t = qobject_cast<TGraphicControl2*>(c))
       t->DrawCurve(static_cast<int>(std::trunc(std::clamp(child->scale, -2e9f, 2e9f))),

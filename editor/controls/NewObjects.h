@@ -28,5 +28,7 @@ std::unique_ptr<editor::ScreenObject> NewObjectRecord(int type, int n, QPoint at
 // out), and writes the new left and width into the records of the box's
 // children.
 void LayoutGraphScroll(editor::ScreenObject& scroll);
+// Draws a track's or column's empty grid again at its control's size.
+void RedrawTrack(editor::ScreenObject& rec);
 
 } // namespace designer

@@ -19,6 +19,7 @@
 
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
@@ -233,14 +234,46 @@ void TWorkSpace_Frm::TrackMouseDown(QWidget* sender) {
 }
 
 bool TWorkSpace_Frm::HandleControlMouse(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::MouseButtonPress)
+  const QEvent::Type t = event->type();
+  if (t == QEvent::MouseMove || t == QEvent::MouseButtonRelease) {
+    auto* e = static_cast<QMouseEvent*>(event);
+    const QPoint global = e->globalPosition().toPoint();
+    if (Sizing && CurrentControlPtr && CurrentControlPtr->parentWidget()) {
+      if (t == QEvent::MouseMove) {
+        const QPoint p = CurrentControlPtr->parentWidget()->mapFromGlobal(global);
+        SizeByGrip(SizingGrip, p.x(), p.y());
+      } else {
+        EndSizing();
+      }
+      return true;
+    }
+    if (!m_dragControl)
+      return false;
+    if (t == QEvent::MouseMove) {
+      if (!m_dragging && (global - m_pressGlobal).manhattanLength() < QApplication::startDragDistance())
+        return true;
+      m_dragging = true;
+      DragStep(m_dragControl, global);
+    } else {
+      QWidget* c = m_dragControl;
+      m_dragControl = nullptr;
+      m_dragging = false;
+      ControlEndDrag(c);
+    }
+    return true;
+  }
+  if (t != QEvent::MouseButtonPress)
     return false;
   auto* e = static_cast<QMouseEvent*>(event);
   setFocus(Qt::MouseFocusReason);
-  // A press on a grip starts sizing (moving and sizing come with the mouse
-  // handlers of the controls); a right press never selects the grip.
-  if (qobject_cast<TGrip*>(watched))
+  // A left press on a grip starts sizing; a right press never selects it.
+  if (auto* grip = qobject_cast<TGrip*>(watched)) {
+    if (e->button() == Qt::LeftButton && CurrentControlPtr) {
+      SizingGrip = 2000 + grip->Number;
+      Sizing = true;
+    }
     return true;
+  }
   QWidget* control = PressedControl(watched);
   if (!control)
     return false;
@@ -249,10 +282,19 @@ bool TWorkSpace_Frm::HandleControlMouse(QObject* watched, QEvent* event) {
                            RecordOf(control->parentWidget());
   if (!RecordOf(control) && !messageGrid)
     return false;
-  if (IsTrack(control))
+  if (IsTrack(control)) {
     TrackMouseDown(control);
-  else
-    ControlMouseDown(control, e->button());
+    return true;
+  }
+  ControlMouseDown(control, e->button());
+  if (e->button() == Qt::LeftButton) {
+    // A move begins once the pointer passes the drag distance; a plain
+    // click ends like a move that went nowhere.
+    m_dragControl = messageGrid ? control->parentWidget() : control;
+    m_pressGlobal = e->globalPosition().toPoint();
+    m_grab = m_dragControl->mapFromGlobal(m_pressGlobal);
+    m_dragging = false;
+  }
   return true;
 }
 

@@ -112,6 +112,14 @@ public:
   // Escape: the container of the current control, then the screen.
   void EscapeToParent();
 
+  // Moving and sizing.
+  void DragStep(QWidget* control, QPoint global);
+  void ControlEndDrag(QWidget* control);
+  void SizeByGrip(int grip, int x, int y);
+  void EndSizing();
+  // Curve headers, header images and header panels follow their object.
+  void ControlResize(QWidget* control);
+
   // Edit menu commands.
   void DeleteMenuItemClick();
   enum class AlignSide { Left, Right, Top, Bottom };
@@ -150,6 +158,9 @@ private:
   void DeleteRecordControls(editor::ScreenObject* rec);
   bool HandleControlMouse(QObject* watched, QEvent* event);
   QPoint m_pressAt;
+  QPointer<QWidget> m_dragControl;
+  QPoint m_grab, m_pressGlobal;
+  bool m_dragging = false;
 
   TMainScreen& m_main;
   QSize m_wanted;
