@@ -314,7 +314,15 @@ void TWorkSpace_Frm::BuildPastedControls(ScreenObject* source, ScreenObject* tar
       return false;
     designer::BuildObject(*this, *rec, into->DesignerControl, true, true);
     ++NextObjectNumber;
-    return rec->DesignerControl != nullptr;
+    if (!rec->DesignerControl)
+      return false;
+    // The record takes the place the object is shown at, so that a save
+    // right after the paste keeps what the user sees.
+    rec->left = rec->DesignerControl->x();
+    if (rec->type != editor::otTimeGraph && rec->type != editor::otDepthGraph)
+      rec->top = rec->DesignerControl->y();
+    return true;
   });
+  // A paste changes the screen: closing without saving asks first.
   Modified = true;
 }

@@ -1,0 +1,127 @@
+// Cut, copy and paste on the surface, and the saved file after them.
+#include "SelvaneFixture.h"
+
+#include "editor/controls/DesignerWidgets.h"
+#include "viewer/document/ScreenReader.h"
+
+#include <QComboBox>
+#include <gtest/gtest.h>
+
+namespace {
+
+using editor::ScreenObject;
+
+class PasteTest : public SelvaneTest {
+protected:
+  void SetUp() override {
+    SelvaneTest::SetUp();
+    Start();
+    main->SetSurfaceSize(1000, 800);
+  }
+  void Select(QWidget* c) {
+    Surface().ClearSelection(true);
+    Surface().CurrentControlPtr = c;
+  }
+  // The saved file, read as the viewer does, equals what the surface shows.
+  void ExpectSavedAsShown() {
+    const QString path = TempPath("pasted.xml");
+    main->ScreenFileName = path;
+    ASSERT_TRUE(main->btnSaveClick());
+    viewer::ScreenObjectList read;
+    HelperAppManager::ReadScreenXml(path, read);
+    ASSERT_EQ(main->Model.ScreenObjects.size(), read.size());
+    for (size_t i = 1; i < read.size(); ++i) {
+      const ScreenObject& r = *main->Model.ScreenObjects[i];
+      SCOPED_TRACE(r.Name);
+      EXPECT_EQ(QString::fromStdString(r.Name), read[i]->Name);
+      const QRect g = r.DesignerControl->geometry();
+      EXPECT_EQ(g.x(), read[i]->left);
+      if (r.type != editor::otTimeGraph && r.type != editor::otDepthGraph) {
+        EXPECT_EQ(g.y(), read[i]->top);
+      }
+      EXPECT_EQ(g.size(), QSize(read[i]->width, read[i]->height));
+    }
+  }
+};
+
+TEST_F(PasteTest, CutThenPasteTwiceStepsTenAndTwenty) {
+  TWorkSpace_Frm& s = Surface();
+  Drop(&s, {50, 100}, "  Label");  // Label1 at (51, 101)
+  Select(Find("Label1")->DesignerControl);
+  main->btnCutClick();
+  EXPECT_FALSE(Find("Label1"));
+  EXPECT_EQ(1, main->txtScreenObjects->count());
+  EXPECT_EQ(nullptr, s.CurrentControl());
+  main->btnPasteClick();
+  main->btnPasteClick();
+  ASSERT_EQ(3u, main->Model.ScreenObjects.size());
+  const ScreenObject& first = *main->Model.ScreenObjects[1];
+  const ScreenObject& second = *main->Model.ScreenObjects[2];
+  EXPECT_EQ("Label2", first.Name);
+  EXPECT_EQ("Label3", second.Name);
+  EXPECT_EQ(QPoint(61, 111), first.DesignerControl->pos());
+  EXPECT_EQ(QPoint(71, 121), second.DesignerControl->pos());
+  EXPECT_EQ(61, first.left);
+  EXPECT_EQ(121, second.top);
+  EXPECT_EQ(3, main->txtScreenObjects->count());
+  EXPECT_TRUE(s.Modified);
+  ExpectSavedAsShown();
+}
+
+TEST_F(PasteTest, AnObjectThatWouldLeaveItsContainerStepsBackInside) {
+  TWorkSpace_Frm& s = Surface();
+  Drop(&s, {980, 730}, "  Tank");  // 30 x 80 at (981, 731)
+  Select(Find("Tank1")->DesignerControl);
+  main->btnCopyClick();
+  s.CurrentControlPtr = nullptr;
+  main->btnPasteClick();
+  ScreenObject* pasted = Find("Tank2");
+  ASSERT_TRUE(pasted);
+  EXPECT_EQ(QPoint(971, 721), pasted->DesignerControl->pos());  // both edges would pass
+  ExpectSavedAsShown();
+}
+
+TEST_F(PasteTest, AFrameWithALabelAndGraphsIntoAScroll) {
+  TWorkSpace_Frm& s = Surface();
+  Drop(&s, {10, 10}, "  Frame");                               // 1
+  Drop(Find("frame1")->DesignerControl, {30, 60}, "  Label");  // 2
+  Select(Find("frame1")->DesignerControl);
+  main->btnCopyClick();
+  s.CurrentControlPtr = nullptr;
+  main->btnPasteClick();
+  ScreenObject* frame = Find("frame3");
+  ScreenObject* label = Find("Label4");
+  ASSERT_TRUE(frame && label);
+  EXPECT_EQ(QPoint(21, 21), frame->DesignerControl->pos());
+  EXPECT_EQ(frame->DesignerControl, label->DesignerControl->parentWidget());
+  EXPECT_EQ(QPoint(31, 61), label->DesignerControl->pos());  // kept inside the new frame
+  ASSERT_EQ(1u, frame->Children.size());
+  EXPECT_EQ(label, frame->Children[0]);
+  EXPECT_EQ(5, s.NextObjectNumber);
+  // Pasting into the pasted frame links the new label into its Children.
+  Select(Find("Label2")->DesignerControl);
+  main->btnCopyClick();
+  Select(frame->DesignerControl);
+  main->btnPasteClick();
+  EXPECT_EQ(2u, frame->Children.size());
+  EXPECT_EQ(frame->DesignerControl, Find("Label5")->DesignerControl->parentWidget());
+
+  // A time graph copied on its own goes into the selected graph scroll,
+  // after the rightmost header there, and into its Children once.
+  Drop(&s, {600, 100}, "  ScrollBox");  // 6
+  ScreenObject* gs = Find("graph_scroll6");
+  Drop(gs->DesignerControl, {5, 5}, "  Time Based Graph");  // 7
+  Select(Find("timeGraph6_7")->DesignerControl);
+  main->btnCopyClick();
+  Select(gs->DesignerControl);
+  main->btnPasteClick();
+  ScreenObject* copy = Find("timeGraph6_8");
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(2u, gs->Children.size());
+  EXPECT_EQ(Find("timeGraph6_7")->HeaderControl->x() + Find("timeGraph6_7")->HeaderControl->width(),
+            copy->HeaderControl->x());
+  EXPECT_EQ(copy->HeaderControl->x(), copy->DesignerControl->x());
+  ExpectSavedAsShown();
+}
+
+} // namespace
