@@ -4,6 +4,7 @@
 #include "editor/controls/DesignerWidgets.h"
 #include "viewer/document/ScreenReader.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <gtest/gtest.h>
 
@@ -122,6 +123,48 @@ TEST_F(PasteTest, AFrameWithALabelAndGraphsIntoAScroll) {
             copy->HeaderControl->x());
   EXPECT_EQ(copy->HeaderControl->x(), copy->DesignerControl->x());
   ExpectSavedAsShown();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PasteTest, ThePopupOffersPasteWhereTheClipboardsObjectsCanGo) {
+  TWorkSpace_Frm& s = Surface();
+  Drop(&s, {600, 100}, "  ScrollBox");                                     // 1
+  Drop(Find("graph_scroll1")->DesignerControl, {5, 5}, "  Time Based Graph");  // 2
+  Drop(&s, {10, 10}, "  Frame");                                           // 3
+  Select(Find("timeGraph1_2")->DesignerControl);
+  main->btnCopyClick();
+  struct Case {
+    QWidget* current;
+    bool paste;
+  } graphs[] = {{Find("graph_scroll1")->DesignerControl, true},
+                {Find("frame3")->DesignerControl, false},
+                {nullptr, false}};
+  for (const auto& c : graphs) {
+    Select(c.current);
+    s.Edit_MenuPopup();
+    EXPECT_EQ(c.paste, s.PasteMenuItem->isEnabled());
+    EXPECT_EQ(c.paste, main->btnPaste->isEnabled());
+  }
+  Select(Find("frame3")->DesignerControl);
+  main->btnCopyClick();
+  const Case objects[] = {{Find("graph_scroll1")->DesignerControl, false},
+                          {Find("frame3")->DesignerControl, true},
+                          {nullptr, true}};
+  for (const auto& c : objects) {
+    Select(c.current);
+    s.Edit_MenuPopup();
+    EXPECT_EQ(c.paste, s.PasteMenuItem->isEnabled());
+  }
+  // A click on the bare surface with foreign text on the clipboard
+  // disables the Paste button.
+  main->SystemClipboard->SetText(QStringLiteral("not objects"));
+  Press(&s, {900, 700});
+  Release(&s, {900, 700});
+  EXPECT_FALSE(main->btnPaste->isEnabled());
+  EXPECT_FALSE(s.DeleteMenuItem->isEnabled());
 }
 
 } // namespace
