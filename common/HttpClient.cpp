@@ -12,6 +12,8 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -56,10 +58,40 @@ void CopyText(char* to, size_t capacity, std::string_view from) {
   to[n] = 0;
 }
 
+// Waits until fd has something to read, timeoutMs passes (<= 0: no limit)
+// or *cancel turns true; true only in the first case.
+bool WaitReadable(int fd, int timeoutMs, const std::atomic<bool>* cancel) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (cancel != nullptr && cancel->load())
+      return false;
+    int slice = cancel != nullptr ? kHttpCancelPollMs : -1;
+    if (timeoutMs > 0) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0)
+        return false;
+      slice = slice < 0 ? static_cast<int>(std::min<long long>(left, INT32_MAX))
+                        : static_cast<int>(std::min<long long>(left, slice));
+    }
+    pollfd p{fd, POLLIN, 0};
+    const int r = ::poll(&p, 1, slice);
+    if (r < 0 && errno == EINTR)
+      continue;
+    if (r < 0)
+      return false;
+    if (r > 0)
+      return true;  // readable, closed or in error: the read tells which
+  }
+}
+
 // Either side of one connection: a plain socket or a TLS connection on it.
 struct Link {
   int fd = -1;
   SSL* ssl = nullptr;
+  int timeoutMs = 0;                         // per read
+  const std::atomic<bool>* cancel = nullptr;  // polled while a read waits
 
   bool SendAll(const char* data, size_t length) const {
     while (length > 0) {
@@ -84,6 +116,10 @@ struct Link {
 
   // Bytes read, 0 when the peer closed, -1 on an error or the time-out.
   int Read(char* buffer, size_t capacity) const {
+    // Bytes TLS holds already need no wait on the socket.
+    const bool buffered = ssl != nullptr && SSL_pending(ssl) > 0;
+    if (!buffered && cancel != nullptr && !WaitReadable(fd, timeoutMs, cancel))
+      return -1;
     if (ssl != nullptr)
       return SSLRead(buffer, static_cast<int>(capacity), ssl);
     for (;;) {
@@ -367,7 +403,8 @@ bool ResolveHostName(const std::string& host, in_addr& address) {
 }
 
 // A TCP connection with the receive time-out set; -1 on failure.
-int ConnectToServer(const in_addr& address, uint16_t port, int recvTimeoutMs) {
+int ConnectToServer(const in_addr& address, uint16_t port, int recvTimeoutMs,
+                    const std::atomic<bool>* cancel) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
   if (fd < 0)
     return -1;
@@ -390,10 +427,19 @@ int ConnectToServer(const in_addr& address, uint16_t port, int recvTimeoutMs) {
   bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
   if (!ok && errno == EINPROGRESS) {
     pollfd p{fd, POLLOUT, 0};
-    int r;
-    do
-      r = ::poll(&p, 1, kHttpConnectTimeoutMs);
-    while (r < 0 && errno == EINTR);
+    int r = 0;
+    // In slices, so that a cancel is seen while the peer does not answer.
+    for (int waited = 0; waited < kHttpConnectTimeoutMs;) {
+      if (cancel != nullptr && cancel->load())
+        break;
+      const int slice = std::min(kHttpConnectTimeoutMs - waited, kHttpCancelPollMs);
+      r = ::poll(&p, 1, slice);
+      if (r < 0 && errno == EINTR)
+        continue;
+      if (r != 0)
+        break;
+      waited += slice;
+    }
     int error = 0;
     socklen_t len = sizeof error;
     ok = r == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
@@ -553,7 +599,7 @@ const char* FHTTP_CLIENT::Post(const char* url, const char* body, int32_t length
   ::inet_ntop(AF_INET, &address, dotted, sizeof dotted);
   CopyText(host_ip, sizeof host_ip, dotted);
   const int fd = ConnectToServer(address, static_cast<uint16_t>(platform::LeadingInt(parts.port)),
-                                 recv_timeout);
+                                 recv_timeout, cancel);
   if (fd < 0)
     return notSent();
   socket_fd = fd;
@@ -571,7 +617,7 @@ const char* FHTTP_CLIENT::Post(const char* url, const char* body, int32_t length
     connected = 0;
   };
 
-  Link link{fd, nullptr};
+  Link link{fd, nullptr, recv_timeout, cancel};
   if (parts.scheme == 'S') {
     if (!keep_ssl_session) {
       oneOff = ConnectSSL(fd, hostName.c_str(), &cert_check_passed, use_ca_file, ca_file);

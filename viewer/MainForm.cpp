@@ -2,6 +2,7 @@
 
 #include "common/ErrorLog.h"
 #include "common/Tls.h"
+#include "common/XmlRead.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "platform/Thread.h"
@@ -11,7 +12,7 @@
 #include "viewer/HelperAppManager.h"
 #include "viewer/Login.h"
 #include "viewer/threads/RealThreadMapping.h"
-#include "viewer/threads/ServerPost.h"
+#include "viewer/threads/ServerClient.h"
 #include "viewer/threads/ThreadMapping.h"
 #include "viewer/TimeZoneOffset.h"
 
@@ -31,10 +32,8 @@
 
 #include <pugixml.hpp>
 
-#include <chrono>
 #include <cstring>
 #include <exception>
-#include <thread>
 
 TMainForm* MainForm = nullptr;
 
@@ -71,6 +70,34 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
   setWindowTitle(QStringLiteral("Morwick"));
   resize(1280, 800);
 
+  createToolBar();
+  createTopPanel();
+  createCentre();
+  createTimers();
+
+  // Constructor steps: TLS, settings, alarm player, time zone.
+  InitSSLLibrary();
+  m_session.RefreshLithologyMin = 5;
+  m_session.RefreshControlsSec = 1;
+  m_session.GraphAutoScrollMin = 1;
+  m_session.PrintShowDateHours = 12;
+  AlarmMuted = false;
+  try {
+    AlarmSoundFile =
+        platform::JoinPath(platform::ProgramFolder(), QStringLiteral("Warnnig Alarms/danger_warning.mp3"));
+    AlarmSound = CreateAlarmPlayer();
+    if (!AlarmSound || !AlarmSound->Open(AlarmSoundFile))
+      throw std::runtime_error("alarm sound unavailable");
+    AlarmSoundUnavailable = false;
+    btnMuteAlarm->setVisible(true);
+  } catch (...) {
+    AlarmSoundUnavailable = true;
+    btnMuteAlarm->setVisible(false);
+  }
+  m_session.TimeZoneOffset = CurrentTimeZoneOffset();
+}
+
+void TMainForm::createToolBar() {
   ToolBar = addToolBar(QStringLiteral("ToolBar"));
   ToolBar->setObjectName(QStringLiteral("ToolBar"));
   ToolBar->setMovable(false);
@@ -99,12 +126,10 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
     if (on && AlarmSound)
       AlarmSound->Stop();
   });
+}
 
-  auto* central = new QWidget(this);
-  auto* outer = new QVBoxLayout(central);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  pnlTop = new QWidget(central);
+void TMainForm::createTopPanel() {
+  pnlTop = new QWidget(this);
   pnlTop->setObjectName(QStringLiteral("pnlTop"));
   auto* top = new QHBoxLayout(pnlTop);
   top->setContentsMargins(6, 4, 6, 4);
@@ -152,6 +177,13 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
   txtTime = new QLabel(pnlTop);
   txtTime->setObjectName(QStringLiteral("txtTime"));
   top->addWidget(txtTime);
+}
+
+void TMainForm::createCentre() {
+  auto* central = new QWidget(this);
+  auto* outer = new QVBoxLayout(central);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
   outer->addWidget(pnlTop);
 
   auto* middle = new QHBoxLayout;
@@ -174,32 +206,20 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
   bottom->addStretch(1);
   outer->addWidget(pnlBottom);
   setCentralWidget(central);
+}
 
+void TMainForm::createTimers() {
   LoadTimer = new QTimer(this);
   LoadTimer->setInterval(500);
   LoadTimer->setSingleShot(false);
   connect(LoadTimer, &QTimer::timeout, this, &TMainForm::LoadTimerTimer);
-
-  // Constructor steps: TLS, settings, alarm player, time zone.
-  InitSSLLibrary();
-  RefreshLithologyMin = 5;
-  RefreshControlsSec = 1;
-  GraphAutoScrollMin = 1;
-  PrintShowDateHours = 12;
-  AlarmMuted = false;
-  try {
-    AlarmSoundFile =
-        platform::JoinPath(platform::ProgramFolder(), QStringLiteral("Warnnig Alarms/danger_warning.mp3"));
-    AlarmSound = CreateAlarmPlayer();
-    if (!AlarmSound || !AlarmSound->Open(AlarmSoundFile))
-      throw std::runtime_error("alarm sound unavailable");
-    AlarmSoundUnavailable = false;
-    btnMuteAlarm->setVisible(true);
-  } catch (...) {
-    AlarmSoundUnavailable = true;
-    btnMuteAlarm->setVisible(false);
-  }
-  TimeZoneOffset = CurrentTimeZoneOffset();
+  m_mappingPoll = new QTimer(this);
+  m_mappingPoll->setInterval(250);
+  connect(m_mappingPoll, &QTimer::timeout, this, [this] {
+    ReapMappingDownloads();
+    if (m_mappingDownloads.empty())
+      m_mappingPoll->stop();
+  });
 }
 
 TMainForm::~TMainForm() {
@@ -211,19 +231,10 @@ TMainForm::~TMainForm() {
     MainForm = nullptr;
 }
 
-QString TMainForm::TokenStatus() const {
-  std::lock_guard<std::mutex> l(m_statusLock);
-  return m_tokenStatus;
-}
-
-void TMainForm::SetTokenStatus(const QString& status) {
-  std::lock_guard<std::mutex> l(m_statusLock);
-  m_tokenStatus = status;
-}
-
 bool TMainForm::FormCreate() {
-  XMLRequestsPath = platform::JoinPath(platform::ProgramFolder(), QStringLiteral("XMLRequests/"));
-  Login = new TLogin(this);
+  m_session.SetXMLRequestsPath(
+      platform::JoinPath(platform::ProgramFolder(), QStringLiteral("XMLRequests/")));
+  Login = new TLogin(this, m_session);
   try {
     while (!Login->LoginDone) {
       if (apptermination::Requested()) {
@@ -238,12 +249,13 @@ bool TMainForm::FormCreate() {
   }
   try {
     txtUserName->setText(Login->txtUserName->text());
-    UserName = Login->txtUserName->text();
-    Password = Login->txtPassword->text();
-    Token = Login->Token;
-    ServerURL = localdb::ReadCredentials().URL;
-    txtServer->setText(ServerURL);
-    const QString lock = ServerURL.left(5) == QLatin1String("https") ? "green-lock-icon.png"
+    m_session.SetUserName(Login->txtUserName->text());
+    m_session.SetPassword(Login->txtPassword->text());
+    m_session.SetToken(Login->Token);
+    const QString serverUrl = localdb::ReadCredentials().URL;
+    m_session.SetServerURL(serverUrl);
+    txtServer->setText(serverUrl);
+    const QString lock = serverUrl.left(5) == QLatin1String("https") ? "green-lock-icon.png"
                                                                       : "red-lock-icon.png";
     SecureImg->setPixmap(QPixmap(platform::JoinPath(platform::ProgramFolder(), "Icons/" + lock)));
     SecureImg->setProperty("lockIcon", lock);
@@ -310,7 +322,6 @@ void TMainForm::btnAboutClick() {
 // ---- Well and wellbore choice -------------------------------------------
 
 namespace {
-bool NameIs(const pugi::xml_node& n, const char* name) { return std::strcmp(n.name(), name) == 0; }
 
 // Hourglass for a long command; the default cursor again when it ends.
 class BusyCursor {
@@ -328,72 +339,72 @@ public:
 };
 
 const char* ClassOf(const std::exception& e) {
-  if (dynamic_cast<const serverpost::EXmlReplyError*>(&e))
-    return serverpost::EXmlReplyError::ClassName;
+  if (dynamic_cast<const EXmlReplyError*>(&e))
+    return EXmlReplyError::ClassName;
   if (dynamic_cast<const localdb::EDatabaseError*>(&e))
     return localdb::EDatabaseError::ClassName;
   return "std::exception";
 }
 } // namespace
 
+namespace {
+// A reply the loaders cannot read is a failure of the handler that asked.
+void ThrowOnXmlError(const TServerResult& r) {
+  if (!r.xmlError.empty())
+    throw EXmlReplyError(r.xmlError);
+}
+} // namespace
+
 void TMainForm::Load_Wells() {
-  const serverpost::Session s = serverpost::SessionOf(this);
-  const QString text = serverpost::BuildRequest(s, QStringLiteral("WellRequest.txt"),
-                                                {reqtpl::Text("@Token", Token)});
-  const serverpost::Reply reply = serverpost::Post(s, text);
-  if (!reply.hasBody)
-    return;
-  pugi::xml_document doc;
-  serverpost::LoadReply(doc, reply.body);
-  ParseWells(doc.document_element());
+  TServerClient client(m_session);
+  const QString text = client.BuildRequest(QStringLiteral("WellRequest.txt"),
+                                           {reqtpl::Text("@Token", client.Credentials().token)});
+  // Another status than 200 (a 401 marks the token) leaves the list as it was.
+  ThrowOnXmlError(client.Request(text, [this](const pugi::xml_node& root) { ParseWells(root); }));
 }
 
 void TMainForm::Load_Wellbores(const QString& wellID) {
-  const serverpost::Session s = serverpost::SessionOf(this);
+  TServerClient client(m_session);
+  const QString token = client.Credentials().token;
   QString text;
   if (!wellID.trimmed().isEmpty())
-    text = serverpost::BuildRequest(
-        s, QStringLiteral("WellboreRequest.txt"),
-        {reqtpl::Text("@wellID", wellID), reqtpl::Text("@Token", Token)});
+    text = client.BuildRequest(QStringLiteral("WellboreRequest.txt"),
+                               {reqtpl::Text("@wellID", wellID), reqtpl::Text("@Token", token)});
   else
-    text = serverpost::BuildRequest(s, QStringLiteral("WellboreRequest_SettingForm.txt"),
-                                    {reqtpl::Text("@Token", Token)});
-  const serverpost::Reply reply = serverpost::Post(s, text);
-  if (!reply.hasBody)
-    return;
-  pugi::xml_document doc;
-  serverpost::LoadReply(doc, reply.body);
-  ParseWellbores(doc.document_element());
+    text = client.BuildRequest(QStringLiteral("WellboreRequest_SettingForm.txt"),
+                               {reqtpl::Text("@Token", token)});
+  ThrowOnXmlError(
+      client.Request(text, [this](const pugi::xml_node& root) { ParseWellbores(root); }));
 }
 
 void TMainForm::ParseWells(const pugi::xml_node& node) {
-  serverpost::WalkDescendants(node, [this](const pugi::xml_node& c) {
-    if (NameIs(c, "well")) {
-      WellList.push_back({serverpost::AttrText(c, "uid"), {}, {}, {}});
+  xmlread::WalkDescendants(node, [this](const pugi::xml_node& c) {
+    if (xmlread::Named(c, "well")) {
+      WellList.push_back({xmlread::AttrText(c, "uid"), {}, {}, {}});
       ++WellLastIndex;
       return;
     }
-    if (WellList.empty() || !NameIs(c.parent(), "well"))
+    if (WellList.empty() || !xmlread::ParentNamed(c, "well"))
       return;
-    if (NameIs(c, "name"))
-      WellList.back().name = serverpost::NodeText(c);
-    else if (NameIs(c, "country"))
-      WellList.back().country = serverpost::NodeText(c);
-    else if (NameIs(c, "field"))
-      WellList.back().field = serverpost::NodeText(c);
+    if (xmlread::Named(c, "name"))
+      WellList.back().name = xmlread::ElementText(c);
+    else if (xmlread::Named(c, "country"))
+      WellList.back().country = xmlread::ElementText(c);
+    else if (xmlread::Named(c, "field"))
+      WellList.back().field = xmlread::ElementText(c);
   });
 }
 
 void TMainForm::ParseWellbores(const pugi::xml_node& node) {
-  serverpost::WalkDescendants(node, [this](const pugi::xml_node& c) {
-    if (NameIs(c, "wellbore")) {
+  xmlread::WalkDescendants(node, [this](const pugi::xml_node& c) {
+    if (xmlread::Named(c, "wellbore")) {
       WellboreList.push_back(
-          {serverpost::AttrText(c, "uid"), serverpost::AttrText(c, "uidWell"), {}});
+          {xmlread::AttrText(c, "uid"), xmlread::AttrText(c, "uidWell"), {}});
       ++WellboreLastIndex;
       return;
     }
-    if (!WellboreList.empty() && NameIs(c, "name") && NameIs(c.parent(), "wellbore"))
-      WellboreList.back().name = serverpost::NodeText(c);
+    if (!WellboreList.empty() && xmlread::Named(c, "name") && xmlread::ParentNamed(c, "wellbore"))
+      WellboreList.back().name = xmlread::ElementText(c);
   });
 }
 
@@ -463,7 +474,7 @@ void TMainForm::txtWellChange() {
 
 void TMainForm::ReapMappingDownloads() {
   for (auto it = m_mappingDownloads.begin(); it != m_mappingDownloads.end();) {
-    if (it->finished->load()) {
+    if (it->outcome->Finished()) {
       it->thread->WaitFor();
       it = m_mappingDownloads.erase(it);
     } else {
@@ -497,10 +508,7 @@ void TMainForm::txtWellboreChange() {
     }
 
     ReapMappingDownloads();
-    struct Cells {
-      std::shared_ptr<std::atomic<bool>> finished, failed;
-    };
-    std::vector<Cells> started;
+    std::vector<std::shared_ptr<ThreadOutcome>> started;
     auto startOrJoin = [&](int kind) {
       if (!disabled) {
         LoadingForm = HelperAppManager::ShowLoadingForm(this);
@@ -512,26 +520,19 @@ void TMainForm::txtWellboreChange() {
       // two downloads would write the mapping twice.
       for (const MappingDownload& d : m_mappingDownloads)
         if (d.kind == kind && d.wellId == SelectedWellID && d.wellboreId == SelectedWellboreID) {
-          started.push_back({d.finished, d.failed});
+          started.push_back(d.outcome);
           return;
         }
-      MappingDownload d{kind, SelectedWellID, SelectedWellboreID, nullptr,
-                        std::make_shared<std::atomic<bool>>(false),
-                        std::make_shared<std::atomic<bool>>(false)};
-      if (kind == HelperAppManager::LogMapping) {
-        auto t = std::make_unique<TThreadMapping>(true, SelectedWellID, SelectedWellboreID);
-        t->FinishedFlag = d.finished;
-        t->FailedFlag = d.failed;
-        d.thread = std::move(t);
-      } else {
-        auto t = std::make_unique<TRealThreadMapping>(true, SelectedWellID, SelectedWellboreID);
-        t->FinishedFlag = d.finished;
-        t->FailedFlag = d.failed;
-        d.thread = std::move(t);
-      }
-      d.thread->Start();
-      started.push_back({d.finished, d.failed});
+      std::unique_ptr<TViewerJob> job;
+      if (kind == HelperAppManager::LogMapping)
+        job = std::make_unique<TThreadMapping>(m_session, SelectedWellID, SelectedWellboreID);
+      else
+        job = std::make_unique<TRealThreadMapping>(m_session, SelectedWellID, SelectedWellboreID);
+      MappingDownload d{kind, SelectedWellID, SelectedWellboreID, nullptr, job->Outcome()};
+      d.thread = StartJob(std::move(job));
+      started.push_back(d.outcome);
       m_mappingDownloads.push_back(std::move(d));
+      m_mappingPoll->start();
     };
     if (!HelperAppManager::CheckExistMapping(HelperAppManager::LogMapping, SelectedWellID,
                                              SelectedWellboreID))
@@ -557,20 +558,20 @@ void TMainForm::txtWellboreChange() {
     }
 
     if (!started.empty()) {
+      // A failure ends the wait at once; otherwise every download ends it.
       bool failed = false;
-      for (;;) {
-        for (const Cells& c : started)
-          failed = failed || c.failed->load();
+      const bool stayed = WaitModal(this, [&] {
+        for (const auto& o : started)
+          failed = failed || o->Failed();
         if (failed)
-          break;
-        bool all = true;
-        for (const Cells& c : started)
-          all = all && c.finished->load();
-        if (all)
-          break;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
+          return true;
+        for (const auto& o : started)
+          if (!o->Finished())
+            return false;
+        return true;
+      });
+      if (!stayed)
+        return;  // the window went during the wait
       if (failed)
         platform::GetPrompter().Message(
             nullptr, QStringLiteral("Morwick"),

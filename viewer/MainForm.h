@@ -4,6 +4,8 @@
 #include "localdb/LocalTables.h"
 #include "viewer/AlarmPlayer.h"
 #include "viewer/WellChoice.h"
+#include "viewer/threads/Session.h"
+#include "viewer/threads/ThreadProtocol.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -23,6 +25,7 @@ class TFrmLoading;
 namespace platform {
 class TThread;
 }
+class TServerClient;
 namespace pugi {
 class xml_node;
 }
@@ -62,32 +65,32 @@ public:
   // joined when found finished and when the window goes).
   int MappingThreadsRunning();
 
-  // The session. Set on the user-interface thread during start-up, read by
-  // the data threads afterwards.
-  QString XMLRequestsPath;
-  QString UserName;
-  QString Password;
-  QString ServerURL;
-  QString Token;
+  // The session: owned here, handed by reference to the server client and
+  // to every thread. The accessors keep the names the other parts use.
+  Session& session() { return m_session; }
+  QString XMLRequestsPath() const { return m_session.XMLRequestsPath(); }
+  QString UserName() const { return m_session.UserName(); }
+  QString Password() const { return m_session.Password(); }
+  QString ServerURL() const { return m_session.ServerURL(); }
+  QString Token() const { return m_session.Token(); }
+  std::mutex& RequestLock() { return m_session.RequestLock; }
+  // "401" once a request was refused with 401; written by the data threads.
+  QString TokenStatus() const { return m_session.TokenStatus(); }
+  void SetTokenStatus(const QString& status) { m_session.SetTokenStatus(status); }
+  std::atomic<int>& RefreshLithologyMin() { return m_session.RefreshLithologyMin; }
+  std::atomic<int>& RefreshControlsSec() { return m_session.RefreshControlsSec; }
+  std::atomic<int>& GraphAutoScrollMin() { return m_session.GraphAutoScrollMin; }
+  std::atomic<int>& PrintShowDateHours() { return m_session.PrintShowDateHours; }
+  int TimeZoneOffset() const { return m_session.TimeZoneOffset.load(); }
+
+  // The well and wellbore chosen by the user.
   QString SelectedWellID;
   QString SelectedWellboreID;
-  // The one lock shared by every HTTP client.
-  std::mutex RequestLock;
-
-  // "401" once a request was refused with 401; written by the data threads.
-  QString TokenStatus() const;
-  void SetTokenStatus(const QString& status);
-
-  std::atomic<int> RefreshLithologyMin{5};
-  std::atomic<int> RefreshControlsSec{1};
-  std::atomic<int> GraphAutoScrollMin{1};
-  std::atomic<int> PrintShowDateHours{12};
 
   QString AlarmSoundFile;
   std::unique_ptr<AlarmPlayer> AlarmSound;
   bool AlarmMuted = false;
   bool AlarmSoundUnavailable = false;
-  int TimeZoneOffset = 0;
 
   std::vector<well_struct> WellList;
   std::vector<wellbore_struct> WellboreList;
@@ -142,18 +145,28 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
-  // One mapping download in flight: its thread and the cells it reports in.
+  // First member: it outlives every thread and client below.
+  Session m_session;
+
+  // Window chrome, built once by the constructor.
+  void createToolBar();
+  void createTopPanel();
+  void createCentre();
+  void createTimers();
+
+  // One mapping download in flight: its thread (which owns the job) and the
+  // job's outcome cell.
   struct MappingDownload {
     int kind;  // HelperAppManager::MappingKind
     QString wellId, wellboreId;
     std::unique_ptr<platform::TThread> thread;
-    std::shared_ptr<std::atomic<bool>> finished, failed;
+    std::shared_ptr<ThreadOutcome> outcome;
   };
   void ReapMappingDownloads();
   std::vector<MappingDownload> m_mappingDownloads;
+  // Joins downloads that outlived the wait once they end.
+  QTimer* m_mappingPoll = nullptr;
 
-  mutable std::mutex m_statusLock;
-  QString m_tokenStatus;
   bool m_shown = false;
 };
 

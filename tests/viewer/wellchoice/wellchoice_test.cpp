@@ -67,7 +67,7 @@ protected:
     platform::SetPrompter(&prompter);
     qApp->installEventFilter(&watch);
     main = std::make_unique<TMainForm>();
-    main->XMLRequestsPath = ProgramFolder() + "/XMLRequests/";
+    main->session().SetXMLRequestsPath(ProgramFolder() + "/XMLRequests/");
 
     witsml::SimOptions o;
     o.users = {{"driller", "s3cret"}};
@@ -75,15 +75,15 @@ protected:
     server = std::make_unique<witsml::SimServer>(o);
     ASSERT_TRUE(server->Start()) << server->LastError();
     localdb::SaveServerURL(QString::fromStdString(server->Url()));
-    TLogin login(main.get());
+    TLogin login(main.get(), main->session());
     login.txtUserName->setText("driller");
     login.txtPassword->setText("s3cret");
     login.btnOkClick();
     ASSERT_TRUE(login.LoginDone);
-    main->UserName = "driller";
-    main->Password = "s3cret";
-    main->ServerURL = QString::fromStdString(server->Url());
-    main->Token = login.Token;
+    main->session().SetUserName("driller");
+    main->session().SetPassword("s3cret");
+    main->session().SetServerURL(QString::fromStdString(server->Url()));
+    main->session().SetToken(login.Token);
     server->ClearExchanges();
     prompter.Clear();
   }
@@ -292,14 +292,20 @@ TEST_F(WellChoiceTest, LoaderFailuresKeepTheListsAndReportAsEachHandlerShould) {
     int errorBlocks;
   } cases[] = {
       {FaultMode::Unauthorized, 0},
+      {FaultMode::ServerError, 0},
       {FaultMode::EmptyBody, 0},
       {FaultMode::CloseWithoutReply, 0},
       {FaultMode::NotXml, 1},
   };
   for (const auto& c : cases) {
     const int before = ErrorLogBlocks();
+    main->SetTokenStatus("");
     server->SetFault(RequestKind::Wells, {c.fault, 0, 1});
     main->txtWellDropDown();
+    // A refused token is marked for every later request; no other status
+    // is read as a list.
+    EXPECT_EQ(main->TokenStatus(), c.fault == FaultMode::Unauthorized ? "401" : "")
+        << witsml::FaultModeName(c.fault);
     EXPECT_EQ(main->txtWell->count(), 0) << witsml::FaultModeName(c.fault);
     EXPECT_TRUE(main->WellList.empty());
     EXPECT_TRUE(prompter.MessageTexts().isEmpty()) << "the drop-down shows no box";
@@ -331,9 +337,9 @@ TEST_F(WellChoiceTest, ServerValuesAreEscapedInTheNextRequest) {
   EXPECT_EQ(asked[0].status, 200) << "the request must stay well-formed";
   EXPECT_EQ(asked[0].values["wellID"], "A&<\"B\">");
 
-  TThreadMapping t(true, "W-001", "WB-001-1");
+  TThreadMapping t(main->session(), "W-001", "WB-001-1");
   EXPECT_TRUE(t.SendRequest(2, "W&1", "<wb>", "L'1\"", ""));
-  TRealThreadMapping r(true, "W-001", "WB-001-1");
+  TRealThreadMapping r(main->session(), "W-001", "WB-001-1");
   EXPECT_TRUE(r.SendRequest(4, "W&1", "<wb>", "R&T", "H<1", "G>1"));
   for (RequestKind k : {RequestKind::LogHeaders, RequestKind::ChannelDefinitions}) {
     auto e = Of(k);
@@ -574,7 +580,7 @@ TEST_F(WellChoiceTest, AFailureInTheMiddleOfASaveLeavesNoRows) {
 // ---- The walkers of the mapping replies, without a server -----------------
 
 TEST_F(WellChoiceTest, LogReplyContextsCarryOverAndOddIndexTypesAreSkipped) {
-  TThreadMapping t(true, "W", "B");
+  TThreadMapping t(main->session(), "W", "B");
   t.ParseReply(2,
                "<wellLogs><wellLog uidWell='w' uidWellbore='b'><uidLog>L1</uidLog>"
                "<logHeader uid='H1'><indexType>depth</indexType></logHeader></wellLog>"
@@ -596,7 +602,7 @@ TEST_F(WellChoiceTest, LogReplyContextsCarryOverAndOddIndexTypesAreSkipped) {
   EXPECT_EQ(t.DepthCurveList[1]->uidLogHeader, "H2");
   EXPECT_EQ(t.DepthCurveList[1]->uidLog, "L2");
   EXPECT_TRUE(t.TimeCurveList.empty());
-  EXPECT_THROW(t.ParseReply(1, "not xml"), serverpost::EXmlReplyError);
+  EXPECT_THROW(t.ParseReply(1, "not xml"), EXmlReplyError);
 
   // "hkla" is no standard value (letter case counts): a row without MnemonicID.
   ASSERT_TRUE(t.SaveData());
@@ -608,7 +614,7 @@ TEST_F(WellChoiceTest, LogReplyContextsCarryOverAndOddIndexTypesAreSkipped) {
 }
 
 TEST_F(WellChoiceTest, ChannelRepliesTakeTheEnclosingValuesAsTheyStand) {
-  TRealThreadMapping t(true, "W", "B");
+  TRealThreadMapping t(main->session(), "W", "B");
   t.ParseReply(1, "<realtime uidWell='w' uid='r'><dTim>x</dTim></realtime>");
   EXPECT_TRUE(t.RealtimeList.empty()) << "the document element is never matched";
   t.ParseReply(4,
