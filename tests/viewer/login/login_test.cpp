@@ -276,15 +276,15 @@ TEST_F(LoginTest, StartUpShowsTheSessionLockAndStandardValues) {
     EXPECT_EQ(main->UserName(), "driller");
     EXPECT_FALSE(main->Token().isEmpty());
     EXPECT_EQ(main->ServerURL(), QString::fromStdString(server->Url()));
-    EXPECT_EQ(main->txtServer->text(), main->ServerURL());
-    EXPECT_EQ(main->SecureImg->property("lockIcon").toString(),
+    EXPECT_EQ(main->txtServer()->text(), main->ServerURL());
+    EXPECT_EQ(main->SecureImg()->property("lockIcon").toString(),
               tls ? "green-lock-icon.png" : "red-lock-icon.png");
     EXPECT_TRUE(main->XMLRequestsPath().endsWith("/XMLRequests/"));
     EXPECT_EQ(Login, nullptr);
-    EXPECT_TRUE(main->StandardValueList.empty());
+    EXPECT_TRUE(main->StandardValueList().empty());
     main->show();
-    EXPECT_FALSE(main->StandardValueList.empty());
-    const auto& sv = main->StandardValueList;
+    EXPECT_FALSE(main->StandardValueList().empty());
+    const auto& sv = main->StandardValueList();
     EXPECT_TRUE(std::any_of(sv.begin(), sv.end(),
                             [](const auto& s) { return s.StandardValue == "DEPHEMEAS"; }));
     if (tls)
@@ -302,7 +302,7 @@ TEST_F(LoginTest, StartUpShowsTheSessionLockAndStandardValues) {
       Login->btnCancel->click();
   });
   ASSERT_TRUE(main->FormCreate());
-  EXPECT_EQ(main->SecureImg->property("lockIcon").toString(), "red-lock-icon.png");
+  EXPECT_EQ(main->SecureImg()->property("lockIcon").toString(), "red-lock-icon.png");
   EXPECT_TRUE(apptermination::Requested());
 }
 
@@ -316,12 +316,12 @@ TEST_F(LoginTest, LoginDialogPicture) {
 }
 
 TEST_F(LoginTest, MissingAlarmSoundHidesTheMuteButton) {
-  EXPECT_FALSE(main->AlarmSoundUnavailable);
-  EXPECT_FALSE(main->btnMuteAlarm->isHidden());
+  EXPECT_FALSE(main->AlarmSoundUnavailable());
+  EXPECT_FALSE(main->btnMuteAlarm()->isHidden());
   QFile::remove(ProgramFolder() + "/Warnnig Alarms/danger_warning.mp3");
   TMainForm other;
-  EXPECT_TRUE(other.AlarmSoundUnavailable);
-  EXPECT_TRUE(other.btnMuteAlarm->isHidden());
+  EXPECT_TRUE(other.AlarmSoundUnavailable());
+  EXPECT_TRUE(other.btnMuteAlarm()->isHidden());
   EXPECT_TRUE(LooksLikeSoundFile(testenv::SourceDir() + "/data/Warnnig Alarms/danger_warning.mp3"));
 }
 
