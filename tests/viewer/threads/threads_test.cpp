@@ -8,6 +8,7 @@
 #include "tools/witsml-sim/SimServer.h"
 #include "viewer/threads/ServerClient.h"
 #include "viewer/threads/Session.h"
+#include "viewer/threads/RealThreadMapping.h"
 #include "viewer/threads/ThreadMapping.h"
 #include "viewer/threads/ThreadProtocol.h"
 
@@ -236,4 +237,25 @@ TEST_F(ThreadsTest, StoppingAThreadInsideARequestEndsItSoon) {
   auto rows = localdb::SelectFirst("SELECT count(*) FROM WitsmlWellLogDepthMapping");
   ASSERT_TRUE(rows);
   EXPECT_EQ(rows->value(0).toInt(), 0);
+}
+
+TEST_F(ThreadsTest, DeeplyNestedMappingRepliesAreWalkedWithoutRecursion) {
+  // 100,000 levels around one record of each walker.
+  const auto nest = [](const std::string& inner) {
+    std::string xml;
+    for (int i = 0; i < 100000; ++i)
+      xml += "<a>";
+    xml += inner;
+    for (int i = 0; i < 100000; ++i)
+      xml += "</a>";
+    return xml;
+  };
+  TThreadMapping log(session, "W", "B");
+  log.ParseReply(1, nest("<wellLog uidWell='w' uidWellbore='b'><uidLog>L</uidLog></wellLog>"));
+  ASSERT_EQ(log.WellLogList.size(), 1u);
+  EXPECT_EQ(log.WellLogList[0]->uidLog, "L");
+  TRealThreadMapping rt(session, "W", "B");
+  rt.ParseReply(4, nest("<channelDefinition><mnemonic>M</mnemonic></channelDefinition>"));
+  ASSERT_EQ(rt.ChannelList.size(), 1u);
+  EXPECT_EQ(rt.ChannelList[0]->mnemonic, "M");
 }

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -644,4 +645,22 @@ TEST_F(WellChoiceTest, ChannelRepliesTakeTheEnclosingValuesAsTheyStand) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].value("Unit").toString(), "kN");
   EXPECT_EQ(rows[1].value("StandardValueID").toString(), "");
+}
+
+TEST_F(WellChoiceTest, TheWindowGoingDuringTheMappingWaitEndsTheWaitAndTheDownloads) {
+  // Both downloads hang on a reply a minute away.
+  server->SetFault(RequestKind::WellLogs, {FaultMode::Delay, 60000, 1});
+  server->SetFault(RequestKind::RealtimeObjects, {FaultMode::Delay, 60000, 1});
+  QElapsedTimer t;
+  bool closed = false;
+  QTimer::singleShot(400, [&] {
+    t.start();
+    main.reset();  // stops and joins both threads, each inside its request
+    closed = true;
+  });
+  Choose(0, 0);  // returns once the window has gone
+  EXPECT_TRUE(closed);
+  EXPECT_LT(t.elapsed(), 3000);
+  EXPECT_EQ(AllRows("WitsmlWellLogDepthMapping") + AllRows("WitsmlRealtimeMapping"), 0);
+  EXPECT_TRUE(prompter.MessageTexts().isEmpty());
 }
