@@ -13,17 +13,21 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <netdb.h>
+#include <optional>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <string_view>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -58,40 +62,51 @@ void CopyText(char* to, size_t capacity, std::string_view from) {
   to[n] = 0;
 }
 
-// Waits until fd has something to read, timeoutMs passes (<= 0: no limit)
-// or *cancel turns true; true only in the first case.
-bool WaitReadable(int fd, int timeoutMs, const std::atomic<bool>* cancel) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    if (cancel != nullptr && cancel->load())
-      return false;
-    int slice = cancel != nullptr ? kHttpCancelPollMs : -1;
-    if (timeoutMs > 0) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0)
-        return false;
-      slice = slice < 0 ? static_cast<int>(std::min<long long>(left, INT32_MAX))
-                        : static_cast<int>(std::min<long long>(left, slice));
-    }
-    pollfd p{fd, POLLIN, 0};
-    const int r = ::poll(&p, 1, slice);
-    if (r < 0 && errno == EINTR)
-      continue;
-    if (r < 0)
-      return false;
-    if (r > 0)
-      return true;  // readable, closed or in error: the read tells which
+// While an exchange runs, shuts its socket down as soon as the cancel flag
+// turns true: every wait on the socket (TLS handshake, send, receive) then
+// ends at once. Joined before the socket is closed, so it never touches a
+// descriptor that has been reused.
+class CancelWatch {
+public:
+  CancelWatch(int fd, const std::atomic<bool>* cancel) {
+    if (cancel != nullptr)
+      m_thread = std::thread([this, fd, cancel] { Watch(fd, cancel); });
   }
-}
+  ~CancelWatch() {
+    if (!m_thread.joinable())
+      return;
+    {
+      std::lock_guard<std::mutex> l(m_lock);
+      m_done = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+  }
+  CancelWatch(const CancelWatch&) = delete;
+  CancelWatch& operator=(const CancelWatch&) = delete;
+
+private:
+  void Watch(int fd, const std::atomic<bool>* cancel) {
+    std::unique_lock<std::mutex> l(m_lock);
+    while (!m_done) {
+      if (cancel->load()) {
+        ::shutdown(fd, SHUT_RDWR);
+        return;
+      }
+      m_wake.wait_for(l, std::chrono::milliseconds(kHttpCancelPollMs));
+    }
+  }
+
+  std::mutex m_lock;
+  std::condition_variable m_wake;
+  bool m_done = false;
+  std::thread m_thread;
+};
 
 // Either side of one connection: a plain socket or a TLS connection on it.
 struct Link {
   int fd = -1;
   SSL* ssl = nullptr;
-  int timeoutMs = 0;                         // per read
-  const std::atomic<bool>* cancel = nullptr;  // polled while a read waits
 
   bool SendAll(const char* data, size_t length) const {
     while (length > 0) {
@@ -116,10 +131,6 @@ struct Link {
 
   // Bytes read, 0 when the peer closed, -1 on an error or the time-out.
   int Read(char* buffer, size_t capacity) const {
-    // Bytes TLS holds already need no wait on the socket.
-    const bool buffered = ssl != nullptr && SSL_pending(ssl) > 0;
-    if (!buffered && cancel != nullptr && !WaitReadable(fd, timeoutMs, cancel))
-      return -1;
     if (ssl != nullptr)
       return SSLRead(buffer, static_cast<int>(capacity), ssl);
     for (;;) {
@@ -604,10 +615,15 @@ const char* FHTTP_CLIENT::Post(const char* url, const char* body, int32_t length
     return notSent();
   socket_fd = fd;
   connected = 1;
+  // Ended by release below before the socket is closed.
+  std::optional<CancelWatch> watch;
+  if (cancel != nullptr)
+    watch.emplace(fd, cancel);
 
   TLS_CONNECTION oneOff;
   SSL* persistent = nullptr;
   auto release = [&] {
+    watch.reset();
     if (oneOff.ssl != nullptr)
       FreeSSLConnection(oneOff);
     if (persistent != nullptr)
@@ -617,7 +633,7 @@ const char* FHTTP_CLIENT::Post(const char* url, const char* body, int32_t length
     connected = 0;
   };
 
-  Link link{fd, nullptr, recv_timeout, cancel};
+  Link link{fd, nullptr};
   if (parts.scheme == 'S') {
     if (!keep_ssl_session) {
       oneOff = ConnectSSL(fd, hostName.c_str(), &cert_check_passed, use_ca_file, ca_file);

@@ -20,9 +20,7 @@
 
 #include <pugixml.hpp>
 
-#include <cstring>
 #include <exception>
-#include <memory>
 
 TLogin* Login = nullptr;
 

@@ -1,10 +1,9 @@
 #include "viewer/threads/RealThreadMapping.h"
 
 #include "common/ErrorLog.h"
-#include "localdb/LocalTables.h"
 #include "common/XmlRead.h"
+#include "localdb/LocalTables.h"
 
-#include <cstring>
 #include <exception>
 
 namespace {

@@ -1,10 +1,9 @@
 #include "viewer/threads/ThreadMapping.h"
 
 #include "common/ErrorLog.h"
-#include "localdb/LocalTables.h"
 #include "common/XmlRead.h"
+#include "localdb/LocalTables.h"
 
-#include <cstring>
 #include <exception>
 
 namespace {
