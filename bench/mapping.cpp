@@ -6,8 +6,6 @@
 #include "localdb/LocalTables.h"
 #include "tools/witsml-sim/SimServer.h"
 #include "tools/witsml-sim/SimWell.h"
-#include "viewer/AlarmPlayer.h"
-#include "viewer/MainForm.h"
 #include "viewer/threads/RealThreadMapping.h"
 #include "viewer/threads/ThreadMapping.h"
 
@@ -25,13 +23,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-class SilentPlayer : public AlarmPlayer {
-public:
-  bool Open(const QString&) override { return true; }
-  void Play() override {}
-  void Stop() override {}
-  bool IsPlaying() const override { return false; }
-};
+// The session the downloads read, filled by main.
+Session g_session;
 
 const QString kWell = QStringLiteral("W-001");
 const QString kWellbore = QStringLiteral("WB-001-1");
@@ -46,21 +39,17 @@ void BM_MappingDownload(benchmark::State& state) {
     state.PauseTiming();
     ClearMapping();
     state.ResumeTiming();
-    auto f1 = std::make_shared<std::atomic<bool>>(false);
-    auto e1 = std::make_shared<std::atomic<bool>>(false);
-    auto f2 = std::make_shared<std::atomic<bool>>(false);
-    auto e2 = std::make_shared<std::atomic<bool>>(false);
-    TThreadMapping log(true, kWell, kWellbore);
-    log.FinishedFlag = f1;
-    log.FailedFlag = e1;
-    TRealThreadMapping rt(true, kWell, kWellbore);
-    rt.FinishedFlag = f2;
-    rt.FailedFlag = e2;
-    log.Start();
-    rt.Start();
-    log.WaitFor();
-    rt.WaitFor();
-    if (*e1 || *e2)
+    auto logThread = std::make_unique<platform::TThread>(
+        std::make_unique<TThreadMapping>(g_session, kWell, kWellbore));
+    auto rtThread = std::make_unique<platform::TThread>(
+        std::make_unique<TRealThreadMapping>(g_session, kWell, kWellbore));
+    auto& log = logThread->JobAs<TThreadMapping>();
+    auto& rt = rtThread->JobAs<TRealThreadMapping>();
+    logThread->Start();
+    rtThread->Start();
+    logThread->WaitFor();
+    rtThread->WaitFor();
+    if (log.Outcome()->Failed() || rt.Outcome()->Failed())
       state.SkipWithError("the mapping download failed");
     rows = double(log.DepthCurveList.size() + log.TimeCurveList.size() + rt.ChannelList.size());
     if (rows != kCurves + kChannels)
@@ -77,7 +66,7 @@ void BM_MappingDownloadDatabaseShare(benchmark::State& state) {
     ClearMapping();
     state.ResumeTiming();
     const auto start = Clock::now();
-    TThreadMapping log(true, kWell, kWellbore);
+    TThreadMapping log(g_session, kWell, kWellbore);
     bool ok = log.SendRequest(1, kWell, kWellbore, {}, {});
     for (size_t i = 0; ok && i < log.WellLogList.size(); ++i) {
       const auto& l = *log.WellLogList[i];
@@ -89,7 +78,7 @@ void BM_MappingDownloadDatabaseShare(benchmark::State& state) {
       if (kind)
         ok = log.SendRequest(kind, h.uidWell, h.uidWellbore, h.uidLog, h.uid);
     }
-    TRealThreadMapping rt(true, kWell, kWellbore);
+    TRealThreadMapping rt(g_session, kWell, kWellbore);
     ok = ok && rt.SendRequest(1, kWell, kWellbore, {}, {}, {});
     for (size_t i = 0; ok && i < rt.RealtimeList.size(); ++i) {
       const auto& r = *rt.RealtimeList[i];
@@ -120,8 +109,8 @@ void BM_MappingDownloadDatabaseShare(benchmark::State& state) {
 // The save alone at the same size, without the server: 200 curves (half
 // depth-, half time-indexed) and 100 channels.
 void BM_MappingSave200Curves100Channels(benchmark::State& state) {
-  TThreadMapping log(true, kWell, kWellbore);
-  TRealThreadMapping rt(true, kWell, kWellbore);
+  TThreadMapping log(g_session, kWell, kWellbore);
+  TRealThreadMapping rt(g_session, kWell, kWellbore);
   for (int i = 0; i < 200; ++i) {
     auto c = std::make_unique<TThreadMapping::LogCurve_struct>();
     c->uidWell = kWell;
@@ -168,7 +157,6 @@ int main(int argc, char** argv) {
   qputenv("XDG_CONFIG_HOME", dir.filePath("config").toLocal8Bit());
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  SetAlarmPlayerFactory([] { return std::make_unique<SilentPlayer>(); });
 
   witsml::SimOptions o;
   o.users = {{"bench", "bench"}};
@@ -181,9 +169,8 @@ int main(int argc, char** argv) {
     fprintf(stderr, "witsml-sim: %s\n", server.LastError().c_str());
     return 1;
   }
-  TMainForm main;
-  main.XMLRequestsPath = QCoreApplication::applicationDirPath() + "/XMLRequests/";
-  QFile login(main.XMLRequestsPath + "LoginRequest.txt");
+  g_session.SetXMLRequestsPath(QCoreApplication::applicationDirPath() + "/XMLRequests/");
+  QFile login(g_session.XMLRequestsPath() + "LoginRequest.txt");
   if (!login.open(QIODevice::ReadOnly)) {
     fprintf(stderr, "no LoginRequest.txt beside the program\n");
     return 1;
@@ -195,10 +182,10 @@ int main(int argc, char** argv) {
     fprintf(stderr, "no token from witsml-sim\n");
     return 1;
   }
-  main.UserName = "bench";
-  main.Password = "bench";
-  main.ServerURL = QString::fromStdString(server.Url());
-  main.Token = QString::fromStdString(m[1].str());
+  g_session.SetUserName("bench");
+  g_session.SetPassword("bench");
+  g_session.SetServerURL(QString::fromStdString(server.Url()));
+  g_session.SetToken(QString::fromStdString(m[1].str()));
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -12,16 +12,22 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <netdb.h>
+#include <optional>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <string_view>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -55,6 +61,47 @@ void CopyText(char* to, size_t capacity, std::string_view from) {
   std::memcpy(to, from.data(), n);
   to[n] = 0;
 }
+
+// While an exchange runs, shuts its socket down as soon as the cancel flag
+// turns true: every wait on the socket (TLS handshake, send, receive) then
+// ends at once. Joined before the socket is closed, so it never touches a
+// descriptor that has been reused.
+class CancelWatch {
+public:
+  CancelWatch(int fd, const std::atomic<bool>* cancel) {
+    if (cancel != nullptr)
+      m_thread = std::thread([this, fd, cancel] { Watch(fd, cancel); });
+  }
+  ~CancelWatch() {
+    if (!m_thread.joinable())
+      return;
+    {
+      std::lock_guard<std::mutex> l(m_lock);
+      m_done = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+  }
+  CancelWatch(const CancelWatch&) = delete;
+  CancelWatch& operator=(const CancelWatch&) = delete;
+
+private:
+  void Watch(int fd, const std::atomic<bool>* cancel) {
+    std::unique_lock<std::mutex> l(m_lock);
+    while (!m_done) {
+      if (cancel->load()) {
+        ::shutdown(fd, SHUT_RDWR);
+        return;
+      }
+      m_wake.wait_for(l, std::chrono::milliseconds(kHttpCancelPollMs));
+    }
+  }
+
+  std::mutex m_lock;
+  std::condition_variable m_wake;
+  bool m_done = false;
+  std::thread m_thread;
+};
 
 // Either side of one connection: a plain socket or a TLS connection on it.
 struct Link {
@@ -367,7 +414,8 @@ bool ResolveHostName(const std::string& host, in_addr& address) {
 }
 
 // A TCP connection with the receive time-out set; -1 on failure.
-int ConnectToServer(const in_addr& address, uint16_t port, int recvTimeoutMs) {
+int ConnectToServer(const in_addr& address, uint16_t port, int recvTimeoutMs,
+                    const std::atomic<bool>* cancel) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
   if (fd < 0)
     return -1;
@@ -390,10 +438,19 @@ int ConnectToServer(const in_addr& address, uint16_t port, int recvTimeoutMs) {
   bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
   if (!ok && errno == EINPROGRESS) {
     pollfd p{fd, POLLOUT, 0};
-    int r;
-    do
-      r = ::poll(&p, 1, kHttpConnectTimeoutMs);
-    while (r < 0 && errno == EINTR);
+    int r = 0;
+    // In slices, so that a cancel is seen while the peer does not answer.
+    for (int waited = 0; waited < kHttpConnectTimeoutMs;) {
+      if (cancel != nullptr && cancel->load())
+        break;
+      const int slice = std::min(kHttpConnectTimeoutMs - waited, kHttpCancelPollMs);
+      r = ::poll(&p, 1, slice);
+      if (r < 0 && errno == EINTR)
+        continue;
+      if (r != 0)
+        break;
+      waited += slice;
+    }
     int error = 0;
     socklen_t len = sizeof error;
     ok = r == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
@@ -553,15 +610,20 @@ const char* FHTTP_CLIENT::Post(const char* url, const char* body, int32_t length
   ::inet_ntop(AF_INET, &address, dotted, sizeof dotted);
   CopyText(host_ip, sizeof host_ip, dotted);
   const int fd = ConnectToServer(address, static_cast<uint16_t>(platform::LeadingInt(parts.port)),
-                                 recv_timeout);
+                                 recv_timeout, cancel);
   if (fd < 0)
     return notSent();
   socket_fd = fd;
   connected = 1;
+  // Ended by release below before the socket is closed.
+  std::optional<CancelWatch> watch;
+  if (cancel != nullptr)
+    watch.emplace(fd, cancel);
 
   TLS_CONNECTION oneOff;
   SSL* persistent = nullptr;
   auto release = [&] {
+    watch.reset();
     if (oneOff.ssl != nullptr)
       FreeSSLConnection(oneOff);
     if (persistent != nullptr)

@@ -4,6 +4,7 @@
 // result fields and deletes it. Nothing throws; every failure is a status.
 #include "common/Tls.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -16,6 +17,8 @@ inline constexpr int32_t HTTP_STATUS_RECEIVE_ERROR = 120;  // the reply did not 
 inline constexpr int64_t kHttpMaxReplyBytes = 256LL * 1024 * 1024;
 // How long a connect may take.
 inline constexpr int kHttpConnectTimeoutMs = 30000;
+// How often a wait looks at the cancel flag.
+inline constexpr int kHttpCancelPollMs = 100;
 
 // The parsed reply of one exchange.
 struct HTTP_REQ {
@@ -66,6 +69,10 @@ public:
   const char* ca_file = nullptr;
   int socket_fd = -1;
   HTTP_REQ* reply = nullptr;
+  // When set, connect and every receive wait look at it at least every
+  // kHttpCancelPollMs and give up once it is true (the exchange then ends
+  // as not sent or not received whole).
+  const std::atomic<bool>* cancel = nullptr;
 
 private:
   void FreeReply();

@@ -1,6 +1,7 @@
 #pragma once
-// Small pieces the file readers share: element names compared exactly, and
-// an element's own character data.
+// Small pieces the file and reply readers share: element names compared
+// exactly, an element's own character data, and walks that need no stack
+// however deep the document nests.
 #include "common/XmlText.h"
 
 #include <QString>
@@ -27,6 +28,12 @@ template <size_t N> bool IsAny(const char* name, const char* const (&names)[N]) 
     if (Is(name, n))
       return true;
   return false;
+}
+
+// The node is the element of that name / its parent is.
+inline bool Named(const pugi::xml_node& n, const char* name) { return Is(n.name(), name); }
+inline bool ParentNamed(const pugi::xml_node& n, const char* name) {
+  return Is(n.parent().name(), name);
 }
 
 // The text and CDATA children of the element, joined (a leaf holds nothing
@@ -82,6 +89,17 @@ void ForEachElementBounded(const pugi::xml_node& root, Visit&& visit, TooDeep&& 
       tooDeep("elements are nested more than " + std::to_string(kMaxNesting) + " levels deep");
     visit(el);
   });
+}
+
+inline QString AttrText(const pugi::xml_node& node, const char* name) {
+  return AttributeText(node.attribute(name));
+}
+
+// Every element below root once, in document order, a parent before its
+// children; root itself is not visited. The reply walkers use it: a deeply
+// nested reply cannot exhaust the stack.
+template <class Visit> void WalkDescendants(const pugi::xml_node& root, Visit visit) {
+  ForEachElement(root, [&](const pugi::xml_node& el, int) { visit(el); });
 }
 
 } // namespace xmlread

@@ -1,10 +1,32 @@
 #include "platform/Thread.h"
 
 #include <chrono>
+#include <exception>
 
 namespace platform {
 
-TThread::~TThread() { StopAndWait(); }
+bool TThreadJob::Terminated() const { return m_thread != nullptr && m_thread->Terminated(); }
+
+const std::atomic<bool>* TThreadJob::StopFlag() const {
+  return m_thread != nullptr ? &m_thread->StopFlag() : nullptr;
+}
+
+bool TThreadJob::Sleep(int ms) {
+  if (m_thread != nullptr)
+    return m_thread->Sleep(ms);
+  if (ms > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  return true;
+}
+
+TThread::TThread(std::unique_ptr<TThreadJob> job) : m_job(std::move(job)) {
+  m_job->m_thread = this;
+}
+
+TThread::~TThread() {
+  StopAndWait();
+  m_job.reset();
+}
 
 void TThread::Start() {
   bool expected = false;
@@ -15,10 +37,17 @@ void TThread::Start() {
 }
 
 void TThread::Run() {
+  // Nothing may escape a thread: the job hears of it and the worker ends.
   try {
-    Execute();
+    m_job->Execute();
+  } catch (const std::exception& e) {
+    m_job->Uncaught(e.what());
   } catch (...) {
-    // Execute catches and logs its own failures; nothing may escape a thread.
+    m_job->Uncaught("unknown exception");
+  }
+  try {
+    m_job->Ended();
+  } catch (...) {
   }
   m_finished.store(true);
 }

@@ -1,14 +1,14 @@
 #include "viewer/Login.h"
 
 #include "common/ErrorLog.h"
-#include "common/HttpClient.h"
+#include "common/XmlRead.h"
 #include "localdb/LocalTables.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "viewer/AppTerminate.h"
 #include "viewer/FrmEditServer.h"
 #include "viewer/HelperAppManager.h"
-#include "viewer/MainForm.h"
+#include "viewer/threads/ServerClient.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,9 +20,7 @@
 
 #include <pugixml.hpp>
 
-#include <cstring>
 #include <exception>
-#include <memory>
 
 TLogin* Login = nullptr;
 
@@ -36,19 +34,12 @@ QString TrimBlanksAndControls(const QString& s) {
   return s.mid(b, e - b);
 }
 
-void CopyField(char* dest, size_t size, const QString& text) {
-  const QByteArray utf8 = text.toUtf8();
-  const size_t n = std::min(static_cast<size_t>(utf8.size()), size - 1);
-  std::memcpy(dest, utf8.constData(), n);
-  dest[n] = 0;
-}
-
 QString Icon(const QString& name) {
   return platform::JoinPath(platform::ProgramFolder(), QStringLiteral("Icons/") + name);
 }
 } // namespace
 
-TLogin::TLogin(QWidget* owner) : QDialog(owner) {
+TLogin::TLogin(QWidget* owner, Session& session) : QDialog(owner), m_session(session) {
   setObjectName(QStringLiteral("Login"));
   setWindowTitle(QStringLiteral("Brennick Morwick _ Login"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
@@ -150,30 +141,23 @@ void TLogin::btnOkClick() {
   } catch (const std::exception& e) {
     ErrorLog("Login", "btnOkClick", e.what(), localdb::EDatabaseError::ClassName);
   }
-  auto client = std::make_unique<FHTTP_CLIENT>();
-  client->session_lock = MainForm ? &MainForm->RequestLock : nullptr;
-  client->recv_timeout = 200000;
-  client->use_auth = 1;
-  CopyField(client->user_name, sizeof client->user_name, txtUserName->text());
-  CopyField(client->password, sizeof client->password, txtPassword->text());
-  const QString requests = MainForm ? MainForm->XMLRequestsPath
-                                    : platform::JoinPath(platform::ProgramFolder(), "XMLRequests/");
+  SessionCredentials credentials;
+  credentials.requestsPath = m_session.XMLRequestsPath();
+  if (credentials.requestsPath.isEmpty())
+    credentials.requestsPath = platform::JoinPath(platform::ProgramFolder(), "XMLRequests/");
+  credentials.serverUrl = url;
+  credentials.userName = txtUserName->text();
+  credentials.password = txtPassword->text();
+  TServerClient client(m_session, credentials);
+  client.SetMarkExpiredToken(false);  // a refused login is no expired token
+  // The template is posted as it stands: nothing in it is replaced.
   const std::string body = ReadFile_AsString(
-      QFile::encodeName(requests + QStringLiteral("LoginRequest.txt")).toStdString());
-  const QByteArray target = url.toUtf8();
-  client->Post(target.constData(), body.c_str(), static_cast<int32_t>(body.size()));
-
-  if (client->body_length > 0 && client->http_body) {
-    std::string text(client->http_body, static_cast<size_t>(client->body_length));
-    text.erase(std::remove(text.begin(), text.end(), '\xFF'), text.end());
-    pugi::xml_document doc;
-    // A body that is not XML holds no token: the attempt fails like one
-    // without a token.
-    if (doc.load_buffer(text.data(), text.size()))
-      GetTokenFromResponse(doc.document_element());
-  }
-  const int status = client->error_code;
-  client.reset();
+      QFile::encodeName(credentials.requestsPath + QStringLiteral("LoginRequest.txt")).toStdString());
+  // A body that is not XML holds no token: the attempt fails like one
+  // without a token.
+  const TServerResult reply = client.RequestBody(
+      body, [this](const pugi::xml_node& root) { GetTokenFromResponse(root); });
+  const int status = reply.status;
   if (status == 200 && !Token.isEmpty()) {
     SaveCredentials();
     restore();
@@ -188,12 +172,10 @@ void TLogin::btnOkClick() {
 }
 
 void TLogin::GetTokenFromResponse(const pugi::xml_node& node) {
-  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-    if (child.type() == pugi::node_element && std::strcmp(child.name(), "Token") == 0)
-      Token = QString::fromUtf8(child.text().get());
-    if (child.first_child())
-      GetTokenFromResponse(child);
-  }
+  xmlread::WalkDescendants(node, [this](const pugi::xml_node& child) {
+    if (child.type() == pugi::node_element && xmlread::Named(child, "Token"))
+      Token = xmlread::ElementText(child);
+  });
 }
 
 void TLogin::SaveCredentials() {

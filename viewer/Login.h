@@ -8,20 +8,23 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class Session;
 class TFrmEdit_Server;
 namespace pugi { class xml_node; }
 
 class TLogin : public QDialog {
   Q_OBJECT
 public:
-  explicit TLogin(QWidget* owner = nullptr);
+  // Posts through the session's request lock and template folder.
+  TLogin(QWidget* owner, Session& session);
 
   void btnOkClick();
   void btnCancelClick();
   void btnEditServerClick();
   bool CheckInput();
   void SaveCredentials();
-  // Searches below node, depth first; the last "Token" element wins.
+  // Searches below node, depth first, without recursion; the last "Token"
+  // element wins.
   void GetTokenFromResponse(const pugi::xml_node& node);
 
   bool LoginDone = false;
@@ -39,6 +42,9 @@ public:
 
   // The text shown for the status of a failed login.
   static QString FailureText(int status);
+
+private:
+  Session& m_session;
 };
 
 extern TLogin* Login;

@@ -2,6 +2,7 @@
 
 #include "common/ErrorLog.h"
 #include "common/Tls.h"
+#include "common/XmlRead.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "platform/Thread.h"
@@ -11,7 +12,7 @@
 #include "viewer/HelperAppManager.h"
 #include "viewer/Login.h"
 #include "viewer/threads/RealThreadMapping.h"
-#include "viewer/threads/ServerPost.h"
+#include "viewer/threads/ServerClient.h"
 #include "viewer/threads/ThreadMapping.h"
 #include "viewer/TimeZoneOffset.h"
 
@@ -31,10 +32,8 @@
 
 #include <pugixml.hpp>
 
-#include <chrono>
 #include <cstring>
 #include <exception>
-#include <thread>
 
 TMainForm* MainForm = nullptr;
 
@@ -71,135 +70,156 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
   setWindowTitle(QStringLiteral("Morwick"));
   resize(1280, 800);
 
-  ToolBar = addToolBar(QStringLiteral("ToolBar"));
-  ToolBar->setObjectName(QStringLiteral("ToolBar"));
-  ToolBar->setMovable(false);
-  // Commands whose windows come later are present and disabled.
-  btnOpen = Command(ToolBar, "btnOpen", "Open", "Open Screen", false);
-  btnRun = Command(ToolBar, "btnRun", "Run", "Run", false);
-  btnRefreshCurrentScreen = Command(ToolBar, "btnRefreshCurrentScreen", "Refresh", "Refresh Screen", false);
-  btnEditCurrentScreen = Command(ToolBar, "btnEditCurrentScreen", "Edit", "Edit Screen", false);
-  btnSearch = Command(ToolBar, "btnSearch", "Search", "Search", false);
-  btnBackOnline = Command(ToolBar, "btnBackOnline", "Back Online", "Back Online", false);
-  btnPrint = Command(ToolBar, "btnPrint", "Print", "Print", false);
-  btnExportTo = Command(ToolBar, "btnExportTo", "Export", "Export", false);
-  btnSend_Msg = Command(ToolBar, "btnSend_Msg", "Message", "Send Message", false);
-  btnSetting = Command(ToolBar, "btnSetting", "Settings", "Settings", false);
-  ToolBar->addSeparator();
-  btnMuteAlarm = Command(ToolBar, "btnMuteAlarm", "Mute", "Mute alarm sound", true);
-  btnMuteAlarm->setCheckable(true);
-  btnFullScreen = Command(ToolBar, "btnFullScreen", "Full Screen", "Full Screen", true);
-  btnAbout = Command(ToolBar, "btnAbout", "About", "About Morwick", true);
-  btnExit = Command(ToolBar, "btnExit", "Exit", "Exit", true);
-  connect(btnFullScreen, &QToolButton::clicked, this, &TMainForm::btnFullScreenClick);
-  connect(btnAbout, &QToolButton::clicked, this, &TMainForm::btnAboutClick);
-  connect(btnExit, &QToolButton::clicked, this, &QWidget::close);
-  connect(btnMuteAlarm, &QToolButton::toggled, this, [this](bool on) {
-    AlarmMuted = on;
-    if (on && AlarmSound)
-      AlarmSound->Stop();
-  });
+  createToolBar();
+  createTopPanel();
+  createCentre();
+  createTimers();
 
+  // Constructor steps: TLS, settings, alarm player, time zone.
+  InitSSLLibrary();
+  m_session.RefreshLithologyMin = 5;
+  m_session.RefreshControlsSec = 1;
+  m_session.GraphAutoScrollMin = 1;
+  m_session.PrintShowDateHours = 12;
+  m_AlarmMuted = false;
+  try {
+    m_AlarmSoundFile =
+        platform::JoinPath(platform::ProgramFolder(), QStringLiteral("Warnnig Alarms/danger_warning.mp3"));
+    m_AlarmSound = CreateAlarmPlayer();
+    if (!m_AlarmSound || !m_AlarmSound->Open(m_AlarmSoundFile))
+      throw std::runtime_error("alarm sound unavailable");
+    m_AlarmSoundUnavailable = false;
+    m_btnMuteAlarm->setVisible(true);
+  } catch (...) {
+    m_AlarmSoundUnavailable = true;
+    m_btnMuteAlarm->setVisible(false);
+  }
+  m_session.TimeZoneOffset = CurrentTimeZoneOffset();
+}
+
+void TMainForm::createToolBar() {
+  m_ToolBar = addToolBar(QStringLiteral("ToolBar"));
+  m_ToolBar->setObjectName(QStringLiteral("ToolBar"));
+  m_ToolBar->setMovable(false);
+  // Commands whose windows come later are present and disabled.
+  m_btnOpen = Command(m_ToolBar, "btnOpen", "Open", "Open Screen", false);
+  m_btnRun = Command(m_ToolBar, "btnRun", "Run", "Run", false);
+  m_btnRefreshCurrentScreen = Command(m_ToolBar, "btnRefreshCurrentScreen", "Refresh", "Refresh Screen", false);
+  m_btnEditCurrentScreen = Command(m_ToolBar, "btnEditCurrentScreen", "Edit", "Edit Screen", false);
+  m_btnSearch = Command(m_ToolBar, "btnSearch", "Search", "Search", false);
+  m_btnBackOnline = Command(m_ToolBar, "btnBackOnline", "Back Online", "Back Online", false);
+  m_btnPrint = Command(m_ToolBar, "btnPrint", "Print", "Print", false);
+  m_btnExportTo = Command(m_ToolBar, "btnExportTo", "Export", "Export", false);
+  m_btnSend_Msg = Command(m_ToolBar, "btnSend_Msg", "Message", "Send Message", false);
+  m_btnSetting = Command(m_ToolBar, "btnSetting", "Settings", "Settings", false);
+  m_ToolBar->addSeparator();
+  m_btnMuteAlarm = Command(m_ToolBar, "btnMuteAlarm", "Mute", "Mute alarm sound", true);
+  m_btnMuteAlarm->setCheckable(true);
+  m_btnFullScreen = Command(m_ToolBar, "btnFullScreen", "Full Screen", "Full Screen", true);
+  m_btnAbout = Command(m_ToolBar, "btnAbout", "About", "About Morwick", true);
+  m_btnExit = Command(m_ToolBar, "btnExit", "Exit", "Exit", true);
+  connect(m_btnFullScreen, &QToolButton::clicked, this, &TMainForm::btnFullScreenClick);
+  connect(m_btnAbout, &QToolButton::clicked, this, &TMainForm::btnAboutClick);
+  connect(m_btnExit, &QToolButton::clicked, this, &QWidget::close);
+  connect(m_btnMuteAlarm, &QToolButton::toggled, this, [this](bool on) {
+    m_AlarmMuted = on;
+    if (on && m_AlarmSound)
+      m_AlarmSound->Stop();
+  });
+}
+
+void TMainForm::createTopPanel() {
+  m_pnlTop = new QWidget(this);
+  m_pnlTop->setObjectName(QStringLiteral("pnlTop"));
+  auto* top = new QHBoxLayout(m_pnlTop);
+  top->setContentsMargins(6, 4, 6, 4);
+  top->addWidget(new QLabel(QStringLiteral("Well :"), m_pnlTop));
+  m_txtWell = new TDropDownCombo(m_pnlTop);
+  m_txtWell->setObjectName(QStringLiteral("txtWell"));
+  m_txtWell->setMinimumWidth(160);
+  top->addWidget(m_txtWell);
+  top->addWidget(new QLabel(QStringLiteral("Wellbore :"), m_pnlTop));
+  m_txtWellbore = new QComboBox(m_pnlTop);
+  m_txtWellbore->setObjectName(QStringLiteral("txtWellbore"));
+  m_txtWellbore->setMinimumWidth(160);
+  top->addWidget(m_txtWellbore);
+  m_btnRefreshWellbore = new QToolButton(m_pnlTop);
+  m_btnRefreshWellbore->setObjectName(QStringLiteral("btnRefreshWellbore"));
+  m_btnRefreshWellbore->setText(QStringLiteral("Refresh"));
+  m_btnRefreshWellbore->setToolTip(QStringLiteral("Refresh Wells"));
+  m_btnRefreshWellbore->setVisible(false);
+  top->addWidget(m_btnRefreshWellbore);
+  // activated: the user's pick only, as the lists' change events were;
+  // selections set by the program call the handlers themselves.
+  connect(m_txtWell, &TDropDownCombo::DropDown, this, &TMainForm::txtWellDropDown);
+  connect(m_txtWell, &QComboBox::activated, this, &TMainForm::txtWellChange);
+  connect(m_txtWellbore, &QComboBox::activated, this, &TMainForm::txtWellboreChange);
+  connect(m_btnRefreshWellbore, &QToolButton::clicked, this, &TMainForm::btnRefreshWellboreClick);
+  top->addSpacing(16);
+  m_txtOperation = Value(m_pnlTop, top, QStringLiteral("Operation :"), "txtOperation");
+  m_txtDepth = Value(m_pnlTop, top, QStringLiteral("Depth :"), "txtDepth");
+  m_txtTVDDepth = Value(m_pnlTop, top, QStringLiteral("TVD :"), "txtTVDDepth");
+  m_txtBitDepth = Value(m_pnlTop, top, QStringLiteral("Bit Depth :"), "txtBitDepth");
+  top->addStretch(1);
+  m_SecureImg = new QLabel(m_pnlTop);
+  m_SecureImg->setObjectName(QStringLiteral("SecureImg"));
+  m_SecureImg->setFixedSize(24, 24);
+  m_SecureImg->setScaledContents(true);
+  top->addWidget(m_SecureImg);
+  m_txtServer = new QLabel(m_pnlTop);
+  m_txtServer->setObjectName(QStringLiteral("txtServer"));
+  top->addWidget(m_txtServer);
+  top->addSpacing(12);
+  m_txtUserName = new QLabel(m_pnlTop);
+  m_txtUserName->setObjectName(QStringLiteral("txtUserName"));
+  top->addWidget(m_txtUserName);
+  top->addSpacing(12);
+  m_txtTime = new QLabel(m_pnlTop);
+  m_txtTime->setObjectName(QStringLiteral("txtTime"));
+  top->addWidget(m_txtTime);
+}
+
+void TMainForm::createCentre() {
   auto* central = new QWidget(this);
   auto* outer = new QVBoxLayout(central);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
-  pnlTop = new QWidget(central);
-  pnlTop->setObjectName(QStringLiteral("pnlTop"));
-  auto* top = new QHBoxLayout(pnlTop);
-  top->setContentsMargins(6, 4, 6, 4);
-  top->addWidget(new QLabel(QStringLiteral("Well :"), pnlTop));
-  txtWell = new TDropDownCombo(pnlTop);
-  txtWell->setObjectName(QStringLiteral("txtWell"));
-  txtWell->setMinimumWidth(160);
-  top->addWidget(txtWell);
-  top->addWidget(new QLabel(QStringLiteral("Wellbore :"), pnlTop));
-  txtWellbore = new QComboBox(pnlTop);
-  txtWellbore->setObjectName(QStringLiteral("txtWellbore"));
-  txtWellbore->setMinimumWidth(160);
-  top->addWidget(txtWellbore);
-  btnRefreshWellbore = new QToolButton(pnlTop);
-  btnRefreshWellbore->setObjectName(QStringLiteral("btnRefreshWellbore"));
-  btnRefreshWellbore->setText(QStringLiteral("Refresh"));
-  btnRefreshWellbore->setToolTip(QStringLiteral("Refresh Wells"));
-  btnRefreshWellbore->setVisible(false);
-  top->addWidget(btnRefreshWellbore);
-  // activated: the user's pick only, as the lists' change events were;
-  // selections set by the program call the handlers themselves.
-  connect(txtWell, &TDropDownCombo::DropDown, this, &TMainForm::txtWellDropDown);
-  connect(txtWell, &QComboBox::activated, this, &TMainForm::txtWellChange);
-  connect(txtWellbore, &QComboBox::activated, this, &TMainForm::txtWellboreChange);
-  connect(btnRefreshWellbore, &QToolButton::clicked, this, &TMainForm::btnRefreshWellboreClick);
-  top->addSpacing(16);
-  txtOperation = Value(pnlTop, top, QStringLiteral("Operation :"), "txtOperation");
-  txtDepth = Value(pnlTop, top, QStringLiteral("Depth :"), "txtDepth");
-  txtTVDDepth = Value(pnlTop, top, QStringLiteral("TVD :"), "txtTVDDepth");
-  txtBitDepth = Value(pnlTop, top, QStringLiteral("Bit Depth :"), "txtBitDepth");
-  top->addStretch(1);
-  SecureImg = new QLabel(pnlTop);
-  SecureImg->setObjectName(QStringLiteral("SecureImg"));
-  SecureImg->setFixedSize(24, 24);
-  SecureImg->setScaledContents(true);
-  top->addWidget(SecureImg);
-  txtServer = new QLabel(pnlTop);
-  txtServer->setObjectName(QStringLiteral("txtServer"));
-  top->addWidget(txtServer);
-  top->addSpacing(12);
-  txtUserName = new QLabel(pnlTop);
-  txtUserName->setObjectName(QStringLiteral("txtUserName"));
-  top->addWidget(txtUserName);
-  top->addSpacing(12);
-  txtTime = new QLabel(pnlTop);
-  txtTime->setObjectName(QStringLiteral("txtTime"));
-  top->addWidget(txtTime);
-  outer->addWidget(pnlTop);
+  outer->addWidget(m_pnlTop);
 
   auto* middle = new QHBoxLayout;
   middle->setSpacing(0);
-  pnlSwitch = new QWidget(central);
-  pnlSwitch->setObjectName(QStringLiteral("pnlSwitch"));
-  pnlSwitch->setFixedWidth(150);
-  middle->addWidget(pnlSwitch);
-  MDIArea = new QMdiArea(central);
-  MDIArea->setObjectName(QStringLiteral("MDIArea"));
-  middle->addWidget(MDIArea, 1);
+  m_pnlSwitch = new QWidget(central);
+  m_pnlSwitch->setObjectName(QStringLiteral("pnlSwitch"));
+  m_pnlSwitch->setFixedWidth(150);
+  middle->addWidget(m_pnlSwitch);
+  m_MDIArea = new QMdiArea(central);
+  m_MDIArea->setObjectName(QStringLiteral("MDIArea"));
+  middle->addWidget(m_MDIArea, 1);
   outer->addLayout(middle, 1);
-  pnlBottom = new QWidget(central);
-  pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
-  auto* bottom = new QHBoxLayout(pnlBottom);
+  m_pnlBottom = new QWidget(central);
+  m_pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
+  auto* bottom = new QHBoxLayout(m_pnlBottom);
   bottom->setContentsMargins(6, 2, 6, 2);
-  lblHistoryScreenStatus = new QLabel(pnlBottom);
-  lblHistoryScreenStatus->setObjectName(QStringLiteral("lblHistoryScreenStatus"));
-  bottom->addWidget(lblHistoryScreenStatus);
+  m_lblHistoryScreenStatus = new QLabel(m_pnlBottom);
+  m_lblHistoryScreenStatus->setObjectName(QStringLiteral("lblHistoryScreenStatus"));
+  bottom->addWidget(m_lblHistoryScreenStatus);
   bottom->addStretch(1);
-  outer->addWidget(pnlBottom);
+  outer->addWidget(m_pnlBottom);
   setCentralWidget(central);
+}
 
-  LoadTimer = new QTimer(this);
-  LoadTimer->setInterval(500);
-  LoadTimer->setSingleShot(false);
-  connect(LoadTimer, &QTimer::timeout, this, &TMainForm::LoadTimerTimer);
-
-  // Constructor steps: TLS, settings, alarm player, time zone.
-  InitSSLLibrary();
-  RefreshLithologyMin = 5;
-  RefreshControlsSec = 1;
-  GraphAutoScrollMin = 1;
-  PrintShowDateHours = 12;
-  AlarmMuted = false;
-  try {
-    AlarmSoundFile =
-        platform::JoinPath(platform::ProgramFolder(), QStringLiteral("Warnnig Alarms/danger_warning.mp3"));
-    AlarmSound = CreateAlarmPlayer();
-    if (!AlarmSound || !AlarmSound->Open(AlarmSoundFile))
-      throw std::runtime_error("alarm sound unavailable");
-    AlarmSoundUnavailable = false;
-    btnMuteAlarm->setVisible(true);
-  } catch (...) {
-    AlarmSoundUnavailable = true;
-    btnMuteAlarm->setVisible(false);
-  }
-  TimeZoneOffset = CurrentTimeZoneOffset();
+void TMainForm::createTimers() {
+  m_LoadTimer = new QTimer(this);
+  m_LoadTimer->setInterval(500);
+  m_LoadTimer->setSingleShot(false);
+  connect(m_LoadTimer, &QTimer::timeout, this, &TMainForm::LoadTimerTimer);
+  m_mappingPoll = new QTimer(this);
+  m_mappingPoll->setInterval(250);
+  connect(m_mappingPoll, &QTimer::timeout, this, [this] {
+    ReapMappingDownloads();
+    if (m_mappingDownloads.empty())
+      m_mappingPoll->stop();
+  });
 }
 
 TMainForm::~TMainForm() {
@@ -211,19 +231,10 @@ TMainForm::~TMainForm() {
     MainForm = nullptr;
 }
 
-QString TMainForm::TokenStatus() const {
-  std::lock_guard<std::mutex> l(m_statusLock);
-  return m_tokenStatus;
-}
-
-void TMainForm::SetTokenStatus(const QString& status) {
-  std::lock_guard<std::mutex> l(m_statusLock);
-  m_tokenStatus = status;
-}
-
 bool TMainForm::FormCreate() {
-  XMLRequestsPath = platform::JoinPath(platform::ProgramFolder(), QStringLiteral("XMLRequests/"));
-  Login = new TLogin(this);
+  m_session.SetXMLRequestsPath(
+      platform::JoinPath(platform::ProgramFolder(), QStringLiteral("XMLRequests/")));
+  Login = new TLogin(this, m_session);
   try {
     while (!Login->LoginDone) {
       if (apptermination::Requested()) {
@@ -237,24 +248,25 @@ bool TMainForm::FormCreate() {
     ErrorLog("MainForm", "FormCreate::->LoginDialog", e.what(), "Exception");
   }
   try {
-    txtUserName->setText(Login->txtUserName->text());
-    UserName = Login->txtUserName->text();
-    Password = Login->txtPassword->text();
-    Token = Login->Token;
-    ServerURL = localdb::ReadCredentials().URL;
-    txtServer->setText(ServerURL);
-    const QString lock = ServerURL.left(5) == QLatin1String("https") ? "green-lock-icon.png"
+    m_txtUserName->setText(Login->txtUserName->text());
+    m_session.SetUserName(Login->txtUserName->text());
+    m_session.SetPassword(Login->txtPassword->text());
+    m_session.SetToken(Login->Token);
+    const QString serverUrl = localdb::ReadCredentials().URL;
+    m_session.SetServerURL(serverUrl);
+    m_txtServer->setText(serverUrl);
+    const QString lock = serverUrl.left(5) == QLatin1String("https") ? "green-lock-icon.png"
                                                                       : "red-lock-icon.png";
-    SecureImg->setPixmap(QPixmap(platform::JoinPath(platform::ProgramFolder(), "Icons/" + lock)));
-    SecureImg->setProperty("lockIcon", lock);
+    m_SecureImg->setPixmap(QPixmap(platform::JoinPath(platform::ProgramFolder(), "Icons/" + lock)));
+    m_SecureImg->setProperty("lockIcon", lock);
     delete Login;
     Login = nullptr;
     btnFullScreenClick();
-    SwitchPanelWidth = pnlSwitch->width();
-    txtTime->setText(QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
-    WellLastIndex = -1;
-    WellboreLastIndex = -1;
-    ScreenCounter = 0;
+    m_SwitchPanelWidth = m_pnlSwitch->width();
+    m_txtTime->setText(QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+    m_WellLastIndex = -1;
+    m_WellboreLastIndex = -1;
+    m_ScreenCounter = 0;
   } catch (const std::exception& e) {
     ErrorLog("MainForm", "FormCreate::->AfterLoginDialog", e.what(), "Exception");
   }
@@ -276,10 +288,10 @@ void TMainForm::showEvent(QShowEvent* event) {
 void TMainForm::FormShow() {
   if (apptermination::Requested())
     return;
-  LoadTimer->start();
-  StandardValueList.clear();
+  m_LoadTimer->start();
+  m_StandardValueList.clear();
   try {
-    StandardValueList = localdb::ReadStandardValues();
+    m_StandardValueList = localdb::ReadStandardValues();
   } catch (const std::exception& e) {
     ErrorLog("MainForm", "FormShow", e.what(), localdb::EDatabaseError::ClassName);
   }
@@ -288,15 +300,15 @@ void TMainForm::FormShow() {
 void TMainForm::LoadTimerTimer() {
   // The saved settings and screens are read here once the saved session
   // state is in place.
-  LoadTimer->stop();
+  m_LoadTimer->stop();
   btnFullScreenClick();
 }
 
 void TMainForm::btnFullScreenClick() {
-  FullScreen = !FullScreen;
+  m_FullScreen = !m_FullScreen;
   if (!isVisible())
     return;
-  if (FullScreen)
+  if (m_FullScreen)
     showFullScreen();
   else
     showMaximized();
@@ -310,7 +322,6 @@ void TMainForm::btnAboutClick() {
 // ---- Well and wellbore choice -------------------------------------------
 
 namespace {
-bool NameIs(const pugi::xml_node& n, const char* name) { return std::strcmp(n.name(), name) == 0; }
 
 // Hourglass for a long command; the default cursor again when it ends.
 class BusyCursor {
@@ -328,77 +339,87 @@ public:
 };
 
 const char* ClassOf(const std::exception& e) {
-  if (dynamic_cast<const serverpost::EXmlReplyError*>(&e))
-    return serverpost::EXmlReplyError::ClassName;
+  if (dynamic_cast<const EXmlReplyError*>(&e))
+    return EXmlReplyError::ClassName;
   if (dynamic_cast<const localdb::EDatabaseError*>(&e))
     return localdb::EDatabaseError::ClassName;
   return "std::exception";
 }
 } // namespace
 
+namespace {
+// A reply the loaders cannot read is a failure of the handler that asked.
+void ThrowOnXmlError(const TServerResult& r) {
+  if (!r.xmlError.empty())
+    throw EXmlReplyError(r.xmlError);
+}
+} // namespace
+
 void TMainForm::Load_Wells() {
-  const serverpost::Session s = serverpost::SessionOf(this);
-  const QString text = serverpost::BuildRequest(s, QStringLiteral("WellRequest.txt"),
-                                                {reqtpl::Text("@Token", Token)});
-  const serverpost::Reply reply = serverpost::Post(s, text);
-  if (!reply.hasBody)
-    return;
-  pugi::xml_document doc;
-  serverpost::LoadReply(doc, reply.body);
-  ParseWells(doc.document_element());
+  TServerClient client(m_session);
+  const QString text = client.BuildRequest(QStringLiteral("WellRequest.txt"),
+                                           {reqtpl::Text("@Token", client.Credentials().token)});
+  // Another status than 200 (a 401 marks the token) leaves the list as it was.
+  ThrowOnXmlError(client.Request(text, [this](const pugi::xml_node& root) { ParseWells(root); }));
 }
 
 void TMainForm::Load_Wellbores(const QString& wellID) {
-  const serverpost::Session s = serverpost::SessionOf(this);
+  TServerClient client(m_session);
+  const QString token = client.Credentials().token;
   QString text;
   if (!wellID.trimmed().isEmpty())
-    text = serverpost::BuildRequest(
-        s, QStringLiteral("WellboreRequest.txt"),
-        {reqtpl::Text("@wellID", wellID), reqtpl::Text("@Token", Token)});
+    text = client.BuildRequest(QStringLiteral("WellboreRequest.txt"),
+                               {reqtpl::Text("@wellID", wellID), reqtpl::Text("@Token", token)});
   else
-    text = serverpost::BuildRequest(s, QStringLiteral("WellboreRequest_SettingForm.txt"),
-                                    {reqtpl::Text("@Token", Token)});
-  const serverpost::Reply reply = serverpost::Post(s, text);
-  if (!reply.hasBody)
-    return;
-  pugi::xml_document doc;
-  serverpost::LoadReply(doc, reply.body);
-  ParseWellbores(doc.document_element());
+    text = client.BuildRequest(QStringLiteral("WellboreRequest_SettingForm.txt"),
+                               {reqtpl::Text("@Token", token)});
+  ThrowOnXmlError(
+      client.Request(text, [this](const pugi::xml_node& root) { ParseWellbores(root); }));
 }
 
 void TMainForm::ParseWells(const pugi::xml_node& node) {
-  serverpost::WalkDescendants(node, [this](const pugi::xml_node& c) {
-    if (NameIs(c, "well")) {
-      WellList.push_back({serverpost::AttrText(c, "uid"), {}, {}, {}});
-      ++WellLastIndex;
+  xmlread::WalkDescendants(node, [this](const pugi::xml_node& c) {
+    if (xmlread::Named(c, "well")) {
+      m_WellList.push_back({xmlread::AttrText(c, "uid"), {}, {}, {}});
+      ++m_WellLastIndex;
       return;
     }
-    if (WellList.empty() || !NameIs(c.parent(), "well"))
+    if (m_WellList.empty() || !xmlread::ParentNamed(c, "well"))
       return;
-    if (NameIs(c, "name"))
-      WellList.back().name = serverpost::NodeText(c);
-    else if (NameIs(c, "country"))
-      WellList.back().country = serverpost::NodeText(c);
-    else if (NameIs(c, "field"))
-      WellList.back().field = serverpost::NodeText(c);
+    if (xmlread::Named(c, "name"))
+      m_WellList.back().name = xmlread::ElementText(c);
+    else if (xmlread::Named(c, "country"))
+      m_WellList.back().country = xmlread::ElementText(c);
+    else if (xmlread::Named(c, "field"))
+      m_WellList.back().field = xmlread::ElementText(c);
   });
 }
 
 void TMainForm::ParseWellbores(const pugi::xml_node& node) {
-  serverpost::WalkDescendants(node, [this](const pugi::xml_node& c) {
-    if (NameIs(c, "wellbore")) {
-      WellboreList.push_back(
-          {serverpost::AttrText(c, "uid"), serverpost::AttrText(c, "uidWell"), {}});
-      ++WellboreLastIndex;
+  xmlread::WalkDescendants(node, [this](const pugi::xml_node& c) {
+    if (xmlread::Named(c, "wellbore")) {
+      m_WellboreList.push_back(
+          {xmlread::AttrText(c, "uid"), xmlread::AttrText(c, "uidWell"), {}});
+      ++m_WellboreLastIndex;
       return;
     }
-    if (!WellboreList.empty() && NameIs(c, "name") && NameIs(c.parent(), "wellbore"))
-      WellboreList.back().name = serverpost::NodeText(c);
+    if (!m_WellboreList.empty() && xmlread::Named(c, "name") && xmlread::ParentNamed(c, "wellbore"))
+      m_WellboreList.back().name = xmlread::ElementText(c);
   });
 }
 
+void TMainForm::ClearWells() {
+  m_WellList.clear();
+  m_WellLastIndex = -1;
+}
+
+void TMainForm::ClearWellbores() {
+  m_WellboreList.clear();
+  m_WellboreLastIndex = -1;
+}
+
 QString TMainForm::GetWellID(const QString& wellName) const {
-  for (const well_struct& w : WellList)
+  for (const well_struct& w : m_WellList)
     if (w.name == wellName)
       return w.uid;
   return QString();
@@ -406,17 +427,17 @@ QString TMainForm::GetWellID(const QString& wellName) const {
 
 void TMainForm::FillWellCombo() {
   // Each item keeps its well's uid, so wells of the same name stay apart.
-  for (const well_struct& w : WellList)
-    txtWell->addItem(w.name, w.uid);
+  for (const well_struct& w : m_WellList)
+    m_txtWell->addItem(w.name, w.uid);
   // Nothing is chosen until the user picks.
-  txtWell->setCurrentIndex(-1);
+  m_txtWell->setCurrentIndex(-1);
 }
 
 void TMainForm::txtWellDropDown() {
   BusyCursor busy;
   try {
-    if (txtWell->count() == 0) {
-      if (WellList.empty())
+    if (m_txtWell->count() == 0) {
+      if (m_WellList.empty())
         Load_Wells();
       FillWellCombo();
     }
@@ -428,9 +449,8 @@ void TMainForm::txtWellDropDown() {
 void TMainForm::btnRefreshWellboreClick() {
   BusyCursor busy;
   try {
-    txtWell->clear();
-    WellList.clear();
-    WellLastIndex = -1;
+    m_txtWell->clear();
+    ClearWells();
     Load_Wells();
     FillWellCombo();
   } catch (const std::exception& e) {
@@ -442,19 +462,18 @@ void TMainForm::btnRefreshWellboreClick() {
 void TMainForm::txtWellChange() {
   BusyCursor busy;
   try {
-    txtWellbore->clear();
-    btnSearch->setEnabled(false);
-    btnPrint->setEnabled(false);
-    WellboreLastIndex = -1;
-    WellboreList.clear();
+    m_txtWellbore->clear();
+    m_btnSearch->setEnabled(false);
+    m_btnPrint->setEnabled(false);
+    ClearWellbores();
     // The picked item's own uid; an item put in without one goes by name.
-    const QVariant uid = txtWell->currentData();
+    const QVariant uid = m_txtWell->currentData();
     const QString wellId =
-        uid.isValid() ? uid.toString() : GetWellID(txtWell->currentText());
+        uid.isValid() ? uid.toString() : GetWellID(m_txtWell->currentText());
     Load_Wellbores(wellId);
-    for (const wellbore_struct& b : WellboreList)
-      txtWellbore->addItem(b.name, QStringList{b.uid, b.uidWell});
-    txtWellbore->setCurrentIndex(-1);
+    for (const wellbore_struct& b : m_WellboreList)
+      m_txtWellbore->addItem(b.name, QStringList{b.uid, b.uidWell});
+    m_txtWellbore->setCurrentIndex(-1);
   } catch (const std::exception& e) {
     ErrorLog("MainForm", "txtWellChange", e.what(), ClassOf(e));
     HelperAppManager::ShowCommunicationError();
@@ -463,7 +482,7 @@ void TMainForm::txtWellChange() {
 
 void TMainForm::ReapMappingDownloads() {
   for (auto it = m_mappingDownloads.begin(); it != m_mappingDownloads.end();) {
-    if (it->finished->load()) {
+    if (it->outcome->Finished()) {
       it->thread->WaitFor();
       it = m_mappingDownloads.erase(it);
     } else {
@@ -479,31 +498,28 @@ int TMainForm::MappingThreadsRunning() {
 
 void TMainForm::txtWellboreChange() {
   BusyCursor busy;
-  if (txtWellbore->currentText().trimmed().isEmpty())
+  if (m_txtWellbore->currentText().trimmed().isEmpty())
     return;
   bool disabled = false;
   try {
-    const QStringList ids = txtWellbore->currentData().toStringList();
+    const QStringList ids = m_txtWellbore->currentData().toStringList();
     if (ids.size() == 2) {
-      SelectedWellboreID = ids[0];
-      SelectedWellID = ids[1];
+      m_SelectedWellboreID = ids[0];
+      m_SelectedWellID = ids[1];
     } else {
-      for (const wellbore_struct& b : WellboreList)
-        if (b.name == txtWellbore->currentText()) {
-          SelectedWellboreID = b.uid;
-          SelectedWellID = b.uidWell;
+      for (const wellbore_struct& b : m_WellboreList)
+        if (b.name == m_txtWellbore->currentText()) {
+          m_SelectedWellboreID = b.uid;
+          m_SelectedWellID = b.uidWell;
           break;
         }
     }
 
     ReapMappingDownloads();
-    struct Cells {
-      std::shared_ptr<std::atomic<bool>> finished, failed;
-    };
-    std::vector<Cells> started;
+    std::vector<std::shared_ptr<ThreadOutcome>> started;
     auto startOrJoin = [&](int kind) {
       if (!disabled) {
-        LoadingForm = HelperAppManager::ShowLoadingForm(this);
+        m_LoadingForm = HelperAppManager::ShowLoadingForm(this);
         setEnabled(false);
         disabled = true;
       }
@@ -511,45 +527,38 @@ void TMainForm::txtWellboreChange() {
       // up on the other thread's error) is waited for, not started twice:
       // two downloads would write the mapping twice.
       for (const MappingDownload& d : m_mappingDownloads)
-        if (d.kind == kind && d.wellId == SelectedWellID && d.wellboreId == SelectedWellboreID) {
-          started.push_back({d.finished, d.failed});
+        if (d.kind == kind && d.wellId == m_SelectedWellID && d.wellboreId == m_SelectedWellboreID) {
+          started.push_back(d.outcome);
           return;
         }
-      MappingDownload d{kind, SelectedWellID, SelectedWellboreID, nullptr,
-                        std::make_shared<std::atomic<bool>>(false),
-                        std::make_shared<std::atomic<bool>>(false)};
-      if (kind == HelperAppManager::LogMapping) {
-        auto t = std::make_unique<TThreadMapping>(true, SelectedWellID, SelectedWellboreID);
-        t->FinishedFlag = d.finished;
-        t->FailedFlag = d.failed;
-        d.thread = std::move(t);
-      } else {
-        auto t = std::make_unique<TRealThreadMapping>(true, SelectedWellID, SelectedWellboreID);
-        t->FinishedFlag = d.finished;
-        t->FailedFlag = d.failed;
-        d.thread = std::move(t);
-      }
-      d.thread->Start();
-      started.push_back({d.finished, d.failed});
+      std::unique_ptr<TViewerJob> job;
+      if (kind == HelperAppManager::LogMapping)
+        job = std::make_unique<TThreadMapping>(m_session, m_SelectedWellID, m_SelectedWellboreID);
+      else
+        job = std::make_unique<TRealThreadMapping>(m_session, m_SelectedWellID, m_SelectedWellboreID);
+      MappingDownload d{kind, m_SelectedWellID, m_SelectedWellboreID, nullptr, job->Outcome()};
+      d.thread = StartJob(std::move(job));
+      started.push_back(d.outcome);
       m_mappingDownloads.push_back(std::move(d));
+      m_mappingPoll->start();
     };
-    if (!HelperAppManager::CheckExistMapping(HelperAppManager::LogMapping, SelectedWellID,
-                                             SelectedWellboreID))
+    if (!HelperAppManager::CheckExistMapping(HelperAppManager::LogMapping, m_SelectedWellID,
+                                             m_SelectedWellboreID))
       startOrJoin(HelperAppManager::LogMapping);
-    if (!HelperAppManager::CheckExistMapping(HelperAppManager::RealtimeMapping, SelectedWellID,
-                                             SelectedWellboreID))
+    if (!HelperAppManager::CheckExistMapping(HelperAppManager::RealtimeMapping, m_SelectedWellID,
+                                             m_SelectedWellboreID))
       startOrJoin(HelperAppManager::RealtimeMapping);
 
-    if (!MDIArea->subWindowList().isEmpty()) {
-      btnRun->setEnabled(true);
-      btnSearch->setEnabled(false);
-      btnPrint->setEnabled(false);
-      if (QMdiSubWindow* active = MDIArea->activeSubWindow()) {
+    if (!m_MDIArea->subWindowList().isEmpty()) {
+      m_btnRun->setEnabled(true);
+      m_btnSearch->setEnabled(false);
+      m_btnPrint->setEnabled(false);
+      if (QMdiSubWindow* active = m_MDIArea->activeSubWindow()) {
         for (const QWidget* w : active->findChildren<QWidget*>()) {
           const char* cls = w->metaObject()->className();
           if (!std::strcmp(cls, "TGraphicControl2") || !std::strcmp(cls, "TGraphicControl3") ||
               !std::strcmp(cls, "TLithologyControl")) {
-            btnSearch->setEnabled(true);
+            m_btnSearch->setEnabled(true);
             break;
           }
         }
@@ -557,37 +566,37 @@ void TMainForm::txtWellboreChange() {
     }
 
     if (!started.empty()) {
+      // A failure ends the wait at once; otherwise every download ends it.
       bool failed = false;
-      for (;;) {
-        for (const Cells& c : started)
-          failed = failed || c.failed->load();
+      const bool stayed = WaitModal(this, [&] {
+        for (const auto& o : started)
+          failed = failed || o->Failed();
         if (failed)
-          break;
-        bool all = true;
-        for (const Cells& c : started)
-          all = all && c.finished->load();
-        if (all)
-          break;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
+          return true;
+        for (const auto& o : started)
+          if (!o->Finished())
+            return false;
+        return true;
+      });
+      if (!stayed)
+        return;  // the window went during the wait
       if (failed)
         platform::GetPrompter().Message(
             nullptr, QStringLiteral("Morwick"),
             QStringLiteral("There's been a connection error while downloading the mapping "
                            "values. \nPlease try again later."),
             platform::MsgIcon::Error, platform::mbOK);
-      HelperAppManager::CloseLoadingForm(LoadingForm);
-      LoadingForm = nullptr;
+      HelperAppManager::CloseLoadingForm(m_LoadingForm);
+      m_LoadingForm = nullptr;
     }
     setEnabled(true);
   } catch (const std::exception& e) {
     ErrorLog("MainForm", "txtWellboreChange", e.what(), ClassOf(e));
     setEnabled(true);
-    HelperAppManager::CloseLoadingForm(LoadingForm);
-    LoadingForm = nullptr;
+    HelperAppManager::CloseLoadingForm(m_LoadingForm);
+    m_LoadingForm = nullptr;
     HelperAppManager::ShowCommunicationError();
   }
-  btnSend_Msg->setEnabled(true);
-  btnExportTo->setEnabled(true);
+  m_btnSend_Msg->setEnabled(true);
+  m_btnExportTo->setEnabled(true);
 }

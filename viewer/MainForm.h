@@ -4,6 +4,8 @@
 #include "localdb/LocalTables.h"
 #include "viewer/AlarmPlayer.h"
 #include "viewer/WellChoice.h"
+#include "viewer/threads/Session.h"
+#include "viewer/threads/ThreadProtocol.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -23,6 +25,7 @@ class TFrmLoading;
 namespace platform {
 class TThread;
 }
+class TServerClient;
 namespace pugi {
 class xml_node;
 }
@@ -46,11 +49,14 @@ public:
 
   // Well and wellbore choice. The loaders append to the session lists
   // (callers empty them first when they want a fresh list) and throw
-  // serverpost::EXmlReplyError on a reply that is no XML.
+  // EXmlReplyError on a reply that is no XML.
   void Load_Wells();
   void Load_Wellbores(const QString& wellID);
   void ParseWells(const pugi::xml_node& node);
   void ParseWellbores(const pugi::xml_node& node);
+  // Empty the well list / wellbore list (their last indexes back to -1).
+  void ClearWells();
+  void ClearWellbores();
   // uid of the first well of WellList with exactly this name; empty if none.
   QString GetWellID(const QString& wellName) const;
   void txtWellDropDown();
@@ -62,98 +68,169 @@ public:
   // joined when found finished and when the window goes).
   int MappingThreadsRunning();
 
-  // The session. Set on the user-interface thread during start-up, read by
-  // the data threads afterwards.
-  QString XMLRequestsPath;
-  QString UserName;
-  QString Password;
-  QString ServerURL;
-  QString Token;
-  QString SelectedWellID;
-  QString SelectedWellboreID;
-  // The one lock shared by every HTTP client.
-  std::mutex RequestLock;
-
+  // The session: owned here, handed by reference to the server client and
+  // to every thread. The accessors keep the names the other parts use.
+  Session& session() { return m_session; }
+  QString XMLRequestsPath() const { return m_session.XMLRequestsPath(); }
+  QString UserName() const { return m_session.UserName(); }
+  QString Password() const { return m_session.Password(); }
+  QString ServerURL() const { return m_session.ServerURL(); }
+  QString Token() const { return m_session.Token(); }
+  std::mutex& RequestLock() { return m_session.RequestLock; }
   // "401" once a request was refused with 401; written by the data threads.
-  QString TokenStatus() const;
-  void SetTokenStatus(const QString& status);
+  QString TokenStatus() const { return m_session.TokenStatus(); }
+  void SetTokenStatus(const QString& status) { m_session.SetTokenStatus(status); }
+  std::atomic<int>& RefreshLithologyMin() { return m_session.RefreshLithologyMin; }
+  std::atomic<int>& RefreshControlsSec() { return m_session.RefreshControlsSec; }
+  std::atomic<int>& GraphAutoScrollMin() { return m_session.GraphAutoScrollMin; }
+  std::atomic<int>& PrintShowDateHours() { return m_session.PrintShowDateHours; }
+  int TimeZoneOffset() const { return m_session.TimeZoneOffset.load(); }
 
-  std::atomic<int> RefreshLithologyMin{5};
-  std::atomic<int> RefreshControlsSec{1};
-  std::atomic<int> GraphAutoScrollMin{1};
-  std::atomic<int> PrintShowDateHours{12};
+  // The well and wellbore chosen by the user.
+  const QString& SelectedWellID() const { return m_SelectedWellID; }
+  const QString& SelectedWellboreID() const { return m_SelectedWellboreID; }
 
-  QString AlarmSoundFile;
-  std::unique_ptr<AlarmPlayer> AlarmSound;
-  bool AlarmMuted = false;
-  bool AlarmSoundUnavailable = false;
-  int TimeZoneOffset = 0;
+  // The alarm sound: its file, the player (null when none could be made) and
+  // whether it is muted or cannot be played.
+  const QString& AlarmSoundFile() const { return m_AlarmSoundFile; }
+  AlarmPlayer* AlarmSound() const { return m_AlarmSound.get(); }
+  bool AlarmMuted() const { return m_AlarmMuted; }
+  bool AlarmSoundUnavailable() const { return m_AlarmSoundUnavailable; }
 
-  std::vector<well_struct> WellList;
-  std::vector<wellbore_struct> WellboreList;
-  int WellLastIndex = -1;
-  int WellboreLastIndex = -1;
-  std::vector<StandardValue_Struct> StandardValueList;
-  int ScreenCounter = 0;
-  int SwitchPanelWidth = 0;
-  bool FullScreen = false;
-  TFrmLoading* LoadingForm = nullptr;
-  bool SelectionChanged = false;
-  bool SwitchButtonDown = false;
-  bool ReopeningScreen = false;
-  bool BackOnline = false;
-  bool Playing = false;
+  // The server's wells and wellbores as last listed, and the index of the
+  // last entry of each list.
+  const std::vector<well_struct>& WellList() const { return m_WellList; }
+  const std::vector<wellbore_struct>& WellboreList() const { return m_WellboreList; }
+  int WellLastIndex() const { return m_WellLastIndex; }
+  int WellboreLastIndex() const { return m_WellboreLastIndex; }
+  const std::vector<StandardValue_Struct>& StandardValueList() const { return m_StandardValueList; }
 
-  // Components.
-  QMdiArea* MDIArea;
-  QToolBar* ToolBar;
-  QWidget* pnlTop;
-  QWidget* pnlSwitch;
-  QWidget* pnlBottom;
-  TDropDownCombo* txtWell;
-  QComboBox* txtWellbore;
-  QToolButton* btnRefreshWellbore;
-  QLabel* txtUserName;
-  QLabel* txtServer;
-  QLabel* txtTime;
-  QLabel* SecureImg;
-  QLabel* txtOperation;
-  QLabel* txtDepth;
-  QLabel* txtTVDDepth;
-  QLabel* txtBitDepth;
-  QLabel* lblHistoryScreenStatus;
-  QToolButton* btnOpen;
-  QToolButton* btnRun;
-  QToolButton* btnRefreshCurrentScreen;
-  QToolButton* btnEditCurrentScreen;
-  QToolButton* btnSearch;
-  QToolButton* btnBackOnline;
-  QToolButton* btnPrint;
-  QToolButton* btnExportTo;
-  QToolButton* btnSend_Msg;
-  QToolButton* btnSetting;
-  QToolButton* btnMuteAlarm;
-  QToolButton* btnFullScreen;
-  QToolButton* btnAbout;
-  QToolButton* btnExit;
-  QTimer* LoadTimer;
+  int ScreenCounter() const { return m_ScreenCounter; }
+  int SwitchPanelWidth() const { return m_SwitchPanelWidth; }
+  bool FullScreen() const { return m_FullScreen; }
+  TFrmLoading* LoadingForm() const { return m_LoadingForm; }
+  bool SelectionChanged() const { return m_SelectionChanged; }
+  bool SwitchButtonDown() const { return m_SwitchButtonDown; }
+  bool ReopeningScreen() const { return m_ReopeningScreen; }
+  bool BackOnline() const { return m_BackOnline; }
+  bool Playing() const { return m_Playing; }
+
+  // Components, under the names the screen window and the dialogs use.
+  QMdiArea* MDIArea() const { return m_MDIArea; }
+  QToolBar* ToolBar() const { return m_ToolBar; }
+  QWidget* pnlTop() const { return m_pnlTop; }
+  QWidget* pnlSwitch() const { return m_pnlSwitch; }
+  QWidget* pnlBottom() const { return m_pnlBottom; }
+  TDropDownCombo* txtWell() const { return m_txtWell; }
+  QComboBox* txtWellbore() const { return m_txtWellbore; }
+  QToolButton* btnRefreshWellbore() const { return m_btnRefreshWellbore; }
+  QLabel* txtUserName() const { return m_txtUserName; }
+  QLabel* txtServer() const { return m_txtServer; }
+  QLabel* txtTime() const { return m_txtTime; }
+  QLabel* SecureImg() const { return m_SecureImg; }
+  QLabel* txtOperation() const { return m_txtOperation; }
+  QLabel* txtDepth() const { return m_txtDepth; }
+  QLabel* txtTVDDepth() const { return m_txtTVDDepth; }
+  QLabel* txtBitDepth() const { return m_txtBitDepth; }
+  QLabel* lblHistoryScreenStatus() const { return m_lblHistoryScreenStatus; }
+  QToolButton* btnOpen() const { return m_btnOpen; }
+  QToolButton* btnRun() const { return m_btnRun; }
+  QToolButton* btnRefreshCurrentScreen() const { return m_btnRefreshCurrentScreen; }
+  QToolButton* btnEditCurrentScreen() const { return m_btnEditCurrentScreen; }
+  QToolButton* btnSearch() const { return m_btnSearch; }
+  QToolButton* btnBackOnline() const { return m_btnBackOnline; }
+  QToolButton* btnPrint() const { return m_btnPrint; }
+  QToolButton* btnExportTo() const { return m_btnExportTo; }
+  QToolButton* btnSend_Msg() const { return m_btnSend_Msg; }
+  QToolButton* btnSetting() const { return m_btnSetting; }
+  QToolButton* btnMuteAlarm() const { return m_btnMuteAlarm; }
+  QToolButton* btnFullScreen() const { return m_btnFullScreen; }
+  QToolButton* btnAbout() const { return m_btnAbout; }
+  QToolButton* btnExit() const { return m_btnExit; }
+  QTimer* LoadTimer() const { return m_LoadTimer; }
 
 protected:
   void showEvent(QShowEvent* event) override;
 
 private:
-  // One mapping download in flight: its thread and the cells it reports in.
+  // First member: it outlives every thread and client below.
+  Session m_session;
+
+  // State of the well choice and the window.
+  QString m_SelectedWellID;
+  QString m_SelectedWellboreID;
+  QString m_AlarmSoundFile;
+  std::unique_ptr<AlarmPlayer> m_AlarmSound;
+  bool m_AlarmMuted = false;
+  bool m_AlarmSoundUnavailable = false;
+  std::vector<well_struct> m_WellList;
+  std::vector<wellbore_struct> m_WellboreList;
+  int m_WellLastIndex = -1;
+  int m_WellboreLastIndex = -1;
+  std::vector<StandardValue_Struct> m_StandardValueList;
+  int m_ScreenCounter = 0;
+  int m_SwitchPanelWidth = 0;
+  bool m_FullScreen = false;
+  TFrmLoading* m_LoadingForm = nullptr;
+  bool m_SelectionChanged = false;
+  bool m_SwitchButtonDown = false;
+  bool m_ReopeningScreen = false;
+  bool m_BackOnline = false;
+  bool m_Playing = false;
+
+  // Components.
+  QMdiArea* m_MDIArea = nullptr;
+  QToolBar* m_ToolBar = nullptr;
+  QWidget* m_pnlTop = nullptr;
+  QWidget* m_pnlSwitch = nullptr;
+  QWidget* m_pnlBottom = nullptr;
+  TDropDownCombo* m_txtWell = nullptr;
+  QComboBox* m_txtWellbore = nullptr;
+  QToolButton* m_btnRefreshWellbore = nullptr;
+  QLabel* m_txtUserName = nullptr;
+  QLabel* m_txtServer = nullptr;
+  QLabel* m_txtTime = nullptr;
+  QLabel* m_SecureImg = nullptr;
+  QLabel* m_txtOperation = nullptr;
+  QLabel* m_txtDepth = nullptr;
+  QLabel* m_txtTVDDepth = nullptr;
+  QLabel* m_txtBitDepth = nullptr;
+  QLabel* m_lblHistoryScreenStatus = nullptr;
+  QToolButton* m_btnOpen = nullptr;
+  QToolButton* m_btnRun = nullptr;
+  QToolButton* m_btnRefreshCurrentScreen = nullptr;
+  QToolButton* m_btnEditCurrentScreen = nullptr;
+  QToolButton* m_btnSearch = nullptr;
+  QToolButton* m_btnBackOnline = nullptr;
+  QToolButton* m_btnPrint = nullptr;
+  QToolButton* m_btnExportTo = nullptr;
+  QToolButton* m_btnSend_Msg = nullptr;
+  QToolButton* m_btnSetting = nullptr;
+  QToolButton* m_btnMuteAlarm = nullptr;
+  QToolButton* m_btnFullScreen = nullptr;
+  QToolButton* m_btnAbout = nullptr;
+  QToolButton* m_btnExit = nullptr;
+  QTimer* m_LoadTimer = nullptr;
+
+  // Window chrome, built once by the constructor.
+  void createToolBar();
+  void createTopPanel();
+  void createCentre();
+  void createTimers();
+
+  // One mapping download in flight: its thread (which owns the job) and the
+  // job's outcome cell.
   struct MappingDownload {
     int kind;  // HelperAppManager::MappingKind
     QString wellId, wellboreId;
     std::unique_ptr<platform::TThread> thread;
-    std::shared_ptr<std::atomic<bool>> finished, failed;
+    std::shared_ptr<ThreadOutcome> outcome;
   };
   void ReapMappingDownloads();
   std::vector<MappingDownload> m_mappingDownloads;
+  // Joins downloads that outlived the wait once they end.
+  QTimer* m_mappingPoll = nullptr;
 
-  mutable std::mutex m_statusLock;
-  QString m_tokenStatus;
   bool m_shown = false;
 };
 

@@ -17,6 +17,10 @@
 #include <limits>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace platform;
 
@@ -159,13 +163,11 @@ TEST(TimeUtil, ZoneOffsetFollowsTheZoneRulesAtTheMoment) {
 }
 
 namespace {
-class SleepyThread : public TThread {
+class SleepyJob : public TThreadJob {
 public:
-  ~SleepyThread() override { StopAndWait(); }
   std::atomic<int> loops{0};
   std::atomic<bool> sleepCut{false};
 
-protected:
   void Execute() override {
     while (!Terminated()) {
       ++loops;
@@ -176,29 +178,75 @@ protected:
     }
   }
 };
+
+// Records, when the job goes, whether its worker had ended by then.
+class WatchedJob : public TThreadJob {
+public:
+  struct Cells {
+    std::atomic<bool> running{false}, ended{false}, endedBeforeDelete{false}, deleted{false};
+    std::string uncaught;
+  };
+  explicit WatchedJob(std::shared_ptr<Cells> c, bool fail = false) : cells(std::move(c)), fail(fail) {}
+  ~WatchedJob() override {
+    cells->endedBeforeDelete = cells->ended.load();
+    cells->deleted = true;
+  }
+  void Execute() override {
+    cells->running = true;
+    if (fail)
+      throw std::runtime_error("reply walker broke");
+    while (Sleep(5))
+      work.push_back(1);  // members in use until the stop
+  }
+  void Uncaught(const char* what) override { cells->uncaught = what; }
+  void Ended() override { cells->ended = true; }
+  std::shared_ptr<Cells> cells;
+  bool fail;
+  std::vector<int> work;
+};
 } // namespace
 
 TEST(Thread, StopCutsSleepShortAndJoins) {
-  SleepyThread t;
+  TThread t(std::make_unique<SleepyJob>());
+  auto& job = t.JobAs<SleepyJob>();
   t.Start();
   t.Start();  // a second start does nothing
-  while (t.loops.load() == 0)
+  while (job.loops.load() == 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   const auto start = std::chrono::steady_clock::now();
   t.StopAndWait();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_TRUE(t.Finished());
-  EXPECT_TRUE(t.sleepCut.load());
-  EXPECT_EQ(t.loops.load(), 1);
+  EXPECT_TRUE(job.sleepCut.load());
+  EXPECT_EQ(job.loops.load(), 1);
 }
 
-TEST(Thread, NeverStartedOrDestroyedRunningIsSafe) {
-  { SleepyThread idle; }
+TEST(Thread, TheJobGoesOnlyAfterItsWorkerEnded) {
   {
-    SleepyThread running;
+    auto cells = std::make_shared<WatchedJob::Cells>();
+    { TThread idle(std::make_unique<WatchedJob>(cells)); }
+    EXPECT_TRUE(cells->deleted);
+    EXPECT_FALSE(cells->running) << "a thread never started runs nothing";
+  }
+  auto cells = std::make_shared<WatchedJob::Cells>();
+  {
+    TThread running(std::make_unique<WatchedJob>(cells));
     running.Start();
-  }  // the destructor stops and joins
-  SUCCEED();
+    while (!cells->running)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }  // destroyed while the job works with its members
+  EXPECT_TRUE(cells->deleted);
+  EXPECT_TRUE(cells->endedBeforeDelete);
+}
+
+TEST(Thread, AnEscapingExceptionReachesTheJobAndEndsTheWorker) {
+  auto cells = std::make_shared<WatchedJob::Cells>();
+  TThread t(std::make_unique<WatchedJob>(cells, true));
+  t.Start();
+  t.WaitFor();
+  EXPECT_TRUE(t.Finished());
+  EXPECT_EQ(cells->uncaught, "reply walker broke");
+  EXPECT_TRUE(cells->ended);
 }
 
 TEST(Prompter, ScriptedAnswersAndRecords) {

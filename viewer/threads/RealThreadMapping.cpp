@@ -1,17 +1,14 @@
 #include "viewer/threads/RealThreadMapping.h"
 
 #include "common/ErrorLog.h"
+#include "common/XmlRead.h"
 #include "localdb/LocalTables.h"
-#include "viewer/MainForm.h"
 
-#include <cstring>
 #include <exception>
 
 namespace {
-bool Is(const pugi::xml_node& n, const char* name) { return std::strcmp(n.name(), name) == 0; }
-bool ParentIs(const pugi::xml_node& n, const char* name) {
-  return std::strcmp(n.parent().name(), name) == 0;
-}
+using xmlread::ParentNamed;
+bool Is(const pugi::xml_node& n, const char* name) { return xmlread::Named(n, name); }
 
 template <class Record>
 struct Field {
@@ -24,31 +21,24 @@ template <class Record, size_t N>
 bool FillField(Record* rec, const pugi::xml_node& c, const Field<Record> (&fields)[N]) {
   for (const auto& f : fields)
     if (Is(c, f.name)) {
-      rec->*f.field = serverpost::NodeText(c);
+      rec->*f.field = xmlread::ElementText(c);
       return true;
     }
   return false;
 }
 } // namespace
 
-TRealThreadMapping::TRealThreadMapping(bool createSuspended, const QString& wellID,
-                                       const QString& wellboreID)
-    : WellID(wellID), WellboreID(wellboreID), m_session(serverpost::SessionOf(MainForm)),
-      m_main(MainForm) {
-  if (!createSuspended)
-    Start();
-}
+TRealThreadMapping::TRealThreadMapping(Session& session, const QString& wellID, const QString& wellboreID)
+    : TViewerJob("RealTimeMapping"), WellID(wellID), WellboreID(wellboreID), m_client(session) {}
 
-TRealThreadMapping::~TRealThreadMapping() { StopAndWait(); }
-
-void TRealThreadMapping::Finish(bool failed) {
-  if (failed && FailedFlag)
-    FailedFlag->store(true);
-  if (FinishedFlag)
-    FinishedFlag->store(true);
+void TRealThreadMapping::Ended() {
+  localdb::CloseThreadDatabase();
+  TViewerJob::Ended();
 }
 
 void TRealThreadMapping::Execute() {
+  // A stop cuts a request in flight short.
+  m_client.SetCancel(StopFlag());
   LastRealtimeIndex = LastRealtimeHeaderIndex = LastGroupDefIndex = LastChannelIndex = -1;
   RealtimeList.clear();
   RealtimeHeaderList.clear();
@@ -74,8 +64,8 @@ void TRealThreadMapping::Execute() {
     ok = saveData();
   else
     ok = false;
-  localdb::CloseThreadDatabase();
-  Finish(!ok);
+  if (!ok)
+    Fail("The mapping download failed");
 }
 
 bool TRealThreadMapping::SendRequest(int kind, const QString& wellID, const QString& wellboreID,
@@ -94,16 +84,16 @@ bool TRealThreadMapping::SendRequest(int kind, const QString& wellID, const QStr
     p.push_back(Text("@realtimeHID", realtimeHID));
   if (kind >= 4)
     p.push_back(Text("@groupDefID", groupDefID));
-  p.push_back(Text("@Token", m_session.token));
+  p.push_back(Text("@Token", m_client.Credentials().token));
   const QString text =
-      serverpost::BuildRequest(m_session, QLatin1String(templates[kind - 1]), p);
-  return serverpost::PostAndParse(m_session, text, m_main, "RealTimeMapping",
+      m_client.BuildRequest(QLatin1String(templates[kind - 1]), p);
+  return m_client.TryRequest(text, "RealTimeMapping",
                                   [&](const pugi::xml_node& root) { ParseRoot(kind, root); });
 }
 
 void TRealThreadMapping::ParseReply(int kind, const std::string& text) {
   pugi::xml_document doc;
-  serverpost::LoadReply(doc, text);
+  LoadXmlReply(doc, text);
   ParseRoot(kind, doc.document_element());
 }
 
@@ -125,15 +115,15 @@ void TRealThreadMapping::ParseRealtime(const pugi::xml_node& node) {
       {"dataGroup", &realtime_struct::dataGroup},
       {"customData", &realtime_struct::customData},
   };
-  serverpost::WalkDescendants(node, [this](const pugi::xml_node& c) {
+  xmlread::WalkDescendants(node, [this](const pugi::xml_node& c) {
     if (Is(c, "realtime")) {
       ++LastRealtimeIndex;
       RealtimeList.push_back(std::make_unique<realtime_struct>());
       CurrentRealtime = RealtimeList.back().get();
-      CurrentRealtime->uidWell = serverpost::AttrText(c, "uidWell");
-      CurrentRealtime->uidWellbore = serverpost::AttrText(c, "uidWellbore");
-      CurrentRealtime->uid = serverpost::AttrText(c, "uid");
-    } else if (CurrentRealtime && ParentIs(c, "realtime")) {
+      CurrentRealtime->uidWell = xmlread::AttrText(c, "uidWell");
+      CurrentRealtime->uidWellbore = xmlread::AttrText(c, "uidWellbore");
+      CurrentRealtime->uid = xmlread::AttrText(c, "uid");
+    } else if (CurrentRealtime && ParentNamed(c, "realtime")) {
       FillField(CurrentRealtime, c, fields);
     }
   });
@@ -148,11 +138,11 @@ void TRealThreadMapping::ParseRealtimeHeader(const pugi::xml_node& node) {
       {"creationDate", &realtimeHeader_struct::creationDate},
       {"description", &realtimeHeader_struct::description},
   };
-  serverpost::WalkDescendants(node, [this](const pugi::xml_node& c) {
+  xmlread::WalkDescendants(node, [this](const pugi::xml_node& c) {
     if (Is(c, "realtime")) {
-      HeaderUidWell = serverpost::AttrText(c, "uidWell");
-      HeaderUidWellbore = serverpost::AttrText(c, "uidWellbore");
-      HeaderUidRealtime = serverpost::AttrText(c, "uid");
+      HeaderUidWell = xmlread::AttrText(c, "uidWell");
+      HeaderUidWellbore = xmlread::AttrText(c, "uidWellbore");
+      HeaderUidRealtime = xmlread::AttrText(c, "uid");
     } else if (Is(c, "realtimeHeader")) {
       ++LastRealtimeHeaderIndex;
       RealtimeHeaderList.push_back(std::make_unique<realtimeHeader_struct>());
@@ -160,8 +150,8 @@ void TRealThreadMapping::ParseRealtimeHeader(const pugi::xml_node& node) {
       CurrentRealtimeHeader->uidWell = HeaderUidWell;
       CurrentRealtimeHeader->uidWellbore = HeaderUidWellbore;
       CurrentRealtimeHeader->uidRealtime = HeaderUidRealtime;
-      CurrentRealtimeHeader->uid = serverpost::AttrText(c, "uid");
-    } else if (CurrentRealtimeHeader && ParentIs(c, "realtimeHeader")) {
+      CurrentRealtimeHeader->uid = xmlread::AttrText(c, "uid");
+    } else if (CurrentRealtimeHeader && ParentNamed(c, "realtimeHeader")) {
       FillField(CurrentRealtimeHeader, c, fields);
     }
   });
@@ -176,13 +166,13 @@ void TRealThreadMapping::ParseGroupDefinition(const pugi::xml_node& node) {
       {"persistedAsWellLog", &groupDef_struct::persistedAsWellLog},
       {"comment", &groupDef_struct::comment},
   };
-  serverpost::WalkDescendants(node, [this](const pugi::xml_node& c) {
+  xmlread::WalkDescendants(node, [this](const pugi::xml_node& c) {
     if (Is(c, "realtime")) {
-      GroupUidWell = serverpost::AttrText(c, "uidWell");
-      GroupUidWellbore = serverpost::AttrText(c, "uidWellbore");
-      GroupUidRealtime = serverpost::AttrText(c, "uid");
+      GroupUidWell = xmlread::AttrText(c, "uidWell");
+      GroupUidWellbore = xmlread::AttrText(c, "uidWellbore");
+      GroupUidRealtime = xmlread::AttrText(c, "uid");
     } else if (Is(c, "realtimeHeader")) {
-      GroupUidRealtimeHeader = serverpost::AttrText(c, "uid");
+      GroupUidRealtimeHeader = xmlread::AttrText(c, "uid");
     } else if (Is(c, "groupDefinition")) {
       ++LastGroupDefIndex;
       GroupDefList.push_back(std::make_unique<groupDef_struct>());
@@ -191,8 +181,8 @@ void TRealThreadMapping::ParseGroupDefinition(const pugi::xml_node& node) {
       CurrentGroupDef->uidWellbore = GroupUidWellbore;
       CurrentGroupDef->uidRealtime = GroupUidRealtime;
       CurrentGroupDef->uidRealtimeHeader = GroupUidRealtimeHeader;
-      CurrentGroupDef->uid = serverpost::AttrText(c, "uid");
-    } else if (CurrentGroupDef && ParentIs(c, "groupDefinition")) {
+      CurrentGroupDef->uid = xmlread::AttrText(c, "uid");
+    } else if (CurrentGroupDef && ParentNamed(c, "groupDefinition")) {
       FillField(CurrentGroupDef, c, fields);
     }
   });
@@ -211,17 +201,17 @@ void TRealThreadMapping::ParseChannelDefinition(const pugi::xml_node& node) {
       {"unit", &channel_struct::unit},
       {"VxStandard", &channel_struct::VxStandard},
   };
-  serverpost::WalkDescendants(node, [this](const pugi::xml_node& c) {
+  xmlread::WalkDescendants(node, [this](const pugi::xml_node& c) {
     if (Is(c, "realtime")) {
-      ChannelUidWell = serverpost::AttrText(c, "uidWell");
-      ChannelUidWellbore = serverpost::AttrText(c, "uidWellbore");
-      ChannelUidRealtime = serverpost::AttrText(c, "uid");
+      ChannelUidWell = xmlread::AttrText(c, "uidWell");
+      ChannelUidWellbore = xmlread::AttrText(c, "uidWellbore");
+      ChannelUidRealtime = xmlread::AttrText(c, "uid");
     } else if (Is(c, "realtimeHeader")) {
-      ChannelUidRealtimeHeader = serverpost::AttrText(c, "uid");
+      ChannelUidRealtimeHeader = xmlread::AttrText(c, "uid");
     } else if (Is(c, "groupDefinition")) {
-      ChannelUidGroupDefinition = serverpost::AttrText(c, "uid");
-    } else if (Is(c, "id") && ParentIs(c, "groupDefinition")) {
-      ChannelGroupId = serverpost::NodeText(c);
+      ChannelUidGroupDefinition = xmlread::AttrText(c, "uid");
+    } else if (Is(c, "id") && ParentNamed(c, "groupDefinition")) {
+      ChannelGroupId = xmlread::ElementText(c);
     } else if (Is(c, "channelDefinition")) {
       ++LastChannelIndex;
       ChannelList.push_back(std::make_unique<channel_struct>());
@@ -232,7 +222,7 @@ void TRealThreadMapping::ParseChannelDefinition(const pugi::xml_node& node) {
       CurrentChannel->uidRealtimeHeader = ChannelUidRealtimeHeader;
       CurrentChannel->uidGroupDefinition = ChannelUidGroupDefinition;
       CurrentChannel->groupId = ChannelGroupId;
-    } else if (CurrentChannel && ParentIs(c, "channelDefinition")) {
+    } else if (CurrentChannel && ParentNamed(c, "channelDefinition")) {
       FillField(CurrentChannel, c, fields);
     }
   });

@@ -3,19 +3,17 @@
 // real-time objects, their headers, channel groups and channel definitions
 // and writes one row per channel into the real-time mapping table.
 //
-// Flags as in TThreadMapping: FailedFlag (only on failure) before
-// FinishedFlag (always), neither touched afterwards; both cells shared.
-#include "platform/Thread.h"
-#include "viewer/threads/ServerPost.h"
+// Outcome as in TThreadMapping: failed (only on failure) before finished
+// (always), nothing written afterwards.
+#include "viewer/threads/ServerClient.h"
+#include "viewer/threads/ThreadProtocol.h"
 
 #include <QString>
 #include <atomic>
 #include <memory>
 #include <vector>
 
-class TMainForm;
-
-class TRealThreadMapping : public platform::TThread {
+class TRealThreadMapping : public TViewerJob {
 public:
   struct realtime_struct {
     QString uidWell, uidWellbore, uid, dTim, md, activityCode, dataGroup, customData;
@@ -34,14 +32,14 @@ public:
         densData, unit, VxStandard;
   };
 
-  // Reads the session of the main window (MainForm) on the calling thread.
-  TRealThreadMapping(bool createSuspended, const QString& wellID, const QString& wellboreID);
-  ~TRealThreadMapping() override;
+  // Copies the session's credentials now; runs on a platform::TThread
+  // (StartJob), which owns it.
+  TRealThreadMapping(Session& session, const QString& wellID, const QString& wellboreID);
 
   bool SendRequest(int kind, const QString& wellID, const QString& wellboreID,
                    const QString& realtimeID, const QString& realtimeHID,
                    const QString& groupDefID);
-  // Throws serverpost::EXmlReplyError when text is no XML.
+  // Throws EXmlReplyError when text is no XML.
   void ParseReply(int kind, const std::string& text);
   void ParseRoot(int kind, const pugi::xml_node& root);
   void ParseRealtime(const pugi::xml_node& node);
@@ -69,15 +67,11 @@ public:
   realtimeHeader_struct* CurrentRealtimeHeader = nullptr;
   groupDef_struct* CurrentGroupDef = nullptr;
   channel_struct* CurrentChannel = nullptr;
-  std::shared_ptr<std::atomic<bool>> FinishedFlag;
-  std::shared_ptr<std::atomic<bool>> FailedFlag;
 
 protected:
   void Execute() override;
+  void Ended() override;
 
 private:
-  void Finish(bool failed);
-
-  serverpost::Session m_session;
-  TMainForm* m_main;
+  TServerClient m_client;
 };

@@ -1,38 +1,27 @@
 #include "viewer/threads/ThreadMapping.h"
 
 #include "common/ErrorLog.h"
+#include "common/XmlRead.h"
 #include "localdb/LocalTables.h"
-#include "viewer/MainForm.h"
 
-#include <cstring>
 #include <exception>
 
 namespace {
-bool Is(const pugi::xml_node& n, const char* name) { return std::strcmp(n.name(), name) == 0; }
-bool ParentIs(const pugi::xml_node& n, const char* name) {
-  return std::strcmp(n.parent().name(), name) == 0;
-}
+using xmlread::ParentNamed;
+bool Is(const pugi::xml_node& n, const char* name) { return xmlread::Named(n, name); }
 } // namespace
 
-TThreadMapping::TThreadMapping(bool createSuspended, const QString& wellID,
-                               const QString& wellboreID)
-    : WellID(wellID), WellboreID(wellboreID), m_session(serverpost::SessionOf(MainForm)),
-      m_main(MainForm) {
-  if (!createSuspended)
-    Start();
-}
+TThreadMapping::TThreadMapping(Session& session, const QString& wellID, const QString& wellboreID)
+    : TViewerJob("TThreadMapping"), WellID(wellID), WellboreID(wellboreID), m_client(session) {}
 
-TThreadMapping::~TThreadMapping() { StopAndWait(); }
-
-void TThreadMapping::Finish(bool failed) {
-  // Failed before finished: a waiter that sees finished also sees failed.
-  if (failed && FailedFlag)
-    FailedFlag->store(true);
-  if (FinishedFlag)
-    FinishedFlag->store(true);
+void TThreadMapping::Ended() {
+  localdb::CloseThreadDatabase();
+  TViewerJob::Ended();
 }
 
 void TThreadMapping::Execute() {
+  // A stop cuts a request in flight short.
+  m_client.SetCancel(StopFlag());
   LastWellLogIndex = LastLogHeaderIndex = LastDepthCurveIndex = LastTimeCurveIndex = -1;
   WellLogList.clear();
   LogHeaderList.clear();
@@ -59,8 +48,8 @@ void TThreadMapping::Execute() {
     ok = SaveData();
   else
     ok = false;
-  localdb::CloseThreadDatabase();
-  Finish(!ok);
+  if (!ok)
+    Fail("The mapping download failed");
 }
 
 bool TThreadMapping::SendRequest(int kind, const QString& a1, const QString& a2,
@@ -69,32 +58,32 @@ bool TThreadMapping::SendRequest(int kind, const QString& a1, const QString& a2,
   QString text;
   switch (kind) {
   case 1:
-    text = serverpost::BuildRequest(m_session, QStringLiteral("WelllogRequest.txt"),
+    text = m_client.BuildRequest(QStringLiteral("WelllogRequest.txt"),
                                     {Text("@wellID", a1), Text("@wellboreID", a2),
-                                     Text("@Token", m_session.token)});
+                                     Text("@Token", m_client.Credentials().token)});
     break;
   case 2:
-    text = serverpost::BuildRequest(m_session, QStringLiteral("LogHeaderRequest.txt"),
+    text = m_client.BuildRequest(QStringLiteral("LogHeaderRequest.txt"),
                                     {Text("@wellID", a1), Text("@wellboreID", a2),
-                                     Text("@logID", a3), Text("@Token", m_session.token)});
+                                     Text("@logID", a3), Text("@Token", m_client.Credentials().token)});
     break;
   case 3:
   case 4:
-    text = serverpost::BuildRequest(m_session, QStringLiteral("LogCurveInfoDepthBasedRequest.txt"),
+    text = m_client.BuildRequest(QStringLiteral("LogCurveInfoDepthBasedRequest.txt"),
                                     {Text("@wellID", a1), Text("@wellboreID", a2),
                                      Text("@logID", a3), Text("@ulogID", a4),
-                                     Text("@Token", m_session.token)});
+                                     Text("@Token", m_client.Credentials().token)});
     break;
   default:
     return false;
   }
-  return serverpost::PostAndParse(m_session, text, m_main, "TThreadMapping",
+  return m_client.TryRequest(text, "TThreadMapping",
                                   [&](const pugi::xml_node& root) { ParseRoot(kind, root); });
 }
 
 void TThreadMapping::ParseReply(int kind, const std::string& text) {
   pugi::xml_document doc;
-  serverpost::LoadReply(doc, text);
+  LoadXmlReply(doc, text);
   ParseRoot(kind, doc.document_element());
 }
 
@@ -109,49 +98,49 @@ void TThreadMapping::ParseRoot(int kind, const pugi::xml_node& root) {
 }
 
 void TThreadMapping::ParseWellLog(const pugi::xml_node& node) {
-  using serverpost::NodeText;
-  serverpost::WalkDescendants(node, [this](const pugi::xml_node& c) {
+  using xmlread::ElementText;
+  xmlread::WalkDescendants(node, [this](const pugi::xml_node& c) {
     if (Is(c, "wellLog")) {
       ++LastWellLogIndex;
       WellLogList.push_back(std::make_unique<wellLog_struct>());
       CurrentWellLog = WellLogList.back().get();
-      CurrentWellLog->uidWellbore = serverpost::AttrText(c, "uidWellbore");
-      CurrentWellLog->uidWell = serverpost::AttrText(c, "uidWell");
+      CurrentWellLog->uidWellbore = xmlread::AttrText(c, "uidWellbore");
+      CurrentWellLog->uidWell = xmlread::AttrText(c, "uidWell");
       return;
     }
-    if (!CurrentWellLog || !ParentIs(c, "wellLog"))
+    if (!CurrentWellLog || !ParentNamed(c, "wellLog"))
       return;
     if (Is(c, "uidLog"))
-      CurrentWellLog->uidLog = NodeText(c);
+      CurrentWellLog->uidLog = xmlread::ElementText(c);
     else if (Is(c, "nameWell"))
-      CurrentWellLog->nameWell = NodeText(c);
+      CurrentWellLog->nameWell = xmlread::ElementText(c);
     else if (Is(c, "nameWellbore"))
-      CurrentWellLog->nameWellbore = NodeText(c);
+      CurrentWellLog->nameWellbore = xmlread::ElementText(c);
     else if (Is(c, "name"))
-      CurrentWellLog->name = NodeText(c);
+      CurrentWellLog->name = xmlread::ElementText(c);
     else if (Is(c, "customData"))
-      CurrentWellLog->customData = NodeText(c);
+      CurrentWellLog->customData = xmlread::ElementText(c);
   });
 }
 
 void TThreadMapping::ParseLogHeader(const pugi::xml_node& node) {
-  using serverpost::NodeText;
-  serverpost::WalkDescendants(node, [this](const pugi::xml_node& c) {
-    if (Is(c, "uidLog") && ParentIs(c, "wellLog")) {
-      HeaderUidLog = NodeText(c);
+  using xmlread::ElementText;
+  xmlread::WalkDescendants(node, [this](const pugi::xml_node& c) {
+    if (Is(c, "uidLog") && ParentNamed(c, "wellLog")) {
+      HeaderUidLog = xmlread::ElementText(c);
       return;
     }
     if (Is(c, "logHeader")) {
       ++LastLogHeaderIndex;
       LogHeaderList.push_back(std::make_unique<logHeader_struct>());
       CurrentLogHeader = LogHeaderList.back().get();
-      CurrentLogHeader->uidWell = serverpost::AttrText(c.parent(), "uidWell");
-      CurrentLogHeader->uidWellbore = serverpost::AttrText(c.parent(), "uidWellbore");
+      CurrentLogHeader->uidWell = xmlread::AttrText(c.parent(), "uidWell");
+      CurrentLogHeader->uidWellbore = xmlread::AttrText(c.parent(), "uidWellbore");
       CurrentLogHeader->uidLog = HeaderUidLog;
-      CurrentLogHeader->uid = serverpost::AttrText(c, "uid");
+      CurrentLogHeader->uid = xmlread::AttrText(c, "uid");
       return;
     }
-    if (!CurrentLogHeader || !ParentIs(c, "logHeader"))
+    if (!CurrentLogHeader || !ParentNamed(c, "logHeader"))
       return;
     logHeader_struct& h = *CurrentLogHeader;
     const struct {
@@ -173,7 +162,7 @@ void TThreadMapping::ParseLogHeader(const pugi::xml_node& node) {
     };
     for (const auto& f : fields)
       if (Is(c, f.name)) {
-        h.*f.field = NodeText(c);
+        h.*f.field = xmlread::ElementText(c);
         return;
       }
   });
@@ -190,19 +179,19 @@ void TThreadMapping::ParseLogCurveDateTimeBased(const pugi::xml_node& node) {
 }
 
 void TThreadMapping::ParseLogCurve(const pugi::xml_node& node, const CurveContext& x) {
-  using serverpost::NodeText;
-  serverpost::WalkDescendants(node, [&x](const pugi::xml_node& c) {
+  using xmlread::ElementText;
+  xmlread::WalkDescendants(node, [&x](const pugi::xml_node& c) {
     if (Is(c, "wellLog")) {
-      *x.uidWell = serverpost::AttrText(c, "uidWell");
-      *x.uidWellbore = serverpost::AttrText(c, "uidWellbore");
+      *x.uidWell = xmlread::AttrText(c, "uidWell");
+      *x.uidWellbore = xmlread::AttrText(c, "uidWellbore");
       return;
     }
-    if (Is(c, "uidLog") && ParentIs(c, "wellLog")) {
-      *x.uidLog = NodeText(c);
+    if (Is(c, "uidLog") && ParentNamed(c, "wellLog")) {
+      *x.uidLog = xmlread::ElementText(c);
       return;
     }
     if (Is(c, "logHeader")) {
-      *x.uidLogHeader = serverpost::AttrText(c, "uid");
+      *x.uidLogHeader = xmlread::AttrText(c, "uid");
       return;
     }
     if (Is(c, "logCurveInfo")) {
@@ -216,7 +205,7 @@ void TThreadMapping::ParseLogCurve(const pugi::xml_node& node, const CurveContex
       r->uidLogHeader = *x.uidLogHeader;
       return;
     }
-    if (!*x.current || !ParentIs(c, "logCurveInfo"))
+    if (!*x.current || !ParentNamed(c, "logCurveInfo"))
       return;
     const struct {
       const char* name;
@@ -241,7 +230,7 @@ void TThreadMapping::ParseLogCurve(const pugi::xml_node& node, const CurveContex
     };
     for (const auto& f : fields)
       if (Is(c, f.name)) {
-        (*x.current)->*f.field = NodeText(c);
+        (*x.current)->*f.field = xmlread::ElementText(c);
         return;
       }
   });

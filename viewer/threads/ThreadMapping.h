@@ -4,21 +4,17 @@
 // time-indexed log, and writes one row per curve into the depth-log or
 // time-log mapping table.
 //
-// The creator hands over two cells before it starts the thread: FailedFlag
-// (set only when the download failed) and FinishedFlag (set at the end, in
-// every case, after FailedFlag). Neither is touched after FinishedFlag.
-// The cells are shared, so a creator that stopped waiting may drop them.
-#include "platform/Thread.h"
-#include "viewer/threads/ServerPost.h"
+// Its outcome cell (Outcome()) is marked failed when the download failed,
+// and finished at the end in every case; nothing is written after that.
+#include "viewer/threads/ServerClient.h"
+#include "viewer/threads/ThreadProtocol.h"
 
 #include <QString>
 #include <atomic>
 #include <memory>
 #include <vector>
 
-class TMainForm;
-
-class TThreadMapping : public platform::TThread {
+class TThreadMapping : public TViewerJob {
 public:
   struct wellLog_struct {
     QString uidWell, uidWellbore, uidLog, nameWell, nameWellbore, name, customData;
@@ -41,15 +37,15 @@ public:
     QString StandardValue;
   };
 
-  // Reads the session of the main window (MainForm) on the calling thread.
-  TThreadMapping(bool createSuspended, const QString& wellID, const QString& wellboreID);
-  ~TThreadMapping() override;
+  // Copies the session's credentials now; runs on a platform::TThread
+  // (StartJob), which owns it.
+  TThreadMapping(Session& session, const QString& wellID, const QString& wellboreID);
 
   // One request of kind 1 to 4; true when the server answered 200 (and the
   // reply, if any, was parsed).
   bool SendRequest(int kind, const QString& a1, const QString& a2, const QString& a3,
                    const QString& a4);
-  // Throws serverpost::EXmlReplyError when text is no XML.
+  // Throws EXmlReplyError when text is no XML.
   void ParseReply(int kind, const std::string& text);
   void ParseRoot(int kind, const pugi::xml_node& root);
   void ParseWellLog(const pugi::xml_node& node);
@@ -81,11 +77,10 @@ public:
   LogCurveDepthBased_struct* CurrentDepthCurve = nullptr;
   LogCurveDateTimeBased_struct* CurrentTimeCurve = nullptr;
   MnemonicStandard_Struct* CurrentMnemonicStandard = nullptr;
-  std::shared_ptr<std::atomic<bool>> FinishedFlag;
-  std::shared_ptr<std::atomic<bool>> FailedFlag;
 
 protected:
   void Execute() override;
+  void Ended() override;
 
 private:
   // One walk for both curve kinds; the context and list differ.
@@ -96,8 +91,6 @@ private:
     LogCurve_struct** current;
   };
   void ParseLogCurve(const pugi::xml_node& node, const CurveContext& c);
-  void Finish(bool failed);
 
-  serverpost::Session m_session;
-  TMainForm* m_main;
+  TServerClient m_client;
 };

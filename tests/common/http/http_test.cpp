@@ -394,3 +394,69 @@ TEST_F(HttpClientTest, TraceFileHoldsTheExchangeWithTheCredentialsMasked) {
   EXPECT_FALSE(trace.contains(QString::fromStdString(
       Base64Encode(std::string("secret-user:secret-pass")))));
 }
+
+// A window that closes while its thread waits on the server: the cancel flag
+// ends the exchange long before the receive time-out.
+TEST_F(HttpClientTest, ACancelEndsAWaitingExchangeSoon) {
+  RawServer silent([](RawConn& c) {
+    c.ReadRequest();
+    c.DrainUntilClosed();  // never answers
+  });
+  std::atomic<bool> cancel{false};
+  std::thread closer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    cancel = true;
+  });
+  const Result r = PostTo(silent.Url("/"), "<q/>", [&](FHTTP_CLIENT& cl) {
+    cl.recv_timeout = 200000;
+    cl.cancel = &cancel;
+  });
+  closer.join();
+  EXPECT_EQ(r.code, HTTP_STATUS_RECEIVE_ERROR);
+  EXPECT_EQ(r.bodyLength, 0);
+  EXPECT_GE(r.seconds, 0.25);
+  EXPECT_LT(r.seconds, 3.0);
+
+  // A flag set before the exchange sends nothing at all.
+  const Result early = PostTo(silent.Url("/"), "<q/>", [&](FHTTP_CLIENT& cl) { cl.cancel = &cancel; });
+  EXPECT_EQ(early.code, HTTP_STATUS_NOT_SENT);
+  EXPECT_TRUE(early.returnedNull);
+}
+
+TEST_F(HttpClientTest, ACancelEndsAConnectThatHangs) {
+  // A listening socket whose queue is full drops further SYNs, so a connect
+  // to it waits.
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  socklen_t len = sizeof a;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+  std::vector<int> fillers;
+  for (int i = 0; i < 4; ++i) {
+    const int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    ::connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    fillers.push_back(f);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::atomic<bool> cancel{false};
+  std::thread closer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    cancel = true;
+  });
+  const Result r =
+      PostTo("http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/", "<q/>",
+             [&](FHTTP_CLIENT& cl) {
+               cl.recv_timeout = 200000;
+               cl.cancel = &cancel;
+             });
+  closer.join();
+  for (int f : fillers)
+    ::close(f);
+  ::close(listener);
+  EXPECT_EQ(r.code, HTTP_STATUS_NOT_SENT);
+  EXPECT_TRUE(r.returnedNull);
+  EXPECT_LT(r.seconds, 3.0);
+}

@@ -261,3 +261,22 @@ TEST_F(TlsTest, PeerGoneWhileSendingNeverRaisesSigpipe) {
   std::signal(SIGPIPE, old);
   EXPECT_EQ(r.code, HTTP_STATUS_NOT_SENT);
 }
+
+TEST_F(TlsTest, ACancelEndsAHandshakeThatWaits) {
+  // Takes the connection and never answers the client's hello.
+  RawServer mute([](RawConn& c) { c.DrainUntilClosed(); });
+  std::atomic<bool> cancel{false};
+  std::thread closer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    cancel = true;
+  });
+  const Result r = PostTo("https://localhost:" + std::to_string(mute.Port()) + "/", "<q/>",
+                          [&](FHTTP_CLIENT& cl) {
+                            cl.recv_timeout = 200000;
+                            cl.cancel = &cancel;
+                          });
+  closer.join();
+  EXPECT_EQ(r.code, HTTP_STATUS_NOT_SENT);
+  EXPECT_GE(r.seconds, 0.25);
+  EXPECT_LT(r.seconds, 3.0);
+}

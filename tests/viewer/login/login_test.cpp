@@ -47,7 +47,7 @@ protected:
     SetAlarmPlayerFactory([] { return std::make_unique<SilentPlayer>(); });
     platform::SetPrompter(&prompter);
     main = std::make_unique<TMainForm>();
-    main->XMLRequestsPath = ProgramFolder() + "/XMLRequests/";
+    main->session().SetXMLRequestsPath(ProgramFolder() + "/XMLRequests/");
   }
   void TearDown() override {
     main.reset();
@@ -63,15 +63,16 @@ protected:
     o.users = {{"driller", "s3cret"}};
     server = std::make_unique<witsml::SimServer>(o);
     ASSERT_TRUE(server->Start()) << server->LastError();
-    if (tls)
+    if (tls) {
       ASSERT_TRUE(testenv::WriteTextFile(ProgramFolder() + "/vxcert2.crt",
                                          QByteArray::fromStdString(server->CaCertificatePem())));
+    }
     localdb::SaveServerURL(QString::fromStdString(server->Url()));
   }
   // One login attempt through the dialog's OK button.
   std::unique_ptr<TLogin> Attempt(const QString& user, const QString& password,
                                   bool remember = false) {
-    auto login = std::make_unique<TLogin>(main.get());
+    auto login = std::make_unique<TLogin>(main.get(), main->session());
     login->txtUserName->setText(user);
     login->txtPassword->setText(password);
     login->chkRememberMe->setChecked(remember);
@@ -142,12 +143,52 @@ TEST_F(LoginTest, TokenSearchTakesTheLastTokenBelowTheRoot) {
       {"<r><ns:Token>p</ns:Token><token>lower</token></r>", ""},
   };
   for (const auto& c : cases) {
-    TLogin login(main.get());
+    TLogin login(main.get(), main->session());
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string(c.xml));
     login.GetTokenFromResponse(doc.document_element());
     EXPECT_EQ(login.Token, c.token) << c.xml;
   }
+}
+
+TEST_F(LoginTest, ALaterAttemptNeverSucceedsOnAnEarlierToken) {
+  StartServer();
+  TLogin login(main.get(), main->session());
+  login.txtUserName->setText("driller");
+  login.txtPassword->setText("s3cret");
+  login.btnOkClick();
+  ASSERT_TRUE(login.LoginDone);
+  ASSERT_FALSE(login.Token.isEmpty());
+  // The same dialog again, and this time the server answers 200 without a
+  // token: the earlier token must not make it a success.
+  for (witsml::FaultMode fault : {witsml::FaultMode::EmptyBody, witsml::FaultMode::NotXml}) {
+    prompter.Clear();
+    server->SetFault(witsml::RequestKind::Login, {fault, 0, 1});
+    login.btnOkClick();
+    EXPECT_FALSE(login.LoginDone) << witsml::FaultModeName(fault);
+    EXPECT_TRUE(login.Token.isEmpty()) << witsml::FaultModeName(fault);
+    EXPECT_EQ(prompter.MessageTexts(), QStringList{"Failed to connect to Server..."});
+  }
+  EXPECT_EQ(main->TokenStatus(), "") << "a failed login marks no token expired";
+}
+
+TEST_F(LoginTest, ADeeplyNestedReplyIsSearchedWithoutRecursion) {
+  // 100,000 levels, about 700 KB: deep enough to exhaust the stack of a
+  // recursive search.
+  constexpr int kDepth = 100000;
+  std::string xml;
+  xml.reserve(kDepth * 7 + 64);
+  for (int i = 0; i < kDepth; ++i)
+    xml += "<a>";
+  xml += "<Token>deep</Token>";
+  for (int i = 0; i < kDepth; ++i)
+    xml += "</a>";
+  ASSERT_GT(xml.size(), 700000u);
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_buffer(xml.data(), xml.size()));
+  TLogin login(main.get(), main->session());
+  login.GetTokenFromResponse(doc.document_element());
+  EXPECT_EQ(login.Token, "deep");
 }
 
 TEST_F(LoginTest, CheckInputMarksTheEmptyBoxAndSendsNothing) {
@@ -189,7 +230,7 @@ TEST_F(LoginTest, RememberMeKeepsOnlyTheProtectedPassword) {
   EXPECT_EQ(c.Password, "s3cret");
   EXPECT_TRUE(QFile::exists(cache + "/a.xml"));
   // The next dialog comes prefilled.
-  TLogin again(main.get());
+  TLogin again(main.get(), main->session());
   EXPECT_EQ(again.txtUserName->text(), "driller");
   EXPECT_EQ(again.txtPassword->text(), "s3cret");
   EXPECT_TRUE(again.chkRememberMe->isChecked());
@@ -202,7 +243,7 @@ TEST_F(LoginTest, RememberMeKeepsOnlyTheProtectedPassword) {
   EXPECT_FALSE(QFile::exists(cache + "/a.xml"));
   EXPECT_FALSE(QFile::exists(cache + "/sub/b.xml"));
   EXPECT_TRUE(QDir(cache + "/sub").exists());
-  TLogin empty(main.get());
+  TLogin empty(main.get(), main->session());
   EXPECT_TRUE(empty.txtUserName->text().isEmpty());
   EXPECT_FALSE(empty.chkRememberMe->isChecked());
 }
@@ -210,7 +251,7 @@ TEST_F(LoginTest, RememberMeKeepsOnlyTheProtectedPassword) {
 TEST_F(LoginTest, RememberMeOtherCaseFillsNothing) {
   localdb::SaveRememberedLogin(true, "driller", "s3cret");
   localdb::Execute("UPDATE UserCredentials SET RememberMe = ?", {QStringLiteral("True")});
-  TLogin login(main.get());
+  TLogin login(main.get(), main->session());
   EXPECT_TRUE(login.txtUserName->text().isEmpty());
   EXPECT_FALSE(login.chkRememberMe->isChecked());
 }
@@ -232,18 +273,18 @@ TEST_F(LoginTest, StartUpShowsTheSessionLockAndStandardValues) {
     main = std::make_unique<TMainForm>();
     ClickOkWhenShown();
     ASSERT_TRUE(main->FormCreate());
-    EXPECT_EQ(main->UserName, "driller");
-    EXPECT_FALSE(main->Token.isEmpty());
-    EXPECT_EQ(main->ServerURL, QString::fromStdString(server->Url()));
-    EXPECT_EQ(main->txtServer->text(), main->ServerURL);
-    EXPECT_EQ(main->SecureImg->property("lockIcon").toString(),
+    EXPECT_EQ(main->UserName(), "driller");
+    EXPECT_FALSE(main->Token().isEmpty());
+    EXPECT_EQ(main->ServerURL(), QString::fromStdString(server->Url()));
+    EXPECT_EQ(main->txtServer()->text(), main->ServerURL());
+    EXPECT_EQ(main->SecureImg()->property("lockIcon").toString(),
               tls ? "green-lock-icon.png" : "red-lock-icon.png");
-    EXPECT_TRUE(main->XMLRequestsPath.endsWith("/XMLRequests/"));
+    EXPECT_TRUE(main->XMLRequestsPath().endsWith("/XMLRequests/"));
     EXPECT_EQ(Login, nullptr);
-    EXPECT_TRUE(main->StandardValueList.empty());
+    EXPECT_TRUE(main->StandardValueList().empty());
     main->show();
-    EXPECT_FALSE(main->StandardValueList.empty());
-    const auto& sv = main->StandardValueList;
+    EXPECT_FALSE(main->StandardValueList().empty());
+    const auto& sv = main->StandardValueList();
     EXPECT_TRUE(std::any_of(sv.begin(), sv.end(),
                             [](const auto& s) { return s.StandardValue == "DEPHEMEAS"; }));
     if (tls)
@@ -255,19 +296,19 @@ TEST_F(LoginTest, StartUpShowsTheSessionLockAndStandardValues) {
   StartServer(false);
   localdb::SaveServerURL("HTTPS" + QString::fromStdString(server->Url()).mid(4));
   main = std::make_unique<TMainForm>();
-  main->XMLRequestsPath = ProgramFolder() + "/XMLRequests/";
+  main->session().SetXMLRequestsPath(ProgramFolder() + "/XMLRequests/");
   QTimer::singleShot(0, [] {
     if (Login)
       Login->btnCancel->click();
   });
   ASSERT_TRUE(main->FormCreate());
-  EXPECT_EQ(main->SecureImg->property("lockIcon").toString(), "red-lock-icon.png");
+  EXPECT_EQ(main->SecureImg()->property("lockIcon").toString(), "red-lock-icon.png");
   EXPECT_TRUE(apptermination::Requested());
 }
 
 TEST_F(LoginTest, LoginDialogPicture) {
   localdb::SaveRememberedLogin(true, "driller", "s3cret");
-  TLogin login(main.get());
+  TLogin login(main.get(), main->session());
   login.show();
   pixels::SaveArtefact(login.grab().toImage(), "viewer-login-dialog");
   EXPECT_EQ(login.size(), QSize(354, 144));
@@ -275,12 +316,12 @@ TEST_F(LoginTest, LoginDialogPicture) {
 }
 
 TEST_F(LoginTest, MissingAlarmSoundHidesTheMuteButton) {
-  EXPECT_FALSE(main->AlarmSoundUnavailable);
-  EXPECT_FALSE(main->btnMuteAlarm->isHidden());
+  EXPECT_FALSE(main->AlarmSoundUnavailable());
+  EXPECT_FALSE(main->btnMuteAlarm()->isHidden());
   QFile::remove(ProgramFolder() + "/Warnnig Alarms/danger_warning.mp3");
   TMainForm other;
-  EXPECT_TRUE(other.AlarmSoundUnavailable);
-  EXPECT_TRUE(other.btnMuteAlarm->isHidden());
+  EXPECT_TRUE(other.AlarmSoundUnavailable());
+  EXPECT_TRUE(other.btnMuteAlarm()->isHidden());
   EXPECT_TRUE(LooksLikeSoundFile(testenv::SourceDir() + "/data/Warnnig Alarms/danger_warning.mp3"));
 }
 

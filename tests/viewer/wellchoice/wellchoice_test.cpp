@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -67,7 +68,7 @@ protected:
     platform::SetPrompter(&prompter);
     qApp->installEventFilter(&watch);
     main = std::make_unique<TMainForm>();
-    main->XMLRequestsPath = ProgramFolder() + "/XMLRequests/";
+    main->session().SetXMLRequestsPath(ProgramFolder() + "/XMLRequests/");
 
     witsml::SimOptions o;
     o.users = {{"driller", "s3cret"}};
@@ -75,15 +76,15 @@ protected:
     server = std::make_unique<witsml::SimServer>(o);
     ASSERT_TRUE(server->Start()) << server->LastError();
     localdb::SaveServerURL(QString::fromStdString(server->Url()));
-    TLogin login(main.get());
+    TLogin login(main.get(), main->session());
     login.txtUserName->setText("driller");
     login.txtPassword->setText("s3cret");
     login.btnOkClick();
     ASSERT_TRUE(login.LoginDone);
-    main->UserName = "driller";
-    main->Password = "s3cret";
-    main->ServerURL = QString::fromStdString(server->Url());
-    main->Token = login.Token;
+    main->session().SetUserName("driller");
+    main->session().SetPassword("s3cret");
+    main->session().SetServerURL(QString::fromStdString(server->Url()));
+    main->session().SetToken(login.Token);
     server->ClearExchanges();
     prompter.Clear();
   }
@@ -126,11 +127,11 @@ protected:
   // Opens the well list, picks the well and then the wellbore, as a user.
   void Choose(int well, int wellbore) {
     main->txtWellDropDown();
-    ASSERT_GT(main->txtWell->count(), well);
-    main->txtWell->setCurrentIndex(well);
+    ASSERT_GT(main->txtWell()->count(), well);
+    main->txtWell()->setCurrentIndex(well);
     main->txtWellChange();
-    ASSERT_GT(main->txtWellbore->count(), wellbore);
-    main->txtWellbore->setCurrentIndex(wellbore);
+    ASSERT_GT(main->txtWellbore()->count(), wellbore);
+    main->txtWellbore()->setCurrentIndex(wellbore);
     main->txtWellboreChange();
   }
   // Lets downloads that outlived their wait run to their end.
@@ -159,82 +160,90 @@ QStringList Items(const QComboBox* box) {
 
 TEST_F(WellChoiceTest, WellsAreFetchedOncePerListAndWellboresPerPick) {
   main->txtWellDropDown();
-  EXPECT_EQ(Items(main->txtWell), (QStringList{"Brenna A-1", "Halden B-2"}));
-  ASSERT_EQ(main->WellList.size(), 2u);
-  EXPECT_EQ(main->WellLastIndex, 1);
-  EXPECT_EQ(main->WellList[1].uid, "W-002");
-  EXPECT_EQ(main->WellList[1].country, "United Kingdom");
-  EXPECT_EQ(main->WellList[1].field, "Halden");
-  EXPECT_EQ(main->txtWell->currentText(), "") << "no well is chosen until the user picks";
+  EXPECT_EQ(Items(main->txtWell()), (QStringList{"Brenna A-1", "Halden B-2"}));
+  ASSERT_EQ(main->WellList().size(), 2u);
+  EXPECT_EQ(main->WellLastIndex(), 1);
+  EXPECT_EQ(main->WellList()[1].uid, "W-002");
+  EXPECT_EQ(main->WellList()[1].country, "United Kingdom");
+  EXPECT_EQ(main->WellList()[1].field, "Halden");
+  EXPECT_EQ(main->txtWell()->currentText(), "") << "no well is chosen until the user picks";
   main->txtWellDropDown();
   EXPECT_EQ(Count(RequestKind::Wells), 1) << "a filled list is shown without a new request";
-  EXPECT_EQ(main->txtWell->count(), 2);
+  EXPECT_EQ(main->txtWell()->count(), 2);
 
-  main->btnSearch->setEnabled(true);
-  main->txtWell->setCurrentIndex(0);
+  main->btnSearch()->setEnabled(true);
+  main->txtWell()->setCurrentIndex(0);
   main->txtWellChange();
-  EXPECT_EQ(Items(main->txtWellbore), (QStringList{"A-1 Main Bore", "A-1 Sidetrack 1"}));
-  EXPECT_EQ(main->WellboreLastIndex, 1);
-  EXPECT_EQ(main->WellboreList[1].uidWell, "W-001");
-  EXPECT_FALSE(main->btnSearch->isEnabled());
-  EXPECT_EQ(main->txtWellbore->currentText(), "");
+  EXPECT_EQ(Items(main->txtWellbore()), (QStringList{"A-1 Main Bore", "A-1 Sidetrack 1"}));
+  EXPECT_EQ(main->WellboreLastIndex(), 1);
+  EXPECT_EQ(main->WellboreList()[1].uidWell, "W-001");
+  EXPECT_FALSE(main->btnSearch()->isEnabled());
+  EXPECT_EQ(main->txtWellbore()->currentText(), "");
   main->txtWellboreChange();  // nothing picked: nothing happens
-  EXPECT_TRUE(main->SelectedWellboreID.isEmpty());
+  EXPECT_TRUE(main->SelectedWellboreID().isEmpty());
   EXPECT_EQ(Count(RequestKind::WellLogs) + Count(RequestKind::RealtimeObjects), 0);
-  EXPECT_FALSE(main->btnSend_Msg->isEnabled());
+  EXPECT_FALSE(main->btnSend_Msg()->isEnabled());
   auto asked = Of(RequestKind::Wellbores);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].values["wellID"], "W-001");
   // Another pick replaces the list.
-  main->txtWell->setCurrentIndex(1);
+  main->txtWell()->setCurrentIndex(1);
   main->txtWellChange();
-  EXPECT_EQ(Items(main->txtWellbore), QStringList{"B-2 Main Bore"});
-  EXPECT_EQ(main->WellboreLastIndex, 0);
+  EXPECT_EQ(Items(main->txtWellbore()), QStringList{"B-2 Main Bore"});
+  EXPECT_EQ(main->WellboreLastIndex(), 0);
 
   // Refresh asks again and lists each well once.
   main->btnRefreshWellboreClick();
   EXPECT_EQ(Count(RequestKind::Wells), 2);
-  EXPECT_EQ(Items(main->txtWell), (QStringList{"Brenna A-1", "Halden B-2"}));
-  EXPECT_EQ(main->WellLastIndex, 1);
+  EXPECT_EQ(Items(main->txtWell()), (QStringList{"Brenna A-1", "Halden B-2"}));
+  EXPECT_EQ(main->WellLastIndex(), 1);
   EXPECT_TRUE(prompter.MessageTexts().isEmpty());
 }
 
 TEST_F(WellChoiceTest, AWellNotInTheListAsksForAllWellbores) {
-  main->txtWell->addItem("Nowhere");  // put in by name only
-  main->txtWell->setCurrentIndex(0);
+  main->txtWell()->addItem("Nowhere");  // put in by name only
+  main->txtWell()->setCurrentIndex(0);
   main->txtWellChange();
   EXPECT_EQ(Count(RequestKind::Wellbores), 0);
   EXPECT_EQ(Count(RequestKind::AllWellbores), 1);
-  EXPECT_EQ(main->txtWellbore->count(), 3);
+  EXPECT_EQ(main->txtWellbore()->count(), 3);
 }
 
 TEST_F(WellChoiceTest, WellsOfTheSameNameSelectTheOnePicked) {
-  main->WellList = {{"W-001", "Same", "", ""}, {"W-002", "Same", "", ""}};
-  main->WellLastIndex = 1;
+  pugi::xml_document same;
+  ASSERT_TRUE(same.load_string("<wells><well uid='W-001'><name>Same</name></well>"
+                               "<well uid='W-002'><name>Same</name></well></wells>"));
+  main->ParseWells(same.document_element());
+  ASSERT_EQ(main->WellLastIndex(), 1);
   main->txtWellDropDown();
   EXPECT_EQ(Count(RequestKind::Wells), 0);
   EXPECT_EQ(main->GetWellID("Same"), "W-001");
-  main->txtWell->setCurrentIndex(1);
+  main->txtWell()->setCurrentIndex(1);
   main->txtWellChange();
   auto asked = Of(RequestKind::Wellbores);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].values["wellID"], "W-002");
 
   // Two wellbores of one name: the picked item's own ids are taken.
-  main->txtWellbore->clear();
-  main->WellboreList = {{"WB-001-1", "W-001", "Twin"}, {"WB-002-1", "W-002", "Twin"}};
-  for (const auto& b : main->WellboreList)
-    main->txtWellbore->addItem(b.name, QStringList{b.uid, b.uidWell});
-  main->txtWellbore->setCurrentIndex(1);
+  main->txtWellbore()->clear();
+  main->ClearWellbores();
+  pugi::xml_document twins;
+  ASSERT_TRUE(twins.load_string("<wellbores><wellbore uid='WB-001-1' uidWell='W-001'><name>Twin</name>"
+                                "</wellbore><wellbore uid='WB-002-1' uidWell='W-002'><name>Twin"
+                                "</name></wellbore></wellbores>"));
+  main->ParseWellbores(twins.document_element());
+  for (const auto& b : main->WellboreList())
+    main->txtWellbore()->addItem(b.name, QStringList{b.uid, b.uidWell});
+  main->txtWellbore()->setCurrentIndex(1);
   main->txtWellboreChange();
-  EXPECT_EQ(main->SelectedWellID, "W-002");
-  EXPECT_EQ(main->SelectedWellboreID, "WB-002-1");
+  EXPECT_EQ(main->SelectedWellID(), "W-002");
+  EXPECT_EQ(main->SelectedWellboreID(), "WB-002-1");
   // An item put in by name only goes by the first record of that name.
-  main->txtWellbore->addItem("Twin");
-  main->txtWellbore->setCurrentIndex(2);
+  main->txtWellbore()->addItem("Twin");
+  main->txtWellbore()->setCurrentIndex(2);
   main->txtWellboreChange();
-  EXPECT_EQ(main->SelectedWellID, "W-001");
-  EXPECT_EQ(main->SelectedWellboreID, "WB-001-1");
+  EXPECT_EQ(main->SelectedWellID(), "W-001");
+  EXPECT_EQ(main->SelectedWellboreID(), "WB-001-1");
 }
 
 TEST_F(WellChoiceTest, ReplyParsersMatchElementAndParentExactly) {
@@ -250,26 +259,25 @@ TEST_F(WellChoiceTest, ReplyParsersMatchElementAndParentExactly) {
       {"<well uid='root'><name>R</name></well>", {}},  // the document element is never matched
   };
   for (const auto& c : wells) {
-    main->WellList.clear();
-    main->WellLastIndex = -1;
+    main->ClearWells();
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string(c.xml));
     main->ParseWells(doc.document_element());
     QStringList names;
-    for (const auto& w : main->WellList)
+    for (const auto& w : main->WellList())
       names << w.name;
     EXPECT_EQ(names, c.names) << c.xml;
-    EXPECT_EQ(main->WellLastIndex, static_cast<int>(main->WellList.size()) - 1);
+    EXPECT_EQ(main->WellLastIndex(), static_cast<int>(main->WellList().size()) - 1);
   }
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_string(
       "<wellbores><wellbore uid='b1' uidWell='w1'><nameWell>W</nameWell><name>B</name></wellbore>"
       "<wellbore uid='b2'/></wellbores>"));
   main->ParseWellbores(doc.document_element());
-  ASSERT_EQ(main->WellboreList.size(), 2u);
-  EXPECT_EQ(main->WellboreList[0].name, "B");
-  EXPECT_EQ(main->WellboreList[0].uidWell, "w1");
-  EXPECT_EQ(main->WellboreList[1].uidWell, "");
+  ASSERT_EQ(main->WellboreList().size(), 2u);
+  EXPECT_EQ(main->WellboreList()[0].name, "B");
+  EXPECT_EQ(main->WellboreList()[0].uidWell, "w1");
+  EXPECT_EQ(main->WellboreList()[1].uidWell, "");
 
   // A deeply nested reply must not exhaust the stack.
   std::string deep;
@@ -280,10 +288,10 @@ TEST_F(WellChoiceTest, ReplyParsersMatchElementAndParentExactly) {
     deep += "</a>";
   pugi::xml_document big;
   ASSERT_TRUE(big.load_buffer(deep.data(), deep.size()));
-  main->WellList.clear();
+  main->ClearWells();
   main->ParseWells(big.document_element());
-  ASSERT_EQ(main->WellList.size(), 1u);
-  EXPECT_EQ(main->WellList[0].name, "Z");
+  ASSERT_EQ(main->WellList().size(), 1u);
+  EXPECT_EQ(main->WellList()[0].name, "Z");
 }
 
 TEST_F(WellChoiceTest, LoaderFailuresKeepTheListsAndReportAsEachHandlerShould) {
@@ -292,16 +300,22 @@ TEST_F(WellChoiceTest, LoaderFailuresKeepTheListsAndReportAsEachHandlerShould) {
     int errorBlocks;
   } cases[] = {
       {FaultMode::Unauthorized, 0},
+      {FaultMode::ServerError, 0},
       {FaultMode::EmptyBody, 0},
       {FaultMode::CloseWithoutReply, 0},
       {FaultMode::NotXml, 1},
   };
   for (const auto& c : cases) {
     const int before = ErrorLogBlocks();
+    main->SetTokenStatus("");
     server->SetFault(RequestKind::Wells, {c.fault, 0, 1});
     main->txtWellDropDown();
-    EXPECT_EQ(main->txtWell->count(), 0) << witsml::FaultModeName(c.fault);
-    EXPECT_TRUE(main->WellList.empty());
+    // A refused token is marked for every later request; no other status
+    // is read as a list.
+    EXPECT_EQ(main->TokenStatus(), c.fault == FaultMode::Unauthorized ? "401" : "")
+        << witsml::FaultModeName(c.fault);
+    EXPECT_EQ(main->txtWell()->count(), 0) << witsml::FaultModeName(c.fault);
+    EXPECT_TRUE(main->WellList().empty());
     EXPECT_TRUE(prompter.MessageTexts().isEmpty()) << "the drop-down shows no box";
     EXPECT_EQ(ErrorLogBlocks() - before, c.errorBlocks) << witsml::FaultModeName(c.fault);
   }
@@ -314,12 +328,12 @@ TEST_F(WellChoiceTest, LoaderFailuresKeepTheListsAndReportAsEachHandlerShould) {
   EXPECT_TRUE(prompter.MessageTexts()[0].startsWith("Communication Error."));
 
   prompter.Clear();
-  main->txtWell->addItem("Brenna A-1", "W-001");
-  main->txtWellbore->addItem("stale");
+  main->txtWell()->addItem("Brenna A-1", "W-001");
+  main->txtWellbore()->addItem("stale");
   server->SetFault(RequestKind::Wellbores, {FaultMode::NotXml, 0, 1});
-  main->txtWell->setCurrentIndex(0);
+  main->txtWell()->setCurrentIndex(0);
   main->txtWellChange();
-  EXPECT_EQ(main->txtWellbore->count(), 0);
+  EXPECT_EQ(main->txtWellbore()->count(), 0);
   EXPECT_TRUE(ErrorLogText().contains("txtWellChange"));
   EXPECT_EQ(prompter.MessageTexts().size(), 1) << "txtWellChange reports like its siblings";
 }
@@ -331,9 +345,9 @@ TEST_F(WellChoiceTest, ServerValuesAreEscapedInTheNextRequest) {
   EXPECT_EQ(asked[0].status, 200) << "the request must stay well-formed";
   EXPECT_EQ(asked[0].values["wellID"], "A&<\"B\">");
 
-  TThreadMapping t(true, "W-001", "WB-001-1");
+  TThreadMapping t(main->session(), "W-001", "WB-001-1");
   EXPECT_TRUE(t.SendRequest(2, "W&1", "<wb>", "L'1\"", ""));
-  TRealThreadMapping r(true, "W-001", "WB-001-1");
+  TRealThreadMapping r(main->session(), "W-001", "WB-001-1");
   EXPECT_TRUE(r.SendRequest(4, "W&1", "<wb>", "R&T", "H<1", "G>1"));
   for (RequestKind k : {RequestKind::LogHeaders, RequestKind::ChannelDefinitions}) {
     auto e = Of(k);
@@ -345,17 +359,17 @@ TEST_F(WellChoiceTest, ServerValuesAreEscapedInTheNextRequest) {
 }
 
 TEST_F(WellChoiceTest, ChoosingAWellboreDownloadsAndSavesItsMapping) {
-  main->btnSend_Msg->setEnabled(false);
+  main->btnSend_Msg()->setEnabled(false);
   Choose(0, 0);
-  EXPECT_EQ(main->SelectedWellID, "W-001");
-  EXPECT_EQ(main->SelectedWellboreID, "WB-001-1");
+  EXPECT_EQ(main->SelectedWellID(), "W-001");
+  EXPECT_EQ(main->SelectedWellboreID(), "WB-001-1");
   EXPECT_TRUE(prompter.MessageTexts().isEmpty());
   EXPECT_EQ(watch.shown, 1);
   EXPECT_EQ(watch.disabled, 1);
   EXPECT_TRUE(main->isEnabled());
-  EXPECT_EQ(main->LoadingForm, nullptr);
-  EXPECT_TRUE(main->btnSend_Msg->isEnabled());
-  EXPECT_TRUE(main->btnExportTo->isEnabled());
+  EXPECT_EQ(main->LoadingForm(), nullptr);
+  EXPECT_TRUE(main->btnSend_Msg()->isEnabled());
+  EXPECT_TRUE(main->btnExportTo()->isEnabled());
   EXPECT_EQ(main->MappingThreadsRunning(), 0);
   // Log: one list, two headers, two curve lists; real time: one object, one
   // header, one group list, two channel lists.
@@ -415,27 +429,27 @@ TEST_F(WellChoiceTest, ChoosingAWellboreDownloadsAndSavesItsMapping) {
 TEST_F(WellChoiceTest, ScreenWindowsDecideRunAndSearch) {
   Choose(0, 0);  // maps the wellbore, so the picks below start nothing
   // No screen window: Run and Search are left alone.
-  main->btnSearch->setEnabled(true);
+  main->btnSearch()->setEnabled(true);
   main->txtWellboreChange();
-  EXPECT_FALSE(main->btnRun->isEnabled());
-  EXPECT_TRUE(main->btnSearch->isEnabled());
+  EXPECT_FALSE(main->btnRun()->isEnabled());
+  EXPECT_TRUE(main->btnSearch()->isEnabled());
 
-  auto* plain = main->MDIArea->addSubWindow(new QWidget);
+  auto* plain = main->MDIArea()->addSubWindow(new QWidget);
   plain->show();
-  main->MDIArea->setActiveSubWindow(plain);
-  main->btnPrint->setEnabled(true);
+  main->MDIArea()->setActiveSubWindow(plain);
+  main->btnPrint()->setEnabled(true);
   main->txtWellboreChange();
-  EXPECT_TRUE(main->btnRun->isEnabled());
-  EXPECT_FALSE(main->btnSearch->isEnabled()) << "a screen without tracks cannot be searched";
-  EXPECT_FALSE(main->btnPrint->isEnabled());
+  EXPECT_TRUE(main->btnRun()->isEnabled());
+  EXPECT_FALSE(main->btnSearch()->isEnabled()) << "a screen without tracks cannot be searched";
+  EXPECT_FALSE(main->btnPrint()->isEnabled());
 
   auto* screen = new QWidget;
   new TGraphicControl2(screen);
-  auto* tracks = main->MDIArea->addSubWindow(screen);
+  auto* tracks = main->MDIArea()->addSubWindow(screen);
   tracks->show();
-  main->MDIArea->setActiveSubWindow(tracks);
+  main->MDIArea()->setActiveSubWindow(tracks);
   main->txtWellboreChange();
-  EXPECT_TRUE(main->btnSearch->isEnabled());
+  EXPECT_TRUE(main->btnSearch()->isEnabled());
 }
 
 TEST_F(WellChoiceTest, OnlyTheMissingMappingIsDownloaded) {
@@ -459,7 +473,7 @@ TEST_F(WellChoiceTest, OneThreadFailingWhileTheOtherRuns) {
   EXPECT_EQ(prompter.Records()[0].caption, "Morwick");
   EXPECT_EQ(prompter.Records()[0].icon, platform::MsgIcon::Error);
   EXPECT_TRUE(main->isEnabled());
-  EXPECT_EQ(main->LoadingForm, nullptr);
+  EXPECT_EQ(main->LoadingForm(), nullptr);
   EXPECT_EQ(main->MappingThreadsRunning(), 1);
   EXPECT_EQ(Count(RequestKind::LogCurveInfo), 0) << "no curve request after a failed header";
 
@@ -574,7 +588,7 @@ TEST_F(WellChoiceTest, AFailureInTheMiddleOfASaveLeavesNoRows) {
 // ---- The walkers of the mapping replies, without a server -----------------
 
 TEST_F(WellChoiceTest, LogReplyContextsCarryOverAndOddIndexTypesAreSkipped) {
-  TThreadMapping t(true, "W", "B");
+  TThreadMapping t(main->session(), "W", "B");
   t.ParseReply(2,
                "<wellLogs><wellLog uidWell='w' uidWellbore='b'><uidLog>L1</uidLog>"
                "<logHeader uid='H1'><indexType>depth</indexType></logHeader></wellLog>"
@@ -596,7 +610,7 @@ TEST_F(WellChoiceTest, LogReplyContextsCarryOverAndOddIndexTypesAreSkipped) {
   EXPECT_EQ(t.DepthCurveList[1]->uidLogHeader, "H2");
   EXPECT_EQ(t.DepthCurveList[1]->uidLog, "L2");
   EXPECT_TRUE(t.TimeCurveList.empty());
-  EXPECT_THROW(t.ParseReply(1, "not xml"), serverpost::EXmlReplyError);
+  EXPECT_THROW(t.ParseReply(1, "not xml"), EXmlReplyError);
 
   // "hkla" is no standard value (letter case counts): a row without MnemonicID.
   ASSERT_TRUE(t.SaveData());
@@ -608,7 +622,7 @@ TEST_F(WellChoiceTest, LogReplyContextsCarryOverAndOddIndexTypesAreSkipped) {
 }
 
 TEST_F(WellChoiceTest, ChannelRepliesTakeTheEnclosingValuesAsTheyStand) {
-  TRealThreadMapping t(true, "W", "B");
+  TRealThreadMapping t(main->session(), "W", "B");
   t.ParseReply(1, "<realtime uidWell='w' uid='r'><dTim>x</dTim></realtime>");
   EXPECT_TRUE(t.RealtimeList.empty()) << "the document element is never matched";
   t.ParseReply(4,
@@ -631,4 +645,22 @@ TEST_F(WellChoiceTest, ChannelRepliesTakeTheEnclosingValuesAsTheyStand) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].value("Unit").toString(), "kN");
   EXPECT_EQ(rows[1].value("StandardValueID").toString(), "");
+}
+
+TEST_F(WellChoiceTest, TheWindowGoingDuringTheMappingWaitEndsTheWaitAndTheDownloads) {
+  // Both downloads hang on a reply a minute away.
+  server->SetFault(RequestKind::WellLogs, {FaultMode::Delay, 60000, 1});
+  server->SetFault(RequestKind::RealtimeObjects, {FaultMode::Delay, 60000, 1});
+  QElapsedTimer t;
+  bool closed = false;
+  QTimer::singleShot(400, [&] {
+    t.start();
+    main.reset();  // stops and joins both threads, each inside its request
+    closed = true;
+  });
+  Choose(0, 0);  // returns once the window has gone
+  EXPECT_TRUE(closed);
+  EXPECT_LT(t.elapsed(), 3000);
+  EXPECT_EQ(AllRows("WitsmlWellLogDepthMapping") + AllRows("WitsmlRealtimeMapping"), 0);
+  EXPECT_TRUE(prompter.MessageTexts().isEmpty());
 }

@@ -1,0 +1,104 @@
+#include "viewer/threads/ServerClient.h"
+
+#include "common/ErrorLog.h"
+#include "common/HttpClient.h"
+#include "platform/Paths.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+void CopyField(char* dest, size_t size, const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  const size_t n = std::min(static_cast<size_t>(utf8.size()), size - 1);
+  std::memcpy(dest, utf8.constData(), n);
+  dest[n] = 0;
+}
+} // namespace
+
+void LoadXmlReply(pugi::xml_document& doc, const std::string& body) {
+  const pugi::xml_parse_result r = doc.load_buffer(body.data(), body.size());
+  if (!r)
+    throw EXmlReplyError(std::string("The reply is no XML document: ") + r.description() +
+                         " at offset " + std::to_string(r.offset));
+  if (!doc.document_element())
+    throw EXmlReplyError("The reply has no document element");
+}
+
+TServerClient::TServerClient(Session& session)
+    : m_session(session), m_credentials(session.Credentials()) {}
+
+TServerClient::TServerClient(Session& session, SessionCredentials credentials)
+    : m_session(session), m_credentials(std::move(credentials)) {}
+
+QString TServerClient::BuildRequest(const QString& templateName,
+                                    const std::vector<reqtpl::Placeholder>& placeholders) const {
+  const QString name = platform::PlainFileName(templateName);
+  if (name.isEmpty() || m_credentials.requestsPath.isEmpty())
+    return QString();
+  const QString text = ReadFile_AsQString(platform::JoinPath(m_credentials.requestsPath, name));
+  return reqtpl::FillTemplate(text, placeholders);
+}
+
+TServerReply TServerClient::Post(const QString& text) const {
+  return PostBody(text.toUtf8().toStdString());
+}
+
+TServerReply TServerClient::PostBody(const std::string& body) const {
+  auto client = std::make_unique<FHTTP_CLIENT>();
+  client->session_lock = &m_session.RequestLock;
+  client->recv_timeout = 200000;
+  client->use_auth = 1;
+  client->cancel = m_cancel;
+  CopyField(client->user_name, sizeof client->user_name, m_credentials.userName);
+  CopyField(client->password, sizeof client->password, m_credentials.password);
+  const QByteArray url = m_credentials.serverUrl.toUtf8();
+  client->Post(url.constData(), body.data(), static_cast<int32_t>(body.size()));
+  TServerReply r;
+  r.status = client->error_code;
+  if (client->body_length > 0 && client->http_body) {
+    r.hasBody = true;
+    r.body.assign(client->http_body, static_cast<size_t>(client->body_length));
+    r.body.erase(std::remove(r.body.begin(), r.body.end(), '\xFF'), r.body.end());
+  }
+  if (r.status == 401 && m_markExpired)
+    m_session.SetTokenStatus(QStringLiteral("401"));
+  return r;
+}
+
+TServerResult TServerClient::Request(const QString& text, const Parser& parse) const {
+  return RequestBody(text.toUtf8().toStdString(), parse);
+}
+
+TServerResult TServerClient::RequestBody(const std::string& body, const Parser& parse) const {
+  const TServerReply reply = PostBody(body);
+  TServerResult r;
+  r.status = reply.status;
+  r.hasBody = reply.hasBody;
+  if (reply.status != 200 || !reply.hasBody)
+    return r;
+  pugi::xml_document doc;
+  try {
+    LoadXmlReply(doc, reply.body);
+  } catch (const EXmlReplyError& e) {
+    r.xmlError = e.what();
+    return r;
+  }
+  if (parse)
+    parse(doc.document_element());
+  r.parsed = true;
+  return r;
+}
+
+bool TServerClient::TryRequest(const QString& text, const char* unit, const Parser& parse) const {
+  try {
+    const TServerResult r = Request(text, parse);
+    if (!r.xmlError.empty())
+      ErrorLog(unit, "SendRequest", r.xmlError.c_str(), EXmlReplyError::ClassName);
+    return r.Ok();
+  } catch (const std::exception& e) {
+    ErrorLog(unit, "SendRequest", e.what(), "std::exception");
+    return false;
+  }
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The one way the viewer talks to its data server: a template of the
+// request-template folder filled in, posted with the session's credentials,
+// the reply bytes cleaned, the status checked, a refused token marked in the
+// session, and the reply parsed. Login, the main window's loaders and every
+// data thread post through it.
+#include "viewer/document/RequestTemplate.h"
+#include "viewer/threads/Session.h"
+
+#include <QString>
+#include <pugixml.hpp>
+
+#include <atomic>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A reply body that is no XML document.
+class EXmlReplyError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+  static constexpr const char* ClassName = "EXmlReplyError";
+};
+// Loads a reply body into doc; throws EXmlReplyError when it is no XML.
+void LoadXmlReply(pugi::xml_document& doc, const std::string& body);
+
+struct TServerReply {
+  int status = 0;      // HTTP status, or the client's 90 / 120
+  bool hasBody = false;
+  std::string body;    // every 0xFF byte removed
+};
+
+// What Request made of an exchange.
+struct TServerResult {
+  int status = 0;
+  bool hasBody = false;
+  bool parsed = false;     // a 200 reply's body was read and handed to the parser
+  std::string xmlError;    // set when a 200 reply's body was no XML
+  bool Ok() const { return status == 200 && xmlError.empty(); }
+};
+
+class TServerClient {
+public:
+  using Parser = std::function<void(const pugi::xml_node& root)>;
+
+  // Copies the session's credentials and addresses now; the token status
+  // and the request lock stay the session's.
+  explicit TServerClient(Session& session);
+  // Posts with these credentials instead (a login attempt's own texts).
+  TServerClient(Session& session, SessionCredentials credentials);
+
+  const SessionCredentials& Credentials() const { return m_credentials; }
+  Session& session() const { return m_session; }
+
+  // Connect and receive give up soon after *cancel turns true.
+  void SetCancel(const std::atomic<bool>* cancel) { m_cancel = cancel; }
+  // Whether a 401 marks the session's token as refused (on by default; a
+  // refused login is no expired token).
+  void SetMarkExpiredToken(bool on) { m_markExpired = on; }
+
+  // The template file (a plain file name of the request-template folder)
+  // with its placeholders filled in; empty text when the file is missing.
+  QString BuildRequest(const QString& templateName,
+                       const std::vector<reqtpl::Placeholder>& placeholders) const;
+
+  // One exchange with Basic authorization and a 200 s receive time-out.
+  TServerReply Post(const QString& text) const;
+  TServerReply PostBody(const std::string& body) const;
+
+  // Posts text; a 200 reply with a body is loaded and its document element
+  // handed to parse. A body that is no XML is reported in xmlError, never
+  // thrown.
+  TServerResult Request(const QString& text, const Parser& parse) const;
+  TServerResult RequestBody(const std::string& body, const Parser& parse) const;
+  // Request for the data threads: true for a 200 reply, with or without a
+  // body; false for any other status or a body that is no XML (logged under
+  // unit).
+  bool TryRequest(const QString& text, const char* unit, const Parser& parse) const;
+
+private:
+  Session& m_session;
+  SessionCredentials m_credentials;
+  const std::atomic<bool>* m_cancel = nullptr;
+  bool m_markExpired = true;
+};

@@ -1,0 +1,45 @@
+#include "viewer/threads/Session.h"
+
+namespace {
+template <class T> T Locked(std::mutex& m, const T& value) {
+  std::lock_guard<std::mutex> l(m);
+  return value;
+}
+} // namespace
+
+QString Session::XMLRequestsPath() const { return Locked(m_lock, m_requestsPath); }
+QString Session::UserName() const { return Locked(m_lock, m_userName); }
+QString Session::Password() const { return Locked(m_lock, m_password); }
+QString Session::ServerURL() const { return Locked(m_lock, m_serverUrl); }
+QString Session::Token() const { return Locked(m_lock, m_token); }
+QString Session::TokenStatus() const { return Locked(m_lock, m_tokenStatus); }
+
+void Session::SetXMLRequestsPath(const QString& path) {
+  std::lock_guard<std::mutex> l(m_lock);
+  m_requestsPath = path;
+}
+void Session::SetUserName(const QString& name) {
+  std::lock_guard<std::mutex> l(m_lock);
+  m_userName = name;
+}
+void Session::SetPassword(const QString& password) {
+  std::lock_guard<std::mutex> l(m_lock);
+  m_password = password;
+}
+void Session::SetServerURL(const QString& url) {
+  std::lock_guard<std::mutex> l(m_lock);
+  m_serverUrl = url;
+}
+void Session::SetToken(const QString& token) {
+  std::lock_guard<std::mutex> l(m_lock);
+  m_token = token;
+}
+void Session::SetTokenStatus(const QString& status) {
+  std::lock_guard<std::mutex> l(m_lock);
+  m_tokenStatus = status;
+}
+
+SessionCredentials Session::Credentials() const {
+  std::lock_guard<std::mutex> l(m_lock);
+  return {m_requestsPath, m_serverUrl, m_userName, m_password, m_token};
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The logged-in user's session: who, where, with which token, and the
+// settings the data threads read while they run. The main window owns the
+// one Session and hands it by reference to the server client and to every
+// thread. A thread copies the credentials and addresses when it is created
+// (Credentials()); the token status, the request lock and the refresh
+// settings it uses live, through the session.
+#include <QString>
+
+#include <atomic>
+#include <mutex>
+
+// What a request needs of the session, copied once.
+struct SessionCredentials {
+  QString requestsPath;  // the request-template folder, ending with a separator
+  QString serverUrl;
+  QString userName;
+  QString password;
+  QString token;
+};
+
+class Session {
+public:
+  Session() = default;
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // The texts are set on the user-interface thread (start-up, login) and
+  // copied by threads; each read returns a copy taken under the lock.
+  QString XMLRequestsPath() const;
+  QString UserName() const;
+  QString Password() const;
+  QString ServerURL() const;
+  QString Token() const;
+  void SetXMLRequestsPath(const QString& path);
+  void SetUserName(const QString& name);
+  void SetPassword(const QString& password);
+  void SetServerURL(const QString& url);
+  void SetToken(const QString& token);
+  SessionCredentials Credentials() const;
+
+  // Empty, or "401" once a request was refused with 401; written by the data
+  // threads while they run.
+  QString TokenStatus() const;
+  void SetTokenStatus(const QString& status);
+  bool TokenExpired() const { return TokenStatus() == QLatin1String("401"); }
+
+  // The one lock shared by every HTTP client of the session.
+  std::mutex RequestLock;
+
+  // Refresh settings (the saved settings replace the defaults).
+  std::atomic<int> RefreshLithologyMin{5};
+  std::atomic<int> RefreshControlsSec{1};
+  std::atomic<int> GraphAutoScrollMin{1};
+  std::atomic<int> PrintShowDateHours{12};
+  // Seconds that local time is ahead of UTC; set once by the constructor of
+  // the main window.
+  std::atomic<int> TimeZoneOffset{0};
+
+private:
+  mutable std::mutex m_lock;
+  QString m_requestsPath, m_userName, m_password, m_serverUrl, m_token, m_tokenStatus;
+};

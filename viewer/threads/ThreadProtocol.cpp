@@ -1,0 +1,108 @@
+#include "viewer/threads/ThreadProtocol.h"
+
+#include "common/ErrorLog.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+
+void ThreadOutcome::Fail(const std::string& error) {
+  std::lock_guard<std::mutex> l(m_lock);
+  if (!m_failed)
+    m_error = error;
+  m_failed = true;
+}
+
+void ThreadOutcome::Finish() {
+  std::lock_guard<std::mutex> l(m_lock);
+  m_finished = true;
+}
+
+bool ThreadOutcome::Finished() const {
+  std::lock_guard<std::mutex> l(m_lock);
+  return m_finished;
+}
+
+bool ThreadOutcome::Failed() const {
+  std::lock_guard<std::mutex> l(m_lock);
+  return m_failed;
+}
+
+std::string ThreadOutcome::Error() const {
+  std::lock_guard<std::mutex> l(m_lock);
+  return m_error;
+}
+
+TViewerJob::TViewerJob(const char* unit) : m_unit(unit) {}
+
+void TViewerJob::Uncaught(const char* what) {
+  ErrorLog(m_unit, "Execute", what, "Exception");
+  m_outcome->Fail(what);
+}
+
+std::unique_ptr<platform::TThread> StartJob(std::unique_ptr<TViewerJob> job) {
+  auto thread = std::make_unique<platform::TThread>(std::move(job));
+  thread->Start();
+  return thread;
+}
+
+namespace {
+// Drops the user's input while a modal wait runs, also input that reaches
+// the loop as a posted event.
+class InputBlocker : public QObject {
+public:
+  bool eventFilter(QObject*, QEvent* e) override {
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+      return true;
+    default:
+      return false;
+    }
+  }
+};
+} // namespace
+
+bool WaitModal(QObject* window, const std::function<bool()>& done, int pollMs) {
+  if (done())
+    return true;
+  QPointer<QObject> guard(window);
+  if (window != nullptr && guard.isNull())
+    return false;
+  QEventLoop loop;
+  bool finished = false;
+  QTimer poll;
+  poll.setInterval(pollMs);
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done()) {
+      finished = true;
+      loop.quit();
+    }
+  });
+  QMetaObject::Connection gone;
+  if (window != nullptr)
+    gone = QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+  InputBlocker blocker;
+  QCoreApplication::instance()->installEventFilter(&blocker);
+  poll.start();
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  poll.stop();
+  QCoreApplication::instance()->removeEventFilter(&blocker);
+  if (guard.isNull() && window != nullptr)
+    return false;
+  QObject::disconnect(gone);
+  return finished;
+}

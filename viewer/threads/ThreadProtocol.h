@@ -1,0 +1,91 @@
+#pragma once
+// How the viewer's data threads meet the user-interface side.
+//
+// A thread is a platform::TThread owning a TViewerJob. The job reports in
+// a shared ThreadOutcome (failed and its error text before finished, nothing
+// after finished) and hands results over in a Mailbox the user-interface
+// side empties by swapping the list out. The user-interface side looks at
+// both from a QTimer; where it must wait before going on, WaitModal runs a
+// local event loop that takes no user input and ends when the window goes.
+#include "platform/Thread.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+class ThreadOutcome {
+public:
+  // Worker side. Fail may come several times (the first text stays);
+  // Finish comes once, last.
+  void Fail(const std::string& error);
+  void Finish();
+
+  bool Finished() const;
+  bool Failed() const;
+  std::string Error() const;
+
+private:
+  mutable std::mutex m_lock;
+  bool m_finished = false;
+  bool m_failed = false;
+  std::string m_error;
+};
+
+// Results the worker posts and the user-interface side takes in one swap.
+template <class T> class Mailbox {
+public:
+  void Post(T item) {
+    std::lock_guard<std::mutex> l(m_lock);
+    m_items.push_back(std::move(item));
+  }
+  // Everything posted since the last take, in order.
+  std::vector<T> Take() {
+    std::vector<T> out;
+    std::lock_guard<std::mutex> l(m_lock);
+    out.swap(m_items);
+    return out;
+  }
+  bool Empty() const {
+    std::lock_guard<std::mutex> l(m_lock);
+    return m_items.empty();
+  }
+
+private:
+  mutable std::mutex m_lock;
+  std::vector<T> m_items;
+};
+
+// A data thread's job: a log name for its failures, the outcome cell, and
+// the stop flag its requests poll.
+class TViewerJob : public platform::TThreadJob {
+public:
+  explicit TViewerJob(const char* unit);
+  // The cell the creator keeps; it outlives whichever side ends last.
+  std::shared_ptr<ThreadOutcome> Outcome() const { return m_outcome; }
+
+protected:
+  // Marks the run failed (the thread goes on to its end).
+  void Fail(const std::string& error) { m_outcome->Fail(error); }
+  // Logs what escaped Execute under the job's unit and marks the run failed.
+  void Uncaught(const char* what) override;
+  void Ended() override { m_outcome->Finish(); }
+  const char* Unit() const { return m_unit; }
+
+private:
+  const char* m_unit;
+  std::shared_ptr<ThreadOutcome> m_outcome = std::make_shared<ThreadOutcome>();
+};
+
+// Starts job on a thread of its own and returns the thread, which stops,
+// joins and deletes the job when it goes.
+std::unique_ptr<platform::TThread> StartJob(std::unique_ptr<TViewerJob> job);
+
+// Runs a local event loop, user input dropped, until done() is true
+// (looked at every pollMs) or window is destroyed. True when done() ended
+// it; false when the window went (the caller then touches nothing of it).
+bool WaitModal(QObject* window, const std::function<bool()>& done, int pollMs = 20);
