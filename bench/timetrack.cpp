@@ -19,7 +19,7 @@ std::unique_ptr<TGraphicControl2> MakeTrack(QWidget* host, int width, int height
   auto t = std::make_unique<TGraphicControl2>(host);
   t->SetBrushColor(0xFFFFFF);
   t->SetGridColorThickness(0x00C000, 1, 0xC0C0C0);
-  t->HistoryScreen = historyScreen;
+  t->SetHistoryScreen(historyScreen);
   for (int id = 1; id <= kCurves; ++id)
     t->InitializeCurvesList(id, 0, 100, 0x0000FF << (id % 3 * 8), id == 1 ? 2 : 1, "curve",
                             "unit", false, 0, false, -1, -1, false, 0, false, false, false, false,
@@ -35,11 +35,11 @@ void Feed(TGraphicControl2& t, int seconds, int step) {
 }
 
 size_t HeldBytes(const TGraphicControl2& t) {
-  size_t bytes = static_cast<size_t>(t.BackBuffer.sizeInBytes());
-  for (const auto& c : t.CurveList)
+  size_t bytes = static_cast<size_t>(t.BackBuffer().sizeInBytes());
+  for (const auto& c : t.CurveList())
     bytes += (c->Points.capacity() + c->WrapPoints.capacity()) *
              sizeof(TGraphicControl2::point_struct);
-  bytes += t.CommentList.capacity() * sizeof(TGraphicControl2::message_struct);
+  bytes += t.CommentList().capacity() * sizeof(TGraphicControl2::message_struct);
   return bytes;
 }
 
@@ -61,10 +61,10 @@ void BM_RebuildAfterScaleChange(benchmark::State& state) {
   int scale = 10;
   for (auto _ : state) {
     scale = scale == 10 ? 30 : 10;
-    t->TimeScale = scale;
-    t->RebuildScale = true;
+    t->SetTimeScale(scale);
+    t->SetRebuildScale(true);
     t->Paint();
-    benchmark::DoNotOptimize(t->BackBuffer.constBits());
+    benchmark::DoNotOptimize(t->BackBuffer().constBits());
   }
 }
 
@@ -75,10 +75,10 @@ void BM_WeekHistoryTrackMemory(benchmark::State& state) {
   for (auto _ : state) {
     auto t = MakeTrack(&host, 300, 1000, true);
     Feed(*t, 604800, step);
-    t->RebuildScale = true;
+    t->SetRebuildScale(true);
     t->Paint();  // sizes the track to one week
     bytes = HeldBytes(*t);
-    image = static_cast<size_t>(t->BackBuffer.sizeInBytes());
+    image = static_cast<size_t>(t->BackBuffer().sizeInBytes());
     state.counters["height_px"] = t->height();
   }
   state.counters["held_MiB"] = double(bytes) / (1 << 20);

@@ -44,11 +44,11 @@ QString ShortestFloat(float v) {
   return QString::fromLatin1(buf, static_cast<int>(r.ptr - buf));
 }
 
-// A new sample's point; its bar starts on its own row.
+// A new sample's point.
 TGraphicControl2::point_struct NewPoint(int x, int y, float value, int position, int64_t time) {
   TGraphicControl2::point_struct p;
   p.X = x;
-  p.Y = p.BarY = y;
+  p.Y = y;
   p.Value = value;
   p.Position = position;
   p.Time = time;
@@ -64,132 +64,46 @@ QRect SegmentRect(int x1, int y1, int x2, int y2, int penWidth) {
 
 } // namespace
 
-TGraphicControl2::TGraphicControl2(QWidget* parent) : TLogTrack(parent) {
+TGraphicControl2::TGraphicControl2(QWidget* parent) : TModelTrack(parent) {
   m_leftClickOnly = true;
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  Canvas.SetImage(&BackBuffer);
-  TimeLabel = new QLabel(this);
-  TimeLabel->setProperty("Tag", 5);
-  TimeLabel->hide();
+  m_TimeLabel = new QLabel(this);
+  m_TimeLabel->setProperty("Tag", 5);
+  m_TimeLabel->hide();
   EnsureShapes();
 }
 
 TGraphicControl2::~TGraphicControl2() {
   try {
-    Canvas.Release();
-    // Labels and shapes live in other widgets but belong to the track.
-    for (auto& c : CurveList)
-      delete c->ValueLabel.data();
-    delete TimeLabel.data();
-    delete ReadoutLine.data();
-    delete ZoomFrame.data();
-    CurveList.clear();
-    CommentList.clear();
+    HideLabels(m_TimeLabel);
+    m_model.CurveList.clear();
+    m_model.CommentList.clear();
   } catch (...) {
     LogFailure("Graphic2 : Destructor");
   }
 }
 
-// Called inside a catch block: logs the exception being handled.
-void TGraphicControl2::LogFailure(const char* method) {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    ErrorLog(objectName(), QString::fromLatin1(method), QString::fromLocal8Bit(e.what()),
-             QString::fromStdString(trackdraw::ExceptionClassName(e)));
-  } catch (...) {
-    ErrorLog(objectName(), QString::fromLatin1(method), QStringLiteral("Unknown exception"),
-             QStringLiteral("UnKnown"));
-  }
-}
-
 // ---------------------------------------------------------------- configuration
-
-void TGraphicControl2::SetLabels(const TFont& baseFont, const TFont& commentFont,
-                                 const TFont& valueFont, const TFont& curveTextFont) {
-  BaseFont = baseFont;
-  CommentFont = commentFont;
-  CurveTextFont = curveTextFont;
-  SetValueFont(valueFont);
-}
-
-void TGraphicControl2::SetBaseFont(const TFont& font) { BaseFont = font; }
-void TGraphicControl2::SetCommentFont(const TFont& font) { CommentFont = font; }
-void TGraphicControl2::SetCurveTextFont(const TFont& font) { CurveTextFont = font; }
-
-void TGraphicControl2::SetValueFont(const TFont& font) {
-  ValueFont = font;
-  for (auto& c : CurveList)
-    if (c->ValueLabel)
-      StyleLabel(c->ValueLabel, ValueFont, c->Color);
-}
 
 void TGraphicControl2::SetGridSettings(int timeScale, int verticalLines, bool hideGridValue,
                                        int minorGridLines, int hMinorGridLines,
                                        int minorGridStyle) {
-  TimeScale = timeScale;
-  VerticalLines = verticalLines;
-  HideGridValue = hideGridValue;
-  MinorGridLines = minorGridLines;
-  HMinorGridLines = hMinorGridLines;
-  MinorGridStyle = minorGridStyle;
-}
-
-void TGraphicControl2::SetLogAndMin_MaxValue(bool logarithmic, float min, float max) {
-  Logarithmic = logarithmic;
-  LogMinInt = GetIntFromFloat(min, LogMinScale);
-  LogMaxInt = GetIntFromFloat(max, LogMaxScale);
-}
-
-void TGraphicControl2::StyleLabel(QLabel* label, const TFont& font, TColor color) {
-  if (!label)
-    return;
-  label->setFont(font.ToQFont());
-  QPalette pal = label->palette();
-  pal.setColor(QPalette::WindowText, TColorToQColor(color));
-  label->setPalette(pal);
-  label->setAutoFillBackground(false);
-  label->setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void TGraphicControl2::EnsureShapes() {
-  QWidget* p = parentWidget();
-  if (!p)
-    return;
-  if (!ReadoutLine) {
-    ReadoutLine = new trackdraw::TTrackShape(p);
-    ReadoutLine->setProperty("Tag", 5);
-    ReadoutLine->SetFilled(true);
-  } else if (ReadoutLine->parentWidget() != p) {
-    ReadoutLine->setParent(p);
-  }
-  if (!ZoomFrame) {
-    ZoomFrame = new trackdraw::TTrackShape(p);
-    ZoomFrame->move(x() - 1, y() - 1);
-  } else if (ZoomFrame->parentWidget() != p) {
-    ZoomFrame->setParent(p);
-  }
+  m_model.TimeScale = timeScale;
+  m_VerticalLines = verticalLines;
+  m_HideGridValue = hideGridValue;
+  m_MinorGridLines = minorGridLines;
+  m_HMinorGridLines = hMinorGridLines;
+  m_MinorGridStyle = minorGridStyle;
 }
 
 void TGraphicControl2::MakeFirstCurveLayout() {
-  if (!TimeLabel) {
-    TimeLabel = new QLabel(this);
-    TimeLabel->setProperty("Tag", 5);
-    TimeLabel->hide();
+  if (!m_TimeLabel) {
+    m_TimeLabel = new QLabel(this);
+    m_TimeLabel->setProperty("Tag", 5);
+    m_TimeLabel->hide();
   }
-  TFont f = ValueFont;
-  f.Color = BaseFont.Color;
-  StyleLabel(TimeLabel, f, f.Color);
-  if (ValuesPanel && TimeLabel->parentWidget() != ValuesPanel) {
-    TimeLabel->setParent(ValuesPanel);
-    TimeLabel->hide();
-  }
-  const int h = QFontMetrics(TimeLabel->font()).height();
-  TimeLabel->setGeometry(0, 0, TimeLabel->width(), h);
-  NextLabelTop = h + 1;
-  ValuesHeight = h;
-  EnsureShapes();
+  MakeFirstLabelLayout(m_TimeLabel);
 }
 
 void TGraphicControl2::InitializeCurvesList(
@@ -198,51 +112,16 @@ void TGraphicControl2::InitializeCurvesList(
     int XHistogramInterval, int YHistogramInterval, bool IsReversed, int CurveType,
     bool keepHeaderHeight, bool HideCurve, bool HideValues, bool HideQuarterValues,
     int TextDistance, int Curve_Style, int Hashering_Style, TColor Hashering_Color) {
-  if (CurveList.empty())
-    MakeFirstCurveLayout();
-  auto c = std::make_unique<CurveObj>();
-  c->id = id;
-  trackcommon::ModifyCurve(*c, min, max, Color, LineThickness, CurveTitle, ApplyPrecision,
-                           Precision, IsReversed, HideCurve, Curve_Style, Hashering_Style,
-                           Hashering_Color, IsHistogram, XHistogramInterval, YHistogramInterval);
-  c->Unit = Unit;
-  c->CurveType = CurveType;
-  c->HideValues = HideValues;
-  c->HideQuarterValues = HideQuarterValues;
-  c->TextDistance = TextDistance;
-
-  QLabel* label = new QLabel(ValuesPanel ? ValuesPanel.data() : static_cast<QWidget*>(this));
-  label->setProperty("Tag", id + 100);
-  label->hide();
-  StyleLabel(label, ValueFont, Color);
-  const int h = QFontMetrics(label->font()).height();
-  label->setGeometry(0, NextLabelTop, 0, h);
-  NextLabelTop += h + 1;
-  ValuesHeight += h;
-  c->ValueLabel = label;
-  CurveList.push_back(std::move(c));
-  if (!keepHeaderHeight && ValuesPanel)
-    ValuesPanel->resize(ValuesPanel->width(), ValuesHeight);
-}
-
-TGraphicControl2::CurveObj* TGraphicControl2::FindCurve(int id) {
-  return trackcommon::FindCurve(CurveList, id);
+  InitializeCurvesList(
+      trackcommon::CurveSettingsOf(id, min, max, Color, LineThickness, CurveTitle, Unit,
+                                   ApplyPrecision, Precision, IsHistogram, XHistogramInterval,
+                                   YHistogramInterval, IsReversed, HideCurve, HideValues,
+                                   HideQuarterValues, CurveType, TextDistance, Curve_Style,
+                                   Hashering_Style, Hashering_Color),
+      keepHeaderHeight);
 }
 
 // ---------------------------------------------------------------- helpers
-
-int TGraphicControl2::GetIntFromFloat(float v, int& scale) {
-  if (!(v > 0))
-    return 0;
-  v = trackcommon::ScaleToWhole(v, scale);
-  if (!(v < 2147483520.0f))
-    return std::numeric_limits<int>::max();
-  return static_cast<int>(v);
-}
-
-int TGraphicControl2::GetIndexofPoint_byYposition(int y, const std::vector<point_struct>& points) {
-  return trackcommon::GetIndexofPoint_byYposition(y, points);
-}
 
 std::vector<TGraphicControl2::IntersectionPair> TGraphicControl2::Get_IntersectionPoints(
     const std::vector<point_struct>& first, const std::vector<point_struct>& second,
@@ -264,41 +143,24 @@ std::vector<TGraphicControl2::IntersectionPair> TGraphicControl2::Get_Intersecti
   return trackcommon::Get_IntersectionPoints(first, second, thickness, match);
 }
 
-int TGraphicControl2::UnzoomedWidth() const { return width() / Xz(); }
-
-int TGraphicControl2::RowOf(int position) const {
-  return TruncPixel(static_cast<double>(position) * Zoom / Ts() + 0.5);
-}
-
 int TGraphicControl2::ColumnOf(const CurveObj& c, float value) const {
-  const double w = width();
-  int x;
-  if (Logarithmic) {
-    const float lo = static_cast<float>(LogMinInt) / (LogMinScale == 0 ? 1 : LogMinScale);
-    const float hi = static_cast<float>(LogMaxInt) / (LogMaxScale == 0 ? 1 : LogMaxScale);
-    x = TruncPixel(GetLogarithmicOf(value, lo, hi) * w / Xz());
-  } else {
-    const double k = (c.max == c.min) ? c.min : w / (double(c.max) - c.min);
-    x = TruncPixel((double(value) - c.min) * k / Xz() + 0.5);
-  }
-  // Mirrored within the unzoomed width so that x * XZoom stays on the track.
-  if (c.IsReversed)
-    x = UnzoomedWidth() - x;
-  return x;
+  const_cast<TGraphicControl2*>(this)->SyncWidth();
+  return m_model.ColumnOf(c, value);
 }
 
 // ---------------------------------------------------------------- data
 
 void TGraphicControl2::Touch(const QRect& r) { m_dirty = m_dirty.united(r); }
 
+// The canvas stays open across samples (a history load draws hundreds of
+// thousands of segments); whoever changes the picture otherwise releases it.
 void TGraphicControl2::Flush() {
-  Canvas.Release();
   const QRect r = m_dirty.intersected(rect());
   m_dirty = QRect();
   if (r.isEmpty())
     return;
-  // One update per turn of the event loop: a history load draws hundreds of
-  // thousands of segments, and a region of that many rectangles is slow.
+  // One update per turn of the event loop: a region of that many
+  // rectangles is slow.
   m_pending = m_pending.united(r);
   if (m_updateQueued)
     return;
@@ -329,48 +191,67 @@ void TGraphicControl2::SetTrackHeight(int h) {
     resize(width(), h);
 }
 
-void TGraphicControl2::ResizeBackBuffer(int w, int h, bool keepPixels) {
-  Canvas.Release();
-  w = std::max(w, 0);
-  h = std::clamp(h, 0, kMaxHeight);
-  if (BackBuffer.width() == w && BackBuffer.height() == h && !BackBuffer.isNull())
-    return;
-  QImage img;
-  if (w > 0 && h > 0) {
-    img = QImage(w, h, QImage::Format_RGB32);
-    if (!img.isNull()) {
-      img.fill(TColorToQRgb(BackColor));
-      if (keepPixels && !BackBuffer.isNull()) {
-        const int rows = std::min(h, BackBuffer.height());
-        const int bytes = std::min(w, BackBuffer.width()) * 4;
-        for (int y = 0; y < rows; ++y)
-          std::memcpy(img.scanLine(y), BackBuffer.constScanLine(y), static_cast<size_t>(bytes));
-      }
-    }
-  }
-  BackBuffer = img;
-  Canvas.SetImage(&BackBuffer);
-}
-
 void TGraphicControl2::Grow(int y, bool noGrow) {
-  if (HistoryScreen && !RealTimeStarted)
+  if (m_HistoryScreen && !m_RealTimeStarted)
     return;
   if (noGrow || y + kGrowStep <= height())
     return;
-  const int nh = std::min(height() + kGrowStep, kMaxHeight);
-  if (nh <= height())
-    return;  // at the height limit: samples further down are kept, not drawn
+  const int oldHeight = height();
+  const int nh = std::min(oldHeight + kGrowStep, kMaxHeight);
+  if (nh <= oldHeight) {
+    MoveOn();
+    return;
+  }
+  // The rows drawn so far stay as they are; only the new rows get their
+  // grid, so growth costs what it adds.
   SetTrackHeight(nh);
   ResizeBackBuffer(width(), nh, true);
-  RebuildScale = true;
+  m_ControlRect = QRect(0, 0, width(), nh);
+  if (m_GridReady)
+    DrawGridRows(oldHeight, nh);
+  update(QRect(0, oldHeight - kMajorRow, width(), nh - oldHeight + kMajorRow));
+}
+
+// A live screen left running meets the height limit after days (a week at
+// 10 s per pixel, less when zoomed). Rather than stop drawing there, the
+// picture moves on: its oldest quarter and the data behind it go, the kept
+// rows move up and the next paint rebuilds them. Positions keep counting
+// from StartTime, so callers go on as before.
+void TGraphicControl2::MoveOn() {
+  if (!m_limitLogged) {
+    m_limitLogged = true;
+    ErrorLog(objectName(), QStringLiteral("TGraphicControl2::SetXY"),
+             QStringLiteral("The track reached its height limit of %1 rows; the oldest rows "
+                            "are dropped to keep the newest in view")
+                 .arg(kMaxHeight),
+             QStringLiteral("HeightLimit"));
+  }
+  const float zoom = m_model.Zoom > 0 ? m_model.Zoom : 1.0f;
+  m_model.HiddenSeconds +=
+      std::max<int64_t>(1, int64_t(kMaxHeight / 4 / zoom)) * m_model.Ts();
+  m_model.DropHidden();
+  // Until the rebuild, the kept points sit on their new rows so that the
+  // next samples continue from them.
+  for (auto& c : m_model.CurveList) {
+    for (size_t i = 0; i < c->Points.size(); ++i) {
+      point_struct& p = c->Points[i];
+      p.Y = RowOf(p.Position);
+      if (i < c->WrapPoints.size())
+        c->WrapPoints[i].Y = p.Y;
+    }
+  }
+  for (auto& m : m_model.CommentList)
+    m.Y = RowOf(m.Position);
+  m_RebuildScale = true;
   update();
 }
 
-void TGraphicControl2::AddPoint(CurveObj& c, point_struct p, bool noGrow) {
-  const int position = p.Position, y = p.Y;
-  c.Points.push_back(std::move(p));
-  LastPosition = position;
-  Grow(y, noGrow);
+void TGraphicControl2::AddPoint(CurveObj& c, const point_struct& p, bool noGrow) {
+  if (c.Points.capacity() == c.Points.size())
+    c.Points.reserve(std::max<size_t>(1024, c.Points.size() * 2));
+  c.Points.push_back(p);
+  m_model.LastPosition = p.Position;
+  Grow(p.Y, noGrow);
 }
 
 void TGraphicControl2::SetXY(float value, int position, int curveId, const QString& unit,
@@ -379,16 +260,17 @@ void TGraphicControl2::SetXY(float value, int position, int curveId, const QStri
   if (!c)
     return;
   try {
+    SyncWidth();
     Canvas.Pen.Color = c->Color;
     Canvas.Pen.Width = c->LineThickness;
     if (c->Curve_Style <= 4) {
       Canvas.Pen.Style = static_cast<TPenStyle>(c->Curve_Style);
     } else {
       Canvas.Pen.Style = psSolid;
-      FullRedrawPending = true;
+      m_FullRedrawPending = true;
     }
-    const int xz = Xz();
-    int x = ColumnOf(*c, value);
+    const int xz = m_model.Xz();
+    int x = m_model.ColumnOf(*c, value);
     const int y = RowOf(position);
     int fromX, fromY, barSpan = 0;
     if (!c->Points.empty()) {
@@ -412,7 +294,7 @@ void TGraphicControl2::SetXY(float value, int position, int curveId, const QStri
         } else {
           L.BarSpan = 0;
         }
-        DrawSegment(*c, L.X * xz, L.BarY, L.X * xz, y);
+        DrawSegment(*c, L.X * xz, L.Y, L.X * xz, y);
         fromX = L.X * xz;
         fromY = y;
         barSpan = L.BarSpan;
@@ -424,21 +306,26 @@ void TGraphicControl2::SetXY(float value, int position, int curveId, const QStri
     }
     DrawSegment(*c, fromX, fromY, x * xz, y);
 
-    // Values beyond the right end reappear from the left as a dotted trace.
-    Canvas.Pen.Style = psDot;
-    Canvas.Pen.Width = 1;
-    const int wx = x - UnzoomedWidth();
+    // Values beyond the right end reappear from the left as a dotted trace;
+    // a piece of it wholly left of the picture draws nothing.
+    const int wx = x - m_model.UnzoomedWidth();
     if (!c->Points.empty() && !c->WrapPoints.empty()) {
-      const point_struct& W = c->WrapPoints.back();
-      Canvas.MoveTo(W.X * xz, W.Y);
-      Canvas.LineTo(wx * xz, y);
-      Touch(SegmentRect(W.X * xz, W.Y, wx * xz, y, 1));
+      const trackmodel::wrap_struct& W = c->WrapPoints.back();
+      if (W.X * xz >= 0 || wx * xz >= 0) {
+        Canvas.Pen.Style = psDot;
+        Canvas.Pen.Width = 1;
+        Canvas.MoveTo(W.X * xz, W.Y);
+        Canvas.LineTo(wx * xz, y);
+        Touch(SegmentRect(W.X * xz, W.Y, wx * xz, y, 1));
+      }
     }
-    c->WrapPoints.push_back(NewPoint(wx, y, value, position, time));
+    if (c->WrapPoints.capacity() == c->WrapPoints.size())
+      c->WrapPoints.reserve(std::max<size_t>(1024, c->WrapPoints.size() * 2));
+    c->WrapPoints.push_back({wx, y});
 
     point_struct p = NewPoint(x, y, value, position, time);
     p.BarSpan = barSpan;
-    AddPoint(*c, std::move(p), noGrow);
+    AddPoint(*c, p, noGrow);
   } catch (...) {
     LogFailure("TGraphicControl2::SetXY");
   }
@@ -451,7 +338,8 @@ void TGraphicControl2::SetXYTextCurve(float value, const QString& text, int posi
   if (!c)
     return;
   try {
-    Canvas.Font = CurveTextFont;
+    SyncWidth();
+    Canvas.Font = m_CurveTextFont;
     Canvas.Font.Color = c->Color;
     Canvas.Brush.Style = bsClear;
     const int y = RowOf(position);
@@ -469,7 +357,7 @@ void TGraphicControl2::SetXYTextCurve(float value, const QString& text, int posi
     } else {
       const point_struct& L = c->Points.back();
       if (c->TextDistance < 1) {
-        draw = c->CurveType == 1 ? value != L.Value : t != L.Text;
+        draw = c->CurveType == 1 ? value != L.Value : t != c->Texts.back();
         labelPos = L.LabelPosition;
       } else if (int64_t(position) - L.LabelPosition < c->TextDistance) {
         draw = false;
@@ -484,9 +372,9 @@ void TGraphicControl2::SetXYTextCurve(float value, const QString& text, int posi
       Touch(QRect(x, y, tw + 1, Canvas.TextHeight(t) + 1));
     }
     point_struct p = NewPoint(x, y, value, position, time);
-    p.Text = t;
     p.LabelPosition = labelPos;
-    AddPoint(*c, std::move(p), noGrow);
+    c->Texts.push_back(t);
+    AddPoint(*c, p, noGrow);
   } catch (...) {
     LogFailure("TGraphicControl2::SetXYTextCurve");
   }
@@ -495,26 +383,27 @@ void TGraphicControl2::SetXYTextCurve(float value, const QString& text, int posi
 
 void TGraphicControl2::AddComment(int position, const QString& text, int64_t time) {
   try {
-    for (const auto& m : CommentList)
+    for (const auto& m : m_model.CommentList)
       if (m.Position == position && m.Text == text)
         return;
-    if (!CommentList.empty() && CommentList.back().Text == text)
+    if (!m_model.CommentList.empty() && m_model.CommentList.back().Text == text)
       return;
-    Canvas.Font = CommentFont;
+    SyncWidth();
+    Canvas.Font = m_CommentFont;
     Canvas.Brush.Style = bsClear;
     const int y = RowOf(position);
     const int tw = Canvas.TextWidth(text);
     // Centred across the track; kept unzoomed like the curve columns.
-    const int x = ((width() - tw) / 2) / Xz();
-    Canvas.TextOut(x * Xz(), y, text);
-    Touch(QRect(x * Xz(), y, tw + 1, Canvas.TextHeight(text) + 1));
+    const int x = ((width() - tw) / 2) / m_model.Xz();
+    Canvas.TextOut(x * m_model.Xz(), y, text);
+    Touch(QRect(x * m_model.Xz(), y, tw + 1, Canvas.TextHeight(text) + 1));
     message_struct m;
     m.Position = position;
     m.Text = text;
     m.X = x;
     m.Y = y;
     m.Time = time;
-    CommentList.push_back(std::move(m));
+    m_model.CommentList.push_back(std::move(m));
   } catch (...) {
     LogFailure("TGraphicControl2::AddComment");
   }
@@ -524,10 +413,10 @@ void TGraphicControl2::AddComment(int position, const QString& text, int64_t tim
 // ---------------------------------------------------------------- grid
 
 int TGraphicControl2::DatedRowPeriod() const {
-  const int hours = PrintDateHours < 1 ? 1 : PrintDateHours;
-  int period = (60 / Ts()) * hours;
+  const int hours = m_PrintDateHours < 1 ? 1 : m_PrintDateHours;
+  int period = (60 / m_model.Ts()) * hours;
   if (period < 1)  // rows worth more than an hour
-    period = std::max(1, hours * 60 / Ts());
+    period = std::max(1, hours * 60 / m_model.Ts());
   return period;
 }
 
@@ -535,95 +424,25 @@ void TGraphicControl2::DrawCurve(int timeScale, int verticalLines, int width, in
                                  int curveCount, int64_t startTime, bool hideGridValue,
                                  int minorGridLines, int minorGridStyle, int hMinorGridLines) {
   try {
-    TimeScale = timeScale;
-    VerticalLines = verticalLines;
+    m_model.TimeScale = timeScale;
+    m_VerticalLines = verticalLines;
     resize(std::max(width, 0), std::clamp(height, 0, kMaxHeight));
-    CurveCount = curveCount;
-    StartTime = startTime;
-    HideGridValue = hideGridValue;
-    MinorGridLines = minorGridLines;
-    MinorGridStyle = minorGridStyle;
-    HMinorGridLines = hMinorGridLines;
-    GridReady = true;
+    SyncWidth();
+    m_CurveCount = curveCount;
+    if (startTime != m_model.StartTime)
+      m_model.HiddenSeconds = 0;  // a new time base
+    m_model.StartTime = startTime;
+    m_HideGridValue = hideGridValue;
+    m_MinorGridLines = minorGridLines;
+    m_MinorGridStyle = minorGridStyle;
+    m_HMinorGridLines = hMinorGridLines;
+    m_GridReady = true;
     const int W = this->width(), H = this->height();
     ResizeBackBuffer(W, H, false);
-    ControlRect = QRect(0, 0, W, H);
-    if (!BackBuffer.isNull())
-      BackBuffer.fill(TColorToQRgb(BackColor));
-
-    auto vline = [&](int c) {
-      Canvas.MoveTo(c, 0);
-      Canvas.LineTo(c, H);
-    };
-    auto hline = [&](int r) {
-      Canvas.MoveTo(0, r);
-      Canvas.LineTo(W, r);
-    };
-
-    SetMinorGridPen(W);
-
-    const float logLo = static_cast<float>(LogMinInt) / (LogMinScale == 0 ? 1 : LogMinScale);
-    const float logHi = static_cast<float>(LogMaxInt) / (LogMaxScale == 0 ? 1 : LogMaxScale);
-    // Decade values run from the scale minimum; a minimum below 1 would
-    // never advance.
-    auto forDecades = [&](auto&& fn) {
-      if (LogMinInt < 1)
-        return;
-      for (int64_t d = LogMinInt; d <= LogMaxInt; d *= 10)
-        fn(d);
-    };
-
-    DrawMinorColumns(W, H, logLo, logHi);
-
-    // Minor horizontal lines; those on a major row are left to it.
-    const float rowStep = kMajorRow * Zoom;
-    if (HMinorGridLines + 1 > 0) {
-      HMinorStep = rowStep / (HMinorGridLines + 1);
-      if (HMinorStep >= 1)
-        for (int k = 1;; ++k) {
-          const float r = k * HMinorStep;
-          if (!(r < H))
-            break;
-          if (k % (HMinorGridLines + 1) != 0 && std::fmod(r, rowStep) != 0)
-            hline(TruncPixel(r));
-        }
-    }
-
-    // Major rows with their time labels.
-    Canvas.Pen.Width = GridThickness;
-    Canvas.Pen.Color = GridColor;
-    Canvas.Pen.Style = psSolid;
-    Canvas.Font = BaseFont;
-    Canvas.Brush.Style = bsClear;
-    const int period = DatedRowPeriod();
-    int y = 0;
-    for (int k = 1; y < H; ++k) {
-      hline(y);
-      if (!HideGridValue) {
-        const int64_t t = StartTime + int64_t(k - 1) * Ts() * 60;
-        const bool dated = HistoryView || k == 1 || (PrintMode && k % period == 0);
-        const QString text = QFormatUtc(t, dated ? "%d/%m/%Y %H:%M" : "%H:%M");
-        Canvas.TextOut(3, y - Canvas.TextHeight(text) - 2, text);
-      }
-      const int ny = TruncPixel(y + rowStep);
-      if (ny <= y)
-        break;
-      y = ny;
-    }
-
-    // Major vertical lines.
-    if (Logarithmic) {
-      vline(0);
-      forDecades([&](int64_t d) {
-        const float c = GetLogarithmicOf(float(d), logLo, logHi) * W;
-        if (c >= 0)
-          vline(TruncPixel(c));
-      });
-    } else if (MajorStep > 0) {
-      for (int c = 0; c <= W; c += MajorStep)
-        vline(c);
-    }
-    MajorPositions.clear();
+    m_ControlRect = QRect(0, 0, W, H);
+    if (!m_BackBuffer.isNull())
+      m_BackBuffer.fill(TColorToQRgb(m_BackColor));
+    DrawGridRows(0, H);
   } catch (...) {
     LogFailure("Graphic2 : DrawCurve");
   }
@@ -631,6 +450,107 @@ void TGraphicControl2::DrawCurve(int timeScale, int verticalLines, int width, in
   Canvas.MoveTo(0, 0);
   Canvas.Pen.Style = psSolid;
   update();
+}
+
+void TGraphicControl2::DrawGridRows(int from, int to) {
+  const int W = width();
+  if (m_BackBuffer.isNull() || from >= to)
+    return;
+  // Patterned lines start where a whole picture's would have their pattern
+  // (every pattern of the pens repeats within 36 pixels); the clip keeps
+  // the rows above from untouched.
+  const int patternStart = from - from % 36;
+  QPainter* painter = from > 0 ? Canvas.Painter() : nullptr;
+  if (painter)
+    painter->setClipRect(QRect(0, from, W, to - from));
+  auto vline = [&](int c) {
+    const bool patterned = Canvas.Pen.Style != psSolid || Canvas.Pen.Width > 1;
+    Canvas.MoveTo(c, patterned ? patternStart : from);
+    Canvas.LineTo(c, to);
+  };
+  auto hline = [&](int r) {
+    Canvas.MoveTo(0, r);
+    Canvas.LineTo(W, r);
+  };
+
+  SetMinorGridPen(W);
+  const float logLo = m_model.Log.Min();
+  const float logHi = m_model.Log.Max();
+  // Decade values run from the scale minimum; a minimum below 1 would
+  // never advance.
+  auto forDecades = [&](auto&& fn) {
+    if (m_model.Log.LogMinInt < 1)
+      return;
+    for (int64_t d = m_model.Log.LogMinInt; d <= m_model.Log.LogMaxInt; d *= 10)
+      fn(d);
+  };
+
+  DrawMinorColumns(W, from, to, patternStart, logLo, logHi);
+
+  // Minor horizontal lines; those on a major row are left to it.
+  const float rowStep = kMajorRow * m_model.Zoom;
+  if (m_HMinorGridLines + 1 > 0) {
+    m_HMinorStep = rowStep / (m_HMinorGridLines + 1);
+    if (m_HMinorStep >= 1)
+      for (int k = std::max(1, int(from / m_HMinorStep) - 1);; ++k) {
+        const float r = k * m_HMinorStep;
+        if (!(r < to))
+          break;
+        if (r >= from && k % (m_HMinorGridLines + 1) != 0 && std::fmod(r, rowStep) != 0)
+          hline(TruncPixel(r));
+      }
+  }
+
+  // Major rows with their time labels; a label lies above its row and may
+  // reach into rows drawn before.
+  Canvas.Pen.Width = m_GridThickness;
+  Canvas.Pen.Color = m_GridColor;
+  Canvas.Pen.Style = psSolid;
+  Canvas.Font = m_BaseFont;
+  Canvas.Brush.Style = bsClear;
+  const int period = DatedRowPeriod();
+  auto label = [&](int row, int k) {
+    const int64_t t = m_model.TopTime() + int64_t(k - 1) * m_model.Ts() * 60;
+    const bool dated = m_HistoryView || k == 1 || (m_PrintMode && k % period == 0);
+    const QString text = QFormatUtc(t, dated ? "%d/%m/%Y %H:%M" : "%H:%M");
+    Canvas.TextOut(3, row - Canvas.TextHeight(text) - 2, text);
+  };
+  std::vector<std::pair<int, int>> labelled;  // row and count of the rows drawn later
+  int y = 0;
+  for (int k = 1; y < to; ++k) {
+    if (y >= from) {
+      hline(y);
+      if (!m_HideGridValue) {
+        if (painter)
+          labelled.emplace_back(y, k);
+        else
+          label(y, k);
+      }
+    }
+    const int ny = TruncPixel(y + rowStep);
+    if (ny <= y)
+      break;
+    y = ny;
+  }
+
+  // Major vertical lines.
+  if (m_model.Log.Logarithmic) {
+    vline(0);
+    forDecades([&](int64_t d) {
+      const float c = GetLogarithmicOf(float(d), logLo, logHi) * W;
+      if (c >= 0)
+        vline(TruncPixel(c));
+    });
+  } else if (m_MajorStep > 0) {
+    for (int c = 0; c <= W; c += m_MajorStep)
+      vline(c);
+  }
+  m_MajorPositions.clear();
+
+  if (painter)
+    painter->setClipping(false);
+  for (const auto& [row, k] : labelled)
+    label(row, k);
 }
 
 void TGraphicControl2::DrawGrid() {
@@ -648,25 +568,21 @@ void TGraphicControl2::DrawGrid() {
 
 // ---------------------------------------------------------------- rebuilds
 
-void TGraphicControl2::Paint() { Repaint(false); }
-
-void TGraphicControl2::Print_rePaint() { Repaint(true); }
-
 void TGraphicControl2::Repaint(bool print) {
-  if (!PaintIdle)
+  if (!m_PaintIdle)
     return;
-  PaintIdle = false;
-  const bool rebuild = RebuildScale || RebuildCurveScale;
+  m_PaintIdle = false;
+  const bool rebuild = m_RebuildScale || m_RebuildCurveScale;
   if (print)
-    PrintMode = true;
+    m_PrintMode = true;
   try {
     Rebuild(print);
   } catch (...) {
     LogFailure("Graphic2 : Painting");
   }
   Canvas.Release();
-  FullRedrawPending = false;
-  PaintIdle = true;
+  m_FullRedrawPending = false;
+  m_PaintIdle = true;
   // A print always shows what it drew.
   if (rebuild || print)
     update();
@@ -674,107 +590,85 @@ void TGraphicControl2::Repaint(bool print) {
 
 void TGraphicControl2::Rebuild(bool print) {
   // A new time base wins over new curve scales; the rebuild serves both.
-  const bool scale = RebuildScale;
-  if (!scale && !RebuildCurveScale)
+  const bool scale = m_RebuildScale;
+  if (!scale && !m_RebuildCurveScale)
     return;
-  FullRedrawPending = true;
-  if (scale && HistoryScreen && !print) {
-    SetTrackHeight(int(kWeek / Ts()) + kMajorRow);
-    EndTime = StartTime + kWeek;
+  m_FullRedrawPending = true;
+  if (scale && m_HistoryScreen && !print) {
+    SetTrackHeight(int(kWeek / m_model.Ts()) + kMajorRow);
+    m_model.EndTime = m_model.StartTime + kWeek;
   }
-  DrawCurve(TimeScale, VerticalLines, width(), height(), CurveCount, StartTime, HideGridValue,
-            MinorGridLines, MinorGridStyle, HMinorGridLines);
+  DrawCurve(m_model.TimeScale, m_VerticalLines, width(), height(), m_CurveCount,
+            m_model.StartTime, m_HideGridValue, m_MinorGridLines, m_MinorGridStyle,
+            m_HMinorGridLines);
   if (scale) {
     DrawComments(true, print);
     ShowZoomFrame();
   }
-  for (size_t i = 0; i < CurveList.size(); ++i) {
-    if (i == 1 && CurveList[0]->Curve_Style >= 6)
+  for (size_t i = 0; i < m_model.CurveList.size(); ++i) {
+    if (i == 1 && m_model.CurveList[0]->Curve_Style >= 6)
       Shade(scale);
-    CurveObj* c = CurveList[i].get();
-    RedrawCurve(c, c->LineThickness, c->Color, c->Curve_Style, true, scale);
+    CurveObj* c = m_model.CurveList[i].get();
+    RedrawOnBuffer(c, c->LineThickness, c->Color, c->Curve_Style, true, scale);
   }
   if (scale)
-    RebuildScale = false;
+    m_RebuildScale = false;
   else
-    RebuildCurveScale = false;
+    m_RebuildCurveScale = false;
 }
 
 void TGraphicControl2::DrawComments(bool fromTime, bool print) {
-  Canvas.Font = CommentFont;
+  Canvas.Font = m_CommentFont;
   Canvas.Brush.Style = bsClear;
-  for (auto& m : CommentList) {
+  for (auto& m : m_model.CommentList) {
     if (fromTime && !print) {
-      m.Position = ClampInt(m.Time - StartTime);
-      if (HistoryScreen && !(StartTime < m.Time && m.Time < EndTime))
+      m.Position = ClampInt(m.Time - m_model.StartTime);
+      if (m_HistoryScreen && !(m_model.StartTime < m.Time && m.Time < m_model.EndTime))
         continue;
     }
     m.Y = RowOf(m.Position);
     // Centred again, the width may have changed since it was added.
-    m.X = ((width() - Canvas.TextWidth(m.Text)) / 2) / Xz();
-    Canvas.TextOut(m.X * Xz(), m.Y, m.Text);
+    m.X = ((width() - Canvas.TextWidth(m.Text)) / 2) / m_model.Xz();
+    Canvas.TextOut(m.X * m_model.Xz(), m.Y, m.Text);
   }
-}
-
-void TGraphicControl2::ShowZoomFrame() {
-  EnsureShapes();
-  if (!ZoomFrame)
-    return;
-  if (Zoom > 1.0f) {
-    ZoomFrame->SetPen(BaseFont.Color, 3);
-    ZoomFrame->setGeometry(x() - 2, y() - 2, width() + 4, height() + 4);
-    ZoomFrame->show();
-    ZoomFrame->raise();
-    raise();
-  } else {
-    ZoomFrame->hide();
-  }
-}
-
-void TGraphicControl2::RedrawGraph_ScaleChanged(CurveObj* curve, int penWidth, TColor penColor,
-                                                int penStyle, bool drawWrap) {
-  RedrawCurve(curve, penWidth, penColor, penStyle, drawWrap, true);
-}
-
-void TGraphicControl2::RedrawGraph_CurveScalechanged(CurveObj* curve, int penWidth,
-                                                     TColor penColor, int penStyle,
-                                                     bool drawWrap) {
-  RedrawCurve(curve, penWidth, penColor, penStyle, drawWrap, false);
 }
 
 // fromTime: rows follow a new time base; otherwise columns follow new
 // curve scales.
-void TGraphicControl2::RedrawCurve(CurveObj* curve, int penWidth, TColor penColor, int penStyle,
-                                   bool drawWrap, bool fromTime) {
+void TGraphicControl2::RedrawOnBuffer(CurveObj* curve, int penWidth, TColor penColor,
+                                      int penStyle, bool drawWrap, bool fromTime) {
   if (!curve)
     return;
   curve->DashPhase = 0;
   if (curve->CurveType != 0)
     DrawTextCurve(*curve, fromTime);
   else
-    DrawLineCurve(*curve, penWidth, penColor, penStyle, drawWrap, fromTime, fromTime);
+    DrawLineCurve(*curve, penWidth, penColor, penStyle, drawWrap, fromTime);
 }
 
 void TGraphicControl2::DrawTextCurve(CurveObj& c, bool fromTime) {
-  Canvas.Font = CurveTextFont;
+  Canvas.Font = m_CurveTextFont;
   Canvas.Font.Color = c.Color;
   Canvas.Brush.Style = bsClear;
   const int W = width();
-  auto reformat = [&](point_struct& p) {
+  c.Texts.resize(c.Points.size());
+  auto reformat = [&](size_t i) {
     if (c.ApplyPrecision)
-      p.Text = QFormatFixed(p.Value, c.Precision);
+      c.Texts[i] = QFormatFixed(c.Points[i].Value, c.Precision);
   };
   for (size_t i = 0; i < c.Points.size(); ++i) {
     point_struct& p = c.Points[i];
     if (fromTime) {
-      p.Position = ClampInt(p.Time - StartTime);
-      p.Y = p.BarY = RowOf(p.Position);
+      p.Position = ClampInt(p.Time - m_model.StartTime);
+      p.Y = RowOf(p.Position);
     }
     const int row = fromTime ? p.Y : RowOf(p.Position);
-    auto label = [&] { Canvas.TextOut(W - 20 - Canvas.TextWidth(p.Text), row, p.Text); };
+    auto label = [&] {
+      Canvas.TextOut(W - 20 - Canvas.TextWidth(c.Texts[i]), row, c.Texts[i]);
+    };
     if (i == 0) {
       if (c.CurveType == 2)
-        reformat(p);
+        reformat(i);
       label();
       // The first label's position follows the new time base for both
       // kinds, so the distance rule of the next sample stays right.
@@ -785,8 +679,8 @@ void TGraphicControl2::DrawTextCurve(CurveObj& c, bool fromTime) {
     const bool byText = c.CurveType != 1;
     if (c.TextDistance < 1) {
       if (byText) {
-        reformat(p);
-        if (p.Text != prev.Text)
+        reformat(i);
+        if (c.Texts[i] != c.Texts[i - 1])
           label();
       } else if (p.Value != prev.Value) {
         label();
@@ -795,7 +689,7 @@ void TGraphicControl2::DrawTextCurve(CurveObj& c, bool fromTime) {
       p.LabelPosition = prev.LabelPosition;
     } else {
       if (byText)
-        reformat(p);
+        reformat(i);
       label();
       p.LabelPosition = p.Position;
     }
@@ -803,8 +697,8 @@ void TGraphicControl2::DrawTextCurve(CurveObj& c, bool fromTime) {
 }
 
 void TGraphicControl2::DrawLineCurve(CurveObj& c, int penWidth, TColor penColor, int penStyle,
-                                     bool drawWrap, bool fromTime, bool) {
-  const int xz = Xz();
+                                     bool drawWrap, bool fromTime) {
+  const int xz = m_model.Xz();
   Canvas.Pen.Width = penWidth;
   Canvas.Pen.Color = penColor;
   const int styleSource = fromTime ? penStyle : c.Curve_Style;
@@ -828,12 +722,11 @@ void TGraphicControl2::DrawLineCurve(CurveObj& c, int penWidth, TColor penColor,
   for (size_t i = 0; i < c.Points.size(); ++i) {
     point_struct& p = c.Points[i];
     if (fromTime) {
-      p.Position = ClampInt(p.Time - StartTime);
+      p.Position = ClampInt(p.Time - m_model.StartTime);
       p.Y = RowOf(p.Position);
     } else {
       p.X = ColumnOf(c, p.Value);
     }
-    p.BarY = p.Y;  // bars end at the point's row in the new geometry too
     if (i == 0) {
       curX = p.X * xz;
       curY = p.Y;
@@ -844,7 +737,7 @@ void TGraphicControl2::DrawLineCurve(CurveObj& c, int penWidth, TColor penColor,
     seg(p.X * xz, p.Y);
   }
 
-  if (FullRedrawPending && c.Curve_Style == 5 && !c.Points.empty()) {
+  if (m_FullRedrawPending && c.Curve_Style == 5 && !c.Points.empty()) {
     const point_struct& first = c.Points.front();
     const point_struct& last = c.Points.back();
     Canvas.Pen = TPen{c.Color, 1, psSolid};
@@ -855,22 +748,14 @@ void TGraphicControl2::DrawLineCurve(CurveObj& c, int penWidth, TColor penColor,
     Canvas.Brush.Color = c.Hashering_Color;
     Canvas.Brush.Style = trackdraw::HatcheringBrushStyle(c.Hashering_Style);
     Canvas.FloodFill((last.X * xz) / 2, last.Y - c.LineThickness - 1, c.Color, fsBorder);
-    FullRedrawPending = false;
+    m_FullRedrawPending = false;
   }
 
-  if (!fromTime && !Logarithmic && !c.IsReversed) {
-    c.WrapPoints.clear();
-    c.WrapPoints.reserve(c.Points.size());
-    const int uw = UnzoomedWidth();
-    for (const point_struct& p : c.Points) {
-      point_struct w;
-      w.X = p.X - uw;
-      w.Y = w.BarY = p.Y;
-      w.Value = p.Value;
-      w.Position = p.Position;
-      w.Time = p.Time;
-      c.WrapPoints.push_back(w);
-    }
+  if (!fromTime && !m_model.Log.Logarithmic && !c.IsReversed) {
+    const int uw = m_model.UnzoomedWidth();
+    c.WrapPoints.resize(c.Points.size());
+    for (size_t i = 0; i < c.Points.size(); ++i)
+      c.WrapPoints[i] = {c.Points[i].X - uw, c.Points[i].Y};
   }
   if (drawWrap) {
     Canvas.Pen.Style = psDot;
@@ -878,11 +763,11 @@ void TGraphicControl2::DrawLineCurve(CurveObj& c, int penWidth, TColor penColor,
     Canvas.Pen.Color = penColor;
     QVector<QPoint> trace;
     trace.reserve(static_cast<qsizetype>(c.WrapPoints.size()));
-    for (point_struct& w : c.WrapPoints) {
-      if (fromTime) {
-        w.Position = ClampInt(w.Time - StartTime);
-        w.Y = w.BarY = RowOf(w.Position);
-      }
+    const size_t n = c.Points.size();
+    for (size_t i = 0; i < c.WrapPoints.size(); ++i) {
+      trackmodel::wrap_struct& w = c.WrapPoints[i];
+      if (fromTime && i < n)
+        w.Y = c.Points[i].Y;
       trace.append(QPoint(w.X * xz, w.Y));
     }
     Canvas.Polyline(trace);
@@ -890,15 +775,15 @@ void TGraphicControl2::DrawLineCurve(CurveObj& c, int penWidth, TColor penColor,
 }
 
 void TGraphicControl2::Shade(bool scaleRebuild) {
-  CurveObj* c0 = CurveList[0].get();
-  CurveObj* c1 = CurveList[1].get();
+  CurveObj* c0 = m_model.CurveList[0].get();
+  CurveObj* c1 = m_model.CurveList[1].get();
   // Curve 1 in curve 0's colour, so one colour bounds the region.
-  RedrawCurve(c1, 1, c0->Color, psSolid, false, scaleRebuild);
+  RedrawOnBuffer(c1, 1, c0->Color, psSolid, false, scaleRebuild);
   const auto& P0 = c0->Points;
   const auto& P1 = c1->Points;
   if (P0.empty() || P1.empty())
     return;
-  const int xz = Xz();
+  const int xz = m_model.Xz();
   Canvas.Pen = TPen{c0->Color, 1, psSolid};
   Canvas.MoveTo(P1.front().X * xz, P1.front().Y);
   Canvas.LineTo(P0.front().X * xz, P0.front().Y);
@@ -936,52 +821,53 @@ void TGraphicControl2::Shade(bool scaleRebuild) {
 // ---------------------------------------------------------------- read-out
 
 void TGraphicControl2::ShowValues(int x, int y, int scrollPos) {
-  if (CurveList.empty() && (!TimeLabel || !ValuesPanel || TimeLabel->parentWidget() != ValuesPanel))
+  if (m_model.CurveList.empty() &&
+      (!m_TimeLabel || !m_ValuesPanel || m_TimeLabel->parentWidget() != m_ValuesPanel))
     MakeFirstCurveLayout();
-  for (auto& c : CurveList)
+  for (auto& c : m_model.CurveList)
     if (c->ValueLabel)
       c->ValueLabel->hide();
   const int W = width();
   const int panelX = x > W - 110 ? x - 100 : x;  // flips left near the right edge
-  ValuesLeft = panelX + this->x();
-  NextLabelTop = y - scrollPos + 3;
+  m_ValuesLeft = panelX + this->x();
+  m_NextLabelTop = y - scrollPos + 3;
 
   // Our scroll areas do not shift their children, so the shapes are placed
   // by mapping the track's own coordinates into their parents.
   EnsureShapes();
-  if (ReadoutLine) {
+  if (m_ReadoutLine) {
     const QPoint at = mapTo(parentWidget(), QPoint(0, y + 3));
-    ReadoutLine->SetPen(BaseFont.Color, 1);
-    ReadoutLine->setGeometry(at.x(), at.y(), W, 1);
-    ReadoutLine->show();
-    ReadoutLine->raise();
+    m_ReadoutLine->SetPen(m_BaseFont.Color, 1);
+    m_ReadoutLine->setGeometry(at.x(), at.y(), W, 1);
+    m_ReadoutLine->show();
+    m_ReadoutLine->raise();
   }
-  NextLabelTop += 6;
-  if (!ValuesPanel || !TimeLabel)
+  m_NextLabelTop += 6;
+  if (!m_ValuesPanel || !m_TimeLabel)
     return;
-  if (TimeLabel->parentWidget() != ValuesPanel)
-    TimeLabel->setParent(ValuesPanel);
+  if (m_TimeLabel->parentWidget() != m_ValuesPanel)
+    m_TimeLabel->setParent(m_ValuesPanel);
   const QPoint global = mapToGlobal(QPoint(panelX, y + 9));
-  ValuesPanel->move(ValuesPanel->parentWidget() ? ValuesPanel->parentWidget()->mapFromGlobal(global)
-                                                : global);
+  m_ValuesPanel->move(m_ValuesPanel->parentWidget()
+                          ? m_ValuesPanel->parentWidget()->mapFromGlobal(global)
+                          : global);
 
-  const float zoom = Zoom > 0 ? Zoom : 1.0f;
-  const int64_t t = int64_t(TruncPixel(y / zoom)) * Ts() + StartTime;
-  TFont tf = ValueFont;
-  tf.Color = BaseFont.Color;
-  StyleLabel(TimeLabel, tf, tf.Color);
+  const int64_t t = m_model.TimeOfRow(y);
+  TFont tf = m_ValueFont;
+  tf.Color = m_BaseFont.Color;
+  StyleLabel(m_TimeLabel, tf, tf.Color);
   const QString timeText = QStringLiteral("  ") + QString::fromStdString(GetDateFromEpic(t)) +
                            QStringLiteral("  ");
-  TimeLabel->setText(timeText);
-  const QFontMetrics tfm(TimeLabel->font());
-  ValuesWidth = tfm.horizontalAdvance(timeText);
-  TimeLabel->setGeometry(0, 0, ValuesWidth, tfm.height());
-  TimeLabel->show();
-  ValuesPanel->show();
-  ValuesPanel->raise();
+  m_TimeLabel->setText(timeText);
+  const QFontMetrics tfm(m_TimeLabel->font());
+  m_ValuesWidth = tfm.horizontalAdvance(timeText);
+  m_TimeLabel->setGeometry(0, 0, m_ValuesWidth, tfm.height());
+  m_TimeLabel->show();
+  m_ValuesPanel->show();
+  m_ValuesPanel->raise();
 
   int top = tfm.height();
-  for (auto& c : CurveList) {
+  for (auto& c : m_model.CurveList) {
     if (c->CurveType != 0 && c->CurveType != 2)
       continue;
     if (!c->ValueLabel)
@@ -998,29 +884,33 @@ void TGraphicControl2::ShowValues(int x, int y, int scrollPos) {
                                             : ShortestFloat(hit->Value);
     const QString caption = trackcommon::ValueCaption(c->CurveTitle, value, c->Unit);
     QLabel* label = c->ValueLabel;
-    if (label->parentWidget() != ValuesPanel)
-      label->setParent(ValuesPanel);
-    StyleLabel(label, ValueFont, c->Color);
+    if (label->parentWidget() != m_ValuesPanel)
+      label->setParent(m_ValuesPanel);
+    StyleLabel(label, m_ValueFont, c->Color);
     label->setText(caption);
     const QFontMetrics fm(label->font());
     const int w = fm.horizontalAdvance(caption);
-    ValuesWidth = std::max(ValuesWidth, w);
+    m_ValuesWidth = std::max(m_ValuesWidth, w);
     label->setGeometry(0, top, w, fm.height());
     top += fm.height();
     label->show();
   }
-  ValuesPanel->resize(ValuesWidth, ValuesPanel->height());
+  m_ValuesPanel->resize(m_ValuesWidth, m_ValuesPanel->height());
 }
 
 // ---------------------------------------------------------------- widget
 
 void TGraphicControl2::paintEvent(QPaintEvent* event) {
   Paint();
+  Canvas.Release();
   QPainter p(this);
   const QRect r = event->rect();
-  p.fillRect(r, TColorToQColor(BackColor));
-  if (!BackBuffer.isNull())
-    p.drawImage(r.topLeft(), BackBuffer, r);
+  const QRect shown = r.intersected(m_BackBuffer.rect());
+  // Only what the picture does not cover needs the background.
+  if (shown != r)
+    p.fillRect(r, TColorToQColor(m_BackColor));
+  if (!shown.isEmpty())
+    p.drawImage(shown.topLeft(), m_BackBuffer, shown);
 }
 
 void TGraphicControl2::resizeEvent(QResizeEvent*) { emit Resized(); }

@@ -1,9 +1,8 @@
 #pragma once
 // What the time and depth tracks share: the settings of one curve with the
-// edit the editor applies to them, the lookups of their point lists, the
-// search for the places where two shaded curves cross, and the base class
-// with their common state; and the mouse signals of every control of a
-// track window.
+// edit the editor applies to them, the lookups of their point lists and the
+// search for the places where two shaded curves cross; and the mouse
+// signals of every control of a track window.
 #include "platform/Canvas.h"
 #include "platform/Color.h"
 
@@ -54,6 +53,15 @@ struct CurveSettings {
   int TextDistance = 0;  // never used on a depth track
   bool IsReversed = false;
 };
+
+// A curve's settings from the arguments of a track's InitializeCurvesList.
+CurveSettings CurveSettingsOf(int id, float min, float max, TColor Color, int LineThickness,
+                              const QString& CurveTitle, const QString& Unit, bool ApplyPrecision,
+                              int Precision, bool IsHistogram, int XHistogramInterval,
+                              int YHistogramInterval, bool IsReversed, bool HideCurve,
+                              bool HideValues, bool HideQuarterValues, int CurveType,
+                              int TextDistance, int Curve_Style, int Hashering_Style,
+                              TColor Hashering_Color);
 
 // The settings an edit of a curve replaces, in the order of Modify_Curve.
 void ModifyCurve(CurveSettings& c, float min, float max, TColor Color, int LineThickness,
@@ -174,79 +182,6 @@ protected:
 
   // Only a left-button release inside the control counts as a click.
   bool m_leftClickOnly = false;
-};
-
-// What a time track and a depth track hold alike: the back buffer and its
-// canvas, the grid, the appearance, the log scale, the rebuild flags and
-// the values read-out. The track along its own axis is the derived class's.
-class TLogTrack : public TTrackControl {
-  Q_OBJECT
-public:
-  explicit TLogTrack(QWidget* parent = nullptr) : TTrackControl(parent) {}
-
-  void SetBrushColor(TColor color) { BackColor = color; }
-  // Replaces the edited settings of curve id; no curve of that id, no edit.
-  void Modify_Curve(int id, float min, float max, TColor Color, int LineThickness,
-                    const QString& CurveTitle, bool ApplyPrecision, int Precision, bool IsReversed,
-                    bool HideCurve, int Curve_Style, int Hashering_Style, TColor Hashering_Color,
-                    bool IsHistogram, int XHistogramInterval, int YHistogramInterval);
-  void SetGridColorThickness(TColor gridColor, int gridThickness, TColor minorGridColor);
-  void HideValues();
-  // Fraction of the way from min to max on a log scale; 0 where the scale
-  // or the value has no logarithm.
-  static float GetLogarithmicOf(float value, float min, float max);
-
-  QImage BackBuffer;
-
-  // Grid and size.
-  float Zoom = 1.0f;
-  int VerticalLines = 0, MajorStep = 0, MinorGridLines = 0, MinorStep = 0;
-  int HMinorGridLines = 0;
-  float HMinorStep = 0;
-  int MinorGridStyle = 0;
-  std::vector<int> MajorPositions;
-  int CurveCount = 0;
-  bool GridReady = false;
-  QRect ControlRect;
-
-  // Appearance.
-  TColor BackColor = 0;
-  TColor GridColor = 0;
-  int GridThickness = 0;
-  TColor MinorGridColor = 0;
-  bool HideGridValue = false;
-  platform::TFont BaseFont, CommentFont, ValueFont, CurveTextFont;
-
-  // Logarithmic scale.
-  bool Logarithmic = false;
-  int LogMinInt = 0, LogMinScale = 0, LogMaxInt = 0, LogMaxScale = 0;
-
-  // Flags.
-  bool RebuildScale = false;
-  bool RebuildCurveScale = false;
-  bool FullRedrawPending = false;
-  bool PaintIdle = true;
-  bool PrintMode = false;
-
-  // Values read-out.
-  QPointer<QWidget> ValuesPanel;  // not owned
-  QPointer<trackdraw::TTrackShape> ReadoutLine;
-  QPointer<trackdraw::TTrackShape> ZoomFrame;
-  int NextLabelTop = 0, ValuesHeight = 0, ValuesWidth = 0, ValuesLeft = 0;
-
-  // The drawing surface on BackBuffer.
-  platform::TCanvas Canvas;
-
-protected:
-  // The settings of curve id, or nullptr.
-  virtual CurveSettings* FindSettings(int id) = 0;
-  // Major and minor column steps of a grid of this width, and the minor
-  // grid's pen.
-  void SetMinorGridPen(int width);
-  // The minor vertical lines: inside each decade of a log scale from
-  // logMin to logMax, else between the major columns (kept in
-  // MajorPositions).
-  void DrawMinorColumns(int width, int height, float logMin, float logMax);
 };
 
 } // namespace trackcommon

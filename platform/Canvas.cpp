@@ -113,19 +113,30 @@ void TCanvas::LineTo(int x, int y) {
     return;
   const int w = Pen.Width < 1 ? 1 : Pen.Width;
   if (w == 1 && (Pen.Style == psSolid || Pen.Style == psInsideFrame)) {
-    // Bresenham without the end pixel, as the original canvas drew.
+    // Bresenham without the end pixel, as the original canvas drew. The
+    // raster painter keeps nothing of the pixels, so an open painter may
+    // stay open: a batch of lines costs no painter per line.
     if (!m_image || m_image->isNull())
       return;
-    Release();
     const QRgb rgb = TColorToQRgb(Pen.Color);
     int x0 = from.x(), y0 = from.y();
     const int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
     const int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
     int err = dx + dy;
     const int wdt = m_image->width(), hgt = m_image->height();
+    const bool direct = m_image->format() == QImage::Format_RGB32 ||
+                        m_image->format() == QImage::Format_ARGB32;
+    if (!direct)
+      Release();
+    uchar* bits = direct ? m_image->bits() : nullptr;
+    const qsizetype bpl = m_image->bytesPerLine();
     while (!(x0 == x && y0 == y)) {
-      if (x0 >= 0 && y0 >= 0 && x0 < wdt && y0 < hgt)
-        m_image->setPixel(x0, y0, rgb);
+      if (x0 >= 0 && y0 >= 0 && x0 < wdt && y0 < hgt) {
+        if (direct)
+          reinterpret_cast<QRgb*>(bits + y0 * bpl)[x0] = rgb | 0xFF000000u;
+        else
+          m_image->setPixel(x0, y0, rgb);
+      }
       const int e2 = 2 * err;
       if (e2 >= dy) {
         err += dy;

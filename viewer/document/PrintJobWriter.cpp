@@ -222,17 +222,17 @@ void GraphHeader(JobText& x, const ScreenObject& g, bool isTimeGraph) {
 void TimeTrackBody(JobText& x, const TGraphicControl2* track, bool historyScreen, int64_t jobStart) {
   x.Open("curves");
   if (track)
-    for (const auto& c : track->CurveList)
+    for (const auto& c : track->CurveList())
       x.Raw(Curve_AsXml(*c));
   x.Close("curves");
 
   // Keys count from the job's start, so tracks with other start times and
   // scrolled history screens still line up on the printout.
-  const int64_t trackStart = track ? track->StartTime : 0;
+  const int64_t trackStart = track ? track->StartTime() : 0;
   const int64_t base = jobStart == kOwnStart ? trackStart : jobStart;
   // Track positions of the span: a history screen prints the day from the
   // start it shows; an ordinary screen everything up to its newest sample.
-  int64_t first = 0, last = track ? track->LastPosition : 0;
+  int64_t first = 0, last = track ? track->LastPosition() : 0;
   if (historyScreen) {
     first = base - trackStart;
     last = first + 86400;
@@ -241,8 +241,8 @@ void TimeTrackBody(JobText& x, const TGraphicControl2* track, bool historyScreen
   x.OpenBare("points");
   if (track) {
     std::vector<Piece<int64_t>> pieces;
-    for (size_t c = 0; c < track->CurveList.size(); ++c)
-      for (const auto& p : track->CurveList[c]->Points)
+    for (size_t c = 0; c < track->CurveList().size(); ++c)
+      for (const auto& p : track->CurveList()[c]->Points)
         if (p.Position >= first && p.Position <= last)
           pieces.push_back({p.Position + trackStart - base, static_cast<int>(c), p.Value});
     AppendPoints(x.Str(), pieces, [](int64_t k) { return QString::number(k); });
@@ -254,7 +254,7 @@ void TimeTrackBody(JobText& x, const TGraphicControl2* track, bool historyScreen
   x.OpenBare("comments");
   if (track) {
     std::vector<const TGraphicControl2::message_struct*> comments;
-    for (const auto& m : track->CommentList)
+    for (const auto& m : track->CommentList())
       if (m.Position >= first && m.Position < last)
         comments.push_back(&m);
     std::stable_sort(comments.begin(), comments.end(),
@@ -273,7 +273,7 @@ void TimeTrackBody(JobText& x, const TGraphicControl2* track, bool historyScreen
 void DepthTrackBody(JobText& x, const TGraphicControl3* track) {
   x.Open("curves");
   if (track)
-    for (const auto& c : track->CurveList)
+    for (const auto& c : track->CurveList())
       x.Raw(Curve_AsXml(*c));
   x.Close("curves");
 
@@ -282,8 +282,8 @@ void DepthTrackBody(JobText& x, const TGraphicControl3* track) {
   x.Open("points");
   if (track) {
     std::vector<Piece<float>> pieces;
-    for (size_t c = 0; c < track->CurveList.size(); ++c)
-      for (const auto& p : track->CurveList[c]->Points)
+    for (size_t c = 0; c < track->CurveList().size(); ++c)
+      for (const auto& p : track->CurveList()[c]->Points)
         if (!std::isnan(p.Position)) // has no place on the track
           pieces.push_back({p.Position, static_cast<int>(c), p.Value});
     AppendPoints(x.Str(), pieces, [](float k) { return RealText(k); });
@@ -316,9 +316,9 @@ int64_t HistoryPrintStart(const TGraphicControl2& track) {
     }
   }
   // A row holds TimeScale / Zoom seconds, the same as the track's read-out.
-  const int timeScale = track.TimeScale < 1 ? 1 : track.TimeScale;
-  const double zoom = track.Zoom > 0 && std::isfinite(track.Zoom) ? track.Zoom : 1.0;
-  return track.StartTime + platform::ClampToInt64(double(scroll) * timeScale / zoom);
+  const int timeScale = track.TimeScale() < 1 ? 1 : track.TimeScale();
+  const double zoom = track.Zoom() > 0 && std::isfinite(track.Zoom()) ? track.Zoom() : 1.0;
+  return track.StartTime() + platform::ClampToInt64(double(scroll) * timeScale / zoom);
 }
 
 QString Curve_AsXml(const TGraphicControl2::CurveObj& curve) {
@@ -424,7 +424,7 @@ QString PrintJobXML(const ScreenObject* graphScroll, bool historyScreen,
       else if (historyScreen)
         jobStart = track ? HistoryPrintStart(*track) : 0;
       else
-        jobStart = track ? track->StartTime : 0;
+        jobStart = track ? track->StartTime() : 0;
       x.Int("startIndex", jobStart);
     } else if (first->type == OT::DepthGraph || first->type == OT::Lithology) {
       x.Leaf("type", first->type == OT::DepthGraph ? QStringLiteral("DepthGraph")

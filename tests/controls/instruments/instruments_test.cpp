@@ -467,18 +467,47 @@ TEST(Instruments, DrawAtAnySizeAndWithWildSettings) {
   const QSize sizes[] = {{1, 1}, {3, 3}, {6, 40}, {40, 6}, {15, 15}, {12, 900}, {900, 12}};
   const double ranges[][3] = {{0, 100, 50}, {5, 5, 5}, {100, -100, 0}, {-FLT_MAX, FLT_MAX, 0},
                               {0, kNaN, 1}, {1e-9, 2e-9, 1.5e-9}};
+  auto paintsSomething = [](const QImage& img) {
+    return pixels::Count(img, Rgb(kParent) & 0xFFFFFF) < img.width() * img.height();
+  };
+  // The same settings on a fresh control, for comparing after the wild ones.
+  TAnalogGauge freshAnalog;
+  TLinearGauge freshLinear;
+  TTank freshTank;
+  freshAnalog.AddAdditionalCaption(QStringLiteral("m"), Font(kNaN, clBlack));
+  freshAnalog.SetCaptionText(QStringLiteral("Big"));
+  freshAnalog.SetCaptionFont(Font(1e9, clBlack));
+  freshLinear.SetCaptionText(QStringLiteral("Depth"));
+  freshLinear.SetCaptionFont(Font(-3, clBlack));
+  TInstrument* fresh[] = {&freshAnalog, &freshLinear, &freshTank};
   for (int rotation : {0, 90}) {
     linear.SetRotationAngle(rotation);
     tank.SetRotationAngle(rotation);
-    for (TInstrument* w : all)
+    freshLinear.SetRotationAngle(rotation);
+    freshTank.SetRotationAngle(rotation);
+    for (int i = 0; i < 3; ++i) {
+      TInstrument* w = all[i];
       for (const QSize& s : sizes)
         for (const auto& r : ranges) {
+          SCOPED_TRACE(testing::Message() << i << " " << rotation << " " << s.width() << "x"
+                                          << s.height() << " " << r[0] << ".." << r[1]);
           w->SetMinimum(r[0]);
           w->SetMaximum(r[1]);
           w->SetValue(r[2]);
-          const QImage img = Render(*w, s);
-          EXPECT_EQ(img.size(), s);
+          // Every size shows the control, however small or wild.
+          EXPECT_TRUE(paintsSomething(Render(*w, s)));
         }
+      // Wild settings leave nothing behind: back on a plain range the
+      // control draws as one that never saw them.
+      w->SetMinimum(0);
+      w->SetMaximum(100);
+      w->SetValue(50);
+      fresh[i]->SetMinimum(0);
+      fresh[i]->SetMaximum(100);
+      fresh[i]->SetValue(50);
+      EXPECT_EQ(Render(*w, QSize(150, 150)), Render(*fresh[i], QSize(150, 150)))
+          << i << " " << rotation;
+    }
   }
   // The large caption font is bounded, not rendered at its asked size.
   EXPECT_LE(ToQFont(Font(1e9, clBlack)).pixelSize(), 2000);

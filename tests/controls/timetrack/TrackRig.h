@@ -49,7 +49,7 @@ protected:
     track = new TGraphicControl2(host.get());
     track->setObjectName(QStringLiteral("timeGraph_7"));
     track->move(10, 20);
-    track->ValuesPanel = panel;
+    track->SetValuesPanel(panel);
     track->SetBrushColor(kBack);
     track->SetGridColorThickness(kGrid, 1, kMinor);
     platform::TFont base;
@@ -73,13 +73,13 @@ protected:
   // Grid without time labels, no vertical lines: only the major rows are
   // drawn (in kGrid), so curve colours stand alone.
   void Plain(int w, int h, int timeScale = 10) {
-    track->DrawCurve(timeScale, 0, w, h, int(track->CurveList.size()), kStart, true, 0, 3, 0);
+    track->DrawCurve(timeScale, 0, w, h, int(track->CurveList().size()), kStart, true, 0, 3, 0);
   }
   // A sample at a position, with its wall-clock time.
   void Xy(float value, int position, int id = 1, bool noGrow = false) {
     track->SetXY(value, position, id, QStringLiteral("m/h"), kStart + position, noGrow);
   }
-  QImage Buffer() const { return track->BackBuffer.copy(); }
+  QImage Buffer() const { return track->BackBuffer().copy(); }
 
   std::unique_ptr<QWidget> host;
   TValuesPanel* panel = nullptr;

@@ -1,6 +1,8 @@
 // Curves, samples, text samples, comments and growth of the time track.
 #include "TrackRig.h"
 
+#include <cmath>
+
 #include <QLabel>
 
 using namespace rig;
@@ -20,23 +22,23 @@ TEST_F(TimeTrackData, RegistersCurvesWithLabelsInThePanel) {
   b.style = 6;
   b.hatchStyle = 4;
   Add(b);
-  ASSERT_EQ(track->CurveList.size(), 2u);
-  const Track::CurveObj& c0 = *track->CurveList[0];
+  ASSERT_EQ(track->CurveList().size(), 2u);
+  const Track::CurveObj& c0 = *track->CurveList()[0];
   EXPECT_EQ(c0.CurveTitle.size(), 250);
   EXPECT_EQ(c0.Unit, QStringLiteral("m/h"));
   EXPECT_TRUE(c0.Points.empty());
-  EXPECT_EQ(track->CurveList[1]->Curve_Style, 6);
-  EXPECT_EQ(track->CurveList[1]->Hashering_Style, 4);
+  EXPECT_EQ(track->CurveList()[1]->Curve_Style, 6);
+  EXPECT_EQ(track->CurveList()[1]->Hashering_Style, 4);
   // Time label and both value labels sit in the panel; its height is the
   // sum of the label heights.
-  ASSERT_TRUE(track->TimeLabel);
-  EXPECT_EQ(track->TimeLabel->parentWidget(), panel);
+  ASSERT_TRUE(track->TimeLabel());
+  EXPECT_EQ(track->TimeLabel()->parentWidget(), panel);
   EXPECT_EQ(c0.ValueLabel->parentWidget(), panel);
   EXPECT_EQ(c0.ValueLabel->property("Tag").toInt(), 101);
-  EXPECT_EQ(track->TimeLabel->property("Tag").toInt(), 5);
-  EXPECT_EQ(panel->height(), track->ValuesHeight);
-  const int one = track->TimeLabel->height();
-  EXPECT_EQ(track->ValuesHeight, 3 * one);
+  EXPECT_EQ(track->TimeLabel()->property("Tag").toInt(), 5);
+  EXPECT_EQ(panel->height(), track->ValuesHeight());
+  const int one = track->TimeLabel()->height();
+  EXPECT_EQ(track->ValuesHeight(), 3 * one);
   // The print program keeps the panel's height.
   panel->resize(panel->width(), 7);
   Curve c;
@@ -55,7 +57,7 @@ TEST_F(TimeTrackData, ModifyCurveChangesSettingsOnly) {
                       kPurple, true, 4, 5);
   track->Modify_Curve(99, 0, 1, kRed, 1, QStringLiteral("X"), false, 0, false, false, 0, 0, 0,
                       false, -1, -1);
-  const Track::CurveObj& c = *track->CurveList[0];
+  const Track::CurveObj& c = *track->CurveList()[0];
   EXPECT_EQ(c.max, 200);
   EXPECT_EQ(c.Color, kBlue);
   EXPECT_EQ(c.CurveTitle, QStringLiteral("WOB"));
@@ -92,11 +94,11 @@ TEST_F(TimeTrackData, ColumnMappingTable) {
     t.InitializeCurvesList(1, k.min, k.max, kRed, 1, "c", "u", false, 0, false, -1, -1,
                            k.reversed, 0, true, false, false, false, 0, 0, 0, 0);
     t.SetXY(k.value, 600, 1, "u", kStart + 600, true);
-    ASSERT_EQ(t.CurveList[0]->Points.size(), 1u);
-    const auto& p = t.CurveList[0]->Points[0];
+    ASSERT_EQ(t.CurveList()[0]->Points.size(), 1u);
+    const auto& p = t.CurveList()[0]->Points[0];
     EXPECT_EQ(p.X, k.expected);
     EXPECT_EQ(p.Y, 60);
-    EXPECT_EQ(t.CurveList[0]->WrapPoints[0].X, k.expected - 200);
+    EXPECT_EQ(t.CurveList()[0]->WrapPoints[0].X, k.expected - 200);
   }
 }
 
@@ -105,29 +107,29 @@ TEST_F(TimeTrackData, LineSamplesKeepTimeOrder) {
   Plain(200, 600);
   Xy(10, 100);
   Xy(20, 200);
-  ASSERT_EQ(track->LastPosition, 200);
+  ASSERT_EQ(track->LastPosition(), 200);
   const QImage before = Buffer();
   // Same time and an older time: nothing drawn or stored.
   track->SetXY(90, 300, 1, "x", kStart + 200, false);
   track->SetXY(90, 50, 1, "x", kStart + 50, false);
-  EXPECT_EQ(track->CurveList[0]->Points.size(), 2u);
-  EXPECT_EQ(track->LastPosition, 200);
+  EXPECT_EQ(track->CurveList()[0]->Points.size(), 2u);
+  EXPECT_EQ(track->LastPosition(), 200);
   EXPECT_EQ(Buffer(), before);
   // An unknown curve id changes nothing either.
   track->SetXY(50, 400, 42, "x", kStart + 400, false);
   track->SetXYTextCurve(50, "a", 400, 42, "x", kStart + 400, false);
-  EXPECT_EQ(track->LastPosition, 200);
+  EXPECT_EQ(track->LastPosition(), 200);
   EXPECT_EQ(Buffer(), before);
   // The first sample's unit replaced the registered one.
   track->SetXY(30, 10, 1, "ft/h", kStart + 1000, false);
-  EXPECT_EQ(track->CurveList[0]->Unit, QStringLiteral("m/h"));
+  EXPECT_EQ(track->CurveList()[0]->Unit, QStringLiteral("m/h"));
 }
 
 TEST_F(TimeTrackData, FirstSampleTakesItsUnit) {
   Add(Curve{});
   Plain(200, 600);
   track->SetXY(10, 0, 1, "ft/h", kStart, false);
-  EXPECT_EQ(track->CurveList[0]->Unit, QStringLiteral("ft/h"));
+  EXPECT_EQ(track->CurveList()[0]->Unit, QStringLiteral("ft/h"));
   // No visible wrap line for the first sample: only the curve's own dot row.
   EXPECT_EQ(pixels::Count(Buffer(), Q(kRed)), 0);
 }
@@ -160,7 +162,7 @@ TEST_F(TimeTrackData, HistogramBarsJoinByValueOrSpan) {
                            0, true, false, false, false, 0, 0, 0, 0);
     for (const Sample& s : k.samples)
       t.SetXY(s.value, s.position, 1, "u", kStart + s.position, false);
-    const auto& pts = t.CurveList[0]->Points;
+    const auto& pts = t.CurveList()[0]->Points;
     ASSERT_EQ(pts.size(), k.columns.size());
     for (size_t i = 0; i < pts.size(); ++i) {
       EXPECT_EQ(pts[i].X, k.columns[i]) << i;
@@ -174,7 +176,7 @@ TEST_F(TimeTrackData, HistogramBarsJoinByValueOrSpan) {
                          false, false, false, 0, 0, 0, 0);
   t.SetXY(10, 100, 1, "u", kStart + 100, false);
   t.SetXY(20, 50, 1, "u", kStart + 50, false);
-  EXPECT_EQ(t.CurveList[0]->Points.size(), 2u);
+  EXPECT_EQ(t.CurveList()[0]->Points.size(), 2u);
 }
 
 TEST_F(TimeTrackData, TextCurvesLabelOnChange) {
@@ -196,15 +198,16 @@ TEST_F(TimeTrackData, TextCurvesLabelOnChange) {
   EXPECT_GT(once, 0);
   track->SetXYTextCurve(3, "Drilling", 600, 1, "", kStart + 600, false);
   EXPECT_EQ(pixels::Count(Buffer(), Q(kRed)), once);
-  EXPECT_EQ(track->CurveList[0]->Points.size(), 5u);
+  EXPECT_EQ(track->CurveList()[0]->Points.size(), 5u);
   track->SetXYTextCurve(4, "Tripping", 900, 1, "", kStart + 900, false);
   EXPECT_GT(pixels::Count(Buffer(), Q(kRed)), once);
   // Type 2 formats the value with its precision and compares the texts.
   track->SetXYTextCurve(2.04f, "ignored", 0, 2, "", kStart, false);
   track->SetXYTextCurve(2.01f, "ignored", 60, 2, "", kStart + 60, false);
-  const auto& pts = track->CurveList[1]->Points;
-  EXPECT_EQ(pts[0].Text, QStringLiteral("2.0"));
-  EXPECT_EQ(pts[1].Text, QStringLiteral("2.0"));
+  const auto& texts = track->CurveList()[1]->Texts;
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], QStringLiteral("2.0"));
+  EXPECT_EQ(texts[1], QStringLiteral("2.0"));
   const QRect labels = pixels::BoundingBox(Buffer(), Q(kBlue));
   EXPECT_LT(labels.bottom(), 6 + 20);  // only the row-0 label was drawn
   EXPECT_LE(labels.right(), 300 - 20);
@@ -220,7 +223,7 @@ TEST_F(TimeTrackData, TextDistanceSpacesLabels) {
   for (int p : positions)
     track->SetXYTextCurve(1, QString::number(p), p, 1, "", kStart + p, false);
   std::vector<int> labelPositions;
-  for (const auto& p : track->CurveList[0]->Points)
+  for (const auto& p : track->CurveList()[0]->Points)
     labelPositions.push_back(p.LabelPosition);
   EXPECT_EQ(labelPositions, (std::vector<int>{0, 0, 0, 100, 100, 260}));
 }
@@ -232,9 +235,9 @@ TEST_F(TimeTrackData, CommentsSkipRepeats) {
   track->AddComment(120, "Survey", kStart + 120);
   track->AddComment(60, "Bit change", kStart + 60);     // same position and text
   track->AddComment(300, "Bit change", kStart + 300);
-  ASSERT_EQ(track->CommentList.size(), 3u);
-  EXPECT_EQ(track->CommentList[2].Position, 300);
-  const auto& m = track->CommentList[0];
+  ASSERT_EQ(track->CommentList().size(), 3u);
+  EXPECT_EQ(track->CommentList()[2].Position, 300);
+  const auto& m = track->CommentList()[0];
   EXPECT_EQ(m.Y, 6);
   // Centred across the track.
   const QRect box = pixels::BoundingBox(Buffer(), Q(kComment));
@@ -260,29 +263,103 @@ TEST_F(TimeTrackData, GrowthRules) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     Track t(host.get());
-    t.HistoryScreen = k.historyScreen;
-    t.RealTimeStarted = k.realTime;
+    t.SetHistoryScreen(k.historyScreen);
+    t.SetRealTimeStarted(k.realTime);
     t.InitializeCurvesList(1, 0, 100, kRed, 1, "c", "u", false, 0, false, -1, -1, false, 0, true,
                            false, false, false, 0, 0, 0, 0);
     t.DrawCurve(10, 0, 50, 500, 1, kStart, true, 0, 3, 0);
     t.SetXY(10, k.position, 1, "u", kStart + k.position, k.noGrow);
     EXPECT_EQ(t.height(), k.height);
-    EXPECT_EQ(t.BackBuffer.height(), k.height);
-    EXPECT_EQ(t.RebuildScale, k.height != 500);
+    EXPECT_EQ(t.BackBuffer().height(), k.height);
+    // Growth keeps what was drawn and grids the new rows itself.
+    EXPECT_FALSE(t.RebuildScale());
   }
-  // Text samples grow the same way; the height stops at the cap.
+  // Text samples grow the same way up to the cap.
   Track t(host.get());
   t.InitializeCurvesList(1, 0, 100, kRed, 1, "c", "u", false, 0, false, -1, -1, false, 2, true,
                          false, false, false, 0, 0, 0, 0);
   t.DrawCurve(10, 0, 10, Track::kMaxHeight - 100, 1, kStart, true, 0, 3, 0);
-  const int last = (Track::kMaxHeight - 150) * 10;
+  const int last = (Track::kMaxHeight - 350) * 10;
   t.SetXYTextCurve(1, "a", last, 1, "u", kStart + last, false);
   EXPECT_EQ(t.height(), Track::kMaxHeight);
-  t.RebuildScale = false;
-  t.SetXYTextCurve(1, "b", last + 10, 1, "u", kStart + last + 10, false);
-  EXPECT_EQ(t.height(), Track::kMaxHeight);
-  EXPECT_FALSE(t.RebuildScale);
-  EXPECT_EQ(t.CurveList[0]->Points.size(), 2u);
+  EXPECT_EQ(t.CurveList()[0]->Points.size(), 1u);
+}
+
+// A grown track holds the picture that a track laid out at the grown height
+// from the start draws: grid, patterned minor lines, labels and curves.
+TEST_F(TimeTrackData, GrownPictureMatchesALaidOutOne) {
+  auto feed = [](Track& t) {
+    t.InitializeCurvesList(1, 0, 100, kRed, 1, "c", "u", false, 0, false, -1, -1, false, 0, true,
+                           false, false, false, 0, 0, 0, 0);
+    t.InitializeCurvesList(2, 0, 100, kBlue, 2, "d", "u", false, 0, false, -1, -1, false, 0,
+                           true, false, false, false, 0, 0, 0, 0);
+  };
+  Track grown(host.get()), laidOut(host.get());
+  for (Track* t : {&grown, &laidOut}) {
+    t->SetBrushColor(kBack);
+    t->SetGridColorThickness(kGrid, 1, kMinor);
+    t->SetLabels(track->BaseFont(), track->CommentFont(), track->ValueFont(),
+                 track->CurveTextFont());
+    feed(*t);
+  }
+  grown.DrawCurve(10, 4, 200, 500, 2, kStart, false, 4, 1, 2);
+  laidOut.DrawCurve(10, 4, 200, 1400, 2, kStart, false, 4, 1, 2);
+  for (int s = 0; s <= 11000; s += 10)
+    for (Track* t : {&grown, &laidOut}) {
+      t->SetXY(50 + 40 * std::sin(s / 700.0), s, 1, "u", kStart + s, false);
+      t->SetXY(50 + 40 * std::cos(s / 500.0), s, 2, "u", kStart + s, false);
+    }
+  ASSERT_EQ(grown.height(), 1400);  // 500, then three steps of 300
+  EXPECT_FALSE(grown.RebuildScale());
+  const QImage a = grown.BackBuffer().copy(), b = laidOut.BackBuffer().copy();
+  if (a != b) {
+    a.save(testenv::ArtefactPath("grown.png"));
+    b.save(testenv::ArtefactPath("laid_out.png"));
+  }
+  EXPECT_TRUE(a == b);
+}
+
+// At the height limit a live track keeps drawing: the oldest quarter goes,
+// the newest rows stay in view, and the limit is logged once. Callers go on
+// counting positions from the start time they set.
+TEST_F(TimeTrackData, HeightLimitDropsTheOldestRows) {
+  Add(Curve{});
+  Plain(50, Track::kMaxHeight - 200);
+  // Samples every 100 s (10 rows) down to the limit and well beyond.
+  int position = 0;
+  for (; position < (Track::kMaxHeight + 20000) * 10; position += 100)
+    Xy(position % 2000 < 1000 ? 20 : 80, position);
+  EXPECT_EQ(ErrorLogBlocks(), 1);
+  EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("height limit")));
+  EXPECT_EQ(track->height(), Track::kMaxHeight);
+  EXPECT_EQ(track->StartTime(), kStart);
+  // Row 0 now lies a whole number of quarters later (twice: the samples
+  // reach 1.3 times the limit).
+  const auto& model = track->Data();
+  EXPECT_EQ(model.HiddenSeconds, 2 * (Track::kMaxHeight / 4) * 10);
+  // What lies above row 0 is gone but for the point that carries the line
+  // into the picture.
+  const auto& pts = track->CurveList()[0]->Points;
+  ASSERT_GE(pts.size(), 2u);
+  EXPECT_LT(pts[0].Time, model.TopTime());
+  EXPECT_GE(pts[1].Time, model.TopTime());
+  EXPECT_EQ(pts.size(), track->CurveList()[0]->WrapPoints.size());
+  // After the rebuild the newest sample lies on its row of the picture.
+  EXPECT_TRUE(track->RebuildScale());
+  track->Paint();
+  EXPECT_FALSE(track->RebuildScale());
+  const int lastPosition = position - 100;
+  EXPECT_EQ(track->LastPosition(), lastPosition);
+  EXPECT_EQ(pts.back().Position, lastPosition);
+  const int row = int((lastPosition - model.HiddenSeconds) / 10);
+  EXPECT_EQ(pts.back().Y, row);
+  ASSERT_LT(row, Track::kMaxHeight);
+  EXPECT_GT(pixels::Count(Buffer(), Q(kRed), QRect(0, row - 1, 50, 2)), 0);
+  // The next sample is drawn on the row after, and the row time of the
+  // read-out follows the picture.
+  Xy(20, lastPosition + 100);
+  EXPECT_EQ(pts.back().Y, row + 10);
+  EXPECT_EQ(model.TimeOfRow(row), kStart + lastPosition);
 }
 
 TEST(TimeTrackHelpers, ScaleHelpers) {

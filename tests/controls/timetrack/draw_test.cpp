@@ -20,13 +20,13 @@ protected:
     QImage img(width, top + TextHeight() + 1, QImage::Format_RGB32);
     img.fill(Q(kBack));
     platform::TCanvas c(&img);
-    c.Font = track->BaseFont;
+    c.Font = track->BaseFont();
     c.Brush.Style = platform::bsClear;
     c.TextOut(3, top, text);
     c.Release();
     return img.copy(0, top, width, TextHeight());
   }
-  int TextHeight() const { return QFontMetrics(track->BaseFont.ToQFont()).height(); }
+  int TextHeight() const { return QFontMetrics(track->BaseFont().ToQFont()).height(); }
   // Samples for two curves crossing between rows 0 and 200 on a 200 px
   // track: curve 1 from column 20 to 180, curve 2 the other way.
   void Crossing() {
@@ -48,7 +48,7 @@ TEST_F(TimeTrackDraw, GridLinesAndMinorGrid) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.zoom);
-    track->Zoom = k.zoom;
+    track->SetZoom(k.zoom);
     // Minor style 3 keeps the pen solid, so every minor pixel shows.
     track->DrawCurve(10, 4, 300, 240, 0, kStart, true, 4, 3, 2);
     const QImage img = Buffer();
@@ -92,13 +92,15 @@ TEST_F(TimeTrackDraw, TimeLabelsCarryTheDateWhereTheyShould) {
     Track t(host.get());
     t.SetBrushColor(kBack);
     t.SetGridColorThickness(kGrid, 1, kMinor);
-    t.SetLabels(track->BaseFont, track->CommentFont, track->ValueFont, track->CurveTextFont);
-    t.HistoryView = k.historyView;
-    t.PrintMode = k.print;
-    t.PrintDateHours = k.printHours;
+    t.SetLabels(track->BaseFont(), track->CommentFont(), track->ValueFont(),
+                track->CurveTextFont());
+    t.SetHistoryView(k.historyView);
+    if (k.print)
+      t.Print_rePaint();  // print mode from here on
+    t.SetPrintDateHours(k.printHours);
     t.DrawCurve(k.timeScale, 0, 200, (k.row + 2) * 60, 0, kStart, false, 0, 3, 0);
     const int top = k.row * 60 - TextHeight() - 2;
-    const QImage band = t.BackBuffer.copy(0, top, 200, TextHeight());
+    const QImage band = t.BackBuffer().copy(0, top, 200, TextHeight());
     const QImage want = LabelBand(200, top, k.text);
     if (band != want) {
       band.save(testenv::ArtefactPath("band_got.png"));
@@ -148,11 +150,11 @@ TEST_F(TimeTrackDraw, ShadingBetweenTwoCurves) {
     Add(b);
     Plain(200, 300);
     Crossing();
-    EXPECT_TRUE(track->FullRedrawPending);
-    track->RebuildScale = true;
+    EXPECT_TRUE(track->FullRedrawPending());
+    track->SetRebuildScale(true);
     track->Paint();
-    EXPECT_FALSE(track->RebuildScale);
-    EXPECT_FALSE(track->FullRedrawPending);
+    EXPECT_FALSE(track->RebuildScale());
+    EXPECT_FALSE(track->FullRedrawPending());
     const QImage img = Buffer();
     const int up = pixels::Count(img, Q(kHatch), QRect(0, 1, 200, 95));
     const int down = pixels::Count(img, Q(kHatch), QRect(0, 105, 200, 95));
@@ -187,7 +189,7 @@ TEST_F(TimeTrackDraw, FillToTheLeftEdgeOnlyForTheFirstFillCurve) {
     Xy(50, i * 100, 1);
     Xy(75, i * 100, 2);
   }
-  track->RebuildScale = true;
+  track->SetRebuildScale(true);
   track->Paint();
   const QImage img = Buffer();
   // Solid fill of columns 0..99 between rows 0 and 200, less the grid rows
@@ -196,7 +198,7 @@ TEST_F(TimeTrackDraw, FillToTheLeftEdgeOnlyForTheFirstFillCurve) {
   EXPECT_EQ(pixels::Count(img, Q(kHatch), QRect(101, 0, 99, 300)), 0);
   EXPECT_EQ(pixels::Count(img, Q(kTeal)), 0);
   // The curve-scale rebuild fills the same way.
-  track->RebuildCurveScale = true;
+  track->SetRebuildCurveScale(true);
   track->Paint();
   EXPECT_GT(pixels::Count(Buffer(), Q(kHatch), QRect(0, 1, 100, 199)), 95 * 195);
 }
@@ -224,20 +226,20 @@ TEST_F(TimeTrackDraw, ReadOutAtTheMouse) {
   track->SetXYTextCurve(1, "Drilling", 600, 3, "", kStart + 600, false);
 
   track->ShowValues(100, 20, 0);
-  ASSERT_TRUE(track->TimeLabel->isVisible() || !host->isVisible());
-  EXPECT_EQ(track->TimeLabel->text(),
+  ASSERT_TRUE(track->TimeLabel()->isVisible() || !host->isVisible());
+  EXPECT_EQ(track->TimeLabel()->text(),
             QStringLiteral("  ") + QString::fromStdString(GetDateFromEpic(kStart + 200)) +
                 QStringLiteral("  "));
-  const Track::CurveObj& c1 = *track->CurveList[0];
-  const Track::CurveObj& c2 = *track->CurveList[1];
-  const Track::CurveObj& c3 = *track->CurveList[2];
+  const Track::CurveObj& c1 = *track->CurveList()[0];
+  const Track::CurveObj& c2 = *track->CurveList()[1];
+  const Track::CurveObj& c3 = *track->CurveList()[2];
   EXPECT_EQ(c1.ValueLabel->text(), QStringLiteral("  ROP : 60.00 [m/h]  "));
   EXPECT_EQ(c2.ValueLabel->text(), QStringLiteral("  WOB : 0.3 [m/h]  "));
   EXPECT_FALSE(c1.ValueLabel->isHidden());
   EXPECT_TRUE(c3.ValueLabel->isHidden());  // text curves of type 1 have no read-out
-  EXPECT_FALSE(track->ReadoutLine->isHidden());
-  EXPECT_EQ(track->ReadoutLine->geometry(), QRect(10, 20 + 20 + 3, 300, 1));
-  EXPECT_EQ(panel->width(), track->ValuesWidth);
+  EXPECT_FALSE(track->ReadoutLine()->isHidden());
+  EXPECT_EQ(track->ReadoutLine()->geometry(), QRect(10, 20 + 20 + 3, 300, 1));
+  EXPECT_EQ(panel->width(), track->ValuesWidth());
   EXPECT_FALSE(panel->isHidden());
 
   // Below curve 2's last point its label hides.
@@ -256,12 +258,12 @@ TEST_F(TimeTrackDraw, ReadOutAtTheMouse) {
   }
   track->HideValues();
   EXPECT_TRUE(panel->isHidden());
-  EXPECT_TRUE(track->ReadoutLine->isHidden());
+  EXPECT_TRUE(track->ReadoutLine()->isHidden());
 
   // The time under the mouse follows the vertical zoom.
-  track->Zoom = 2;
+  track->SetZoom(2);
   track->ShowValues(100, 40, 0);
-  EXPECT_EQ(track->TimeLabel->text(),
+  EXPECT_EQ(track->TimeLabel()->text(),
             QStringLiteral("  ") + QString::fromStdString(GetDateFromEpic(kStart + 200)) +
                 QStringLiteral("  "));
 }
@@ -272,35 +274,35 @@ TEST_F(TimeTrackDraw, ScaleRebuildsPlacePointsAnew) {
   Xy(50, 0);
   Xy(50, 600);
   track->AddComment(600, "Trip out", kStart + 600);
-  auto& pts = track->CurveList[0]->Points;
+  auto& pts = track->CurveList()[0]->Points;
   ASSERT_EQ(pts[1].Y, 60);
 
   // Zoom 2: row 60 becomes row 120.
-  track->Zoom = 2;
-  track->RebuildScale = true;
+  track->SetZoom(2);
+  track->SetRebuildScale(true);
   track->Paint();
   EXPECT_EQ(pts[1].Y, 120);
-  EXPECT_EQ(track->CommentList[0].Y, 120);
+  EXPECT_EQ(track->CommentList()[0].Y, 120);
   EXPECT_EQ(pixels::BoundingBox(Buffer(), Q(kRed)).bottom(), 119);
-  EXPECT_FALSE(track->ZoomFrame->isHidden());
+  EXPECT_FALSE(track->ZoomFrame()->isHidden());
 
   // A coarser time scale: row 120 becomes row 40.
-  track->TimeScale = 30;
-  track->RebuildScale = true;
+  track->SetTimeScale(30);
+  track->SetRebuildScale(true);
   track->Paint();
   EXPECT_EQ(pts[1].Y, 40);
 
   // The start moved back 12 hours: positions grow, times stay.
-  track->Zoom = 1;
-  track->TimeScale = 10;
-  track->StartTime -= 43200;
-  track->RebuildScale = true;
+  track->SetZoom(1);
+  track->SetTimeScale(10);
+  track->SetStartTime(track->StartTime() - 43200);
+  track->SetRebuildScale(true);
   track->Paint();
   EXPECT_EQ(pts[1].Position, 43800);
   EXPECT_EQ(pts[1].Time, kStart + 600);
   EXPECT_EQ(pts[1].Y, 4380);
-  EXPECT_EQ(track->CommentList[0].Position, 43800);
-  EXPECT_TRUE(track->ZoomFrame->isHidden());
+  EXPECT_EQ(track->CommentList()[0].Position, 43800);
+  EXPECT_TRUE(track->ZoomFrame()->isHidden());
 }
 
 TEST_F(TimeTrackDraw, CurveScaleRebuildMovesColumns) {
@@ -315,16 +317,16 @@ TEST_F(TimeTrackDraw, CurveScaleRebuildMovesColumns) {
   Xy(50, 600, 1);
   Xy(50, 0, 2);
   Xy(50, 600, 2);
-  auto& c1 = *track->CurveList[0];
-  auto& c2 = *track->CurveList[1];
+  auto& c1 = *track->CurveList()[0];
+  auto& c2 = *track->CurveList()[1];
   ASSERT_EQ(c1.Points[0].X, 100);
   ASSERT_EQ(c1.WrapPoints[0].X, -100);
   const int reversedWrap = c2.WrapPoints[0].X;
   track->Modify_Curve(1, 0, 200, kRed, 1, "ROP", false, 0, false, false, 0, 0, 0, false, -1, -1);
   track->Modify_Curve(2, 0, 200, kBlue, 1, "ROP", false, 0, true, false, 0, 0, 0, false, -1, -1);
-  track->RebuildCurveScale = true;
+  track->SetRebuildCurveScale(true);
   track->Paint();
-  EXPECT_FALSE(track->RebuildCurveScale);
+  EXPECT_FALSE(track->RebuildCurveScale());
   EXPECT_EQ(c1.Points[0].X, 50);
   EXPECT_EQ(c1.WrapPoints[0].X, -150);
   EXPECT_EQ(c2.Points[0].X, 150);
@@ -339,7 +341,7 @@ TEST_F(TimeTrackDraw, HistogramStepsAtThePreviousColumn) {
   Plain(200, 300);
   Xy(25, 0);
   Xy(75, 600);
-  track->RebuildScale = true;
+  track->SetRebuildScale(true);
   track->Paint();
   const QImage img = Buffer();
   // Vertical step at column 50 from row 0 to 60, then across to column 150.
@@ -348,8 +350,8 @@ TEST_F(TimeTrackDraw, HistogramStepsAtThePreviousColumn) {
   EXPECT_EQ(pixels::Count(img, Q(kRed), QRect(60, 10, 80, 40)), 0);
   // After a zoom rebuild the next bar steps down from the rebuilt row, not
   // from the row the last bar had before.
-  track->Zoom = 2;
-  track->RebuildScale = true;
+  track->SetZoom(2);
+  track->SetRebuildScale(true);
   track->Paint();
   Xy(25, 1200);
   const QImage zoomed = Buffer();
@@ -358,19 +360,19 @@ TEST_F(TimeTrackDraw, HistogramStepsAtThePreviousColumn) {
 }
 
 TEST_F(TimeTrackDraw, HistoryScreenShowsOneWeek) {
-  track->HistoryScreen = true;
+  track->SetHistoryScreen(true);
   Add(Curve{});
   track->DrawCurve(10, 0, 8, 500, 1, kStart, true, 0, 3, 0);
   Xy(50, 600);
   EXPECT_EQ(track->height(), 500);  // no growth before real time
   track->AddComment(600, "in the week", kStart + 600);
   track->AddComment(700, "after the week", kStart + 604800 + 100);
-  track->RebuildScale = true;
+  track->SetRebuildScale(true);
   track->Paint();
   EXPECT_EQ(track->height(), 60540);
-  EXPECT_EQ(track->BackBuffer.height(), 60540);
-  EXPECT_EQ(track->EndTime, kStart + 604800);
-  EXPECT_EQ(track->CommentList[1].Position, 604900);
+  EXPECT_EQ(track->BackBuffer().height(), 60540);
+  EXPECT_EQ(track->EndTime(), kStart + 604800);
+  EXPECT_EQ(track->CommentList()[1].Position, 604900);
 }
 
 TEST_F(TimeTrackDraw, OddSettingsNeverHang) {
@@ -394,8 +396,8 @@ TEST_F(TimeTrackDraw, OddSettingsNeverHang) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     Track t(host.get());
-    t.Zoom = k.zoom;
-    t.PrintMode = true;
+    t.SetZoom(k.zoom);
+    t.Print_rePaint();  // print mode from here on
     t.SetLogAndMin_MaxValue(k.log, k.logMin, k.logMax);
     t.InitializeCurvesList(1, 0, 100, kRed, 1, "c", "u", false, 0, false, -1, -1, false, 0, true,
                            false, false, false, 0, 0, 0, 0);
@@ -403,9 +405,9 @@ TEST_F(TimeTrackDraw, OddSettingsNeverHang) {
                 k.hMinorLines);
     t.SetXY(1e30f, 600, 1, "u", kStart + 600, false);
     t.SetXY(std::numeric_limits<float>::quiet_NaN(), 1200, 1, "u", kStart + 1200, false);
-    t.RebuildScale = true;
+    t.SetRebuildScale(true);
     t.Paint();
-    EXPECT_EQ(t.BackBuffer.size(), QSize(300, t.height()));
+    EXPECT_EQ(t.BackBuffer().size(), QSize(300, t.height()));
   }
 }
 
@@ -417,37 +419,37 @@ TEST_F(TimeTrackDraw, PrintRepaintKeepsPrintRules) {
   Xy(75, 600);
   track->AddComment(1200, "Casing", kStart + 1200);
   // The print program scales the track and asks for a rebuild.
-  track->CommentList[0].Time = kStart + 99999;  // print places comments by position
-  track->Zoom = 2;
+  track->Data().CommentList[0].Time = kStart + 99999;  // print places comments by position
+  track->SetZoom(2);
   track->resize(200, 600);
-  track->RebuildScale = true;
+  track->SetRebuildScale(true);
   track->Print_rePaint();
-  EXPECT_TRUE(track->PrintMode);
-  EXPECT_FALSE(track->RebuildScale);
-  EXPECT_EQ(track->BackBuffer.size(), QSize(200, 600));
-  EXPECT_EQ(track->CommentList[0].Y, 240);
+  EXPECT_TRUE(track->PrintMode());
+  EXPECT_FALSE(track->RebuildScale());
+  EXPECT_EQ(track->BackBuffer().size(), QSize(200, 600));
+  EXPECT_EQ(track->CommentList()[0].Y, 240);
   EXPECT_EQ(pixels::BoundingBox(Buffer(), Q(kRed)), QRect(QPoint(50, 0), QPoint(149, 119)));
   EXPECT_GT(pixels::Count(Buffer(), Q(kComment), QRect(0, 240, 200, 20)), 0);
   pixels::SaveArtefact(Buffer(), QStringLiteral("timetrack_print"));
-  track->RebuildScale = true;
+  track->SetRebuildScale(true);
   track->Paint();
-  EXPECT_TRUE(track->PrintMode);
+  EXPECT_TRUE(track->PrintMode());
 }
 
 TEST_F(TimeTrackDraw, EditorSettingsWaitForTheRebuild) {
   track->DrawCurve(10, 4, 200, 300, 0, kStart, false, 0, 3, 0);
   const QImage before = Buffer();
   track->SetGridSettings(30, 2, false, 1, 0, 3);
-  platform::TFont base = track->BaseFont;
+  platform::TFont base = track->BaseFont();
   base.Color = kPurple;
   track->SetBaseFont(base);
   track->SetGridColorThickness(kBlue, 1, kTeal);
   EXPECT_EQ(Buffer(), before);  // kept, nothing drawn yet
-  EXPECT_EQ(track->TimeScale, 30);
-  EXPECT_EQ(track->VerticalLines, 2);
-  EXPECT_EQ(track->BaseFont.Color, kPurple);
+  EXPECT_EQ(track->TimeScale(), 30);
+  EXPECT_EQ(track->VerticalLines(), 2);
+  EXPECT_EQ(track->BaseFont().Color, kPurple);
   track->resize(240, 400);  // the editor resized the preview
-  track->RebuildScale = true;
+  track->SetRebuildScale(true);
   track->Paint();
   const QImage img = Buffer();
   EXPECT_EQ(img.size(), QSize(240, 400));
@@ -469,10 +471,10 @@ TEST_F(TimeTrackDraw, WidgetShowsTheBackBuffer) {
   track->DrawCurve(10, 4, 200, 300, 2, kStart, false, 2, 1, 2);
   Crossing();
   track->AddComment(300, "Connection", kStart + 300);
-  track->RebuildScale = true;
+  track->SetRebuildScale(true);
   const QImage shown = track->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  EXPECT_FALSE(track->RebuildScale);  // the paint ran the rebuild
-  EXPECT_EQ(shown, track->BackBuffer.convertToFormat(QImage::Format_RGB32));
+  EXPECT_FALSE(track->RebuildScale());  // the paint ran the rebuild
+  EXPECT_EQ(shown, track->BackBuffer().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(TimeTrackDraw, LiveTrackPicture) {
@@ -513,7 +515,7 @@ TEST_F(TimeTrackDraw, LiveTrackPicture) {
   }
   track->AddComment(1500, "Bit change", kStart + 1500);
   track->AddComment(5200, "Survey taken", kStart + 5200);
-  track->RebuildScale = true;
+  track->SetRebuildScale(true);
   track->Paint();
   const QImage img = Buffer();
   EXPECT_GT(pixels::Count(img, Q(kHatch)), 500);

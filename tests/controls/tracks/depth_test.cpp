@@ -20,7 +20,7 @@ protected:
     host.resize(600, 800);
     panel = new TValuesPanel(&host);
     track = new TGraphicControl3(&host);
-    track->ValuesPanel = panel;
+    track->SetValuesPanel(panel);
     track->SetBrushColor(clWhite);
     track->SetGridColorThickness(clSilver, 1, clSilver);
     TFont f;
@@ -38,7 +38,7 @@ protected:
   }
   // A track of 200 x 1000 pixels, 0.2 depth units per pixel from depth 1000.
   void Draw(int width = 200, int height = 1000, float scale = 0.2f) {
-    track->DrawCurve(scale, 4, width, height, int(track->CurveList.size()), 1500, false, 0, 0, 0);
+    track->DrawCurve(scale, 4, width, height, int(track->CurveList().size()), 1500, false, 0, 0, 0);
   }
   QWidget host;
   TValuesPanel* panel = nullptr;
@@ -65,8 +65,8 @@ TEST(DepthTrackText, LabelsAndHelpers) {
 TEST_F(DepthTest, GridRowsEveryFiftyPixelsWithDepthLabels) {
   AddCurve(1, 0, 100, clRed);
   Draw();
-  EXPECT_FLOAT_EQ(track->TopDepth, 1000.0f);
-  const QImage& img = track->BackBuffer;
+  EXPECT_FLOAT_EQ(track->TopDepth(), 1000.0f);
+  const QImage& img = track->BackBuffer();
   ASSERT_EQ(img.size(), QSize(200, 1000));
   for (int y : {0, 50, 100, 950})
     EXPECT_GE(pixels::Count(img, Rgb(clSilver), QRect(0, y, 200, 1)), 190) << y;
@@ -77,11 +77,11 @@ TEST_F(DepthTest, GridRowsEveryFiftyPixelsWithDepthLabels) {
   // The label of each row stands just above it, from column 3 on.
   EXPECT_GT(pixels::Count(img, 0, QRect(3, 30, 60, 18)), 0);
   // Zoom 2 spreads the rows to 100 pixels.
-  track->Zoom = 2;
-  track->RebuildScale = true;
+  track->SetZoom(2);
+  track->SetRebuildScale(true);
   track->Paint();
-  EXPECT_LT(pixels::Count(track->BackBuffer, Rgb(clSilver), QRect(0, 50, 200, 1)), 10);
-  EXPECT_GE(pixels::Count(track->BackBuffer, Rgb(clSilver), QRect(0, 100, 200, 1)), 190);
+  EXPECT_LT(pixels::Count(track->BackBuffer(), Rgb(clSilver), QRect(0, 50, 200, 1)), 10);
+  EXPECT_GE(pixels::Count(track->BackBuffer(), Rgb(clSilver), QRect(0, 100, 200, 1)), 190);
 }
 
 TEST_F(DepthTest, SampleOrderRules) {
@@ -102,14 +102,14 @@ TEST_F(DepthTest, SampleOrderRules) {
         << s.curve << " " << s.value << " @" << s.position;
   }
   track->SetXY(1, 1, 99, "x");  // unknown id changes nothing
-  EXPECT_FLOAT_EQ(track->MaxPosition, 20);
+  EXPECT_FLOAT_EQ(track->MaxPosition(), 20);
   EXPECT_EQ(track->FindCurve(1)->Unit, "m/h");
   const auto& p = track->FindCurve(1)->Points;
   EXPECT_EQ(p[0].Y, 50);  // 10 / 0.2
   EXPECT_EQ(p[0].X, 100);
   EXPECT_EQ(p[1].Y, 100);
   // The segment is drawn into the back buffer.
-  EXPECT_GT(pixels::Count(track->BackBuffer, Rgb(clRed), QRect(95, 50, 30, 50)), 40);
+  EXPECT_GT(pixels::Count(track->BackBuffer(), Rgb(clRed), QRect(95, 50, 30, 50)), 40);
 }
 
 TEST_F(DepthTest, HistogramBarsMerge) {
@@ -138,11 +138,11 @@ TEST_F(DepthTest, GrowthAddsRowAndThreeHundred) {
   Draw();
   track->SetXY(10, 160, 1, "u");  // row 800
   EXPECT_EQ(track->height(), 2100);
-  EXPECT_EQ(track->BackBuffer.height(), 2100);
-  EXPECT_TRUE(track->RebuildScale);
+  EXPECT_EQ(track->BackBuffer().height(), 2100);
+  EXPECT_TRUE(track->RebuildScale());
   track->Paint();
-  EXPECT_FALSE(track->RebuildScale);
-  EXPECT_GE(pixels::Count(track->BackBuffer, Rgb(clSilver), QRect(0, 2050, 200, 1)), 190);
+  EXPECT_FALSE(track->RebuildScale());
+  EXPECT_GE(pixels::Count(track->BackBuffer(), Rgb(clSilver), QRect(0, 2050, 200, 1)), 190);
   // Far below: the height stops at its cap.
   track->SetXY(10, 1e7f, 1, "u");
   EXPECT_EQ(track->height(), TGraphicControl3::kMaxHeight);
@@ -167,7 +167,7 @@ TEST_F(DepthTest, ReadoutShowsDepthAndValues) {
   track->SetXY(42.5f, 10, 1, "m/h");
   track->SetXY(42.5f, 30, 1, "m/h");
   track->ShowValues(20, 100, 0);
-  EXPECT_EQ(track->DepthLabel->text(), "  1020  ");
+  EXPECT_EQ(track->DepthLabel()->text(), "  1020  ");
   EXPECT_TRUE(track->FindCurve(1)->ValueLabel->isVisibleTo(&host));
   EXPECT_EQ(track->FindCurve(1)->ValueLabel->text(), "  Curve 1 : 42.5 [m/h]  ");
   EXPECT_FALSE(track->FindCurve(2)->ValueLabel->isVisibleTo(&host));
@@ -187,19 +187,19 @@ TEST_F(DepthTest, RebuildsRecomputeRowsAndColumns) {
   track->SetXY(150, 20, 1, "u");
   auto* c = track->FindCurve(1);
   EXPECT_EQ(c->WrapPoints[1].X, 300 - 200);
-  track->DepthScale = 0.1f;
-  track->RebuildScale = true;
+  track->SetDepthScale(0.1f);
+  track->SetRebuildScale(true);
   track->Paint();
   EXPECT_EQ(c->Points[0].Y, 100);
   EXPECT_EQ(c->Points[1].Y, 200);
   EXPECT_EQ(c->WrapPoints[1].Y, 200);
-  EXPECT_GT(pixels::Count(track->BackBuffer, Rgb(clRed), QRect(0, 100, 200, 101)), 90);
-  EXPECT_EQ(pixels::Count(track->BackBuffer, Rgb(clRed), QRect(0, 0, 200, 99)), 0);
+  EXPECT_GT(pixels::Count(track->BackBuffer(), Rgb(clRed), QRect(0, 100, 200, 101)), 90);
+  EXPECT_EQ(pixels::Count(track->BackBuffer(), Rgb(clRed), QRect(0, 0, 200, 99)), 0);
   track->Modify_Curve(1, 100, 200, clRed, 1, "Curve 1", false, 0, false, false, 0, 0, 0, false,
                       -1, -1);
-  track->RebuildCurveScale = true;
+  track->SetRebuildCurveScale(true);
   track->Paint();
-  EXPECT_FALSE(track->RebuildCurveScale);
+  EXPECT_FALSE(track->RebuildCurveScale());
   EXPECT_EQ(c->Points[1].X, 100);  // 150 within 100..200 on 200 pixels
   EXPECT_EQ(c->WrapPoints[1].X, -100);
   EXPECT_EQ(c->Points[1].Y, 200);
@@ -208,21 +208,25 @@ TEST_F(DepthTest, RebuildsRecomputeRowsAndColumns) {
 TEST_F(DepthTest, UnusableSettingsNeverDivideOrHang) {
   AddCurve(1, 0, 100, clRed);
   AddCurve(2, 5, 5, clBlue);  // equal ends
-  const struct { float scale, zoom, xzoom; int vlines, minor, hminor; bool log; float lmin; } cases[] = {
-      {0.0f, 1, 1, 4, 2, 2, false, 1},   {-1.0f, 1, 1, 4, 2, 2, false, 1},
-      {0.2f, 0, 0, 0, -1, -1, false, 1}, {0.2f, 0.001f, 1, 4, 2, 2, false, 1},
-      {0.2f, 1, 1, 4, 2, 2, true, 0},    {0.2f, 1, 1, 4, 2, 2, true, -5},
-      {0.2f, 1, 1, 200, 3, 2, false, 1}};
+  const struct {
+    float scale, zoom, xzoom;
+    int vlines, minor, hminor;
+    bool log;
+    float lmin;
+  } cases[] = {{0.0f, 1, 1, 4, 2, 2, false, 1},   {-1.0f, 1, 1, 4, 2, 2, false, 1},
+               {0.2f, 0, 0, 0, -1, -1, false, 1}, {0.2f, 0.001f, 1, 4, 2, 2, false, 1},
+               {0.2f, 1, 1, 4, 2, 2, true, 0},    {0.2f, 1, 1, 4, 2, 2, true, -5},
+               {0.2f, 1, 1, 200, 3, 2, false, 1}};
   for (const auto& c : cases) {
-    track->Zoom = c.zoom;
-    track->XZoom = c.xzoom;
+    track->SetZoom(c.zoom);
+    track->SetXZoom(c.xzoom);
     track->SetLogAndMin_MaxValue(c.log, c.lmin, 1000);
     track->DrawCurve(c.scale, c.vlines, 200, 1000, 2, 1500, false, c.minor, 0, c.hminor);
     track->SetXY(50, 10, 1, "u");
     track->SetXY(5, 10, 2, "u");
-    track->RebuildScale = true;
+    track->SetRebuildScale(true);
     track->Paint();
-    track->RebuildCurveScale = true;
+    track->SetRebuildCurveScale(true);
     track->Paint();
     EXPECT_LE(track->height(), 1000 + 1000 + 300) << c.scale << " " << c.zoom;
   }
@@ -236,8 +240,8 @@ TEST_F(DepthTest, IntersectionPairsBeforeEachCrossing) {
   const int ax[] = {10, 12, 14, 16, 60, 62, 64, 66, 20, 22};
   const int bx[] = {40, 40, 40, 40, 40, 40, 40, 40, 40, 40};
   for (int i = 0; i < 10; ++i) {
-    a.push_back({ax[i], i * 10, 0, i * 2.0f, i * 10, 0});
-    b.push_back({bx[i], i * 10, 0, i * 2.0f, i * 10, 0});
+    a.push_back({ax[i], i * 10, 0, i * 2.0f, 0});
+    b.push_back({bx[i], i * 10, 0, i * 2.0f, 0});
   }
   const auto pairs = TGraphicControl3::Get_IntersectionPoints(a, b, 1);
   ASSERT_EQ(pairs.size(), 3);
@@ -263,9 +267,9 @@ TEST_F(DepthTest, ShadingAndReferencePicture) {
     track->SetXY(float((i / 8) % 5) * 10 + 5, d, 3, "%");
     track->SetXY(20 + i * 0.6f, d, 4, "rpm");
   }
-  track->RebuildScale = true;
+  track->SetRebuildScale(true);
   track->Paint();
-  const QImage& img = track->BackBuffer;
+  const QImage& img = track->BackBuffer();
   pixels::SaveArtefact(img, "depth_track");
   const int yellow = pixels::Count(img, Rgb(clYellow));
   EXPECT_GT(yellow, 1000);
@@ -276,7 +280,7 @@ TEST_F(DepthTest, ShadingAndReferencePicture) {
   EXPECT_EQ(ErrorLogBlocks(), 0);
 
   track->Print_rePaint();  // print mode keeps the shading
-  EXPECT_TRUE(track->PrintMode);
+  EXPECT_TRUE(track->PrintMode());
 }
 
 TEST_F(DepthTest, ColumnMappingTable) {
@@ -290,13 +294,13 @@ TEST_F(DepthTest, ColumnMappingTable) {
       {1, true, 1, 10.5f, 102},  // rounded: 0.5106 x 200 = 102.1
       {2, true, 1, 10, 100}};
   for (const auto& c : cases) {
-    track->XZoom = c.xzoom;
+    track->SetXZoom(c.xzoom);
     track->SetLogAndMin_MaxValue(c.log, 1, 100);
     EXPECT_EQ(track->ColumnOf(*track->FindCurve(c.curve), c.value), c.column)
         << c.curve << " " << c.log << " " << c.xzoom << " " << c.value;
   }
-  track->Logarithmic = false;
-  track->XZoom = 1.5f;
+  track->SetLogAndMin_MaxValue(false, 1, 100);
+  track->SetXZoom(1.5f);
   track->SetXY(25, 10, 1, "u");  // column 33 drawn at trunc(33 x 1.5 + 0.5) = 50
   EXPECT_EQ(track->FindCurve(1)->Points[0].X, 33);
 }
@@ -307,7 +311,7 @@ TEST_F(DepthTest, CommentsRefusedOnlyWhenPositionAndTextRepeat) {
   track->AddComment(10, "Casing point");
   track->AddComment(20, "Casing point");  // same text elsewhere is kept
   track->AddComment(10, "Kick");
-  ASSERT_EQ(track->CommentList.size(), 3);
-  EXPECT_EQ(track->CommentList[1].Y, 100);
-  EXPECT_EQ(track->CommentList[1].Position, 20);
+  ASSERT_EQ(track->CommentList().size(), 3);
+  EXPECT_EQ(track->CommentList()[1].Y, 100);
+  EXPECT_EQ(track->CommentList()[1].Position, 20);
 }

@@ -101,7 +101,7 @@ protected:
     viewer::ScreenObject& r = NewRecord(viewer::ObjectType::TimeGraph, id);
     auto* t = new TGraphicControl2(parent ? parent : host.get());
     t->setObjectName(r.Name);
-    t->ValuesPanel = panel;
+    t->SetValuesPanel(panel);
     for (const TimeCurve& c : curves)
       t->InitializeCurvesList(c.id, c.min, c.max, c.color, 1, c.title, c.unit, true, 2,
                               c.histogram, -1, -1, c.reversed, c.type, false, c.id % 2 == 0,
@@ -118,7 +118,7 @@ protected:
     r.EndDepth = float(topDepth + 500);
     auto* t = new TGraphicControl3(host.get());
     t->setObjectName(r.Name);
-    t->ValuesPanel = panel;
+    t->SetValuesPanel(panel);
     t->InitializeCurvesList(21, 0, 150, 0x0000FF, 2, QStringLiteral("GR"), QStringLiteral("API"),
                             false, 0, false, -1, -1, true, false, true, false, 0, false, 1, 3,
                             0x123456);

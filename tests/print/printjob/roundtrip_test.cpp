@@ -128,10 +128,10 @@ TEST_F(RoundTripTest, TimeTracksKeepSamplesCommentsAndSettings) {
     EXPECT_EQ(r.startIndex, int32_t(kStart));
     ExpectSameGraphSettings(*scroll.Children[g], r);
     const TGraphicControl2& t = *tracks[g];
-    ASSERT_EQ(r.Curves.size(), t.CurveList.size());
-    const int64_t shift = t.StartTime - kStart;
-    for (size_t i = 0; i < t.CurveList.size(); ++i) {
-      const auto& w = *t.CurveList[i];
+    ASSERT_EQ(r.Curves.size(), t.CurveList().size());
+    const int64_t shift = t.StartTime() - kStart;
+    for (size_t i = 0; i < t.CurveList().size(); ++i) {
+      const auto& w = *t.CurveList()[i];
       ExpectSameCurveSettings(w, r.Curves[i], false);
       ASSERT_EQ(r.Curves[i].Points.size(), w.Points.size()) << "curve " << w.id;
       for (size_t k = 0; k < w.Points.size(); ++k) {
@@ -184,7 +184,7 @@ TEST_F(RoundTripTest, DepthTracksAtEveryScaleWriteEachSampleOnce) {
     ExpectSameGraphSettings(*scroll.Children[0], r);
     ASSERT_EQ(r.Curves.size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
-      const auto& w = *t->CurveList[i];
+      const auto& w = *t->CurveList()[i];
       ExpectSameCurveSettings(w, r.Curves[i], true);
       ASSERT_EQ(r.Curves[i].Points.size(), w.Points.size());
       for (size_t k = 0; k < w.Points.size(); ++k) {
@@ -253,8 +253,8 @@ TEST_F(RoundTripTest, ScrolledHistoryScreenCountsFromTheShownStart) {
   area.resize(240, 300);
   area.show();
   TGraphicControl2* t = AddTimeTrack(5, {{1, 0, 100, 0x0000FF}}, kStart, content);
-  t->HistoryScreen = true;
-  t->Zoom = 2.0f;
+  t->SetHistoryScreen(true);
+  t->SetZoom(2.0f);
   area.verticalScrollBar()->setValue(120);
   ASSERT_EQ(area.verticalScrollBar()->value(), 120);
   // 120 rows of 10 s at zoom 2: the shown start is 600 s after StartTime.

@@ -169,7 +169,7 @@ TEST_F(WriterTest, FirstChildDecidesTheJobType) {
 
 TEST_F(WriterTest, TracksWithoutDataAreWellFormed) {
   AddTimeTrack(5, {});
-  AddDepthTrack(11, 1, 0)->CurveList.clear();
+  AddDepthTrack(11, 1, 0)->Data().CurveList.clear();
   viewer::ScreenObject& bare = NewRecord(viewer::ObjectType::TimeGraph, 6);
   bare.Basefont.reset(); // a record whose file had no such block
   const QString job = Job();

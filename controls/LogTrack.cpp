@@ -1,0 +1,289 @@
+#include "controls/LogTrack.h"
+
+#include "common/ErrorLog.h"
+#include "controls/TrackDrawing.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+using namespace platform;
+using trackcommon::CurveSettings;
+
+TLogTrack::TLogTrack(QWidget* parent) : TTrackControl(parent) { Canvas.SetImage(&m_BackBuffer); }
+
+TLogTrack::~TLogTrack() {
+  Canvas.Release();
+  // The labels belong to the values panel and the shapes to the parent that
+  // shows them; a track that goes only takes them off the screen.
+  if (m_ReadoutLine)
+    m_ReadoutLine->hide();
+  if (m_ZoomFrame)
+    m_ZoomFrame->hide();
+}
+
+// Called inside a catch block: logs the exception being handled.
+void TLogTrack::LogFailure(const char* method) {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    ErrorLog(objectName(), QString::fromLatin1(method), QString::fromLocal8Bit(e.what()),
+             QString::fromStdString(trackdraw::ExceptionClassName(e)));
+  } catch (...) {
+    ErrorLog(objectName(), QString::fromLatin1(method), QStringLiteral("Unknown exception"),
+             QStringLiteral("UnKnown"));
+  }
+}
+
+float TLogTrack::GetLogarithmicOf(float value, float min, float max) {
+  return trackmodel::GetLogarithmicOf(value, min, max);
+}
+
+int TLogTrack::GetIntFromFloat(float v, int& scale) {
+  return trackmodel::GetIntFromFloat(v, scale);
+}
+
+// ---------------------------------------------------------------- configuration
+
+void TLogTrack::SetLabels(const TFont& baseFont, const TFont& commentFont, const TFont& valueFont,
+                          const TFont& curveTextFont) {
+  m_BaseFont = baseFont;
+  m_CommentFont = commentFont;
+  m_CurveTextFont = curveTextFont;
+  SetValueFont(valueFont);
+}
+
+void TLogTrack::SetValueFont(const TFont& font) {
+  m_ValueFont = font;
+  for (CurveSettings* c : AllSettings())
+    if (c->ValueLabel)
+      StyleLabel(c->ValueLabel, m_ValueFont, c->Color);
+}
+
+void TLogTrack::SetLogAndMin_MaxValue(bool logarithmic, float min, float max) {
+  Geometry().Log.Set(logarithmic, min, max);
+}
+
+void TLogTrack::Modify_Curve(int id, float min, float max, TColor Color, int LineThickness,
+                             const QString& CurveTitle, bool ApplyPrecision, int Precision,
+                             bool IsReversed, bool HideCurve, int Curve_Style, int Hashering_Style,
+                             TColor Hashering_Color, bool IsHistogram, int XHistogramInterval,
+                             int YHistogramInterval) {
+  if (CurveSettings* c = FindSettings(id))
+    trackcommon::ModifyCurve(*c, min, max, Color, LineThickness, CurveTitle, ApplyPrecision,
+                             Precision, IsReversed, HideCurve, Curve_Style, Hashering_Style,
+                             Hashering_Color, IsHistogram, XHistogramInterval,
+                             YHistogramInterval);
+}
+
+void TLogTrack::SetGridColorThickness(TColor gridColor, int gridThickness,
+                                      TColor minorGridColor) {
+  m_GridColor = gridColor;
+  m_GridThickness = gridThickness;
+  m_MinorGridColor = minorGridColor;
+}
+
+// ---------------------------------------------------------------- labels and shapes
+
+void TLogTrack::StyleLabel(QLabel* label, const TFont& font, TColor color) {
+  if (!label)
+    return;
+  label->setFont(font.ToQFont());
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::WindowText, TColorToQColor(color));
+  label->setPalette(pal);
+  label->setAutoFillBackground(false);
+  label->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TLogTrack::EnsureShapes() {
+  QWidget* p = parentWidget();
+  if (!p)
+    return;
+  if (!m_ReadoutLine) {
+    m_ReadoutLine = new trackdraw::TTrackShape(p);
+    m_ReadoutLine->setProperty("Tag", 5);
+    m_ReadoutLine->SetFilled(true);
+  } else if (m_ReadoutLine->parentWidget() != p) {
+    m_ReadoutLine->setParent(p);
+  }
+  if (!m_ZoomFrame) {
+    m_ZoomFrame = new trackdraw::TTrackShape(p);
+    m_ZoomFrame->move(x() - 1, y() - 1);
+  } else if (m_ZoomFrame->parentWidget() != p) {
+    m_ZoomFrame->setParent(p);
+  }
+}
+
+void TLogTrack::ShowZoomFrame() {
+  EnsureShapes();
+  if (!m_ZoomFrame)
+    return;
+  if (Geometry().Zoom > 1.0f) {
+    m_ZoomFrame->SetPen(m_BaseFont.Color, 3);
+    m_ZoomFrame->setGeometry(x() - 2, y() - 2, width() + 4, height() + 4);
+    m_ZoomFrame->show();
+    m_ZoomFrame->raise();
+    raise();
+  } else {
+    m_ZoomFrame->hide();
+  }
+}
+
+void TLogTrack::MakeFirstLabelLayout(QLabel* first) {
+  if (!first)
+    return;
+  TFont f = m_ValueFont;
+  f.Color = m_BaseFont.Color;
+  StyleLabel(first, f, f.Color);
+  if (m_ValuesPanel && first->parentWidget() != m_ValuesPanel) {
+    first->setParent(m_ValuesPanel);
+    first->hide();
+  }
+  const int h = QFontMetrics(first->font()).height();
+  first->setGeometry(0, 0, first->width(), h);
+  m_NextLabelTop = h + 1;
+  m_ValuesHeight = h;
+  EnsureShapes();
+}
+
+void TLogTrack::AddValueLabel(CurveSettings& c, bool keepHeaderHeight) {
+  QLabel* label = new QLabel(m_ValuesPanel ? m_ValuesPanel.data() : static_cast<QWidget*>(this));
+  label->setProperty("Tag", c.id + 100);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->hide();
+  StyleLabel(label, m_ValueFont, c.Color);
+  const int h = QFontMetrics(label->font()).height();
+  label->setGeometry(0, m_NextLabelTop, 0, h);
+  m_NextLabelTop += h + 1;
+  m_ValuesHeight += h;
+  c.ValueLabel = label;
+  if (!keepHeaderHeight && m_ValuesPanel)
+    m_ValuesPanel->resize(m_ValuesPanel->width(), m_ValuesHeight);
+}
+
+void TLogTrack::HideValues() {
+  if (m_ReadoutLine)
+    m_ReadoutLine->hide();
+  if (m_ValuesPanel)
+    m_ValuesPanel->hide();
+}
+
+// ---------------------------------------------------------------- picture
+
+namespace {
+
+// A picture of w x h over rows (shared, so that copies of the picture stay
+// valid after the track moves to a larger block).
+QImage PictureOver(const std::shared_ptr<uchar[]>& rows, int w, int h) {
+  auto* keep = new std::shared_ptr<uchar[]>(rows);
+  return QImage(
+      rows.get(), w, h, qsizetype(w) * 4, QImage::Format_RGB32,
+      [](void* info) { delete static_cast<std::shared_ptr<uchar[]>*>(info); }, keep);
+}
+
+} // namespace
+
+void TLogTrack::ResizeBackBuffer(int w, int h, bool keepPixels) {
+  Canvas.Release();
+  w = std::max(w, 0);
+  h = std::clamp(h, 0, kMaxHeight);
+  if (m_BackBuffer.width() == w && m_BackBuffer.height() == h && !m_BackBuffer.isNull())
+    return;
+  if (w < 1 || h < 1) {
+    m_BackBuffer = QImage();
+    m_rows.reset();
+    m_rowCapacity = 0;
+    Canvas.SetImage(&m_BackBuffer);
+    return;
+  }
+  // A copy of the picture taken by a caller makes the next drawing detach
+  // the picture from its rows; then they are not ours to grow into.
+  const bool sameRows = keepPixels && m_rows && !m_BackBuffer.isNull() &&
+                        m_BackBuffer.constBits() == m_rows.get() &&
+                        m_BackBuffer.width() == w && h <= m_rowCapacity;
+  const int kept = keepPixels && !m_BackBuffer.isNull() ? std::min(h, m_BackBuffer.height()) : 0;
+  const int keptWidth = kept > 0 ? std::min(w, m_BackBuffer.width()) : 0;
+  if (!sameRows) {
+    // Growth takes twice the rows it needs (up to the limit); a new layout
+    // takes what it asks for. Rows not yet shown are never touched, so the
+    // system commits them only when they are.
+    const int capacity = keepPixels ? std::min(kMaxHeight, std::max(h, 2 * m_BackBuffer.height()))
+                                    : h;
+    std::shared_ptr<uchar[]> rows(new (std::nothrow) uchar[size_t(capacity) * w * 4]);
+    if (!rows) {
+      m_BackBuffer = QImage();
+      m_rows.reset();
+      m_rowCapacity = 0;
+      Canvas.SetImage(&m_BackBuffer);
+      return;
+    }
+    for (int y = 0; y < kept; ++y)
+      std::memcpy(rows.get() + size_t(y) * w * 4, m_BackBuffer.constScanLine(y),
+                  size_t(keptWidth) * 4);
+    m_rows = std::move(rows);
+    m_rowCapacity = capacity;
+  }
+  QImage img = PictureOver(m_rows, w, h);
+  const QRgb fill = TColorToQRgb(m_BackColor);
+  for (int y = 0; y < h; ++y) {
+    if (sameRows && y < kept)
+      continue;
+    QRgb* line = reinterpret_cast<QRgb*>(m_rows.get() + size_t(y) * w * 4);
+    std::fill(line + (y < kept ? keptWidth : 0), line + w, fill);
+  }
+  m_BackBuffer = img;
+  Canvas.SetImage(&m_BackBuffer);
+}
+
+// ---------------------------------------------------------------- grid
+
+void TLogTrack::SetMinorGridPen(int W) {
+  // A grid setting of zero or less gives no lines of that kind rather than
+  // a division by zero.
+  m_MajorStep = m_VerticalLines > 0 ? W / m_VerticalLines : 0;
+  Canvas.Pen.Width = m_PrintMode ? m_GridThickness / 2 : 1;
+  Canvas.Pen.Color = m_MinorGridColor;
+  switch (m_MinorGridStyle) {
+    case 0: Canvas.Pen.Style = platform::psDashDot; break;
+    case 1: Canvas.Pen.Style = platform::psDot; break;
+    case 2: Canvas.Pen.Style = platform::psDash; break;
+    default: break;
+  }
+  m_MinorStep =
+      (m_MajorStep > 0 && m_MinorGridLines + 1 > 0) ? m_MajorStep / (m_MinorGridLines + 1) : 0;
+}
+
+void TLogTrack::DrawMinorColumns(int W, int from, int to, int patternStart, float logMin,
+                                 float logMax) {
+  const bool patterned = Canvas.Pen.Style != platform::psSolid || Canvas.Pen.Width > 1;
+  auto vline = [&](int x) {
+    Canvas.MoveTo(x, patterned ? patternStart : from);
+    Canvas.LineTo(x, to);
+  };
+  if (Geometry().Log.Logarithmic) {
+    // Decades run from the scale minimum; one below 1 would never advance.
+    if (Geometry().Log.LogMinInt < 1)
+      return;
+    for (int64_t d = Geometry().Log.LogMinInt; d <= Geometry().Log.LogMaxInt; d *= 10) {
+      if (GetLogarithmicOf(float(d), logMin, logMax) * W < 0)
+        continue;
+      for (int64_t m = 2 * d; m < 10 * d; m += d)
+        vline(trackdraw::TruncPixel(GetLogarithmicOf(float(m) * 0.1f, logMin, logMax) * W));
+    }
+  } else if (m_MajorStep > 0) {
+    m_MajorPositions.clear();
+    for (int x = 0; x <= W; x += m_MajorStep)
+      m_MajorPositions.push_back(x);
+    if (m_MinorStep > 0)
+      for (size_t i = 0; i + 1 < m_MajorPositions.size(); ++i) {
+        const int p = m_MajorPositions[i], q = m_MajorPositions[i + 1];
+        for (int x = p + m_MinorStep; x < q - m_MinorStep + 2; x += m_MinorStep)
+          vline(x);
+      }
+  }
+}
+

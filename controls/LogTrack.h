@@ -1,0 +1,279 @@
+#pragma once
+// The base class of the time and depth tracks: the picture and its canvas,
+// the grid, the appearance, the rebuild flags and the values read-out. The
+// data and its arithmetic live in the derived class's model
+// (controls/TrackModel.h).
+#include "controls/TrackCommon.h"
+#include "controls/TrackDrawing.h"
+#include "controls/TrackModel.h"
+#include "platform/Canvas.h"
+#include "platform/Color.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QLabel;
+namespace trackdraw {
+class TTrackShape;
+}
+
+// What a time track and a depth track hold alike: the back buffer and its
+// canvas, the grid, the appearance, the rebuild flags and the values
+// read-out with its labels and shapes. The data and its arithmetic are the
+// derived class's model; the track along its own axis is the derived class's.
+class TLogTrack : public trackcommon::TTrackControl {
+  Q_OBJECT
+public:
+  // Growth stops here: one week at 10 s per pixel (60540 rows) still fits.
+  static constexpr int kMaxHeight = 65536;
+  static constexpr int kCurveTitleLength = trackcommon::kCurveTitleLength;
+
+  explicit TLogTrack(QWidget* parent = nullptr);
+  ~TLogTrack() override;
+
+  // Configuration. The track keeps its own copies of the fonts; the font
+  // setters restyle the labels that use them, and the next drawing uses the
+  // new fonts.
+  void SetBrushColor(TColor color) { m_BackColor = color; }
+  void SetGridColorThickness(TColor gridColor, int gridThickness, TColor minorGridColor);
+  void SetLabels(const platform::TFont& baseFont, const platform::TFont& commentFont,
+                 const platform::TFont& valueFont, const platform::TFont& curveTextFont);
+  void SetBaseFont(const platform::TFont& font) { m_BaseFont = font; }
+  void SetCommentFont(const platform::TFont& font) { m_CommentFont = font; }
+  void SetValueFont(const platform::TFont& font);
+  void SetCurveTextFont(const platform::TFont& font) { m_CurveTextFont = font; }
+  void SetLogAndMin_MaxValue(bool logarithmic, float min, float max);
+  // Replaces the edited settings of curve id; no curve of that id, no edit.
+  void Modify_Curve(int id, float min, float max, TColor Color, int LineThickness,
+                    const QString& CurveTitle, bool ApplyPrecision, int Precision, bool IsReversed,
+                    bool HideCurve, int Curve_Style, int Hashering_Style, TColor Hashering_Color,
+                    bool IsHistogram, int XHistogramInterval, int YHistogramInterval);
+  void HideValues();
+
+  // Helpers.
+  static float GetLogarithmicOf(float value, float min, float max);
+  static int GetIntFromFloat(float v, int& scale);
+
+  // The picture: the whole track at its current size. Drawing goes on after
+  // a read; copy the picture to keep it as it was.
+  const QImage& BackBuffer() const {
+    Canvas.Release();
+    return m_BackBuffer;
+  }
+
+  // Grid and size, as the last DrawCurve laid them out.
+  float Zoom() const { return Geometry().Zoom; }
+  void SetZoom(float zoom) { Geometry().Zoom = zoom; }
+  int VerticalLines() const { return m_VerticalLines; }
+  int MajorStep() const { return m_MajorStep; }
+  int MinorGridLines() const { return m_MinorGridLines; }
+  int MinorStep() const { return m_MinorStep; }
+  int HMinorGridLines() const { return m_HMinorGridLines; }
+  float HMinorStep() const { return m_HMinorStep; }
+  int MinorGridStyle() const { return m_MinorGridStyle; }
+  int CurveCount() const { return m_CurveCount; }
+  bool GridReady() const { return m_GridReady; }
+  QRect ControlRect() const { return m_ControlRect; }
+
+  // Appearance.
+  TColor BackColor() const { return m_BackColor; }
+  TColor GridColor() const { return m_GridColor; }
+  int GridThickness() const { return m_GridThickness; }
+  TColor MinorGridColor() const { return m_MinorGridColor; }
+  bool HideGridValue() const { return m_HideGridValue; }
+  const platform::TFont& BaseFont() const { return m_BaseFont; }
+  const platform::TFont& CommentFont() const { return m_CommentFont; }
+  const platform::TFont& ValueFont() const { return m_ValueFont; }
+  const platform::TFont& CurveTextFont() const { return m_CurveTextFont; }
+
+  // Logarithmic scale.
+  bool Logarithmic() const { return Geometry().Log.Logarithmic; }
+  int LogMinInt() const { return Geometry().Log.LogMinInt; }
+  int LogMinScale() const { return Geometry().Log.LogMinScale; }
+  int LogMaxInt() const { return Geometry().Log.LogMaxInt; }
+  int LogMaxScale() const { return Geometry().Log.LogMaxScale; }
+
+  // Flags: a set rebuild flag makes the next paint rebuild the picture.
+  bool RebuildScale() const { return m_RebuildScale; }
+  void SetRebuildScale(bool on) { m_RebuildScale = on; }
+  bool RebuildCurveScale() const { return m_RebuildCurveScale; }
+  void SetRebuildCurveScale(bool on) { m_RebuildCurveScale = on; }
+  bool FullRedrawPending() const { return m_FullRedrawPending; }
+  void SetFullRedrawPending(bool on) { m_FullRedrawPending = on; }
+  bool PaintIdle() const { return m_PaintIdle; }
+  bool PrintMode() const { return m_PrintMode; }
+
+  // Values read-out. The panel belongs to the creator; the labels live in
+  // it and go with it, the shapes live in the track's parent and go with it.
+  QWidget* ValuesPanel() const { return m_ValuesPanel; }
+  void SetValuesPanel(QWidget* panel) { m_ValuesPanel = panel; }
+  trackdraw::TTrackShape* ReadoutLine() const { return m_ReadoutLine; }
+  trackdraw::TTrackShape* ZoomFrame() const { return m_ZoomFrame; }
+  int NextLabelTop() const { return m_NextLabelTop; }
+  int ValuesHeight() const { return m_ValuesHeight; }
+  int ValuesWidth() const { return m_ValuesWidth; }
+  int ValuesLeft() const { return m_ValuesLeft; }
+
+protected:
+  // The derived class's model: width, zoom and log scale.
+  virtual trackmodel::TTrackGeometry& Geometry() = 0;
+  const trackmodel::TTrackGeometry& Geometry() const {
+    return const_cast<TLogTrack*>(this)->Geometry();
+  }
+  // The settings of curve id, or nullptr.
+  virtual trackcommon::CurveSettings* FindSettings(int id) = 0;
+  // Every curve's settings, in header order.
+  virtual std::vector<trackcommon::CurveSettings*> AllSettings() = 0;
+
+  // Major and minor column steps of a grid of this width, and the minor
+  // grid's pen.
+  void SetMinorGridPen(int width);
+  // The minor vertical lines on rows from to to: inside each decade of a
+  // log scale from logMin to logMax, else between the major columns (kept
+  // in m_MajorPositions). Patterned lines start at patternStart.
+  void DrawMinorColumns(int width, int from, int to, int patternStart, float logMin,
+                        float logMax);
+  // The picture at w x h (clamped to kMaxHeight rows), keeping what was
+  // drawn when keepPixels is set; the canvas is released.
+  void ResizeBackBuffer(int w, int h, bool keepPixels);
+  // The read-out line and zoom frame in the track's parent (none without one).
+  void EnsureShapes();
+  // The frame around a zoomed-in track, on its parent.
+  void ShowZoomFrame();
+  // A read-out label in font and colour.
+  static void StyleLabel(QLabel* label, const platform::TFont& font, TColor color);
+  // Puts the first label of the values panel (the time or depth label) at
+  // its top and starts the running layout under it.
+  void MakeFirstLabelLayout(QLabel* first);
+  // A value label for curve c in the values panel below the labels there.
+  void AddValueLabel(trackcommon::CurveSettings& c, bool keepHeaderHeight);
+  // Called inside a catch block: logs the exception being handled.
+  void LogFailure(const char* method);
+  // Keeps Geometry().Width equal to the widget's width.
+  void SyncWidth() { Geometry().Width = width(); }
+
+  QImage m_BackBuffer;
+  // The drawing surface on m_BackBuffer; it stays open between samples.
+  mutable platform::TCanvas Canvas;
+  // The rows behind m_BackBuffer: a growing picture takes more rows than it
+  // shows, so that most growth steps copy nothing.
+  std::shared_ptr<uchar[]> m_rows;
+  int m_rowCapacity = 0;
+
+  int m_VerticalLines = 0, m_MajorStep = 0, m_MinorGridLines = 0, m_MinorStep = 0;
+  int m_HMinorGridLines = 0;
+  float m_HMinorStep = 0;
+  int m_MinorGridStyle = 0;
+  std::vector<int> m_MajorPositions;
+  int m_CurveCount = 0;
+  bool m_GridReady = false;
+  QRect m_ControlRect;
+
+  TColor m_BackColor = 0;
+  TColor m_GridColor = 0;
+  int m_GridThickness = 0;
+  TColor m_MinorGridColor = 0;
+  bool m_HideGridValue = false;
+  platform::TFont m_BaseFont, m_CommentFont, m_ValueFont, m_CurveTextFont;
+
+  bool m_RebuildScale = false;
+  bool m_RebuildCurveScale = false;
+  bool m_FullRedrawPending = false;
+  bool m_PaintIdle = true;
+  bool m_PrintMode = false;
+
+  QPointer<QWidget> m_ValuesPanel;
+  QPointer<trackdraw::TTrackShape> m_ReadoutLine;
+  QPointer<trackdraw::TTrackShape> m_ZoomFrame;
+  int m_NextLabelTop = 0, m_ValuesHeight = 0, m_ValuesWidth = 0, m_ValuesLeft = 0;
+};
+
+// A log track over its data model: the model, the curve list's lookups and
+// the registration of curves, alike for both tracks.
+template <class Model>
+class TModelTrack : public TLogTrack {
+public:
+  using TModel = Model;
+  using point_struct = typename Model::point_struct;
+  using message_struct = typename Model::message_struct;
+  using CurveObj = typename Model::CurveObj;
+  using IntersectionPair = trackcommon::IntersectionPair;
+
+  explicit TModelTrack(QWidget* parent = nullptr) : TLogTrack(parent) {}
+
+  // The same as the positional InitializeCurvesList, from a settings
+  // record (its label and dash phase are the track's to set).
+  void InitializeCurvesList(const trackcommon::CurveSettings& settings, bool keepHeaderHeight) {
+    if (m_model.CurveList.empty())
+      MakeFirstCurveLayout();
+    auto c = std::make_unique<CurveObj>();
+    static_cast<trackcommon::CurveSettings&>(*c) = settings;
+    c->CurveTitle = settings.CurveTitle.left(kCurveTitleLength);
+    c->ValueLabel = nullptr;
+    c->DashPhase = 0;
+    AddValueLabel(*c, keepHeaderHeight);
+    m_model.CurveList.push_back(std::move(c));
+  }
+  CurveObj* FindCurve(int id) const { return m_model.FindCurve(id); }
+
+  // Rebuilds the back buffer when a rebuild flag asks for it; paintEvent
+  // runs it before copying. The print variant keeps print rules from then on.
+  void Paint() { Repaint(false); }
+  void Print_rePaint() { Repaint(true); }
+  // One curve redrawn on the picture with rows from its positions (scale)
+  // or columns from its values (curve scale).
+  void RedrawGraph_ScaleChanged(CurveObj* curve, int penWidth, TColor penColor, int penStyle,
+                                bool drawWrap) {
+    RedrawOnBuffer(curve, penWidth, penColor, penStyle, drawWrap, true);
+  }
+  void RedrawGraph_CurveScalechanged(CurveObj* curve, int penWidth, TColor penColor,
+                                     int penStyle, bool drawWrap) {
+    RedrawOnBuffer(curve, penWidth, penColor, penStyle, drawWrap, false);
+  }
+
+  static int GetIndexofPoint_byYposition(int y, const std::vector<point_struct>& points) {
+    return trackcommon::GetIndexofPoint_byYposition(y, points);
+  }
+
+  // The data: curves, points, comments, the track's axis and arithmetic.
+  const Model& Data() const { return m_model; }
+  Model& Data() { return m_model; }
+  const std::vector<std::unique_ptr<CurveObj>>& CurveList() const { return m_model.CurveList; }
+  const std::vector<message_struct>& CommentList() const { return m_model.CommentList; }
+
+protected:
+  // The first label of the values panel and the shapes, made with the
+  // first curve.
+  virtual void MakeFirstCurveLayout() = 0;
+  virtual void Repaint(bool print) = 0;
+  virtual void RedrawOnBuffer(CurveObj* curve, int penWidth, TColor penColor, int penStyle,
+                              bool drawWrap, bool fromAxis) = 0;
+  // The labels live in the values panel, which deletes them; they only
+  // leave the screen with the track.
+  void HideLabels(QLabel* first) {
+    Canvas.Release();
+    for (auto& c : m_model.CurveList)
+      if (c->ValueLabel)
+        c->ValueLabel->hide();
+    if (first)
+      first->hide();
+  }
+
+  Model m_model;
+
+private:
+  trackmodel::TTrackGeometry& Geometry() override { return m_model; }
+  trackcommon::CurveSettings* FindSettings(int id) override { return FindCurve(id); }
+  std::vector<trackcommon::CurveSettings*> AllSettings() override {
+    std::vector<trackcommon::CurveSettings*> all;
+    for (auto& c : m_model.CurveList)
+      all.push_back(c.get());
+    return all;
+  }
+};

@@ -1,0 +1,130 @@
+#include "controls/TrackModel.h"
+
+#include "controls/TrackDrawing.h"
+
+#include <cmath>
+#include <limits>
+
+using trackdraw::TruncPixel;
+
+namespace trackmodel {
+
+int GetIntFromFloat(float v, int& scale) {
+  if (!(v > 0))
+    return 0;
+  v = trackcommon::ScaleToWhole(v, scale);
+  if (!(v < 2147483520.0f))
+    return std::numeric_limits<int>::max();
+  return static_cast<int>(v);
+}
+
+float GetLogarithmicOf(float value, float min, float max) {
+  if (!(value > 0) || !(min > 0) || !(max > 0))
+    return 0;
+  const float span = std::log10(max) - std::log10(min);
+  if (span == 0 || !std::isfinite(span))
+    return 0;
+  return (std::log10(value) - std::log10(min)) / span;
+}
+
+void TLogScale::Set(bool logarithmic, float min, float max) {
+  Logarithmic = logarithmic;
+  LogMinInt = GetIntFromFloat(min, LogMinScale);
+  LogMaxInt = GetIntFromFloat(max, LogMaxScale);
+}
+
+// ---------------------------------------------------------------- time track
+
+int TTimeTrackModel::RowOf(int64_t position) const {
+  return TruncPixel(static_cast<double>(position - HiddenSeconds) * Zoom / Ts() + 0.5);
+}
+
+int TTimeTrackModel::ColumnOf(const trackcommon::CurveSettings& c, float value) const {
+  const double w = Width;
+  int x;
+  if (Log.Logarithmic) {
+    x = TruncPixel(GetLogarithmicOf(value, Log.Min(), Log.Max()) * w / Xz());
+  } else {
+    const double k = (c.max == c.min) ? c.min : w / (double(c.max) - c.min);
+    x = TruncPixel((double(value) - c.min) * k / Xz() + 0.5);
+  }
+  // Mirrored within the unzoomed width so that x * XZoom stays on the track.
+  if (c.IsReversed)
+    x = UnzoomedWidth() - x;
+  return x;
+}
+
+int64_t TTimeTrackModel::TimeOfRow(int row) const {
+  const float zoom = Zoom > 0 ? Zoom : 1.0f;
+  return int64_t(TruncPixel(row / zoom)) * Ts() + TopTime();
+}
+
+void TTimeTrackModel::DropHidden() {
+  const int64_t top = TopTime();
+  for (auto& c : CurveList) {
+    auto& P = c->Points;
+    // Points are in arrival order, which for line curves is time order;
+    // histograms and text curves may hold older times later on, so count
+    // only the leading run that is wholly before the start.
+    size_t n = 0;
+    while (n < P.size() && P[n].Time < top)
+      ++n;
+    if (n > 0 && c->CurveType == 0)
+      --n;  // the last earlier point carries the line into the picture
+    if (n == 0)
+      continue;
+    P.erase(P.begin(), P.begin() + static_cast<std::ptrdiff_t>(n));
+    if (c->WrapPoints.size() >= n)
+      c->WrapPoints.erase(c->WrapPoints.begin(),
+                          c->WrapPoints.begin() + static_cast<std::ptrdiff_t>(n));
+    if (c->Texts.size() >= n)
+      c->Texts.erase(c->Texts.begin(), c->Texts.begin() + static_cast<std::ptrdiff_t>(n));
+  }
+  std::erase_if(CommentList, [&](const message_struct& m) { return m.Time < top; });
+}
+
+size_t TTimeTrackModel::HeldBytes() const {
+  size_t bytes = CommentList.capacity() * sizeof(message_struct);
+  for (const auto& c : CurveList) {
+    bytes += sizeof(CurveObj) + c->Points.capacity() * sizeof(point_struct) +
+             c->WrapPoints.capacity() * sizeof(wrap_struct) +
+             c->Texts.capacity() * sizeof(QString);
+    for (const QString& t : c->Texts)
+      bytes += static_cast<size_t>(t.capacity()) * sizeof(QChar);
+  }
+  return bytes;
+}
+
+// ---------------------------------------------------------------- depth track
+
+bool TDepthTrackModel::ScaleUsable() const { return DepthScale > 0 && std::isfinite(DepthScale); }
+
+float TDepthTrackModel::EffectiveXZoom() const {
+  return XZoom > 0 && std::isfinite(XZoom) ? XZoom : 1.0f;
+}
+
+int TDepthTrackModel::DrawnX(int x) const { return TruncPixel(x * EffectiveXZoom() + 0.5); }
+
+int TDepthTrackModel::RowOf(float position) const {
+  // No rows without a usable scale: the samples are kept for a later one.
+  if (!ScaleUsable())
+    return 0;
+  return TruncPixel(position * Zoom / DepthScale + 0.5);
+}
+
+int TDepthTrackModel::ColumnOf(const trackcommon::CurveSettings& c, float value) const {
+  const int W = Width;
+  const float xz = EffectiveXZoom();
+  int x;
+  if (Log.Logarithmic) {
+    x = TruncPixel(GetLogarithmicOf(value, Log.Min(), Log.Max()) * W / xz + 0.5);
+  } else {
+    const float k = c.max != c.min ? W / (c.max - c.min) : c.min;
+    x = TruncPixel((value - c.min) * k / xz + 0.5);
+  }
+  if (c.IsReversed)
+    x = W - x;
+  return x;
+}
+
+} // namespace trackmodel

@@ -1,0 +1,158 @@
+#pragma once
+// The data of a log track without its widget: the curves with their points,
+// the comments, the row and column arithmetic and the log scale. The track
+// widgets draw from it; the screen window, the print job writer and the
+// tests read it, and can build one without any widget.
+#include "controls/TrackCommon.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace trackmodel {
+
+// Integer part of v after multiplying it by ten until it reaches 1 (at most
+// nine times), scale the multiplier; 0 with scale untouched where v is not
+// above zero; saturates at the largest int.
+int GetIntFromFloat(float v, int& scale);
+
+// Fraction of the way from min to max on a log scale; 0 where the scale or
+// the value has no logarithm.
+float GetLogarithmicOf(float value, float min, float max);
+
+// The track-wide value range of a logarithmic track, each end kept as an
+// integer with its power-of-ten multiplier.
+struct TLogScale {
+  bool Logarithmic = false;
+  int LogMinInt = 0, LogMinScale = 0, LogMaxInt = 0, LogMaxScale = 0;
+
+  void Set(bool logarithmic, float min, float max);
+  float Min() const { return static_cast<float>(LogMinInt) / (LogMinScale == 0 ? 1 : LogMinScale); }
+  float Max() const { return static_cast<float>(LogMaxInt) / (LogMaxScale == 0 ? 1 : LogMaxScale); }
+};
+
+// What both tracks' arithmetic needs of the picture: its width in pixels,
+// the vertical zoom and the log scale.
+struct TTrackGeometry {
+  int Width = 0;
+  float Zoom = 1.0f;
+  TLogScale Log;
+};
+
+// One point of a wrap-around trace; the sample's value, position and time
+// are those of the curve point with the same index.
+struct wrap_struct {
+  int X = 0;  // column before horizontal zoom, left of the track
+  int Y = 0;  // row
+};
+
+// ---------------------------------------------------------------- time track
+
+class TTimeTrackModel : public TTrackGeometry {
+public:
+  // 32 bytes: histogram curves use BarSpan, text curves LabelPosition; the
+  // label texts of text curves are kept beside the points (Texts).
+  struct point_struct {
+    int X = 0;  // column before horizontal zoom
+    int Y = 0;  // row; a histogram bar of this point ends here too
+    float Value = 0;
+    int Position = 0;  // seconds from StartTime
+    int64_t Time = 0;  // wall-clock epoch seconds
+    union {
+      int BarSpan = 0;    // histogram: position span merged into the bar
+      int LabelPosition;  // text curve: position of the last drawn label
+    };
+  };
+
+  struct message_struct {
+    int Position = 0;
+    QString Text;
+    int X = 0;
+    int Y = 0;
+    int64_t Time = 0;
+  };
+
+  struct CurveObj : trackcommon::CurveSettings {
+    std::vector<point_struct> Points;
+    std::vector<wrap_struct> WrapPoints;  // line curves, one per point
+    std::vector<QString> Texts;           // text curves, one per point
+  };
+
+  std::vector<std::unique_ptr<CurveObj>> CurveList;
+  std::vector<message_struct> CommentList;
+  int LastPosition = 0;
+  int TimeScale = 0;
+  int XZoom = 1;
+  int64_t StartTime = 0;
+  int64_t EndTime = 0;
+  // Seconds after StartTime that the picture no longer shows: a track at
+  // its height limit drops its oldest rows, and row 0 then lies this much
+  // after StartTime. Positions keep counting from StartTime.
+  int64_t HiddenSeconds = 0;
+
+  CurveObj* FindCurve(int id) const { return trackcommon::FindCurve(CurveList, id); }
+  // Divisors as drawn: a time scale below 1 second per pixel counts as 1, a
+  // horizontal zoom outside 1 to 1000 as its nearest end.
+  int Ts() const { return TimeScale < 1 ? 1 : TimeScale; }
+  int Xz() const { return std::clamp(XZoom, 1, 1000); }
+  int UnzoomedWidth() const { return Width / Xz(); }
+  // Row of a position and unzoomed column of a line value.
+  int RowOf(int64_t position) const;
+  int ColumnOf(const trackcommon::CurveSettings& curve, float value) const;
+  // The time at a row.
+  int64_t TimeOfRow(int row) const;
+  // Time of row 0.
+  int64_t TopTime() const { return StartTime + HiddenSeconds; }
+  // Drops every point and comment older than row 0, keeping each line
+  // curve's last earlier point so that its line still enters the picture.
+  void DropHidden();
+  // Bytes the curves and comments hold.
+  size_t HeldBytes() const;
+};
+
+// ---------------------------------------------------------------- depth track
+
+class TDepthTrackModel : public TTrackGeometry {
+public:
+  struct point_struct {
+    int X = 0;  // column before horizontal zoom
+    int Y = 0;  // row
+    float Value = 0;
+    float Position = 0;  // depth units below TopDepth
+    int BarSpan = 0;
+  };
+
+  struct message_struct {
+    int Position = 0;
+    QString Text;
+    int X = 0;
+    int Y = 0;
+  };
+
+  struct CurveObj : trackcommon::CurveSettings {
+    std::vector<point_struct> Points;
+    std::vector<wrap_struct> WrapPoints;
+  };
+
+  std::vector<std::unique_ptr<CurveObj>> CurveList;
+  std::vector<message_struct> CommentList;
+  float MaxPosition = 0;
+  float DepthScale = 0;
+  float XZoom = 1.0f;
+  float TopDepth = 0;
+
+  CurveObj* FindCurve(int id) const { return trackcommon::FindCurve(CurveList, id); }
+  bool ScaleUsable() const;
+  float EffectiveXZoom() const;
+  // Column at which an unzoomed column is drawn.
+  int DrawnX(int x) const;
+  // Row of a depth offset (0 while DepthScale is unusable) and unzoomed
+  // column of a value.
+  int RowOf(float position) const;
+  int ColumnOf(const trackcommon::CurveSettings& curve, float value) const;
+};
+
+} // namespace trackmodel
