@@ -410,3 +410,71 @@ TEST(TimeTrackHelpers, IntersectionPairsLieBeforeCrossings) {
 }
 
 } // namespace
+
+namespace {
+
+// The data model stands alone: what the screen window, the print job and
+// the print program's columns compute from it needs no widget.
+TEST(TrackModels, RowsColumnsAndTimesWithoutAWidget) {
+  trackmodel::TTimeTrackModel m;
+  m.Width = 200;
+  m.TimeScale = 10;
+  m.StartTime = kStart;
+  trackcommon::CurveSettings c;
+  c.min = 0;
+  c.max = 100;
+  EXPECT_EQ(m.RowOf(600), 60);
+  EXPECT_EQ(m.RowOf(604), 60);
+  EXPECT_EQ(m.RowOf(605), 61);  // rounded
+  EXPECT_EQ(m.ColumnOf(c, 50), 100);
+  c.IsReversed = true;
+  EXPECT_EQ(m.ColumnOf(c, 25), 150);
+  m.XZoom = 2;
+  EXPECT_EQ(m.ColumnOf(c, 25), 75);  // mirrored within the unzoomed width
+  m.Zoom = 2;
+  EXPECT_EQ(m.RowOf(600), 120);
+  EXPECT_EQ(m.TimeOfRow(120), kStart + 600);
+  m.Log.Set(true, 1, 100);
+  c.IsReversed = false;
+  m.XZoom = 1;
+  EXPECT_EQ(m.ColumnOf(c, 10), 100);
+  EXPECT_EQ(m.ColumnOf(c, 0), 0);  // no logarithm: the left edge
+
+  // Hidden rows: row 0 moves on, positions keep counting from the start.
+  m.Zoom = 1;
+  m.HiddenSeconds = 3000;
+  EXPECT_EQ(m.TopTime(), kStart + 3000);
+  EXPECT_EQ(m.RowOf(3600), 60);
+  auto curve = std::make_unique<trackmodel::TTimeTrackModel::CurveObj>();
+  for (int s = 0; s <= 6000; s += 1000) {
+    trackmodel::TTimeTrackModel::point_struct p;
+    p.Position = s;
+    p.Time = kStart + s;
+    curve->Points.push_back(p);
+    curve->WrapPoints.push_back({-1, 0});
+  }
+  m.CurveList.push_back(std::move(curve));
+  m.CommentList.push_back({100, QStringLiteral("old"), 0, 0, kStart + 100});
+  m.CommentList.push_back({4000, QStringLiteral("new"), 0, 0, kStart + 4000});
+  m.DropHidden();
+  const auto& pts = m.CurveList[0]->Points;
+  ASSERT_EQ(pts.size(), 5u);  // 2000 carries the line in; 3000 to 6000 stay
+  EXPECT_EQ(pts[0].Position, 2000);
+  EXPECT_EQ(m.CurveList[0]->WrapPoints.size(), 5u);
+  ASSERT_EQ(m.CommentList.size(), 1u);
+  EXPECT_EQ(m.CommentList[0].Text, QStringLiteral("new"));
+
+  trackmodel::TDepthTrackModel d;
+  d.Width = 200;
+  d.DepthScale = 0.2f;
+  EXPECT_EQ(d.RowOf(20), 100);
+  d.DepthScale = 0;
+  EXPECT_EQ(d.RowOf(20), 0);  // no rows without a usable scale
+  d.XZoom = 1.5f;
+  EXPECT_EQ(d.DrawnX(33), 50);
+  c.max = 200;
+  d.XZoom = 1;
+  EXPECT_EQ(d.ColumnOf(c, 50), 50);
+}
+
+} // namespace
