@@ -10,6 +10,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 using namespace platform;
 using trackcommon::CurveSettings;
 
@@ -176,6 +178,18 @@ void TLogTrack::HideValues() {
 
 namespace {
 
+// A block of bytes for picture rows, from the system directly: tall pictures
+// are large, their rows are touched only as the track grows into them, and
+// huge pages keep first touches few.
+std::shared_ptr<uchar[]> RowBlock(size_t bytes) {
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED)
+    return nullptr;
+  madvise(p, bytes, MADV_HUGEPAGE);
+  return std::shared_ptr<uchar[]>(static_cast<uchar*>(p),
+                                  [bytes](uchar* q) { munmap(q, bytes); });
+}
+
 // A picture of w x h over rows (shared, so that copies of the picture stay
 // valid after the track moves to a larger block).
 QImage PictureOver(const std::shared_ptr<uchar[]>& rows, int w, int h) {
@@ -208,12 +222,16 @@ void TLogTrack::ResizeBackBuffer(int w, int h, bool keepPixels) {
   const int kept = keepPixels && !m_BackBuffer.isNull() ? std::min(h, m_BackBuffer.height()) : 0;
   const int keptWidth = kept > 0 ? std::min(w, m_BackBuffer.width()) : 0;
   if (!sameRows) {
-    // Growth takes twice the rows it needs (up to the limit); a new layout
-    // takes what it asks for. Rows not yet shown are never touched, so the
-    // system commits them only when they are.
-    const int capacity = keepPixels ? std::min(kMaxHeight, std::max(h, 2 * m_BackBuffer.height()))
-                                    : h;
-    std::shared_ptr<uchar[]> rows(new (std::nothrow) uchar[size_t(capacity) * w * 4]);
+    // The block takes rows up to the height limit: rows not yet shown are
+    // never touched, so the system commits them only when the track grows
+    // into them, and growth copies nothing. Where the system will not give
+    // that much, the rows asked for.
+    int capacity = kMaxHeight;
+    std::shared_ptr<uchar[]> rows = RowBlock(size_t(capacity) * w * 4);
+    if (!rows) {
+      capacity = h;
+      rows = RowBlock(size_t(capacity) * w * 4);
+    }
     if (!rows) {
       m_BackBuffer = QImage();
       m_rows.reset();
@@ -228,12 +246,14 @@ void TLogTrack::ResizeBackBuffer(int w, int h, bool keepPixels) {
     m_rowCapacity = capacity;
   }
   QImage img = PictureOver(m_rows, w, h);
-  const QRgb fill = TColorToQRgb(m_BackColor);
-  for (int y = 0; y < h; ++y) {
-    if (sameRows && y < kept)
-      continue;
-    QRgb* line = reinterpret_cast<QRgb*>(m_rows.get() + size_t(y) * w * 4);
-    std::fill(line + (y < kept ? keptWidth : 0), line + w, fill);
+  // A new layout is cleared by the caller that draws it; growth fills what
+  // it adds.
+  if (keepPixels) {
+    const QRgb fill = TColorToQRgb(m_BackColor);
+    for (int y = sameRows ? kept : 0; y < h; ++y) {
+      QRgb* line = reinterpret_cast<QRgb*>(m_rows.get() + size_t(y) * w * 4);
+      std::fill(line + (y < kept ? keptWidth : 0), line + w, fill);
+    }
   }
   m_BackBuffer = img;
   Canvas.SetImage(&m_BackBuffer);

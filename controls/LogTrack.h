@@ -140,7 +140,9 @@ protected:
   void DrawMinorColumns(int width, int from, int to, int patternStart, float logMin,
                         float logMax);
   // The picture at w x h (clamped to kMaxHeight rows), keeping what was
-  // drawn when keepPixels is set; the canvas is released.
+  // drawn and filling the rest with BackColor when keepPixels is set; a
+  // new picture without keepPixels is the caller's to clear. The canvas is
+  // released.
   void ResizeBackBuffer(int w, int h, bool keepPixels);
   // The read-out line and zoom frame in the track's parent (none without one).
   void EnsureShapes();
