@@ -19,8 +19,15 @@ float DrawDots(platform::TCanvas& canvas, int style, float phase, float x1, floa
     return WalkDashLine(style, phase, x1, y1, x2, y2, width, [](int, int) {});
   if (width == 1) {
     canvas.Release();
-    const QRgb rgb = platform::TColorToQRgb(canvas.Pen.Color);
     const int w = image->width(), h = image->height();
+    if (image->format() == QImage::Format_Indexed8) {
+      const uchar index = uchar(canvas.Q(canvas.Pen.Color).red());
+      return WalkDashLine(style, phase, x1, y1, x2, y2, width, [&](int x, int y) {
+        if (x >= 0 && y >= 0 && x < w && y < h)
+          image->scanLine(y)[x] = index;
+      });
+    }
+    const QRgb rgb = platform::TColorToQRgb(canvas.Pen.Color);
     return WalkDashLine(style, phase, x1, y1, x2, y2, width, [&](int x, int y) {
       if (x >= 0 && y >= 0 && x < w && y < h)
         reinterpret_cast<QRgb*>(image->scanLine(y))[x] = rgb;
@@ -33,7 +40,7 @@ float DrawDots(platform::TCanvas& canvas, int style, float phase, float x1, floa
                                  [&](int x, int y) { dots.append(QPoint(x, y)); });
   if (!dots.isEmpty()) {
     QPainter* p = canvas.Painter();
-    QPen pen(platform::TColorToQColor(canvas.Pen.Color));
+    QPen pen(canvas.Q(canvas.Pen.Color));
     pen.setWidth(width);
     pen.setCapStyle(Qt::RoundCap);
     p->setPen(pen);

@@ -255,7 +255,7 @@ void TGraphicControl3::DrawCurve(float depthScale, int verticalLines, int width,
       update();
       return;
     }
-    m_BackBuffer.fill(TColorToQColor(m_BackColor));
+    ClearPicture();
     Canvas.Brush.Style = bsClear;
 
     SetMinorGridPen(W);
@@ -325,7 +325,7 @@ void TGraphicControl3::DrawGrid() {
   if (p) {
     p->save();
     p->setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
-    p->setPen(QPen(TColorToQColor(Canvas.Pen.Color), 1));
+    p->setPen(QPen(Canvas.Q(Canvas.Pen.Color), 1));
     p->setBrush(Qt::NoBrush);
     p->drawRect(QRect(0, y(), width() - 1, height() - y() - 1));
     p->restore();
@@ -530,8 +530,15 @@ void TGraphicControl3::paintEvent(QPaintEvent* event) {
   Paint();
   Canvas.Release();
   QPainter p(this);
-  if (!m_BackBuffer.isNull())
-    p.drawImage(event->rect(), m_BackBuffer, event->rect());
+  // An 8-bit picture's colours come from its table: only the rows shown
+  // are turned into screen pixels.
+  const QRect shown = event->rect().intersected(m_BackBuffer.rect());
+  if (shown.isEmpty())
+    return;
+  if (m_BackBuffer.format() == QImage::Format_Indexed8)
+    p.drawImage(shown.topLeft(), m_BackBuffer.copy(shown).convertToFormat(QImage::Format_RGB32));
+  else
+    p.drawImage(shown.topLeft(), m_BackBuffer, shown);
 }
 
 // ---- read-out ------------------------------------------------------------

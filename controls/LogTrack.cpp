@@ -181,6 +181,11 @@ namespace {
 // A block of bytes for picture rows, from the system directly: tall pictures
 // are large, their rows are touched only as the track grows into them, and
 // huge pages keep first touches few.
+// Bytes of one picture row: 8-bit rows are padded to whole words.
+qsizetype PictureLine(int w, bool small) {
+  return small ? (qsizetype(w) + 3) & ~qsizetype(3) : qsizetype(w) * 4;
+}
+
 std::shared_ptr<uchar[]> RowBlock(size_t bytes) {
   void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (p == MAP_FAILED)
@@ -192,20 +197,41 @@ std::shared_ptr<uchar[]> RowBlock(size_t bytes) {
 
 // A picture of w x h over rows (shared, so that copies of the picture stay
 // valid after the track moves to a larger block).
-QImage PictureOver(const std::shared_ptr<uchar[]>& rows, int w, int h) {
+QImage PictureOver(const std::shared_ptr<uchar[]>& rows, int w, int h, bool small,
+                   const QList<QRgb>& colours) {
   auto* keep = new std::shared_ptr<uchar[]>(rows);
-  return QImage(
-      rows.get(), w, h, qsizetype(w) * 4, QImage::Format_RGB32,
+  QImage img(
+      rows.get(), w, h, PictureLine(w, small),
+      small ? QImage::Format_Indexed8 : QImage::Format_RGB32,
       [](void* info) { delete static_cast<std::shared_ptr<uchar[]>*>(info); }, keep);
+  if (small)
+    img.setColorTable(colours);
+  return img;
 }
 
 } // namespace
+
+void TLogTrack::ClearPicture() {
+  Canvas.Release();
+  if (m_BackBuffer.isNull())
+    return;
+  if (m_BackBuffer.format() == QImage::Format_Indexed8) {
+    // A new drawing starts its colour table afresh.
+    m_BackBuffer.setColorTable({TColorToQRgb(m_BackColor) | 0xFF000000u});
+    m_BackBuffer.fill(0u);
+  } else {
+    m_BackBuffer.fill(TColorToQRgb(m_BackColor));
+  }
+}
 
 void TLogTrack::ResizeBackBuffer(int w, int h, bool keepPixels) {
   Canvas.Release();
   w = std::max(w, 0);
   h = std::clamp(h, 0, kMaxHeight);
-  if (m_BackBuffer.width() == w && m_BackBuffer.height() == h && !m_BackBuffer.isNull())
+  const bool small = SmallPicture();
+  const QImage::Format format = small ? QImage::Format_Indexed8 : QImage::Format_RGB32;
+  if (m_BackBuffer.width() == w && m_BackBuffer.height() == h && !m_BackBuffer.isNull() &&
+      m_BackBuffer.format() == format)
     return;
   if (w < 1 || h < 1) {
     m_BackBuffer = QImage();
@@ -214,23 +240,32 @@ void TLogTrack::ResizeBackBuffer(int w, int h, bool keepPixels) {
     Canvas.SetImage(&m_BackBuffer);
     return;
   }
+  const qsizetype line = PictureLine(w, small);
+  const int bytesPerPixel = small ? 1 : 4;
   // A copy of the picture taken by a caller makes the next drawing detach
   // the picture from its rows; then they are not ours to grow into.
   const bool sameRows = keepPixels && m_rows && !m_BackBuffer.isNull() &&
+                        m_BackBuffer.format() == format &&
                         m_BackBuffer.constBits() == m_rows.get() &&
                         m_BackBuffer.width() == w && h <= m_rowCapacity;
-  const int kept = keepPixels && !m_BackBuffer.isNull() ? std::min(h, m_BackBuffer.height()) : 0;
-  const int keptWidth = kept > 0 ? std::min(w, m_BackBuffer.width()) : 0;
+  QImage old = keepPixels ? m_BackBuffer : QImage();
+  if (!old.isNull() && old.format() != format)
+    old = old.convertToFormat(format, Qt::ThresholdDither | Qt::AvoidDither);
+  const int kept = old.isNull() ? 0 : std::min(h, old.height());
+  const int keptWidth = kept > 0 ? std::min(w, old.width()) : 0;
+  QList<QRgb> colours = small && !old.isNull() ? old.colorTable() : QList<QRgb>();
+  if (small && colours.isEmpty())
+    colours.append(TColorToQRgb(m_BackColor) | 0xFF000000u);
   if (!sameRows) {
     // The block takes rows up to the height limit: rows not yet shown are
     // never touched, so the system commits them only when the track grows
     // into them, and growth copies nothing. Where the system will not give
     // that much, the rows asked for.
     int capacity = kMaxHeight;
-    std::shared_ptr<uchar[]> rows = RowBlock(size_t(capacity) * w * 4);
+    std::shared_ptr<uchar[]> rows = RowBlock(size_t(capacity) * line);
     if (!rows) {
       capacity = h;
-      rows = RowBlock(size_t(capacity) * w * 4);
+      rows = RowBlock(size_t(capacity) * line);
     }
     if (!rows) {
       m_BackBuffer = QImage();
@@ -240,22 +275,29 @@ void TLogTrack::ResizeBackBuffer(int w, int h, bool keepPixels) {
       return;
     }
     for (int y = 0; y < kept; ++y)
-      std::memcpy(rows.get() + size_t(y) * w * 4, m_BackBuffer.constScanLine(y),
-                  size_t(keptWidth) * 4);
+      std::memcpy(rows.get() + size_t(y) * line, old.constScanLine(y),
+                  size_t(keptWidth) * bytesPerPixel);
     m_rows = std::move(rows);
     m_rowCapacity = capacity;
   }
-  QImage img = PictureOver(m_rows, w, h);
+  old = QImage();
+  m_BackBuffer = PictureOver(m_rows, w, h, small, colours);
   // A new layout is cleared by the caller that draws it; growth fills what
-  // it adds.
+  // it adds with the background.
   if (keepPixels) {
-    const QRgb fill = TColorToQRgb(m_BackColor);
+    Canvas.SetImage(&m_BackBuffer);
+    const QColor back = Canvas.Q(m_BackColor);
+    Canvas.Release();
     for (int y = sameRows ? kept : 0; y < h; ++y) {
-      QRgb* line = reinterpret_cast<QRgb*>(m_rows.get() + size_t(y) * w * 4);
-      std::fill(line + (y < kept ? keptWidth : 0), line + w, fill);
+      uchar* row = m_rows.get() + size_t(y) * line;
+      const int from = y < kept ? keptWidth : 0;
+      if (small)
+        std::memset(row + from, back.red(), size_t(w - from));
+      else
+        std::fill(reinterpret_cast<QRgb*>(row) + from, reinterpret_cast<QRgb*>(row) + w,
+                  TColorToQRgb(m_BackColor));
     }
   }
-  m_BackBuffer = img;
   Canvas.SetImage(&m_BackBuffer);
 }
 

@@ -144,6 +144,11 @@ protected:
   // new picture without keepPixels is the caller's to clear. The canvas is
   // released.
   void ResizeBackBuffer(int w, int h, bool keepPixels);
+  // The picture in BackColor only (an 8-bit one with a fresh colour table).
+  void ClearPicture();
+  // Whether the picture is kept at 8 bits a pixel with a colour table: for
+  // print and for the tracks that hold long spans (drawing on it is slower).
+  virtual bool SmallPicture() const { return m_PrintMode; }
   // The read-out line and zoom frame in the track's parent (none without one).
   void EnsureShapes();
   // The frame around a zoomed-in track, on its parent.

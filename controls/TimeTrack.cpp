@@ -440,8 +440,7 @@ void TGraphicControl2::DrawCurve(int timeScale, int verticalLines, int width, in
     const int W = this->width(), H = this->height();
     ResizeBackBuffer(W, H, false);
     m_ControlRect = QRect(0, 0, W, H);
-    if (!m_BackBuffer.isNull())
-      m_BackBuffer.fill(TColorToQRgb(m_BackColor));
+    ClearPicture();
     DrawGridRows(0, H);
   } catch (...) {
     LogFailure("Graphic2 : DrawCurve");
@@ -557,7 +556,7 @@ void TGraphicControl2::DrawGrid() {
   QPainter* p = Canvas.Painter();
   if (p) {
     p->setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
-    p->setPen(QPen(TColorToQColor(Canvas.Pen.Color), 1));
+    p->setPen(QPen(Canvas.Q(Canvas.Pen.Color), 1));
     p->setBrush(Qt::NoBrush);
     p->drawRect(QRect(QPoint(0, y()), QPoint(width() - 1, height() - 1)).adjusted(0, 0, -1, -1));
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -909,7 +908,13 @@ void TGraphicControl2::paintEvent(QPaintEvent* event) {
   // Only what the picture does not cover needs the background.
   if (shown != r)
     p.fillRect(r, TColorToQColor(m_BackColor));
-  if (!shown.isEmpty())
+  // An 8-bit picture's colours come from its table: only the rows shown
+  // are turned into screen pixels.
+  if (shown.isEmpty())
+    return;
+  if (m_BackBuffer.format() == QImage::Format_Indexed8)
+    p.drawImage(shown.topLeft(), m_BackBuffer.copy(shown).convertToFormat(QImage::Format_RGB32));
+  else
     p.drawImage(shown.topLeft(), m_BackBuffer, shown);
 }
 

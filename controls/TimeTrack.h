@@ -99,6 +99,8 @@ protected:
 
 private:
   void Repaint(bool print) override;
+  // A history screen's track holds a week.
+  bool SmallPicture() const override { return m_PrintMode || m_HistoryScreen; }
   void Rebuild(bool print);
   void MakeFirstCurveLayout() override;
   void SetTrackHeight(int height);

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -54,13 +55,56 @@ void TCanvas::Release() {
     m_painter->end();
     m_painter.reset();
   }
+  m_indexes = QImage();
+}
+
+bool TCanvas::Indexed() const { return m_image && m_image->format() == QImage::Format_Indexed8; }
+
+int TCanvas::Index(TColor c) {
+  const QRgb rgb = TColorToQRgb(c) | 0xFF000000u;
+  QList<QRgb> table = m_image->colorTable();
+  for (qsizetype i = 0; i < table.size(); ++i)
+    if ((table[i] | 0xFF000000u) == rgb)
+      return int(i);
+  if (table.size() < 256) {
+    table.append(rgb);
+    m_image->setColorTable(table);
+    return int(table.size() - 1);
+  }
+  int best = 0, bestDistance = INT32_MAX;
+  for (qsizetype i = 0; i < table.size(); ++i) {
+    const int dr = qRed(table[i]) - qRed(rgb), dg = qGreen(table[i]) - qGreen(rgb),
+              db = qBlue(table[i]) - qBlue(rgb);
+    const int d = dr * dr + dg * dg + db * db;
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = int(i);
+    }
+  }
+  return best;
+}
+
+QColor TCanvas::Q(TColor c) {
+  if (!Indexed())
+    return TColorToQColor(c);
+  const int i = Index(c);
+  return QColor(i, i, i);
 }
 
 QPainter* TCanvas::Painter() {
   if (!m_image || m_image->isNull())
     return nullptr;
   if (!m_painter) {
-    m_painter = std::make_unique<QPainter>(m_image);
+    QPaintDevice* device = m_image;
+    if (Indexed()) {
+      // The painter cannot draw on an indexed image; it draws the indexes
+      // as greys on a view of the same bytes.
+      uchar* bits = m_image->bits();
+      m_indexes = QImage(bits, m_image->width(), m_image->height(), m_image->bytesPerLine(),
+                         QImage::Format_Grayscale8);
+      device = &m_indexes;
+    }
+    m_painter = std::make_unique<QPainter>(device);
     m_painter->setRenderHint(QPainter::Antialiasing, false);
     m_painter->setRenderHint(QPainter::TextAntialiasing, false);
   }
@@ -81,8 +125,8 @@ Qt::PenStyle QtPenStyle(TPenStyle s) {
   return Qt::SolidLine;
 }
 
-QPen MakePen(const TPen& p) {
-  QPen pen(TColorToQColor(p.Color));
+QPen MakePen(const TPen& p, const QColor& color) {
+  QPen pen(color);
   pen.setStyle(QtPenStyle(p.Style));
   const int w = p.Width < 1 ? 1 : p.Width;
   pen.setWidth(w);
@@ -124,15 +168,19 @@ void TCanvas::LineTo(int x, int y) {
     const int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
     int err = dx + dy;
     const int wdt = m_image->width(), hgt = m_image->height();
-    const bool direct = m_image->format() == QImage::Format_RGB32 ||
+    const bool indexed = Indexed();
+    const bool direct = indexed || m_image->format() == QImage::Format_RGB32 ||
                         m_image->format() == QImage::Format_ARGB32;
     if (!direct)
       Release();
+    const int index = indexed ? Index(Pen.Color) : 0;
     uchar* bits = direct ? m_image->bits() : nullptr;
     const qsizetype bpl = m_image->bytesPerLine();
     while (!(x0 == x && y0 == y)) {
       if (x0 >= 0 && y0 >= 0 && x0 < wdt && y0 < hgt) {
-        if (direct)
+        if (indexed)
+          bits[y0 * bpl + x0] = uchar(index);
+        else if (direct)
           reinterpret_cast<QRgb*>(bits + y0 * bpl)[x0] = rgb | 0xFF000000u;
         else
           m_image->setPixel(x0, y0, rgb);
@@ -152,7 +200,7 @@ void TCanvas::LineTo(int x, int y) {
   QPainter* p = Painter();
   if (!p)
     return;
-  p->setPen(MakePen(Pen));
+  p->setPen(MakePen(Pen, Q(Pen.Color)));
   p->drawLine(from, QPoint(x, y));
 }
 
@@ -160,7 +208,10 @@ void TCanvas::SetPixel(int x, int y, TColor c) {
   if (!m_image || x < 0 || y < 0 || x >= m_image->width() || y >= m_image->height())
     return;
   Release();
-  m_image->setPixel(x, y, TColorToQRgb(c));
+  if (Indexed())
+    m_image->setPixel(x, y, uint(Index(c)));
+  else
+    m_image->setPixel(x, y, TColorToQRgb(c));
 }
 
 TColor TCanvas::GetPixel(int x, int y) {
@@ -174,7 +225,7 @@ void TCanvas::FillRect(const QRect& r) {
   QPainter* p = Painter();
   if (!p || Brush.Style == bsClear)
     return;
-  p->fillRect(r, QBrush(TColorToQColor(Brush.Color), QtBrushStyle(Brush.Style)));
+  p->fillRect(r, QBrush(Q(Brush.Color), QtBrushStyle(Brush.Style)));
 }
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
@@ -183,9 +234,9 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     return;
   const QRect r(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1));
   if (Brush.Style != bsClear)
-    p->fillRect(r, QBrush(TColorToQColor(Brush.Color), QtBrushStyle(Brush.Style)));
+    p->fillRect(r, QBrush(Q(Brush.Color), QtBrushStyle(Brush.Style)));
   if (Pen.Style != psClear) {
-    p->setPen(MakePen(Pen));
+    p->setPen(MakePen(Pen, Q(Pen.Color)));
     p->setBrush(Qt::NoBrush);
     p->drawRect(r.adjusted(0, 0, -1, -1));
   }
@@ -195,8 +246,8 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   QPainter* p = Painter();
   if (!p)
     return;
-  p->setPen(Pen.Style == psClear ? QPen(Qt::NoPen) : MakePen(Pen));
-  p->setBrush(QBrush(TColorToQColor(Brush.Color), QtBrushStyle(Brush.Style)));
+  p->setPen(Pen.Style == psClear ? QPen(Qt::NoPen) : MakePen(Pen, Q(Pen.Color)));
+  p->setBrush(QBrush(Q(Brush.Color), QtBrushStyle(Brush.Style)));
   p->drawEllipse(QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)));
 }
 
@@ -204,8 +255,8 @@ void TCanvas::Polygon(const QVector<QPoint>& points) {
   QPainter* p = Painter();
   if (!p || points.isEmpty())
     return;
-  p->setPen(Pen.Style == psClear ? QPen(Qt::NoPen) : MakePen(Pen));
-  p->setBrush(QBrush(TColorToQColor(Brush.Color), QtBrushStyle(Brush.Style)));
+  p->setPen(Pen.Style == psClear ? QPen(Qt::NoPen) : MakePen(Pen, Q(Pen.Color)));
+  p->setBrush(QBrush(Q(Brush.Color), QtBrushStyle(Brush.Style)));
   p->drawPolygon(points.constData(), static_cast<int>(points.size()));
 }
 
@@ -213,7 +264,7 @@ void TCanvas::Polyline(const QVector<QPoint>& points) {
   QPainter* p = Painter();
   if (!p || points.size() < 2)
     return;
-  p->setPen(MakePen(Pen));
+  p->setPen(MakePen(Pen, Q(Pen.Color)));
   p->drawPolyline(points.constData(), static_cast<int>(points.size()));
 }
 
@@ -226,8 +277,8 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
   const QFontMetrics fm(f);
   const QRect cell(x, y, fm.horizontalAdvance(text), fm.height());
   if (Brush.Style != bsClear)
-    p->fillRect(cell, TColorToQColor(Brush.Color));
-  p->setPen(TColorToQColor(Font.Color));
+    p->fillRect(cell, Q(Brush.Color));
+  p->setPen(Q(Font.Color));
   p->drawText(QPoint(x, y + fm.ascent()), text);
   PenPos = QPoint(x + cell.width(), y);
 }
@@ -237,7 +288,7 @@ void TCanvas::TextRect(const QRect& r, const QString& text, int alignFlags) {
   if (!p)
     return;
   p->setFont(Font.ToQFont());
-  p->setPen(TColorToQColor(Font.Color));
+  p->setPen(Q(Font.Color));
   p->drawText(r, alignFlags, text);
 }
 
@@ -272,12 +323,30 @@ void TCanvas::FloodFill(int x, int y, TColor c, TFillStyle style) {
   if (x < 0 || y < 0 || x >= w || y >= h || Brush.Style == bsClear)
     return;
   Release();
-  if (m_image->format() != QImage::Format_RGB32 && m_image->format() != QImage::Format_ARGB32)
+  const bool indexed = Indexed();
+  if (!indexed && m_image->format() != QImage::Format_RGB32 &&
+      m_image->format() != QImage::Format_ARGB32)
     *m_image = m_image->convertToFormat(QImage::Format_RGB32);
-  const QRgb ref = TColorToQRgb(c) & 0x00FFFFFF;
-  const QRgb paint = TColorToQRgb(Brush.Color);
+  // An indexed image compares and paints indexes; a colour it has no entry
+  // for is none of its pixels.
+  QRgb ref = TColorToQRgb(c) & 0x00FFFFFF;
+  QRgb paint = TColorToQRgb(Brush.Color);
+  if (indexed) {
+    ref = 0x100;
+    const QList<QRgb> table = m_image->colorTable();
+    for (qsizetype i = 0; i < table.size(); ++i)
+      if ((table[i] & 0x00FFFFFF) == (TColorToQRgb(c) & 0x00FFFFFF)) {
+        ref = QRgb(i);
+        break;
+      }
+    paint = QRgb(Index(Brush.Color));
+  }
+  const uchar* bytes = m_image->constBits();
+  const qsizetype bpl = m_image->bytesPerLine();
   auto at = [&](int px, int py) -> QRgb {
-    return reinterpret_cast<const QRgb*>(m_image->constScanLine(py))[px] & 0x00FFFFFF;
+    if (indexed)
+      return bytes[py * bpl + px];
+    return reinterpret_cast<const QRgb*>(bytes + py * bpl)[px] & 0x00FFFFFF;
   };
   auto inside = [&](int px, int py) {
     const bool same = at(px, py) == ref;
@@ -320,10 +389,14 @@ void TCanvas::FloodFill(int x, int y, TColor c, TFillStyle style) {
     }
   }
   for (const Span& sp : spans) {
-    QRgb* line = reinterpret_cast<QRgb*>(m_image->scanLine(sp.y));
+    uchar* line = m_image->scanLine(sp.y);
     for (int px = sp.lx; px <= sp.rx; ++px)
-      if (HatchBit(Brush.Style, px, sp.y))
-        line[px] = paint;
+      if (HatchBit(Brush.Style, px, sp.y)) {
+        if (indexed)
+          line[px] = uchar(paint);
+        else
+          reinterpret_cast<QRgb*>(line)[px] = paint;
+      }
   }
 }
 

@@ -2,6 +2,9 @@
 // A small drawing surface over a QImage in the manner of the controls'
 // canvas: pen, brush and font objects, a current pen position, text placed
 // by its top edge, flood fill. Aliased drawing; fonts sized at 96 dpi.
+// An 8-bit indexed image is drawn through its colour table: each colour
+// drawn gets an entry (256 at most; past that, the nearest entry), and the
+// painter works on the indexes.
 #include "platform/Color.h"
 
 #include <QFont>
@@ -103,8 +106,15 @@ public:
   // above. Valid until Release().
   QPainter* Painter();
 
+  // The colour as drawn on the image: an 8-bit image's index as a grey.
+  QColor Q(TColor c);
+
 private:
+  bool Indexed() const;
+  int Index(TColor c);
+
   QImage* m_image = nullptr;
+  QImage m_indexes;  // the index view an indexed image is painted through
   std::unique_ptr<QPainter> m_painter;
 };
 

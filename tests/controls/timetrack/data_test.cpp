@@ -311,7 +311,8 @@ TEST_F(TimeTrackData, GrownPictureMatchesALaidOutOne) {
     }
   ASSERT_EQ(grown.height(), 1400);  // 500, then three steps of 300
   EXPECT_FALSE(grown.RebuildScale());
-  const QImage a = grown.BackBuffer().copy(), b = laidOut.BackBuffer().copy();
+  const QImage a = grown.BackBuffer().convertToFormat(QImage::Format_RGB32);
+  const QImage b = laidOut.BackBuffer().convertToFormat(QImage::Format_RGB32);
   if (a != b) {
     a.save(testenv::ArtefactPath("grown.png"));
     b.save(testenv::ArtefactPath("laid_out.png"));

@@ -100,7 +100,8 @@ TEST_F(TimeTrackDraw, TimeLabelsCarryTheDateWhereTheyShould) {
     t.SetPrintDateHours(k.printHours);
     t.DrawCurve(k.timeScale, 0, 200, (k.row + 2) * 60, 0, kStart, false, 0, 3, 0);
     const int top = k.row * 60 - TextHeight() - 2;
-    const QImage band = t.BackBuffer().copy(0, top, 200, TextHeight());
+    const QImage band =
+        t.BackBuffer().copy(0, top, 200, TextHeight()).convertToFormat(QImage::Format_RGB32);
     const QImage want = LabelBand(200, top, k.text);
     if (band != want) {
       band.save(testenv::ArtefactPath("band_got.png"));
@@ -371,6 +372,8 @@ TEST_F(TimeTrackDraw, HistoryScreenShowsOneWeek) {
   track->Paint();
   EXPECT_EQ(track->height(), 60540);
   EXPECT_EQ(track->BackBuffer().height(), 60540);
+  // A week of rows is kept at 8 bits a pixel, its colours exact in the table.
+  EXPECT_EQ(track->BackBuffer().format(), QImage::Format_Indexed8);
   EXPECT_EQ(track->EndTime(), kStart + 604800);
   EXPECT_EQ(track->CommentList()[1].Position, 604900);
 }
