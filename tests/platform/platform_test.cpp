@@ -335,3 +335,40 @@ TEST(Canvas, LineToLeavesTheEndPixel) {
   EXPECT_EQ(pixels::At(img, 6, 1), 0xFFFFFFu);
   EXPECT_EQ(c.PenPos, QPoint(6, 1));
 }
+
+// An 8-bit picture with a colour table draws the same pixels as a 32-bit
+// one: lines of every kind, text, shapes and fills, colours exact.
+TEST(Canvas, IndexedPictureDrawsAsAFullColourOne) {
+  auto draw = [](QImage& img) {
+    TCanvas c(&img);
+    c.Pen = TPen{0x008080, 1, psSolid};
+    c.MoveTo(2, 2);
+    c.LineTo(70, 50);  // one-pixel line, written directly
+    c.Pen = TPen{0x800080, 2, psSolid};
+    c.MoveTo(5, 60);
+    c.LineTo(75, 10);  // wide line, through the painter
+    c.Pen = TPen{0x0000FF, 1, psDot};
+    c.Polyline({QPoint(0, 40), QPoint(79, 45), QPoint(40, 79)});
+    c.Font.Name = QStringLiteral("DejaVu Sans");
+    c.Font.Color = 0x00FF00;
+    c.Brush.Style = bsClear;
+    c.TextOut(10, 62, QStringLiteral("12:00"));
+    c.Pen = TPen{clBlack, 1, psSolid};
+    c.Brush = TBrush{0xFF8000, bsDiagCross};
+    c.Rectangle(50, 55, 78, 78);
+    c.Brush = TBrush{0x00FFFF, bsCross};
+    c.FloodFill(60, 5, 0x800080, fsBorder);
+    c.Release();
+  };
+  QImage full(80, 80, QImage::Format_RGB32);
+  full.fill(TColorToQColor(clWhite));
+  QImage indexed(80, 80, QImage::Format_Indexed8);
+  indexed.setColorTable({TColorToQRgb(clWhite)});
+  indexed.fill(0u);
+  draw(full);
+  draw(indexed);
+  EXPECT_EQ(indexed.format(), QImage::Format_Indexed8);
+  EXPECT_GE(indexed.colorCount(), 7);
+  EXPECT_GT(pixels::Count(full, TColorToQRgb(0x00FFFF) & 0xFFFFFF), 100);  // the fill ran
+  EXPECT_TRUE(indexed.convertToFormat(QImage::Format_RGB32) == full);
+}
