@@ -97,7 +97,7 @@ void TPageComposer::DrawTimeGraph(ScreenObject& record) {
   auto track = std::make_unique<TGraphicControl2>();
   track->hide();
   track->setObjectName(QStringLiteral("timeGraph5_") + QString::number(record.id));
-  track->PrintDateHours = (*m_records)[0]->printtime;
+  track->SetPrintDateHours((*m_records)[0]->printtime);
   // Rows at screen size; the page factor is applied once, below.
   int rows = record.height;
   for (const CurveObj& k : record.Curves)
@@ -151,11 +151,11 @@ void TPageComposer::DrawTimeGraph(ScreenObject& record) {
   for (const Comment_struct& m : record.Comments)
     track->AddComment(m.position, m.text, start + m.position);
 
-  track->Zoom = c.f;
+  track->SetZoom(c.f);
   track->resize(c.Wh, std::clamp(int(float(rows) * c.f), 1, TGraphicControl2::kMaxHeight));
-  track->RebuildScale = true;
+  track->SetRebuildScale(true);
   track->Print_rePaint();
-  PlaceBody(record, c, track->BackBuffer);
+  PlaceBody(record, c, track->BackBuffer());
   record.DisplayControl = track.get();
   m_controls.push_back(std::move(track));
 }
@@ -207,11 +207,11 @@ void TPageComposer::DrawDepthGraph(ScreenObject& record) {
     for (const point_struct& p : k.Points)
       track->SetXY(p.value, p.depthKey, k.id, QString());
 
-  track->Zoom = c.f;
+  track->SetZoom(c.f);
   track->resize(c.Wh, std::clamp(int(float(rows) * c.f), 1, TGraphicControl3::kMaxHeight));
-  track->RebuildScale = true;
+  track->SetRebuildScale(true);
   track->Print_rePaint();
-  PlaceBody(record, c, track->BackBuffer);
+  PlaceBody(record, c, track->BackBuffer());
   record.DisplayControl = track.get();
   m_controls.push_back(std::move(track));
 }

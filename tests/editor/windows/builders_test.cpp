@@ -189,9 +189,9 @@ TEST_F(BuildersTest, EveryObjectTypeOfTheFixtureIsBuiltAsTheViewerLaysItOut) {
   ASSERT_EQ(2, tgHeader->Lines.size());
   EXPECT_EQ(QStringLiteral("Hook Load [ kN ]"), tgHeader->Lines[0]->HeaderText);
   EXPECT_EQ(30, tgHeader->CurveSpace);
-  EXPECT_EQ(10, track->TimeScale);
-  EXPECT_GE(track->StartTime, before);
-  EXPECT_LE(track->StartTime, after);
+  EXPECT_EQ(10, track->TimeScale());
+  EXPECT_GE(track->StartTime(), before);
+  EXPECT_LE(track->StartTime(), after);
 
   ScreenObject* dg = editor::FindByName(m.Model.ScreenObjects, "depthGraph13_15");
   ASSERT_TRUE(dg);

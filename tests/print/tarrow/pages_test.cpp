@@ -26,9 +26,9 @@ protected:
 
 const QImage& BodyOf(const tarrow::ScreenObject& r) {
   if (auto* t = dynamic_cast<TGraphicControl2*>(r.DisplayControl))
-    return t->BackBuffer;
+    return t->BackBuffer();
   if (auto* t = dynamic_cast<TGraphicControl3*>(r.DisplayControl))
-    return t->BackBuffer;
+    return t->BackBuffer();
   return dynamic_cast<TPrintGraphicLithologyControl*>(r.DisplayControl)->BackBuffer;
 }
 
@@ -80,7 +80,8 @@ TEST_F(PagesTest, BodyRowsAcrossEveryBreakMatchTheColumnBitmap) {
     SCOPED_TRACE(id);
     const auto place = composer.Places.value(id);
     const tarrow::ScreenObject& r = *job.list[id == 5 ? 2 : 3];
-    const QImage& body = BodyOf(r);
+    // A printed track keeps its picture at 8 bits; the page holds its colours.
+    const QImage body = BodyOf(r).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(body.isNull());
     EXPECT_EQ(body.height(), id == 5 ? 14000 : 6000);
     EXPECT_EQ(place.Header.top(), tarrow::kCoverRows);
