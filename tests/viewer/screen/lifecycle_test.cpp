@@ -108,13 +108,11 @@ TEST_F(ScreenTest, ScreenWithoutHistoryStartsRealTimeAtOnce) {
 
 // A thread of the kind the window runs: it waits while paused and leaves
 // when told to stop, checking the shared state only.
-class WaitingThread : public platform::TThread {
+class WaitingJob : public platform::TThreadJob {
 public:
-  WaitingThread(screen::ScreenSharedPtr shared, std::shared_ptr<std::atomic<int>> passes)
+  WaitingJob(screen::ScreenSharedPtr shared, std::shared_ptr<std::atomic<int>> passes)
       : m_shared(std::move(shared)), m_passes(std::move(passes)) {}
-  ~WaitingThread() override { StopAndWait(); }
 
-protected:
   void Execute() override {
     while (!m_shared->StopFlag) {
       if (m_shared->PauseFlag) {
@@ -132,6 +130,12 @@ private:
   screen::ScreenSharedPtr m_shared;
   std::shared_ptr<std::atomic<int>> m_passes;
 };
+
+std::unique_ptr<platform::TThread> WaitingThread(screen::ScreenSharedPtr shared,
+                                                 std::shared_ptr<std::atomic<int>> passes) {
+  return std::make_unique<platform::TThread>(
+      std::make_unique<WaitingJob>(std::move(shared), std::move(passes)));
+}
 
 struct CloseCase {
   const char* what;
@@ -154,7 +158,7 @@ TEST_F(ScreenTest, ClosingEndsEveryThreadWithinASecond) {
     if (c.paused)
       w->PauseButton();
     for (int i = 0; i < c.threads; ++i) {
-      auto t = std::make_unique<WaitingThread>(shared, passes);
+      auto t = WaitingThread(shared, passes);
       t->Start();
       w->AdoptThread(std::move(t));
     }
@@ -186,7 +190,7 @@ TEST_F(ScreenTest, ClosingOneOfTwoLeavesTheOtherRunning) {
   host.toolBarRunning = true;
   MDIForm = second.get();
   auto passes = std::make_shared<std::atomic<int>>(0);
-  auto t = std::make_unique<WaitingThread>(second->Shared, passes);
+  auto t = WaitingThread(second->Shared, passes);
   t->Start();
   second->AdoptThread(std::move(t));
   // The last one created goes: MDIForm lets go of it, the other runs on.
@@ -209,7 +213,7 @@ TEST_F(ScreenTest, DeletingWithoutClosingStillJoinsTheThreads) {
   {
     TMDIForm w(nullptr, "a.xml", 1);
     shared = w.Shared;
-    auto t = std::make_unique<WaitingThread>(shared, passes);
+    auto t = WaitingThread(shared, passes);
     t->Start();
     w.AdoptThread(std::move(t));
     while (*passes == 0)
