@@ -11,6 +11,8 @@
 #include "viewer/FrmLoading.h"
 #include "viewer/HelperAppManager.h"
 #include "viewer/Login.h"
+#include "viewer/screen/MDIScreenForm.h"
+#include "viewer/screen/ScreenHost.h"
 #include "viewer/threads/RealThreadMapping.h"
 #include "viewer/threads/ServerClient.h"
 #include "viewer/threads/ThreadMapping.h"
@@ -95,6 +97,7 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
     m_btnMuteAlarm->setVisible(false);
   }
   m_session.TimeZoneOffset = CurrentTimeZoneOffset();
+  SetupScreenCommands();
 }
 
 void TMainForm::createToolBar() {
@@ -223,6 +226,11 @@ void TMainForm::createTimers() {
 }
 
 TMainForm::~TMainForm() {
+  // Screen windows stop their threads before the session they read goes.
+  for (TMDIForm* w : ScreenWindows())
+    CloseScreenWindow(w);
+  if (m_screenHost)
+    screen::SetHost(nullptr);
   // A download still running reads this window's session: stop and join it.
   for (MappingDownload& d : m_mappingDownloads)
     d.thread->StopAndWait();
@@ -549,6 +557,9 @@ void TMainForm::txtWellboreChange() {
                                              m_SelectedWellboreID))
       startOrJoin(HelperAppManager::RealtimeMapping);
 
+    if (TMDIForm* active = ActiveScreen(); active && !active->WellID.trimmed().isEmpty())
+      m_SelectionChanged =
+          active->WellID != m_SelectedWellID || active->WellboreID != m_SelectedWellboreID;
     if (!m_MDIArea->subWindowList().isEmpty()) {
       m_btnRun->setEnabled(true);
       m_btnSearch->setEnabled(false);

@@ -3,6 +3,7 @@
 // the screen windows, the toolbar and the top panel.
 #include "localdb/LocalTables.h"
 #include "viewer/AlarmPlayer.h"
+#include "viewer/ScreenConfig.h"
 #include "viewer/WellChoice.h"
 #include "viewer/threads/Session.h"
 #include "viewer/threads/ThreadProtocol.h"
@@ -22,6 +23,11 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TFrmLoading;
+class TMDIForm;
+struct Alarm_struct;
+namespace screen {
+class ScreenHost;
+}
 namespace platform {
 class TThread;
 }
@@ -105,6 +111,28 @@ public:
   int WellboreLastIndex() const { return m_WellboreLastIndex; }
   const std::vector<StandardValue_Struct>& StandardValueList() const { return m_StandardValueList; }
 
+  // Screen windows (MainFormScreens.cpp).
+  void btnOpenClick();
+  void btnRunClick();
+  void btnRefreshCurrentScreenClick();
+  void ToolBarTimerTimer();
+  // The exit question; true when the main window may close.
+  bool FormCloseQuery();
+  // Creates, builds and runs or stops one screen window from a record; the
+  // alarm list becomes the window's.
+  void Open_LoadedScreen(const ScreenConfig_struct& record, std::vector<Alarm_struct> alarms);
+  // The frame's active screen window, or null.
+  TMDIForm* ActiveScreen() const;
+  QList<TMDIForm*> ScreenWindows() const;
+  // Now, rounded down to whole ten minutes of the local clock (UTC epoch
+  // seconds).
+  static int64_t CurrentStartTime();
+  // Closes and deletes a screen window (its threads are stopped first).
+  void CloseScreenWindow(TMDIForm* window);
+  QTimer* ToolBarTimer() const { return m_ToolBarTimer; }
+  // Tests and the wellbore box set the choice flag.
+  void SetSelectionChanged(bool changed) { m_SelectionChanged = changed; }
+
   int ScreenCounter() const { return m_ScreenCounter; }
   int SwitchPanelWidth() const { return m_SwitchPanelWidth; }
   bool FullScreen() const { return m_FullScreen; }
@@ -151,6 +179,7 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
 private:
   // First member: it outlives every thread and client below.
@@ -211,6 +240,12 @@ private:
   QToolButton* m_btnAbout = nullptr;
   QToolButton* m_btnExit = nullptr;
   QTimer* m_LoadTimer = nullptr;
+  QTimer* m_ToolBarTimer = nullptr;
+
+  void SetupScreenCommands();
+  TMDIForm* CreateScreenWindow(const QString& path);
+  void RebuildScreenWindow(TMDIForm* window);
+  std::unique_ptr<screen::ScreenHost> m_screenHost;
 
   // Window chrome, built once by the constructor.
   void createToolBar();

@@ -166,6 +166,51 @@ void LithologyBand(const QString& path, const QString& text, QColor ground) {
 }
 } // namespace
 
+// Run button pictures, 24 x 24 on the button face colour.
+void RunButton(const QString& path, bool pause) {
+  QImage img(24, 24, QImage::Format_RGB32);
+  img.fill(QColor(240, 240, 240));
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(pause ? QColor(200, 120, 20) : QColor(40, 150, 60));
+  if (pause) {
+    p.drawRoundedRect(QRectF(6, 4, 4.5, 16), 1, 1);
+    p.drawRoundedRect(QRectF(13.5, 4, 4.5, 16), 1, 1);
+  } else {
+    QPainterPath tri;
+    tri.moveTo(7, 4);
+    tri.lineTo(19, 12);
+    tri.lineTo(7, 20);
+    tri.closeSubpath();
+    p.drawPath(tri);
+  }
+  p.end();
+  img.save(path, "BMP");
+}
+
+// The message box's send button: an arrow to the right.
+void SendArrow(const QString& path) {
+  QImage img(24, 24, QImage::Format_RGB32);
+  img.fill(QColor(240, 240, 240));
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(30, 90, 170));
+  QPainterPath arrow;
+  arrow.moveTo(3, 9);
+  arrow.lineTo(12, 9);
+  arrow.lineTo(12, 4);
+  arrow.lineTo(21, 12);
+  arrow.lineTo(12, 20);
+  arrow.lineTo(12, 15);
+  arrow.lineTo(3, 15);
+  arrow.closeSubpath();
+  p.drawPath(arrow);
+  p.end();
+  img.save(path, "BMP");
+}
+
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
@@ -179,5 +224,8 @@ int main(int argc, char** argv) {
   PrintLogo(dir + "/Brennick-Logo.png");
   LithologyBand(dir + "/Interpreted.png", "Interpreted", QColor(235, 245, 255));
   LithologyBand(dir + "/Cuttings.png", "Cuttings", QColor(255, 245, 225));
+  RunButton(dir + "/play2.bmp", false);
+  RunButton(dir + "/Pause2.bmp", true);
+  SendArrow(dir + "/Send_Arrow.bmp");
   return 0;
 }

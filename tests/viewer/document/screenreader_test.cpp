@@ -672,7 +672,7 @@ TEST_F(ScreenReaderTest, SampleScreensReadWithoutErrors) {
     if (std::string(name) == "DrillingOverview.xml")
       EXPECT_EQ(kinds, (std::set<int>{OT::Screen, OT::Label, OT::PerformanceGraph, OT::TimeGraph, OT::Lithology,
                                       OT::ValueBox, OT::AnalogGauge, OT::LinearGauge, OT::Tank, OT::DataTable,
-                                      OT::CommentBox}));
+                                      OT::CommentBox, OT::Frame, OT::Picture, OT::TextBox}));
     else
       EXPECT_EQ(kinds, (std::set<int>{OT::Screen, OT::PerformanceGraph, OT::DepthGraph, OT::Lithology,
                                       OT::LithologyHeader}));

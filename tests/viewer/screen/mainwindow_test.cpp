@@ -1,0 +1,248 @@
+// The main window's screen commands: Open, Run/Pause, Refresh and the
+// reopen of a screen for another wellbore, with the buttons they switch.
+#include "localdb/LocalTables.h"
+#include "platform/Prompter.h"
+#include "platform/TimeUtil.h"
+#include "support/TestEnv.h"
+#include "viewer/AlarmPlayer.h"
+#include "viewer/AppTerminate.h"
+#include "viewer/MainForm.h"
+#include "viewer/screen/MDIScreenForm.h"
+#include "controls/TimeTrack.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+class SilentPlayer : public AlarmPlayer {
+public:
+  bool Open(const QString& file) override { return QFile::exists(file); }
+  void Play() override {}
+  void Stop() override {}
+  bool IsPlaying() const override { return false; }
+};
+
+class MainWindowScreens : public MorwickTest {
+protected:
+  void SetUp() override {
+    MorwickTest::SetUp();
+    InstallProgramData();
+    apptermination::ResetForTests();
+    SetAlarmPlayerFactory([] { return std::make_unique<SilentPlayer>(); });
+    platform::SetPrompter(&prompter);
+    main = std::make_unique<TMainForm>();
+    main->session().SetXMLRequestsPath(ProgramFolder() + "/XMLRequests/");
+    main->resize(1600, 900);
+    main->show();
+    // Its first tick switches to full screen, which the offscreen screen
+    // would shrink the frame to; the tests keep their frame size.
+    main->LoadTimer()->stop();
+    QCoreApplication::processEvents();
+  }
+  void TearDown() override {
+    main.reset();
+    platform::SetPrompter(nullptr);
+    SetAlarmPlayerFactory(nullptr);
+    localdb::CloseThreadDatabase();
+    apptermination::ResetForTests();
+    MorwickTest::TearDown();
+  }
+  void ChooseWell(const QString& well, const QString& wellbore) {
+    main->txtWell()->clear();
+    main->txtWell()->addItem("Well " + well, well);
+    main->txtWell()->setCurrentIndex(0);
+    main->txtWellbore()->clear();
+    main->txtWellbore()->addItem("Wellbore " + wellbore, QStringList{wellbore, well});
+    main->txtWellbore()->setCurrentIndex(0);
+    // Mapped already: the choice starts no download.
+    localdb::LogMappingRow log;
+    log.WitsmlWellID = well;
+    log.WitsmlWellboreID = wellbore;
+    log.StandardValueID = "HKLA";
+    localdb::InsertLogMapping(localdb::LogIndex::Depth, log);
+    localdb::InsertLogMapping(localdb::LogIndex::Time, log);
+    localdb::RealtimeMappingRow rt;
+    rt.WitsmlWellID = well;
+    rt.WitsmlWellboreID = wellbore;
+    rt.StandardValueID = "HKLA";
+    localdb::InsertRealtimeMapping(rt);
+    main->txtWellboreChange();
+    ASSERT_EQ(main->SelectedWellID(), well);
+  }
+  TMDIForm* Open(const QString& screen) {
+    prompter.PushPath(ProgramFolder() + "/Screens/" + screen);
+    main->btnOpenClick();
+    return MDIForm;
+  }
+  QString RunPicture() const { return main->btnRun()->property("runPicture").toString(); }
+  int Windows() const { return static_cast<int>(main->ScreenWindows().size()); }
+
+  platform::ScriptedPrompter prompter;
+  std::unique_ptr<TMainForm> main;
+};
+
+TEST_F(MainWindowScreens, RunAndRefreshWithoutAScreenDoNothing) {
+  ChooseWell("W-001", "WB-001-1");
+  main->btnRunClick();
+  EXPECT_FALSE(main->Playing());
+  main->btnRefreshCurrentScreenClick();
+  EXPECT_EQ(Windows(), 0);
+  // A cancelled open dialog opens nothing and counts nothing.
+  prompter.PushPath(QString());
+  main->btnOpenClick();
+  EXPECT_EQ(Windows(), 0);
+  EXPECT_EQ(main->ScreenCounter(), 0);
+  EXPECT_TRUE(main->pnlSwitch()->isHidden());
+}
+
+TEST_F(MainWindowScreens, OpenBuildsTheScreenAtTheFramesSize) {
+  EXPECT_TRUE(main->btnOpen()->isEnabled());
+  EXPECT_FALSE(main->btnRun()->isEnabled());
+  // Without a well the screen opens but cannot run yet.
+  TMDIForm* w = Open("DrillingOverview.xml");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(Windows(), 1);
+  EXPECT_EQ(w->ScreenId, 0);
+  EXPECT_EQ(main->ScreenCounter(), 1);
+  EXPECT_FALSE(main->btnRun()->isEnabled());
+  EXPECT_TRUE(main->btnEditCurrentScreen()->isEnabled());
+  EXPECT_TRUE(main->btnRefreshCurrentScreen()->isEnabled());
+  EXPECT_EQ(RunPicture(), "play2.bmp");
+  EXPECT_EQ(w->windowTitle(), "Drilling Overview");
+  // The maximised child fills the frame, less the child's own frame.
+  EXPECT_GT(w->width(), main->MDIArea()->viewport()->width() - 20);
+  EXPECT_FLOAT_EQ(w->ScaleX, static_cast<float>(w->width()) / 1240.0f);
+  EXPECT_EQ(w->StartTime % 600, 0);
+  EXPECT_LE(platform::UtcNow() - w->StartTime, 600);
+  EXPECT_EQ(w->AlarmList.size(), 9u);
+
+  ChooseWell("W-001", "WB-001-1");
+  TMDIForm* second = Open("DepthScreen.xml");
+  EXPECT_EQ(second->ScreenId, 1);
+  EXPECT_TRUE(main->btnRun()->isEnabled());
+  EXPECT_TRUE(main->btnSearch()->isEnabled());
+  EXPECT_EQ(main->ActiveScreen(), second);
+}
+
+TEST_F(MainWindowScreens, RunPauseRunRefreshAndAnotherWellbore) {
+  ChooseWell("W-001", "WB-001-1");
+  TMDIForm* w = Open("DrillingOverview.xml");
+  ASSERT_TRUE(w);
+  QPointer<QWidget> firstTrack = w->findChild<TGraphicControl2*>();
+  ASSERT_TRUE(firstTrack);
+
+  // Run: a screen with tracks is built afresh and started.
+  main->btnRunClick();
+  EXPECT_TRUE(main->Playing());
+  EXPECT_EQ(RunPicture(), "Pause2.bmp");
+  EXPECT_FALSE(main->txtWell()->isEnabled());
+  EXPECT_TRUE(main->btnPrint()->isEnabled());
+  EXPECT_TRUE(w->PlayingFlag);
+  EXPECT_EQ(w->WellID, "W-001");
+  EXPECT_TRUE(firstTrack.isNull());
+  QPointer<QWidget> runningTrack = w->findChild<TGraphicControl2*>();
+  ASSERT_TRUE(runningTrack);
+
+  // Pause.
+  main->btnRunClick();
+  EXPECT_FALSE(main->Playing());
+  EXPECT_EQ(RunPicture(), "play2.bmp");
+  EXPECT_TRUE(main->txtWell()->isEnabled());
+  EXPECT_TRUE(w->PauseFlag());
+  EXPECT_FALSE(w->PlayingFlag);
+
+  // Run on a paused screen resumes it: no rebuild.
+  main->btnRunClick();
+  EXPECT_TRUE(main->Playing());
+  EXPECT_FALSE(w->PauseFlag());
+  EXPECT_TRUE(w->PlayingFlag);
+  EXPECT_FALSE(runningTrack.isNull());
+
+  // Refresh reopens the screen with its own well, the next id and its alarms.
+  w->AlarmList[0].max = 42;
+  w->LastMeasuredDepth = 1234.5f;
+  QPointer<TMDIForm> old = w;
+  main->btnRefreshCurrentScreenClick();
+  EXPECT_TRUE(old.isNull());
+  TMDIForm* r = main->ActiveScreen();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(MDIForm, r);
+  EXPECT_EQ(Windows(), 1);
+  EXPECT_EQ(r->ScreenId, 1);
+  EXPECT_EQ(r->WellID, "W-001");
+  EXPECT_TRUE(r->OpenedFromRecord);
+  EXPECT_EQ(r->AlarmList[0].max, 42);
+  EXPECT_TRUE(r->PlayingFlag);
+  EXPECT_EQ(r->StartDepth, 734);
+  EXPECT_TRUE(r->findChild<TGraphicControl2*>());
+
+  // Another wellbore: Run replaces the window for the new choice.
+  main->btnRunClick();  // pause first
+  ASSERT_FALSE(main->Playing());
+  ChooseWell("W-002", "WB-002-1");
+  EXPECT_TRUE(main->SelectionChanged());
+  main->btnRunClick();
+  TMDIForm* n = main->ActiveScreen();
+  ASSERT_TRUE(n);
+  EXPECT_EQ(Windows(), 1);
+  EXPECT_EQ(n->ScreenId, 2);
+  EXPECT_EQ(n->WellID, "W-002");
+  EXPECT_EQ(n->WellboreID, "WB-002-1");
+  EXPECT_EQ(n->AlarmList[0].max, 42);
+  EXPECT_TRUE(main->Playing());
+  EXPECT_FALSE(main->SelectionChanged());
+
+  // Closing the last screen stops the toolbar timer.
+  main->ToolBarTimer()->start();
+  main->CloseScreenWindow(n);
+  EXPECT_EQ(Windows(), 0);
+  EXPECT_EQ(MDIForm, nullptr);
+  EXPECT_FALSE(main->ToolBarTimer()->isActive());
+  EXPECT_EQ(ErrorLogBlocks(), 0) << ErrorLogText().toStdString();
+}
+
+TEST_F(MainWindowScreens, ClosingTheSubWindowRunsTheStopSteps) {
+  ChooseWell("W-001", "WB-001-1");
+  TMDIForm* first = Open("DrillingOverview.xml");
+  TMDIForm* second = Open("DepthScreen.xml");
+  screen::ScreenSharedPtr shared = second->Shared;
+  main->ToolBarTimer()->start();
+  QPointer<TMDIForm> gone = second;
+  // The user closes the window with its close box.
+  qobject_cast<QMdiSubWindow*>(second->parentWidget())->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(gone.isNull());
+  EXPECT_TRUE(shared->StopFlag);
+  EXPECT_EQ(MDIForm, nullptr);
+  EXPECT_TRUE(main->ToolBarTimer()->isActive());
+  EXPECT_FALSE(first->StopFlag());
+  qobject_cast<QMdiSubWindow*>(first->parentWidget())->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(main->ToolBarTimer()->isActive());
+  EXPECT_EQ(Windows(), 0);
+}
+
+TEST_F(MainWindowScreens, ExitAsksFirstAndClosesTheScreens) {
+  ChooseWell("W-001", "WB-001-1");
+  TMDIForm* w = Open("DrillingOverview.xml");
+  screen::ScreenSharedPtr shared = w->Shared;
+  prompter.PushAnswer(platform::mbNo);
+  EXPECT_FALSE(main->close());
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_EQ(Windows(), 1);
+  ASSERT_FALSE(prompter.MessageTexts().isEmpty());
+  EXPECT_EQ(prompter.MessageTexts().back(), "Are you Sure You Want to exit?");
+  prompter.PushAnswer(platform::mbYes);
+  EXPECT_TRUE(main->close());
+  EXPECT_EQ(Windows(), 0);
+  EXPECT_TRUE(shared->StopFlag);
+}
+
+} // namespace

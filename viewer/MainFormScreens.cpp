@@ -1,0 +1,351 @@
+// The main window's side of the screen windows: opening a screen file,
+// Run/Pause, refreshing the current screen and reopening a screen from a
+// record; and the host through which screen windows reach the main window.
+#include "viewer/MainForm.h"
+
+#include "common/ErrorLog.h"
+#include "platform/Paths.h"
+#include "platform/Prompter.h"
+#include "platform/TimeUtil.h"
+#include "viewer/AppTerminate.h"
+#include "viewer/HelperAppManager.h"
+#include "viewer/screen/MDIScreenForm.h"
+#include "viewer/screen/ScreenHost.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QIcon>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cmath>
+#include <ctime>
+
+namespace {
+
+class MainScreenHost : public screen::ScreenHost {
+public:
+  explicit MainScreenHost(TMainForm* main) : m(main) {}
+  int RefreshControlsSec() const override { return m->RefreshControlsSec().load(); }
+  int RefreshLithologyMin() const override { return m->RefreshLithologyMin().load(); }
+  int GraphAutoScrollMin() const override { return m->GraphAutoScrollMin().load(); }
+  QString RequestTemplatePath(const QString& fileName) const override {
+    return m->XMLRequestsPath().isEmpty() ? ScreenHost::RequestTemplatePath(fileName)
+                                        : platform::JoinPath(m->XMLRequestsPath(), fileName);
+  }
+  QString SelectedWellID() const override { return m->SelectedWellID(); }
+  QString SelectedWellboreID() const override { return m->SelectedWellboreID(); }
+  QString WellBoxText() const override { return m->txtWell()->currentText(); }
+  void HideSwitchPanel() override { m->pnlSwitch()->hide(); }
+  void StartToolBarTimer() override { m->ToolBarTimer()->start(); }
+  void StopToolBarTimer() override { m->ToolBarTimer()->stop(); }
+  void ShowCommunicationError() override { HelperAppManager::ShowCommunicationError(); }
+  int OtherScreenWindows(const TMDIForm* w) const override {
+    int n = 0;
+    for (TMDIForm* f : m->ScreenWindows())
+      n += f != w;
+    return n;
+  }
+
+private:
+  TMainForm* m;
+};
+
+class BusyCursor {
+public:
+  BusyCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  ~BusyCursor() {
+    QApplication::restoreOverrideCursor();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+bool NotBlank(const QString& s) { return !s.trimmed().isEmpty(); }
+
+// Run button: the play picture while the active screen does not run.
+void RunPicture(QToolButton* b, bool running) {
+  const QString file = running ? QStringLiteral("Icons/Pause2.bmp") : QStringLiteral("Icons/play2.bmp");
+  b->setIcon(QIcon(platform::JoinPath(platform::ProgramFolder(), file)));
+  b->setText(running ? QStringLiteral("Pause") : QStringLiteral("Run"));
+  b->setProperty("runPicture", running ? QStringLiteral("Pause2.bmp") : QStringLiteral("play2.bmp"));
+}
+} // namespace
+
+void TMainForm::SetupScreenCommands() {
+  m_screenHost = std::make_unique<MainScreenHost>(this);
+  screen::SetHost(m_screenHost.get());
+  m_ToolBarTimer = new QTimer(this);
+  m_ToolBarTimer->setObjectName(QStringLiteral("ToolBarTimer"));
+  m_ToolBarTimer->setInterval(3000);
+  connect(m_ToolBarTimer, &QTimer::timeout, this, &TMainForm::ToolBarTimerTimer);
+  m_btnOpen->setEnabled(true);
+  m_btnRun->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  RunPicture(m_btnRun, false);
+  connect(m_btnOpen, &QToolButton::clicked, this, &TMainForm::btnOpenClick);
+  connect(m_btnRun, &QToolButton::clicked, this, &TMainForm::btnRunClick);
+  connect(m_btnRefreshCurrentScreen, &QToolButton::clicked, this,
+          &TMainForm::btnRefreshCurrentScreenClick);
+  m_MDIArea->setViewMode(QMdiArea::SubWindowView);
+}
+
+QList<TMDIForm*> TMainForm::ScreenWindows() const {
+  QList<TMDIForm*> out;
+  for (QMdiSubWindow* s : m_MDIArea->subWindowList())
+    if (auto* f = qobject_cast<TMDIForm*>(s->widget()))
+      out.push_back(f);
+  return out;
+}
+
+TMDIForm* TMainForm::ActiveScreen() const {
+  if (QMdiSubWindow* s = m_MDIArea->activeSubWindow())
+    if (auto* f = qobject_cast<TMDIForm*>(s->widget()))
+      return f;
+  // No window has the focus (another program is in front): the frame's
+  // newest one is still the current screen.
+  const QList<QMdiSubWindow*> list = m_MDIArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+  if (!list.isEmpty())
+    return qobject_cast<TMDIForm*>(list.back()->widget());
+  return nullptr;
+}
+
+int64_t TMainForm::CurrentStartTime() {
+  // Whole ten minutes of the local clock (a zone may be 45 minutes off
+  // UTC), given back as UTC.
+  const int64_t utc = platform::UtcNow();
+  const int offset = platform::TimeZoneOffsetAt(utc);
+  int64_t local = utc + offset;
+  local -= local % 60;
+  const int minutes = static_cast<int>((local / 60) % 60);
+  local -= static_cast<int64_t>(minutes - HelperAppManager::RoundUpDown_Ten(minutes)) * 60;
+  return local - offset;
+}
+
+TMDIForm* TMainForm::CreateScreenWindow(const QString& path) {
+  auto* form = new TMDIForm(nullptr, path, m_ScreenCounter);
+  QMdiSubWindow* sub = m_MDIArea->addSubWindow(form);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  sub->setWindowFlags(Qt::SubWindow | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                      Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  MDIForm = form;
+  form->FormCreate();
+  // Built at the size it is shown at: the screen scales to the frame.
+  sub->showMaximized();
+  // Let the frame settle (a maximised child changes the frame's chrome)
+  // before the screen takes its scale from the window's size.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  return form;
+}
+
+void TMainForm::CloseScreenWindow(TMDIForm* window) {
+  if (!window)
+    return;
+  auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+  window->FormDestroy();
+  if (sub) {
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    sub->close();
+    m_MDIArea->removeSubWindow(sub);
+    delete sub;
+  } else {
+    delete window;
+  }
+}
+
+void TMainForm::btnOpenClick() {
+  const QString path = platform::GetPrompter().OpenFileName(
+      this, QStringLiteral("Open"),
+      platform::JoinPath(platform::ProgramFolder(), QStringLiteral("Screens")),
+      QStringLiteral("XML files (*.xml *.XML)"));
+  if (!path.isEmpty()) {
+    BusyCursor busy;
+    // The status line goes first: the frame keeps the height the screen
+    // is scaled to.
+    m_lblHistoryScreenStatus->hide();
+    TMDIForm* form = CreateScreenWindow(path);
+    m_btnBackOnline->setEnabled(false);
+    form->StartTime = CurrentStartTime();
+    form->GetScreenObjects(true);
+    m_ScreenCounter += 1;
+    m_btnEditCurrentScreen->setEnabled(true);
+    m_btnRefreshCurrentScreen->setEnabled(true);
+    m_txtWell->setEnabled(true);
+    m_txtWellbore->setEnabled(true);
+    if (!m_btnRun->isEnabled() && NotBlank(m_txtWell->currentText()) &&
+        NotBlank(m_txtWellbore->currentText())) {
+      m_btnRun->setEnabled(true);
+      for (const auto& r : form->ScreenObjects)
+        if (r->type == viewer::ObjectType::TimeGraph || r->type == viewer::ObjectType::DepthGraph ||
+            r->type == viewer::ObjectType::Lithology) {
+          m_btnSearch->setEnabled(true);
+          break;
+        }
+    }
+    RunPicture(m_btnRun, false);
+    m_Playing = false;
+  }
+  m_pnlSwitch->hide();
+}
+
+void TMainForm::RebuildScreenWindow(TMDIForm* w) {
+  // The depth look-up asks the server only once it is there to ask.
+  w->SkipLastDepthLookup = !w->LastDepthLookup;
+  w->ClearBuiltControls();
+  w->StartTime = CurrentStartTime();
+  w->GetScreenObjects(false);
+}
+
+void TMainForm::btnRunClick() {
+  BusyCursor busy;
+  try {
+    TMDIForm* active = ActiveScreen();
+    if (!active || !NotBlank(m_txtWell->currentText()) || !NotBlank(m_txtWellbore->currentText()))
+      return;
+    m_Playing = !m_Playing;
+    if (!m_Playing) {
+      m_txtWell->setEnabled(true);
+      m_txtWellbore->setEnabled(true);
+      RunPicture(m_btnRun, false);
+      active->PauseButton();
+    } else if (!m_SelectionChanged) {
+      m_txtWell->setEnabled(false);
+      m_txtWellbore->setEnabled(false);
+      if (!active->PauseFlag()) {
+        active->SetScreenStartIndex();
+        if (active->NeedsHistory())
+          RebuildScreenWindow(active);
+      }
+      RunPicture(m_btnRun, true);
+      if (active->HasTracks)
+        m_btnPrint->setEnabled(true);
+      active->PlayButtonRun(m_SelectedWellID, m_SelectedWellboreID);
+      m_btnBackOnline->setEnabled(false);
+    } else {
+      ScreenConfig_struct r;
+      r.ScreenFilePath = active->ScreenFilePath;
+      r.Caption = active->windowTitle();
+      r.WellID = m_SelectedWellID;
+      r.WellboreID = m_SelectedWellboreID;
+      r.ScreenId = active->ScreenId;
+      r.HistoryFlag = active->HistoryMode ? 1 : 0;
+      r.StartTime = active->StartTime;
+      r.StartDepth = active->StartDepth;
+      r.Playing = 1;
+      std::vector<Alarm_struct> alarms = std::move(active->AlarmList);
+      CloseScreenWindow(active);
+      m_ReopeningScreen = true;
+      Open_LoadedScreen(r, std::move(alarms));
+      m_ReopeningScreen = false;
+      m_btnBackOnline->setEnabled(false);
+    }
+    m_SelectionChanged = false;
+  } catch (const std::exception& e) {
+    ErrorLog(objectName(), QString(), QString::fromUtf8(e.what()), QStringLiteral("Exception"));
+    HelperAppManager::ShowCommunicationError();
+  }
+}
+
+void TMainForm::btnRefreshCurrentScreenClick() {
+  TMDIForm* active = ActiveScreen();
+  if (!active)
+    return;
+  BusyCursor busy;
+  ScreenConfig_struct r;
+  r.ScreenFilePath = active->ScreenFilePath;
+  r.Caption = active->windowTitle();
+  r.WellID = active->WellID;
+  r.WellboreID = active->WellboreID;
+  r.ScreenId = active->ScreenId;
+  r.HistoryFlag = 0;
+  r.StartTime = active->StartTime;
+  r.StartDepth = active->StartDepth;
+  r.Playing = active->PlayingFlag ? 1 : 0;
+  if (active->HasDepthTracks && !active->HistoryScreen && !active->HistoryMode)
+    r.StartDepth = static_cast<int32_t>(std::trunc(active->LastMeasuredDepth - 500.0f));
+  std::vector<Alarm_struct> alarms = std::move(active->AlarmList);
+  CloseScreenWindow(active);
+  m_ReopeningScreen = true;
+  Open_LoadedScreen(r, std::move(alarms));
+  m_ReopeningScreen = false;
+}
+
+void TMainForm::Open_LoadedScreen(const ScreenConfig_struct& r, std::vector<Alarm_struct> alarms) {
+  try {
+    TMDIForm* w = CreateScreenWindow(r.ScreenFilePath);
+    w->WellID = r.WellID;
+    w->WellboreID = r.WellboreID;
+    w->OpenedFromRecord = true;
+    w->AlarmList = std::move(alarms);
+    w->HistoryMode = r.HistoryFlag == 1;
+    w->StartTime = r.HistoryFlag == 1 ? r.StartTime : CurrentStartTime();
+    w->StartDepth = r.StartDepth;
+    w->SkipLastDepthLookup = true;
+    w->GetScreenObjects(false);
+    m_ScreenCounter += 1;
+    if (r.Playing == 1) {
+      if (m_ReopeningScreen || m_BackOnline) {
+        if (w->HasTracks) {
+          w->SetScreenStartIndex();
+          if (w->HistoryScreen)
+            w->StartTime = CurrentStartTime();
+          w->SkipLastDepthLookup = !w->LastDepthLookup;
+          w->ClearBuiltControls();
+          w->GetScreenObjects(false);
+        }
+        m_Playing = true;
+        m_txtWell->setEnabled(false);
+        m_txtWellbore->setEnabled(false);
+        RunPicture(m_btnRun, true);
+        w->PlayButtonRun(r.WellID, r.WellboreID);
+      }
+    } else {
+      m_txtWell->setEnabled(true);
+      m_txtWellbore->setEnabled(true);
+      m_Playing = false;
+      RunPicture(m_btnRun, false);
+      w->PauseButton();
+      w->Shared->PauseFlag = false;
+    }
+    m_btnEditCurrentScreen->setEnabled(true);
+    m_btnRefreshCurrentScreen->setEnabled(true);
+  } catch (const std::exception& e) {
+    ErrorLog(objectName(), QStringLiteral("TMainForm::Open_LoadedScreen"), QString::fromUtf8(e.what()),
+             QStringLiteral("Exception"));
+    HelperAppManager::ShowCommunicationError();
+  }
+}
+
+void TMainForm::ToolBarTimerTimer() {
+  // The top panel's values come with the real-time refresh; until then the
+  // tick only keeps its rhythm.
+  m_ToolBarTimer->stop();
+  m_ToolBarTimer->start();
+}
+
+bool TMainForm::FormCloseQuery() {
+  // A program told to end (signal, session end) does not ask.
+  if (!apptermination::Requested() &&
+      !platform::AskYesNo(this, QStringLiteral("Morwick"),
+                          QStringLiteral("Are you Sure You Want to exit?")))
+    return false;
+  return true;
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (!FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  // Screen windows stop their threads while the session is still whole.
+  for (TMDIForm* w : ScreenWindows())
+    CloseScreenWindow(w);
+  event->accept();
+}

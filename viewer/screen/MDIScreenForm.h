@@ -1,0 +1,231 @@
+#pragma once
+// The window of one open screen: it builds the screen's controls from the
+// screen file, owns the threads that feed them and the state they share,
+// and runs the timers that move thread results into the controls.
+#include "viewer/document/ScreenModel.h"
+#include "viewer/screen/ScreenFeeds.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QActionGroup;
+class QMenu;
+class QScrollArea;
+class QTimer;
+namespace platform {
+class TThread;
+struct TFont;
+}
+
+// Alarm limits of one value control, kept with the saved screen.
+struct Alarm_struct {
+  static constexpr int kNameWidth = 252;  // at most 251 characters
+  QString name;                           // the control's standard value
+  float min = 0;
+  float max = 0;
+  bool on = false;
+};
+
+class TMDIForm : public QWidget {
+  Q_OBJECT
+public:
+  // A toolbar channel of the screen: its standard value and the server
+  // channel found for it when real time starts.
+  struct ToolBarStruct {
+    QString StandardValue;
+    QString RealtimeMnemonic;
+  };
+  // One graph scroll of the screen.
+  struct ScrollGraph {
+    bool LogHistory = false;
+    bool AutoScroll = true;
+    int32_t GraphScrollId = 0;
+    int32_t NewestPosition = 0;
+    QString ScrollBoxName;
+  };
+
+  TMDIForm(QWidget* owner, const QString& screenFilePath, int screenId);
+  ~TMDIForm() override;
+
+  // ---- members (declaration order of the window's own table) ----------
+  bool HistoryScrolled = false;
+  bool ScrolledBack = false;
+  bool NewAlarmList = false;
+  int32_t HistoryWindowsLeft = 1;
+  float ProgressStep = 0;
+  int32_t ScreenId = 0;
+  float ScaleX = 1, ScaleY = 1;
+  QString MudLogID;
+  int64_t StartTimeIndex = 0;  // UTC epoch seconds
+  float StartDepthIndex = 0;
+  viewer::ScreenObjectList ScreenObjects;
+  QString ScreenFilePath;
+  QString WellID, WellboreID;
+  bool HistoryScreen = false;
+  float DownloadProgress = 0;
+  int64_t StartTime = 0;  // UTC epoch seconds: start of the time window
+  int32_t StartDepth = 0;
+  bool PlayingFlag = false;
+  bool SkipLastDepthLookup = true;
+  bool HistoryMode = false;
+  bool HasTracks = false;
+  bool OpenedFromRecord = false;
+  bool HasDepthTracks = false;
+  float LastMeasuredDepth = 0;
+  float LastDepth = 0;
+  bool LastDepthKnown = false;
+  int32_t TimeZoneOffset = 0;
+  bool AlarmActive = false;
+  std::vector<ScrollGraph> ScrollGraphs;
+  viewer::ScreenObject* MenuTarget = nullptr;
+  std::vector<Alarm_struct> AlarmList;
+  std::vector<ToolBarStruct> ToolBarValues;
+
+  // Flags and result lists shared with the window's threads.
+  screen::ScreenSharedPtr Shared;
+  bool PauseFlag() const { return Shared->PauseFlag.load(); }
+  bool StopFlag() const { return Shared->StopFlag.load(); }
+
+  // Timers (all stopped until a command starts them).
+  QTimer* RealTimeTimer;
+  QTimer* logValueTimer;
+  QTimer* RealTimeLithologyTimer;
+  QTimer* GraphAutoScrollTimer;
+  QTimer* CheckLogThreadTimer;
+  QTimer* HistoryScroll_Timer;
+  // Re-reads the three refresh settings into the timer intervals.
+  void ApplyTimerIntervals();
+
+  // Menus: the tracks', the value controls' and the data tables'.
+  QMenu* PopupMenu1;
+  QMenu* Precision_Menu;
+  QMenu* DTable_PopupMenu;
+  // A menu item by its component name ("Scale30MenuItem", "prec_2", ...).
+  QAction* MenuItem(const QString& name) const;
+
+  // The scroll area that the mouse wheel scrolls (the last one clicked).
+  QPointer<QScrollArea> ActiveScroll;
+
+  // ---- lifecycle ---------------------------------------------------------
+  void FormCreate();
+  void FormClick(QObject* sender);
+  // Stops every timer and thread and waits for the threads; runs from the
+  // close path, before the window is deleted. Safe to call twice.
+  void FormDestroy();
+  // Threads the window started; each is stopped and joined by FormDestroy
+  // before anything they use goes.
+  void AdoptThread(std::unique_ptr<platform::TThread> thread);
+  int ThreadCount() const { return static_cast<int>(m_threads.size()); }
+
+  // ---- building ----------------------------------------------------------
+  void GetScreenObjects(bool newAlarmList);
+  void DrawScreenObjects(viewer::ScreenObject* record);
+  // Frees the built controls and the screen model (timers and menus stay),
+  // so that GetScreenObjects can build the screen again.
+  void ClearBuiltControls();
+
+  void DrawFrame(viewer::ScreenObject* r, QWidget* parent);
+  void DrawLithologyHeader(viewer::ScreenObject* r, QWidget* parent);
+  void DrawPicture(viewer::ScreenObject* r, QWidget* parent);
+  void DrawValueBox(viewer::ScreenObject* r, QWidget* parent);
+  void DrawTextBox(viewer::ScreenObject* r, QWidget* parent);
+  void DrawLabel(viewer::ScreenObject* r, QWidget* parent);
+  void DrawAnalogGauge(viewer::ScreenObject* r, QWidget* parent);
+  void DrawLinearGauge(viewer::ScreenObject* r, QWidget* parent);
+  void DrawTank(viewer::ScreenObject* r, QWidget* parent);
+  void DrawDataTable(viewer::ScreenObject* r, QWidget* parent);
+  void DrawMessageBox(viewer::ScreenObject* r, QWidget* parent);
+  void DrawGraphScroll(viewer::ScreenObject* r, QWidget* parent);
+  void DrawTimeGraph(viewer::ScreenObject* r, QWidget* parent);
+  void DrawDepthGraph(viewer::ScreenObject* r, QWidget* parent);
+  void DrawLithology(viewer::ScreenObject* r, QWidget* parent);
+
+  // A picture of the screen file (background or Picture object), decoded
+  // in memory from all the bytes its text holds; the extension only picks
+  // the format, and a size field that disagrees with the bytes is ignored.
+  // Null when there is no picture (picSize 0 or less) or it cannot be read.
+  static QImage LoadPicture(const QString& base64, const QString& exten, int32_t picSize);
+
+  // The scaled placement of a design rectangle.
+  int ScaledX(int v) const;
+  int ScaledY(int v) const;
+
+  // ---- running -----------------------------------------------------------
+  void PlayButtonRun(const QString& wellID, const QString& wellboreID);
+  void PauseButton();
+  // Whether Run starts with a history download (the screen shows tracks,
+  // lithology, a data table or a message box).
+  bool NeedsHistory() const;
+  // Real-time start: the request of every mapped channel of the screen.
+  // The real-time thread that posts it plugs in through StartRealTime.
+  void CreateRealTimeThread();
+  QString RealTimeRequest;
+  QString RealTimeUID;
+  // Start of the history download; set by the history download when it
+  // exists. Until then the first Run goes straight to real time.
+  std::function<void(TMDIForm*)> StartHistoryDownload;
+  // Starts the real-time thread on RealTimeRequest; set by the real-time
+  // thread's owner.
+  std::function<void(TMDIForm*)> StartRealTime;
+  void SetScreenStartIndex();
+
+  // Channel request fragments; each stores the mnemonic it found.
+  QString ObjectChannelRequest(viewer::ScreenObject* object);
+  QString CurveChannelRequest(viewer::CurveObj* curve);
+  QString DepthCurveChannelRequest(viewer::CurveObj* curve);
+  QString ToolbarChannelRequest(ToolBarStruct* entry);
+  // Latest depth of the well from the channel of the object's standard
+  // value, whole part; 0 when none. Asks LastDepthLookup when one is set.
+  float getLastDepth_ByStandardValue(viewer::ScreenObject* object);
+  std::function<float(TMDIForm*, viewer::ScreenObject*)> LastDepthLookup;
+
+  // ---- mouse handlers of the built controls -------------------------------
+  void GraphMouseMove(QWidget* sender, int x, int y);
+  void GraphMouseLeave(QWidget* sender);
+  void GraphMouseDown(QWidget* sender, Qt::MouseButton button, QPoint globalPos);
+  void ValueControlMouseDown(QWidget* sender, Qt::MouseButton button, QPoint globalPos);
+  void DataTableMouseDown(QWidget* sender, Qt::MouseButton button, QPoint globalPos);
+
+  // Name prefixes of the controls of a graph scroll.
+  static QString GraphChildName(const char* prefix, int graphScrollId, int objectId);
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void CreateMenus();
+  void AddAlarmRecord(const viewer::ScreenObject* r);
+  void Place(QWidget* w, const viewer::ScreenObject* r);
+  void ApplyFont(QWidget* w, const viewer::ObjectFont& f, int size);
+  // The header band of the graph scroll whose content holds parent.
+  QWidget* HeaderBandOf(QWidget* parent) const;
+  // The depth window end of a depth object; lithology columns use 500 for
+  // a well without a depth, tracks 530.
+  float DepthWindowEndFor(viewer::ScreenObject* r, bool lithology);
+  void WireTrackMouse(QWidget* control);
+  QString RequestFragment(const QString& mnemonic) const;
+  void LogFailure(const char* method, const std::exception& e, const char* cls);
+
+  void StopThreads(bool processEvents);
+
+  std::vector<std::unique_ptr<platform::TThread>> m_threads;
+  QPointer<QWidget> m_backImage;
+  // Hover fonts the lithology columns borrow; they outlive the columns.
+  std::vector<std::unique_ptr<platform::TFont>> m_hintFonts;
+  QPointer<QWidget> m_menuControl;  // the control a menu was opened on
+  bool m_destroyed = false;
+};
+
+// The most recently created screen window; null once it is destroyed.
+extern TMDIForm* MDIForm;

@@ -1,0 +1,46 @@
+#pragma once
+// What a screen window asks of the main window and the session, kept to a
+// few calls so that the window never reaches into the main window's fields.
+// The main window installs its host at start-up; without one (tests, tools)
+// the defaults below answer.
+#include <QString>
+
+class TMDIForm;
+
+namespace screen {
+
+class ScreenHost {
+public:
+  virtual ~ScreenHost() = default;
+
+  // Refresh settings: seconds, minutes, minutes.
+  virtual int RefreshControlsSec() const { return 1; }
+  virtual int RefreshLithologyMin() const { return 5; }
+  virtual int GraphAutoScrollMin() const { return 1; }
+  // Full path of a request template of the session's template folder.
+  virtual QString RequestTemplatePath(const QString& fileName) const;
+  // The well and wellbore chosen in the main window and the well box text.
+  virtual QString SelectedWellID() const { return {}; }
+  virtual QString SelectedWellboreID() const { return {}; }
+  virtual QString WellBoxText() const { return {}; }
+
+  // The main window's switch panel (holder and panel) is hidden.
+  virtual void HideSwitchPanel() {}
+  // The main window's toolbar timer.
+  virtual void StartToolBarTimer() {}
+  virtual void StopToolBarTimer() {}
+  // Screen windows of the main window other than w that are still open.
+  virtual int OtherScreenWindows(const TMDIForm* w) const;
+  // The one failure box of a failed exchange with the server.
+  virtual void ShowCommunicationError() {}
+};
+
+// The multiple of ten at or below value; 0 for values of 0 or less.
+inline int RoundDownTen(int value) { return value < 1 ? 0 : value - value % 10; }
+
+// The installed host, or a default one.
+ScreenHost& Host();
+// Installs host (not owned); nullptr puts the default back.
+void SetHost(ScreenHost* host);
+
+} // namespace screen
