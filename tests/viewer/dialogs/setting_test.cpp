@@ -199,3 +199,44 @@ TEST_F(SettingDialogTest, ResetMappingRemovesTheRowsOfAllThreeTables) {
   EXPECT_EQ(left[0].first, QStringLiteral("W2"));
   EXPECT_EQ(dlg.MappingList.size(), 1u);
 }
+
+#include "viewer/FrmEditServer.h"
+#include "viewer/Login.h"
+
+TEST_F(SettingDialogTest, LoginTwinRemovesTwiceInARowAndKeepsTheCount) {
+  std::vector<sessionfile::SavedScreen> saved(3);
+  for (int i = 0; i < 3; ++i) {
+    saved[i].Record.Caption = QStringLiteral("S%1").arg(i);
+    saved[i].Record.ScreenId = i;
+    saved[i].Alarms.resize(static_cast<size_t>(i + 1));
+  }
+  const QString path = sessionfile::SavedScreensPath(QStringLiteral("bob "));
+  ASSERT_TRUE(sessionfile::WriteSavedScreens(path, QStringLiteral("bob "), saved));
+  TLogin login(nullptr);
+  Login = &login;
+  login.txtUserName->setText(QStringLiteral("bob "));  // as typed, blank kept
+  {
+    TFrmEdit_Server dlg;
+    dlg.SettingTab->setCurrentIndex(1);
+    ASSERT_EQ(dlg.ListStartScreens->topLevelItemCount(), 3);
+    for (int id : {0, 2}) {
+      for (int i = 0; i < dlg.ListStartScreens->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = dlg.ListStartScreens->topLevelItem(i);
+        item->setCheckState(0, item->text(1) == QString::number(id) ? Qt::Checked : Qt::Unchecked);
+      }
+      prompter.PushAnswer(platform::mbYes);
+      dlg.btnRemove->click();
+    }
+    EXPECT_EQ(dlg.ListStartScreens->topLevelItemCount(), 1);
+    const auto back = sessionfile::ReadSavedScreens(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Header.ScreenCount, 1);
+    ASSERT_EQ(back->Screens.size(), 1u);
+    EXPECT_EQ(back->Screens[0].Alarms.size(), 2u);
+    EXPECT_EQ(quits, 0);
+    prompter.PushAnswer(platform::mbYes);
+    dlg.btnResetConfiguartion->click();
+    EXPECT_FALSE(QFile::exists(path));
+  }
+  Login = nullptr;
+}
