@@ -202,6 +202,7 @@ TEST_F(SettingDialogTest, ResetMappingRemovesTheRowsOfAllThreeTables) {
 
 #include "viewer/FrmEditServer.h"
 #include "viewer/Login.h"
+#include "viewer/threads/Session.h"
 
 TEST_F(SettingDialogTest, LoginTwinRemovesTwiceInARowAndKeepsTheCount) {
   std::vector<sessionfile::SavedScreen> saved(3);
@@ -212,7 +213,8 @@ TEST_F(SettingDialogTest, LoginTwinRemovesTwiceInARowAndKeepsTheCount) {
   }
   const QString path = sessionfile::SavedScreensPath(QStringLiteral("bob "));
   ASSERT_TRUE(sessionfile::WriteSavedScreens(path, QStringLiteral("bob "), saved));
-  TLogin login(nullptr);
+  Session session;
+  TLogin login(nullptr, session);
   Login = &login;
   login.txtUserName->setText(QStringLiteral("bob "));  // as typed, blank kept
   {
