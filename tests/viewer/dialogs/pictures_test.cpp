@@ -1,5 +1,6 @@
 // Each dialog drawn with typical contents, left as a picture for people to
 // look at; the checks only make sure something was drawn.
+#include "localdb/LocalTables.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "support/TestEnv.h"
@@ -107,6 +108,10 @@ TEST_F(DialogPicturesTest, EveryDialog) {
     saved[1].Record.Caption = "Tripping";
     saved[1].Record.ScreenId = 2;
     sessionfile::WriteSavedScreens(sessionfile::SavedScreensPath("ann"), "ann", saved);
+    localdb::LogMappingRow row;
+    row.WitsmlWellID = "W1";
+    row.WitsmlWellboreID = "B1";
+    localdb::InsertLogMapping(localdb::LogIndex::Depth, row);
     TSettingValues values;
     values.AlarmSoundFile = QDir(sounds).filePath("danger_warning.mp3");
     std::vector<well_struct> wells{{"W1", "Well A-12", "", ""}};
