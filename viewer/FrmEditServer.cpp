@@ -5,6 +5,9 @@
 #include "platform/Prompter.h"
 #include "viewer/HelperAppManager.h"
 #include "viewer/Login.h"
+#include "viewer/document/SessionFiles.h"
+
+#include <QFile>
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -53,9 +56,6 @@ TFrmEdit_Server::TFrmEdit_Server(QWidget* owner) : QDialog(owner) {
   auto* buttons = new QHBoxLayout;
   btnResetConfiguartion = new QPushButton(QStringLiteral("Reset Configuartion"));
   btnRemove = new QPushButton(QStringLiteral("Remove"));
-  // The saved screens file arrives with the saved session state.
-  btnResetConfiguartion->setEnabled(false);
-  btnRemove->setEnabled(false);
   buttons->addWidget(btnResetConfiguartion);
   buttons->addWidget(btnRemove);
   buttons->addStretch(1);
@@ -73,6 +73,8 @@ TFrmEdit_Server::TFrmEdit_Server(QWidget* owner) : QDialog(owner) {
 
   connect(btnOk, &QPushButton::clicked, this, &TFrmEdit_Server::btnOkClick);
   connect(btnCancel, &QPushButton::clicked, this, &TFrmEdit_Server::btnCancelClick);
+  connect(btnResetConfiguartion, &QPushButton::clicked, this, &TFrmEdit_Server::btnResetConfiguartionClick);
+  connect(btnRemove, &QPushButton::clicked, this, &TFrmEdit_Server::btnRemoveClick);
   connect(SettingTab, &QTabWidget::currentChanged, this, &TFrmEdit_Server::SettingTabChange);
   FormCreate();
 }
@@ -100,8 +102,65 @@ void TFrmEdit_Server::SettingTabChange(int index) {
   }
 }
 
+QString TFrmEdit_Server::SavedScreensFile() const {
+  // The user name as typed in the login dialog, not trimmed.
+  return sessionfile::SavedScreensPath(Login ? Login->txtUserName->text() : QString());
+}
+
 void TFrmEdit_Server::Load_Screens() {
-  // Filled from the saved screens file once the saved session state is in.
+  const auto saved = sessionfile::ReadSavedScreens(SavedScreensFile());
+  if (!saved)
+    return;
+  for (const sessionfile::SavedScreen& s : saved->Screens) {
+    auto* item = new QTreeWidgetItem(ListStartScreens);
+    item->setText(0, s.Record.Caption);
+    item->setText(1, QString::number(s.Record.ScreenId));
+    item->setData(1, Qt::UserRole, s.Record.ScreenId);
+    item->setCheckState(0, Qt::Unchecked);
+  }
+}
+
+bool TFrmEdit_Server::Edit_ConfiguratinFile(const QList<int>& ids) {
+  return sessionfile::RemoveSavedScreens(SavedScreensFile(), ids);
+}
+
+void TFrmEdit_Server::btnResetConfiguartionClick() {
+  if (ListStartScreens->topLevelItemCount() == 0)
+    return;
+  if (!platform::AskYesNo(this, QStringLiteral("Morwick"),
+                          QStringLiteral("Are you sure you want to delete the configuration file ?")))
+    return;
+  const QString path = SavedScreensFile();
+  if (!path.isEmpty() && QFile::exists(path)) {
+    if (!QFile::remove(path)) {
+      ErrorLog("FrmEdit_Server", "TFrmEdit_Server::btnResetConfigurationClick",
+               "Cannot delete the saved screens file", "EInOutError");
+      HelperAppManager::ShowCommunicationError();
+      return;
+    }
+    ListStartScreens->clear();
+  }
+}
+
+void TFrmEdit_Server::btnRemoveClick() {
+  QList<QTreeWidgetItem*> checked;
+  for (int i = 0; i < ListStartScreens->topLevelItemCount(); ++i)
+    if (ListStartScreens->topLevelItem(i)->checkState(0) == Qt::Checked)
+      checked << ListStartScreens->topLevelItem(i);
+  if (checked.isEmpty())
+    return;
+  if (!platform::AskYesNo(this, QStringLiteral("Morwick"),
+                          QStringLiteral("Are you sure you want to delete selected Screens ?")))
+    return;
+  for (auto it = checked.rbegin(); it != checked.rend(); ++it) {
+    RemovedScreenIds << (*it)->data(1, Qt::UserRole).toInt();
+    delete *it;
+  }
+  if (!Edit_ConfiguratinFile(RemovedScreenIds)) {
+    ErrorLog("FrmEdit_Server", "TFrmEdit_Server::btnRemoveClick",
+             "Cannot rewrite the saved screens file", "EInOutError");
+    HelperAppManager::ShowCommunicationError();
+  }
 }
 
 void TFrmEdit_Server::btnOkClick() {

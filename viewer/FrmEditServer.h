@@ -21,8 +21,13 @@ public:
   // Fills ListStartScreens from the saved screens file of the user name
   // typed in the login dialog.
   void Load_Screens();
+  // Rewrites the saved screens file without the screens of these ids.
+  bool Edit_ConfiguratinFile(const QList<int>& ids);
+  void btnResetConfiguartionClick();
+  void btnRemoveClick();
 
   QList<int> RemovedScreenIds;
+  QString SavedScreensFile() const;
 
   QTabWidget* SettingTab;
   QLineEdit* txtServer;

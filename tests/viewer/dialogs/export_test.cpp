@@ -1,0 +1,281 @@
+#include "platform/Prompter.h"
+#include "support/TestEnv.h"
+#include "viewer/DialogParts.h"
+#include "viewer/FrmExport.h"
+#include "viewer/document/SessionFiles.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimeEdit>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+std::vector<localdb::StandardValue_Struct> Values() {
+  return {{QStringLiteral("ROP"), QStringLiteral("Rate of penetration")},
+          {QStringLiteral("WOB"), QStringLiteral("Weight on bit")},
+          {QStringLiteral("bad name"), QStringLiteral("Broken")}};
+}
+
+struct FakeJob : TExportJob {
+  QByteArray result;
+  mutable int polls = 0;
+  bool Done() const override { return ++polls > 2; }
+  QByteArray ResultText() const override { return result; }
+};
+
+QByteArray ReadBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class ExportDialogsTest : public MorwickTest {
+protected:
+  platform::ScriptedPrompter prompter;
+  platform::ScopedPrompter scoped{&prompter};
+  std::vector<ExportRequest> requests;
+  QStringList opened;
+  QByteArray reply = "Depth,ROP\n1.0,2\n";
+
+  template <typename D> void Prepare(D& dlg) {
+    dlg.SetExportInfo(Values(), QStringLiteral("Well A"), QStringLiteral("Bore 1"), QStringLiteral("W1"),
+                      QStringLiteral("B1"), QStringLiteral("ann"));
+    dlg.Runner = [this](const ExportRequest& r) {
+      requests.push_back(r);
+      auto job = std::make_unique<FakeJob>();
+      job->result = reply;
+      return job;
+    };
+    dlg.OpenFile = [this](const QString& p) { opened << p; };
+    dlg.show();
+  }
+};
+
+TEST(ExportHelpers, IntervalTenthsAndNames) {
+  const std::pair<double, int> tenths[] = {{0.1, 1}, {0.25, 2}, {1.5, 15}, {2.3, 23}, {0.7, 7}};
+  for (auto [in, out] : tenths)
+    EXPECT_EQ(IntervalTenths(in), out) << in;
+  EXPECT_TRUE(IsXmlName(QStringLiteral("ROP_AVG-1.x")));
+  for (const char* bad : {"", "1ROP", "a b", "a<b", "a/>", "xmlns"})
+    EXPECT_FALSE(IsXmlName(QString::fromLatin1(bad))) << bad;
+  EXPECT_EQ(ToCrLf("a\nb\r\nc\n"), QByteArray("a\r\nb\r\nc\r\n"));
+}
+
+TEST(ExportHelpers, CurveListFileLayoutAndShortFiles) {
+  const QByteArray b = PackCurveList({QStringLiteral("Weight on bit"), QString()});
+  ASSERT_EQ(b.size(), 4 + 2 * 251);
+  EXPECT_EQ(b.left(4), QByteArray("\x02\0\0\0", 4));
+  EXPECT_EQ(b.mid(4, 14), QByteArray("Weight on bit\0", 14));
+  QByteArray three = PackCurveList({"a", "b", "c"});
+  EXPECT_EQ(UnpackCurveList(three.left(4 + 2 * 251 + 100)), (QStringList{"a", "b"}));
+  QByteArray huge = three;
+  huge[3] = 0x3B;  // about 10^9 rows announced
+  EXPECT_EQ(UnpackCurveList(huge).size(), 3);
+  huge[3] = char(0xFF);  // negative
+  EXPECT_TRUE(UnpackCurveList(huge).isEmpty());
+}
+
+TEST_F(ExportDialogsTest, DepthIntervalIsSetBackAndSentInTenths) {
+  Tfrm_ExportDepth dlg;
+  Prepare(dlg);
+  dlg.txtInterval->setValue(0.05);
+  EXPECT_DOUBLE_EQ(dlg.txtInterval->value(), 0.1);
+  const std::pair<double, const char*> table[] = {{0.05, "1"}, {0.25, "2"}, {1.5, "15"}, {2.3, "23"}};
+  for (auto [typed, sent] : table) {
+    Tfrm_ExportDepth d;
+    Prepare(d);
+    d.btn_AddCurveClick();
+    d.SetRowValue(0, QStringLiteral("Weight on bit"));
+    d.txtInterval->setValue(typed);
+    d.btnOk->click();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().Interval, QString::fromLatin1(sent)) << typed;
+    EXPECT_TRUE(requests.back().ByDepth);
+    EXPECT_EQ(requests.back().StartDepth, QStringLiteral("0.00"));
+    EXPECT_EQ(requests.back().EndDepth, QStringLiteral("0.10"));
+  }
+}
+
+TEST_F(ExportDialogsTest, DepthChecksInOrder) {
+  struct Case {
+    double start, end;
+    QStringList rows;
+    const char* hint;  // empty: passes
+  };
+  const Case cases[] = {
+      {5, 4, {}, "Please Enter start depth less than end depth"},
+      {4, 4, {}, "Please Add Curves"},
+      {0, 10, {""}, "Please Add Curves"},
+      {0, 10, {"Broken", "Gone"}, "Please Add Curves"},
+      {0, 10, {"", "Rate of penetration"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hint);
+    Tfrm_ExportDepth dlg;
+    Prepare(dlg);
+    dlg.txtStartDepth->setValue(c.start);
+    dlg.txtEndDepth->setValue(c.end);
+    for (const QString& r : c.rows) {
+      dlg.btn_AddCurveClick();
+      dlg.SetRowValue(dlg.RowCount() - 1, r);
+    }
+    const size_t before = requests.size();
+    EXPECT_EQ(dlg.CheckInput(), *c.hint == 0);
+    if (*c.hint) {
+      EXPECT_TRUE(dlg.err1->isVisible());
+      EXPECT_EQ(dlg.err1->toolTip(), QString::fromLatin1(c.hint));
+      dlg.btnOk->click();
+      EXPECT_EQ(requests.size(), before);
+      EXPECT_TRUE(dlg.isVisible());
+    }
+  }
+}
+
+TEST_F(ExportDialogsTest, TimeChecksAndMessages) {
+  const QDate today(2024, 3, 10);
+  struct Case {
+    QDate start, end;
+    QTime startTime, endTime;
+    int interval;
+    const char* hint;
+    const char* at;
+  };
+  const Case cases[] = {
+      {today.addDays(1), today, {}, {}, 10, "Please Choose Start Date BeforeOr Today", "txtStartDate"},
+      {today, today.addDays(1), {}, {}, 10, "Please Choose End Date BeforeOr Today", "txtEndDate"},
+      {today, today.addDays(-1), {}, {}, 10, "Please Choose End after start date", "txtEndDate"},
+      {today, today, QTime(12, 0), QTime(8, 0), 0, "", ""},  // 0 is set back to 1; times not compared
+      {today.addDays(-3), today, {}, {}, 5, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hint);
+    Tfrm_ExportTime dlg;
+    Prepare(dlg);
+    dlg.Today = [today] { return today; };
+    dlg.btn_AddCurveClick();
+    dlg.SetRowValue(0, QStringLiteral("Rate of penetration"));
+    dlg.txtStartDate->setDate(c.start);
+    dlg.txtEndDate->setDate(c.end);
+    dlg.txtStartTime->setTime(c.startTime.isValid() ? c.startTime : QTime(0, 0));
+    dlg.txtEndTime->setTime(c.endTime.isValid() ? c.endTime : QTime(0, 0));
+    dlg.txtInterval->setValue(c.interval);
+    EXPECT_EQ(dlg.CheckInput(), *c.hint == 0);
+    if (*c.hint) {
+      EXPECT_EQ(dlg.err1->toolTip(), QString::fromLatin1(c.hint));
+      QWidget* box = dlg.findChild<QWidget*>(QString::fromLatin1(c.at));
+      EXPECT_EQ(dlg.err1->pos(), box->mapTo(&dlg, QPoint(box->width() + 3, 0)));
+    }
+  }
+}
+
+TEST_F(ExportDialogsTest, TimeRangeUsesTheZoneRulesOfTheChosenMoment) {
+  const QByteArray oldTz = qgetenv("TZ");
+  qputenv("TZ", "Europe/Berlin");
+  tzset();
+  // Summer (+2 h) and winter (+1 h) seen from the same day.
+  EXPECT_EQ(Tfrm_ExportTime::LocalToUtc(QDate(2020, 6, 1), QTime(10, 0)), 1590998400);  // 08:00Z
+  EXPECT_EQ(Tfrm_ExportTime::LocalToUtc(QDate(2020, 1, 15), QTime(10, 0)), 1579078800);        // 09:00Z
+  Tfrm_ExportTime dlg;
+  Prepare(dlg);
+  dlg.Today = [] { return QDate(2020, 6, 2); };
+  dlg.btn_AddCurveClick();
+  dlg.SetRowValue(0, QStringLiteral("Weight on bit"));
+  dlg.txtStartDate->setDate(QDate(2020, 1, 15));
+  dlg.txtStartTime->setTime(QTime(10, 0));
+  dlg.txtEndDate->setDate(QDate(2020, 6, 1));
+  dlg.txtEndTime->setTime(QTime(10, 0));
+  dlg.btnOk->click();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_FALSE(requests[0].ByDepth);
+  EXPECT_EQ(requests[0].StartTime, 1579078800);
+  EXPECT_EQ(requests[0].EndTime, 1590998400);
+  EXPECT_EQ(requests[0].Interval, QStringLiteral("10"));
+  if (oldTz.isEmpty())
+    qunsetenv("TZ");
+  else
+    qputenv("TZ", oldTz);
+  tzset();
+}
+
+TEST_F(ExportDialogsTest, SavedExportCurveListAndReopen) {
+  {
+    Tfrm_ExportDepth dlg;
+    Prepare(dlg);
+    for (const char* v : {"Weight on bit", "", "Rate of penetration", "Broken"}) {
+      dlg.btn_AddCurveClick();
+      dlg.SetRowValue(dlg.RowCount() - 1, QString::fromLatin1(v));
+    }
+    // Down then up moves the first row round and back.
+    dlg.Data1->setCurrentCell(0, 0);
+    dlg.btn_CurveDownClick();
+    EXPECT_EQ(dlg.RowValue(1), QStringLiteral("Weight on bit"));
+    EXPECT_EQ(dlg.Data1->currentRow(), 1);
+    dlg.btn_UpCurveClick();
+    EXPECT_EQ(dlg.RowValue(0), QStringLiteral("Weight on bit"));
+    const QString chosen = TempPath("out/export.CSV");
+    QDir().mkpath(QFileInfo(chosen).absolutePath());
+    prompter.PushPath(chosen);
+    dlg.btnOk->click();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].CurveText, QStringLiteral("<WOB/>\n<ROP/>\n"));
+    EXPECT_TRUE(requests[0].Csv);
+    EXPECT_EQ(requests[0].WellID, QStringLiteral("W1"));
+    EXPECT_EQ(ReadBytes(chosen + ".csv"), QByteArray("Depth,ROP\r\n1.0,2\r\n"));
+    EXPECT_FALSE(QFile::exists(chosen));
+    EXPECT_EQ(opened, QStringList{chosen + ".csv"});
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  }
+  const QString list = QDir(DataFolder()).filePath("DepthExpCurves_ann.exp");
+  EXPECT_EQ(ReadBytes(list).size(), 4 + 4 * 251);
+  {
+    Tfrm_ExportDepth again;
+    Prepare(again);
+    ASSERT_EQ(again.RowCount(), 4);
+    EXPECT_EQ(again.RowValue(0), QStringLiteral("Weight on bit"));
+    EXPECT_EQ(again.RowValue(1), QString());
+    EXPECT_EQ(again.RowValue(3), QStringLiteral("Broken"));
+  }
+  // The time dialog keeps its own list.
+  Tfrm_ExportTime time;
+  Prepare(time);
+  EXPECT_EQ(time.RowCount(), 0);
+}
+
+TEST_F(ExportDialogsTest, EmptyResultShowsTheMessageAndSavesNothing) {
+  reply.clear();
+  Tfrm_ExportDepth dlg;
+  Prepare(dlg);
+  dlg.txtExportas->setCurrentIndex(1);
+  dlg.btn_AddCurveClick();
+  dlg.SetRowValue(0, QStringLiteral("Weight on bit"));
+  prompter.PushPath(TempPath("never.LAS"));
+  dlg.btnOk->click();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_FALSE(requests[0].Csv);
+  ASSERT_EQ(prompter.MessageTexts().size(), 1);
+  EXPECT_TRUE(prompter.MessageTexts()[0].startsWith(QStringLiteral("Communication Error.")));
+  for (const auto& r : prompter.Records())
+    EXPECT_NE(r.kind, platform::ScriptedPrompter::Kind::Save);
+  EXPECT_FALSE(QFile::exists(TempPath("never.LAS")));
+  EXPECT_TRUE(opened.isEmpty());
+  EXPECT_TRUE(QFile::exists(QDir(DataFolder()).filePath("DepthExpCurves_ann.exp")));
+}
+
+TEST_F(ExportDialogsTest, CurveListFileNameUsesTheSafeUserName) {
+  Tfrm_ExportTime dlg;
+  dlg.SetExportInfo(Values(), {}, {}, {}, {}, QStringLiteral("../x"));
+  EXPECT_EQ(QFileInfo(dlg.CurveListPath()).absolutePath(), QDir(DataFolder()).absolutePath());
+  EXPECT_EQ(QFileInfo(dlg.CurveListPath()).fileName(), QStringLiteral("TimeExpCurves_..%2Fx.exp"));
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The send-message dialog: a free text submitted to the server as a message
+// of one well and wellbore.
+//
+// Caller: set WellID, WellboreID, Submitter (makes the object that sends one
+// message, e.g. over the message thread) and, optionally, MainWindow (kept
+// disabled while a message is on its way); exec().
+#include <QDialog>
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class TBusyAnimation;
+class TErrorMarker;
+
+// One message submission running in the background. Done() turns true once,
+// at its end; Sent() is read only after that.
+class TMessageSubmission {
+public:
+  virtual ~TMessageSubmission() = default;
+  virtual bool Done() const = 0;
+  virtual bool Sent() const = 0;
+};
+
+// Starts the submission of (well uid, wellbore uid, UTC time stamp
+// "YYYY-MM-DD hh:mm:ss", text as typed).
+using MessageSubmitterFn = std::function<std::unique_ptr<TMessageSubmission>(
+    const QString& wellId, const QString& wellboreId, const QString& utcStamp, const QString& text)>;
+
+class TFrmSendMessage : public QDialog {
+  Q_OBJECT
+public:
+  explicit TFrmSendMessage(QWidget* owner = nullptr);
+
+  QString WellID;
+  QString WellboreID;
+  MessageSubmitterFn Submitter;
+  QPointer<QWidget> MainWindow;
+  // The clock of the time stamp (UTC epoch seconds); tests fix it.
+  std::function<int64_t()> UtcNow;
+
+  void btnOkClick();
+  void btnCancelClick();
+  // Esc and Cancel do nothing while a message is on its way.
+  void reject() override;
+
+  QLabel* lblMsg;
+  QPlainTextEdit* txtMsg;
+  TErrorMarker* err1;
+  TBusyAnimation* SendingAnimation;
+  QPushButton* btnOk;
+  QPushButton* btnCancel;
+
+private:
+  void EndSending();
+  bool m_sending = false;
+};
+
+extern TFrmSendMessage* FrmSendMessage;
