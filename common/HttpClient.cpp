@@ -401,7 +401,45 @@ void ReceiveReply(const Link& link, HTTP_REQ& rec, std::string* trace) {
   rec.content_type = head.hasContentType ? 'T' : 0;
 }
 
+// Looked-up addresses are kept for a short while: a name lookup (files,
+// then DNS) costs more than a loopback request. An address that refuses a
+// connection is forgotten, so a moved server is found again at once.
+constexpr auto kHostCacheLifetime = std::chrono::seconds(30);
+
+struct HostCache {
+  struct Entry {
+    std::string host;
+    in_addr address;
+    std::chrono::steady_clock::time_point until;
+  };
+  std::mutex lock;
+  std::vector<Entry> entries;
+};
+
+HostCache& Hosts() {
+  static HostCache* cache = new HostCache;  // never destroyed: threads may run at exit
+  return *cache;
+}
+
+void ForgetHostName(const std::string& host) {
+  HostCache& cache = Hosts();
+  std::lock_guard<std::mutex> guard(cache.lock);
+  std::erase_if(cache.entries, [&](const HostCache::Entry& e) { return e.host == host; });
+}
+
 bool ResolveHostName(const std::string& host, in_addr& address) {
+  if (::inet_pton(AF_INET, host.c_str(), &address) == 1)
+    return true;
+  HostCache& cache = Hosts();
+  const auto now = std::chrono::steady_clock::now();
+  {
+    std::lock_guard<std::mutex> guard(cache.lock);
+    for (const auto& e : cache.entries)
+      if (e.host == host && now < e.until) {
+        address = e.address;
+        return true;
+      }
+  }
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
@@ -410,6 +448,10 @@ bool ResolveHostName(const std::string& host, in_addr& address) {
     return false;
   address = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
   ::freeaddrinfo(found);
+  std::lock_guard<std::mutex> guard(cache.lock);
+  std::erase_if(cache.entries, [&](const HostCache::Entry& e) { return e.host == host || e.until <= now; });
+  if (cache.entries.size() < 64)
+    cache.entries.push_back({host, address, now + kHostCacheLifetime});
   return true;
 }
 
@@ -611,8 +653,10 @@ const char* FHTTP_CLIENT::Post(const char* url, const char* body, int32_t length
   CopyText(host_ip, sizeof host_ip, dotted);
   const int fd = ConnectToServer(address, static_cast<uint16_t>(platform::LeadingInt(parts.port)),
                                  recv_timeout, cancel);
-  if (fd < 0)
+  if (fd < 0) {
+    ForgetHostName(hostName);
     return notSent();
+  }
   socket_fd = fd;
   connected = 1;
   // Ended by release below before the socket is closed.
