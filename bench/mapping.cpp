@@ -151,8 +151,8 @@ void BM_MappingSave200Curves100Channels(benchmark::State& state) {
     c->VxStandard = "HKLA";
     rt.ChannelList.push_back(std::move(c));
   }
-  // The reference: the same rows, one prepared INSERT per table, one
-  // transaction, on a connection of its own to the same file.
+  // The reference: the same rows, one prepared INSERT per table, in the
+  // same two transactions, on a connection of its own to the same file.
   auto reference = [&] {
     QSqlDatabase db = QSqlDatabase::database(QStringLiteral("bench_reference"));
     QSqlQuery begin(db);
@@ -185,6 +185,8 @@ void BM_MappingSave200Curves100Channels(benchmark::State& state) {
         time.bindValue(i, v[i]);
       ok = ok && time.exec();
     }
+    // The two downloads save apart, each in a transaction of its own.
+    ok = begin.exec(QStringLiteral("COMMIT")) && begin.exec(QStringLiteral("BEGIN IMMEDIATE")) && ok;
     for (const auto& c : rt.ChannelList) {
       const QVariantList v{c->uidWell, c->uidWellbore, c->uidRealtime, c->uidRealtimeHeader,
                            c->groupId, c->unit,        c->dataType,    c->mnemonic,
@@ -225,8 +227,12 @@ void BM_MappingSave200Curves100Channels(benchmark::State& state) {
   state.counters["vs_ref"] = oursMs > 0 ? refMs / oursMs : 0;
 }
 
-BENCHMARK(BM_MappingDownload)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MappingDownloadDatabaseShare)->Unit(benchmark::kMillisecond)->UseRealTime();
+// CPU is the whole process's (both threads and the in-process server).
+BENCHMARK(BM_MappingDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_MappingDownloadDatabaseShare)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(BM_MappingSave200Curves100Channels)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
