@@ -214,6 +214,8 @@ BENCHMARK(BM_TlsResumedVsNewAgainstSTime)->Unit(benchmark::kSecond)->UseRealTime
 // 50 MB through the client, and the same reply read straight off a socket
 // into a buffer of the body's size allocated as the client allocates a body,
 // in reads of the client's size. Goal: plain time / client time >= 0.8.
+// The plain read into a buffer from new[] is shown beside (first touch of
+// 4 KiB pages).
 void BM_Receive50MB(benchmark::State& state) {
   constexpr size_t kBody = 50 * 1000 * 1000;
   static const std::string reply = rawserver::Reply(std::string(kBody, 'd'));
@@ -222,8 +224,8 @@ void BM_Receive50MB(benchmark::State& state) {
     c.Write(reply);
   });
   const std::string url = server.Url("/big");
-  double clientSeconds = 0, rawSeconds = 0;
-  auto plainRead = [&] {
+  double clientSeconds = 0, rawSeconds = 0, newSeconds = 0;
+  auto plainRead = [&](bool likeClient) {
     const auto t0 = Clock::now();
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -233,30 +235,35 @@ void BM_Receive50MB(benchmark::State& state) {
     ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
     static const char kRequest[] = "POST /big HTTP/1.1\r\nContent-Length: 0\r\n\r\n";
     ::send(fd, kRequest, sizeof kRequest - 1, MSG_NOSIGNAL);
-    std::unique_ptr<char[]> buf(new char[reply.size() + 1]);
+    char* buf = likeClient ? HttpAllocBody(reply.size()) : new char[reply.size() + 1];
     size_t got = 0;
-    while (got < reply.size()) {
-      const ssize_t n = ::recv(fd, buf.get() + got, std::min<size_t>(reply.size() - got, 4 << 20), 0);
+    while (buf != nullptr && got < reply.size()) {
+      const ssize_t n = ::recv(fd, buf + got, std::min<size_t>(reply.size() - got, 4 << 20), 0);
       if (n <= 0)
         break;
       got += static_cast<size_t>(n);
     }
     ::close(fd);
-    benchmark::DoNotOptimize(buf.get());
-    rawSeconds += Seconds(Clock::now() - t0);
+    benchmark::DoNotOptimize(buf);
+    if (likeClient)
+      HttpFreeBody(buf);
+    else
+      delete[] buf;
+    (likeClient ? rawSeconds : newSeconds) += Seconds(Clock::now() - t0);
     return got == reply.size();
   };
   bool clientFirst = false;
   for (auto _ : state) {
     clientFirst = !clientFirst;
-    bool ok = clientFirst || plainRead();
+    bool ok = clientFirst || plainRead(true);
     const auto t1 = Clock::now();
     FHTTP_CLIENT c;
     const int code = PostOnce(url, c);
     const double s = Seconds(Clock::now() - t1);
     ok = ok && code == 200 && size_t(c.body_length) == kBody;
     if (clientFirst)
-      ok = plainRead() && ok;
+      ok = plainRead(true) && ok;
+    ok = plainRead(false) && ok;
     if (!ok)
       state.SkipWithError("transfer failed");
     clientSeconds += s;
@@ -265,6 +272,7 @@ void BM_Receive50MB(benchmark::State& state) {
   const double n = double(state.iterations());
   state.counters["plain_read_ms"] = n > 0 ? rawSeconds / n * 1e3 : 0;
   state.counters["vs_plain_read"] = clientSeconds > 0 ? rawSeconds / clientSeconds : 0;
+  state.counters["plain_read_new_ms"] = n > 0 ? newSeconds / n * 1e3 : 0;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * int64_t(kBody));
 }
 BENCHMARK(BM_Receive50MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
