@@ -20,7 +20,6 @@
 #include <chrono>
 #include <csignal>
 #include <memory>
-#include <regex>
 
 namespace {
 
@@ -135,27 +134,36 @@ Count Requests(double seconds, Request request) {
 }
 
 // Connections that `openssl s_time` makes against the server in about
-// `seconds`, over the wall time of the whole run (with a GET of one page,
-// so that it reads the reply and, on TLS 1.3, the session tickets).
-Count STime(uint16_t port, bool reuse, int seconds) {
+// `seconds` (with a GET of one page, so that it reads the reply and, on TLS
+// 1.3, the session tickets). Counted by the server between its first and
+// last hand-shake of the run, so that starting the program does not count.
+Count STime(const RawServer& server, bool reuse, int seconds) {
   QProcess p;
-  const auto start = Clock::now();
   p.start(QStringLiteral("openssl"),
           {QStringLiteral("s_time"), QStringLiteral("-connect"),
-           QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("-www"),
+           QStringLiteral("127.0.0.1:%1").arg(server.Port()), QStringLiteral("-www"),
            QStringLiteral("/witsml"), reuse ? QStringLiteral("-reuse") : QStringLiteral("-new"),
            QStringLiteral("-time"), QString::number(seconds)});
-  if (!p.waitForFinished(60000) || p.exitCode() != 0)
+  if (!p.waitForStarted(10000))
     return {};
-  Count c;
-  c.seconds = Seconds(Clock::now() - start);
-  const std::string out = p.readAllStandardOutput().toStdString();
-  std::smatch m;
-  static const std::regex count("([0-9]+) connections in");
-  if (!std::regex_search(out, m, count))
+  const int before = server.Handshakes();
+  int first = -1, last = -1;
+  Clock::time_point firstAt, lastAt;
+  const auto limit = Clock::now() + std::chrono::seconds(seconds + 30);
+  while (!p.waitForFinished(1) && Clock::now() < limit) {
+    const int n = server.Handshakes() - before;
+    if (n > 0 && first < 0) {
+      first = n;
+      firstAt = Clock::now();
+    }
+    if (n > last) {
+      last = n;
+      lastAt = Clock::now();
+    }
+  }
+  if (p.state() != QProcess::NotRunning || p.exitCode() != 0 || first < 0 || last <= first)
     return {};
-  c.n = std::stod(m[1].str());
-  return c;
+  return {double(last - first), Seconds(lastAt - firstAt)};
 }
 
 // Both ratios in one run against one server, in interleaved rounds so that
@@ -185,9 +193,9 @@ void BM_TlsResumedVsNewAgainstSTime(benchmark::State& state) {
         return PostOnce(url, c) == 200;
       });
       FreeSSLConnection(session);
-      const Count sn = STime(server.Port(), false, 1);
+      const Count sn = STime(server, false, 2);
       const int resumedBefore = server.Resumed();
-      const Count sr = STime(server.Port(), true, 1);
+      const Count sr = STime(server, true, 2);
       sResumed += server.Resumed() - resumedBefore;
       failed = n.n == 0 || r.n == 0 || sn.n == 0 || sr.n == 0;
       oursNew += n;
@@ -275,7 +283,7 @@ void BM_Receive50MB(benchmark::State& state) {
   state.counters["plain_read_new_ms"] = n > 0 ? newSeconds / n * 1e3 : 0;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * int64_t(kBody));
 }
-BENCHMARK(BM_Receive50MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_Receive50MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
