@@ -1,6 +1,9 @@
 // Requests per second over loopback (plain, TLS with a new session each time,
-// TLS with a kept, resumed session) and the time to receive a 50 MB body
-// compared with a plain socket read of the same bytes.
+// TLS with a kept, resumed session), all from wall time; the resumed against
+// new ratio beside the one `openssl s_time -reuse` against `-new` reaches on
+// the same server in the same run; and the time to receive a 50 MB body
+// beside a plain socket read of the same bytes into a buffer of the same
+// size, allocated the same way.
 #include "common/HttpClient.h"
 #include "common/Tls.h"
 #include "platform/Paths.h"
@@ -9,11 +12,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <chrono>
 #include <csignal>
+#include <memory>
 
 namespace {
 
@@ -62,7 +68,7 @@ void BM_PlainRequests(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_PlainRequests)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainRequests)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_TlsNewSessionRequests(benchmark::State& state) {
   RawServer server(SmallReply, testpki::ServerContext(Pki().localhost));
@@ -77,7 +83,7 @@ void BM_TlsNewSessionRequests(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_TlsNewSessionRequests)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TlsNewSessionRequests)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_TlsResumedSessionRequests(benchmark::State& state) {
   RawServer server(SmallReply, testpki::ServerContext(Pki().localhost));
@@ -101,21 +107,134 @@ void BM_TlsResumedSessionRequests(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   FreeSSLConnection(session);
 }
-BENCHMARK(BM_TlsResumedSessionRequests)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TlsResumedSessionRequests)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// 50 MB through the client, and the same reply read straight off a socket.
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Requests made one after another for about `seconds`: how many, and the
+// wall time they took; 0 requests when one failed.
+struct Count {
+  double n = 0, seconds = 0;
+  void operator+=(const Count& o) { n += o.n, seconds += o.seconds; }
+  double PerSecond() const { return seconds > 0 ? n / seconds : 0; }
+};
+
+template <class Request>
+Count Requests(double seconds, Request request) {
+  const auto start = Clock::now();
+  Count c;
+  while (Seconds(Clock::now() - start) < seconds) {
+    if (!request())
+      return {};
+    ++c.n;
+  }
+  c.seconds = Seconds(Clock::now() - start);
+  return c;
+}
+
+// Connections that `openssl s_time` makes against the server in about
+// `seconds` (with a GET of one page, so that it reads the reply and, on TLS
+// 1.3, the session tickets). Counted by the server between its first and
+// last hand-shake of the run, so that starting the program does not count.
+Count STime(const RawServer& server, bool reuse, int seconds) {
+  QProcess p;
+  p.start(QStringLiteral("openssl"),
+          {QStringLiteral("s_time"), QStringLiteral("-connect"),
+           QStringLiteral("127.0.0.1:%1").arg(server.Port()), QStringLiteral("-www"),
+           QStringLiteral("/witsml"), reuse ? QStringLiteral("-reuse") : QStringLiteral("-new"),
+           QStringLiteral("-time"), QString::number(seconds)});
+  if (!p.waitForStarted(10000))
+    return {};
+  const int before = server.Handshakes();
+  int first = -1, last = -1;
+  Clock::time_point firstAt, lastAt;
+  const auto limit = Clock::now() + std::chrono::seconds(seconds + 30);
+  while (!p.waitForFinished(1) && Clock::now() < limit) {
+    const int n = server.Handshakes() - before;
+    if (n > 0 && first < 0) {
+      first = n;
+      firstAt = Clock::now();
+    }
+    if (n > last) {
+      last = n;
+      lastAt = Clock::now();
+    }
+  }
+  if (p.state() != QProcess::NotRunning || p.exitCode() != 0 || first < 0 || last <= first)
+    return {};
+  return {double(last - first), Seconds(lastAt - firstAt)};
+}
+
+// Both ratios in one run against one server, in interleaved rounds so that
+// the machine's load is shared alike. Goal: ours at least 0.9 of openssl's.
+void BM_TlsResumedVsNewAgainstSTime(benchmark::State& state) {
+  RawServer server(SmallReply, testpki::ServerContext(Pki().localhost));
+  const std::string url = server.Url("/witsml", "localhost");
+  const std::string& ca = CaFile();
+  constexpr int kRounds = 4;
+  Count oursNew, oursResumed, sNew, sReuse;
+  int sResumed = 0;
+  bool failed = false;
+  for (auto _ : state) {
+    for (int round = 0; round < kRounds && !failed; ++round) {
+      const Count n = Requests(1, [&] {
+        FHTTP_CLIENT c;
+        c.use_ca_file = 1;
+        c.ca_file = ca.c_str();
+        return PostOnce(url, c) == 200;
+      });
+      TLS_CONNECTION session = CreateSSLSession();
+      const Count r = session.ssl == nullptr ? Count{} : Requests(1, [&] {
+        FHTTP_CLIENT c;
+        c.keep_ssl_session = 1;
+        c.ssl = session.ssl;
+        c.ssl_ctx = session.ctx;
+        return PostOnce(url, c) == 200;
+      });
+      FreeSSLConnection(session);
+      const Count sn = STime(server, false, 2);
+      const int resumedBefore = server.Resumed();
+      const Count sr = STime(server, true, 2);
+      sResumed += server.Resumed() - resumedBefore;
+      failed = n.n == 0 || r.n == 0 || sn.n == 0 || sr.n == 0;
+      oursNew += n;
+      oursResumed += r;
+      sNew += sn;
+      sReuse += sr;
+    }
+  }
+  if (failed)
+    state.SkipWithError("a request failed, or openssl s_time could not be run");
+  const double ours = oursNew.PerSecond() > 0 ? oursResumed.PerSecond() / oursNew.PerSecond() : 0;
+  const double theirs = sNew.PerSecond() > 0 ? sReuse.PerSecond() / sNew.PerSecond() : 0;
+  state.counters["new_per_s"] = oursNew.PerSecond();
+  state.counters["resumed_per_s"] = oursResumed.PerSecond();
+  state.counters["ratio"] = ours;
+  state.counters["s_time_new_per_s"] = sNew.PerSecond();
+  state.counters["s_time_reuse_per_s"] = sReuse.PerSecond();
+  state.counters["s_time_resumed"] = sResumed;
+  state.counters["s_time_ratio"] = theirs;
+  state.counters["ratio_vs_s_time"] = theirs > 0 ? ours / theirs : 0;
+}
+BENCHMARK(BM_TlsResumedVsNewAgainstSTime)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+// 50 MB through the client, and the same reply read straight off a socket
+// into a buffer of the body's size allocated as the client allocates a body,
+// in reads of the client's size. Goal: plain time / client time >= 0.8.
+// The plain read into a buffer from new[] is shown beside (first touch of
+// 4 KiB pages).
 void BM_Receive50MB(benchmark::State& state) {
-  static const std::string reply = rawserver::Reply(std::string(50 * 1000 * 1000, 'd'));
+  constexpr size_t kBody = 50 * 1000 * 1000;
+  static const std::string reply = rawserver::Reply(std::string(kBody, 'd'));
   RawServer server([](RawConn& c) {
     c.ReadRequest();
     c.Write(reply);
   });
   const std::string url = server.Url("/big");
-  double clientSeconds = 0, rawSeconds = 0;
-  std::vector<char> buf(64 * 1024);
-  for (auto _ : state) {
-    // Plain socket read of the same bytes.
-    auto t0 = std::chrono::steady_clock::now();
+  double clientSeconds = 0, rawSeconds = 0, newSeconds = 0;
+  auto plainRead = [&](bool likeClient) {
+    const auto t0 = Clock::now();
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -124,29 +243,47 @@ void BM_Receive50MB(benchmark::State& state) {
     ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
     static const char kRequest[] = "POST /big HTTP/1.1\r\nContent-Length: 0\r\n\r\n";
     ::send(fd, kRequest, sizeof kRequest - 1, MSG_NOSIGNAL);
+    char* buf = likeClient ? HttpAllocBody(reply.size()) : new char[reply.size() + 1];
     size_t got = 0;
-    while (got < reply.size()) {
-      const ssize_t n = ::recv(fd, buf.data(), buf.size(), 0);
+    while (buf != nullptr && got < reply.size()) {
+      const ssize_t n = ::recv(fd, buf + got, std::min<size_t>(reply.size() - got, 4 << 20), 0);
       if (n <= 0)
         break;
       got += static_cast<size_t>(n);
     }
     ::close(fd);
-    auto t1 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(buf);
+    if (likeClient)
+      HttpFreeBody(buf);
+    else
+      delete[] buf;
+    (likeClient ? rawSeconds : newSeconds) += Seconds(Clock::now() - t0);
+    return got == reply.size();
+  };
+  bool clientFirst = false;
+  for (auto _ : state) {
+    clientFirst = !clientFirst;
+    bool ok = clientFirst || plainRead(true);
+    const auto t1 = Clock::now();
     FHTTP_CLIENT c;
     const int code = PostOnce(url, c);
-    auto t2 = std::chrono::steady_clock::now();
-    if (code != 200 || c.body_length != 50 * 1000 * 1000 || got != reply.size())
+    const double s = Seconds(Clock::now() - t1);
+    ok = ok && code == 200 && size_t(c.body_length) == kBody;
+    if (clientFirst)
+      ok = plainRead(true) && ok;
+    ok = plainRead(false) && ok;
+    if (!ok)
       state.SkipWithError("transfer failed");
-    rawSeconds += std::chrono::duration<double>(t1 - t0).count();
-    const double s = std::chrono::duration<double>(t2 - t1).count();
     clientSeconds += s;
     state.SetIterationTime(s);
   }
-  state.counters["vs_plain_read"] = rawSeconds > 0 ? clientSeconds / rawSeconds : 0;
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 50 * 1000 * 1000);
+  const double n = double(state.iterations());
+  state.counters["plain_read_ms"] = n > 0 ? rawSeconds / n * 1e3 : 0;
+  state.counters["vs_plain_read"] = clientSeconds > 0 ? rawSeconds / clientSeconds : 0;
+  state.counters["plain_read_new_ms"] = n > 0 ? newSeconds / n * 1e3 : 0;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * int64_t(kBody));
 }
-BENCHMARK(BM_Receive50MB)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Receive50MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

@@ -2,7 +2,9 @@
 // whole download (both threads, as a wellbore pick starts them), and the
 // same requests and saves on one thread with the time in the database
 // reported apart. The simulated wellbore is sized with synthetic extras to
-// 200 curves and 100 channels; the save of that many is also timed on its own.
+// 200 curves and 100 channels; the save of that many is also timed on its own,
+// beside the same rows written by bare prepared statements on a connection
+// of the bench's own. The download's reference is its goal, 10 ms.
 #include "localdb/LocalTables.h"
 #include "tools/witsml-sim/SimServer.h"
 #include "tools/witsml-sim/SimWell.h"
@@ -11,6 +13,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -31,14 +35,24 @@ const QString kWellbore = QStringLiteral("WB-001-1");
 constexpr int kCurves = 200;
 constexpr int kChannels = 100;
 
+constexpr double kGoalMs = 10;
+
 void ClearMapping() { localdb::DeleteMapping(kWell, kWellbore); }
 
+void ReportAgainstGoal(benchmark::State& state, double totalMs) {
+  const double ms = state.iterations() ? totalMs / double(state.iterations()) : 0;
+  state.counters["ms"] = ms;
+  state.counters["goal_ms"] = kGoalMs;
+  state.counters["vs_goal"] = ms / kGoalMs;
+}
+
 void BM_MappingDownload(benchmark::State& state) {
-  double rows = 0;
+  double rows = 0, totalMs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     ClearMapping();
     state.ResumeTiming();
+    const auto start = Clock::now();
     auto logThread = std::make_unique<platform::TThread>(
         std::make_unique<TThreadMapping>(g_session, kWell, kWellbore));
     auto rtThread = std::make_unique<platform::TThread>(
@@ -49,6 +63,7 @@ void BM_MappingDownload(benchmark::State& state) {
     rtThread->Start();
     logThread->WaitFor();
     rtThread->WaitFor();
+    totalMs += Ms(Clock::now() - start);
     if (log.Outcome()->Failed() || rt.Outcome()->Failed())
       state.SkipWithError("the mapping download failed");
     rows = double(log.DepthCurveList.size() + log.TimeCurveList.size() + rt.ChannelList.size());
@@ -56,6 +71,7 @@ void BM_MappingDownload(benchmark::State& state) {
       state.SkipWithError("the wellbore is not the size measured");
   }
   state.counters["rows"] = rows;
+  ReportAgainstGoal(state, totalMs);
 }
 
 // The requests of both downloads one after the other, then both saves.
@@ -101,7 +117,7 @@ void BM_MappingDownloadDatabaseShare(benchmark::State& state) {
     dbMs += Ms(end - saveStart);
   }
   const double n = double(state.iterations());
-  state.counters["total_ms"] = totalMs / n;
+  ReportAgainstGoal(state, totalMs);
   state.counters["db_ms"] = dbMs / n;
   state.counters["db_share"] = totalMs > 0 ? dbMs / totalMs : 0;
 }
@@ -135,18 +151,88 @@ void BM_MappingSave200Curves100Channels(benchmark::State& state) {
     c->VxStandard = "HKLA";
     rt.ChannelList.push_back(std::move(c));
   }
+  // The reference: the same rows, one prepared INSERT per table, in the
+  // same two transactions, on a connection of its own to the same file.
+  auto reference = [&] {
+    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("bench_reference"));
+    QSqlQuery begin(db);
+    bool ok = begin.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    QSqlQuery depth(db), time(db), channel(db);
+    ok = ok &&
+         depth.prepare(QStringLiteral(
+             "INSERT INTO WitsmlWellLogDepthMapping (WitsmlWellID, WitsmlWellboreID, "
+             "WitsmlWellLogID, WitsmlLogHeaderID, WellLogMnemonic, MnemonicID, StandardValueID, "
+             "StartIndex) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")) &&
+         time.prepare(QStringLiteral(
+             "INSERT INTO WitsmlWellLogTimeMapping (WitsmlWellID, WitsmlWellboreID, "
+             "WitsmlWellLogID, WitsmlLogHeaderID, WellLogMnemonic, StandardValueID, StartIndex) "
+             "VALUES (?, ?, ?, ?, ?, ?, ?)")) &&
+         channel.prepare(QStringLiteral(
+             "INSERT INTO WitsmlRealtimeMapping (WitsmlWellID, WitsmlWellboreID, RealtimeUID, "
+             "RealtimeHeaderUID, RealtimeID, Unit, Type, RealtimeMnemonic, StandardValueID) "
+             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const auto& c : log.DepthCurveList) {
+      const QVariantList v{c->uidWell, c->uidWellbore, c->uidLog, c->uidLogHeader, c->mnemonic,
+                           QVariant(), c->VxStandard, c->startIndex};
+      for (int i = 0; i < v.size(); ++i)
+        depth.bindValue(i, v[i]);
+      ok = ok && depth.exec();
+    }
+    for (const auto& c : log.TimeCurveList) {
+      const QVariantList v{c->uidWell, c->uidWellbore, c->uidLog,  c->uidLogHeader,
+                           c->mnemonic, c->VxStandard, c->startIndex};
+      for (int i = 0; i < v.size(); ++i)
+        time.bindValue(i, v[i]);
+      ok = ok && time.exec();
+    }
+    // The two downloads save apart, each in a transaction of its own.
+    ok = begin.exec(QStringLiteral("COMMIT")) && begin.exec(QStringLiteral("BEGIN IMMEDIATE")) && ok;
+    for (const auto& c : rt.ChannelList) {
+      const QVariantList v{c->uidWell, c->uidWellbore, c->uidRealtime, c->uidRealtimeHeader,
+                           c->groupId, c->unit,        c->dataType,    c->mnemonic,
+                           c->VxStandard};
+      for (int i = 0; i < v.size(); ++i)
+        channel.bindValue(i, v[i]);
+      ok = ok && channel.exec();
+    }
+    return begin.exec(QStringLiteral("COMMIT")) && ok;
+  };
+  ClearMapping();  // makes the database file first when it is missing
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_reference"));
+    db.setDatabaseName(localdb::DatabaseFilePath());
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open())
+      state.SkipWithError("the reference connection cannot be opened");
+  }
+  double oursMs = 0, refMs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     ClearMapping();
+    const auto r0 = Clock::now();
+    const bool refOk = reference();
+    refMs += Ms(Clock::now() - r0);
+    ClearMapping();
     state.ResumeTiming();
-    if (!log.SaveData() || !rt.saveData())
+    const auto t0 = Clock::now();
+    if (!log.SaveData() || !rt.saveData() || !refOk)
       state.SkipWithError("the save failed");
+    oursMs += Ms(Clock::now() - t0);
   }
+  QSqlDatabase::removeDatabase(QStringLiteral("bench_reference"));
+  const double n = double(state.iterations());
   state.counters["rows"] = 300;
+  state.counters["ms"] = n > 0 ? oursMs / n : 0;
+  state.counters["ref_ms"] = n > 0 ? refMs / n : 0;
+  state.counters["vs_ref"] = oursMs > 0 ? refMs / oursMs : 0;
 }
 
-BENCHMARK(BM_MappingDownload)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MappingDownloadDatabaseShare)->Unit(benchmark::kMillisecond)->UseRealTime();
+// CPU is the whole process's (both threads and the in-process server).
+BENCHMARK(BM_MappingDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_MappingDownloadDatabaseShare)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(BM_MappingSave200Curves100Channels)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -26,6 +27,7 @@
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <string_view>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -36,6 +38,20 @@ namespace {
 constexpr size_t kMaxUrlPart = 249;
 constexpr size_t kReadChunk = 64 * 1024;
 constexpr size_t kMaxChunkLine = 4096;
+
+// Every body starts with this record, kAllocHeader bytes before the text.
+struct BodyHeader {
+  void* mapping;   // null: taken with malloc
+  size_t length;   // of the mapping
+};
+constexpr size_t kAllocHeader = 64;  // keeps the text cache-line aligned
+constexpr size_t kHugePage = 2u << 20;
+constexpr size_t kMapFrom = 1u << 20;
+
+struct BodyFree {
+  void operator()(char* p) const { HttpFreeBody(p); }
+};
+using BodyPtr = std::unique_ptr<char, BodyFree>;
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -292,7 +308,7 @@ void ReceiveReply(const Link& link, HTTP_REQ& rec, std::string* trace) {
   std::vector<char> buf;  // the head, and the raw body when it has no length
   buf.reserve(kReadChunk);
   std::unique_ptr<char[]> scratch(new char[kReadChunk]);
-  std::unique_ptr<char[]> body;  // a body of known length is read straight into place
+  BodyPtr body;  // a body of known length is read straight into place
   size_t length = 0, got = 0;
   size_t headEnd = 0, scanFrom = 0;
   ReplyHead head;
@@ -331,7 +347,9 @@ void ReceiveReply(const Link& link, HTTP_REQ& rec, std::string* trace) {
         framing = UntilClose;
       if (framing == Length) {
         length = static_cast<size_t>(head.contentLength);
-        body.reset(new char[length + 1]);
+        body.reset(HttpAllocBody(length));
+        if (!body)
+          return;
         got = std::min(length, buf.size() - headEnd);
         std::memcpy(body.get(), buf.data() + headEnd, got);
       }
@@ -385,7 +403,9 @@ void ReceiveReply(const Link& link, HTTP_REQ& rec, std::string* trace) {
     }
     if (size > static_cast<size_t>(kHttpMaxReplyBytes))
       return;
-    body.reset(new char[size + 1]);
+    body.reset(HttpAllocBody(size));
+    if (!body)
+      return;
     if (size > 0)
       std::memcpy(body.get(), from, size);
   }
@@ -401,7 +421,45 @@ void ReceiveReply(const Link& link, HTTP_REQ& rec, std::string* trace) {
   rec.content_type = head.hasContentType ? 'T' : 0;
 }
 
+// Looked-up addresses are kept for a short while: a name lookup (files,
+// then DNS) costs more than a loopback request. An address that refuses a
+// connection is forgotten, so a moved server is found again at once.
+constexpr auto kHostCacheLifetime = std::chrono::seconds(30);
+
+struct HostCache {
+  struct Entry {
+    std::string host;
+    in_addr address;
+    std::chrono::steady_clock::time_point until;
+  };
+  std::mutex lock;
+  std::vector<Entry> entries;
+};
+
+HostCache& Hosts() {
+  static HostCache* cache = new HostCache;  // never destroyed: threads may run at exit
+  return *cache;
+}
+
+void ForgetHostName(const std::string& host) {
+  HostCache& cache = Hosts();
+  std::lock_guard<std::mutex> guard(cache.lock);
+  std::erase_if(cache.entries, [&](const HostCache::Entry& e) { return e.host == host; });
+}
+
 bool ResolveHostName(const std::string& host, in_addr& address) {
+  if (::inet_pton(AF_INET, host.c_str(), &address) == 1)
+    return true;
+  HostCache& cache = Hosts();
+  const auto now = std::chrono::steady_clock::now();
+  {
+    std::lock_guard<std::mutex> guard(cache.lock);
+    for (const auto& e : cache.entries)
+      if (e.host == host && now < e.until) {
+        address = e.address;
+        return true;
+      }
+  }
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
@@ -410,6 +468,10 @@ bool ResolveHostName(const std::string& host, in_addr& address) {
     return false;
   address = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
   ::freeaddrinfo(found);
+  std::lock_guard<std::mutex> guard(cache.lock);
+  std::erase_if(cache.entries, [&](const HostCache::Entry& e) { return e.host == host || e.until <= now; });
+  if (cache.entries.size() < 64)
+    cache.entries.push_back({host, address, now + kHostCacheLifetime});
   return true;
 }
 
@@ -509,6 +571,48 @@ private:
 
 } // namespace
 
+char* HttpAllocBody(size_t size) {
+  if (size > SIZE_MAX - kAllocHeader - 2 * kHugePage)
+    return nullptr;
+  const size_t need = kAllocHeader + size + 1;
+  BodyHeader h{nullptr, 0};
+  char* start = nullptr;
+  if (need >= kMapFrom) {
+    // One huge page more than needed, so that the text can start on a huge
+    // page boundary (less the header) whatever address the mapping gets.
+    const size_t length = (need + 2 * kHugePage - 1) / kHugePage * kHugePage;
+    void* m = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m != MAP_FAILED) {
+      const auto base = reinterpret_cast<uintptr_t>(m);
+      auto* aligned = reinterpret_cast<char*>((base + kHugePage - 1) & ~uintptr_t(kHugePage - 1));
+      // Advice only: without transparent huge pages the mapping still works.
+      ::madvise(aligned, length - static_cast<size_t>(aligned - static_cast<char*>(m)),
+                MADV_HUGEPAGE);
+      h = {m, length};
+      start = aligned;
+    }
+  }
+  if (start == nullptr) {
+    start = static_cast<char*>(std::malloc(need));
+    if (start == nullptr)
+      return nullptr;
+  }
+  std::memcpy(start, &h, sizeof h);
+  return start + kAllocHeader;
+}
+
+void HttpFreeBody(char* body) {
+  if (body == nullptr)
+    return;
+  char* start = body - kAllocHeader;
+  BodyHeader h;
+  std::memcpy(&h, start, sizeof h);
+  if (h.mapping != nullptr)
+    ::munmap(h.mapping, h.length);
+  else
+    std::free(start);
+}
+
 bool ParseURL(const char* url, HttpUrlParts& parts) {
   parts = {};
   if (url == nullptr)
@@ -575,7 +679,7 @@ FHTTP_CLIENT::~FHTTP_CLIENT() { FreeReply(); }
 
 void FHTTP_CLIENT::FreeReply() {
   if (reply != nullptr) {
-    delete[] reply->http_body;
+    HttpFreeBody(reply->http_body);
     delete reply;
   }
   reply = nullptr;
@@ -611,8 +715,10 @@ const char* FHTTP_CLIENT::Post(const char* url, const char* body, int32_t length
   CopyText(host_ip, sizeof host_ip, dotted);
   const int fd = ConnectToServer(address, static_cast<uint16_t>(platform::LeadingInt(parts.port)),
                                  recv_timeout, cancel);
-  if (fd < 0)
+  if (fd < 0) {
+    ForgetHostName(hostName);
     return notSent();
+  }
   socket_fd = fd;
   connected = 1;
   // Ended by release below before the socket is closed.

@@ -5,6 +5,7 @@
 #include "common/Tls.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -20,6 +21,14 @@ inline constexpr int kHttpConnectTimeoutMs = 30000;
 // How often a wait looks at the cancel flag.
 inline constexpr int kHttpCancelPollMs = 100;
 
+// Storage of reply bodies (size + 1 bytes, for the closing zero). Bodies of
+// a megabyte and more get a mapping of their own that the kernel may back
+// with huge pages: with 4 KiB pages the first touch of each page costs more
+// than receiving its bytes. Null when there is no memory. Free with
+// HttpFreeBody.
+char* HttpAllocBody(size_t size);
+void HttpFreeBody(char* body);
+
 // The parsed reply of one exchange.
 struct HTTP_REQ {
   int32_t body_length = 0;
@@ -27,7 +36,7 @@ struct HTTP_REQ {
   char status_text[251] = {};
   char server[252] = {};
   char content_type = 0;
-  char* http_body = nullptr;  // zero-terminated; owned by the record
+  char* http_body = nullptr;  // zero-terminated; owned by the record (HttpAllocBody)
 };
 
 class FHTTP_CLIENT {

@@ -8,12 +8,15 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -141,6 +144,80 @@ SSL_CTX* NewContext(const std::string& caFile) {
   return ctx;
 }
 
+// Contexts by CA file. Parsing the file and building the trust store costs
+// far more than a hand-shake, so a context is made once per CA file and
+// shared (each connection holds its own reference). The file is read again on
+// every use, which is cheap, and a file whose bytes changed gets a new context.
+class ContextCache {
+public:
+  SSL_CTX* Get(const std::string& caFile) {
+    std::string bytes;
+    if (caFile.empty() || !ReadWhole(caFile, bytes))
+      return nullptr;
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (Entry& e : m_entries) {
+      if (e.path != caFile)
+        continue;
+      if (e.bytes != bytes) {
+        SSL_CTX* fresh = NewContext(caFile);
+        if (fresh == nullptr)
+          return nullptr;
+        SSL_CTX_free(e.ctx);
+        e.ctx = fresh;
+        e.bytes = std::move(bytes);
+      }
+      SSL_CTX_up_ref(e.ctx);
+      return e.ctx;
+    }
+    SSL_CTX* ctx = NewContext(caFile);
+    if (ctx == nullptr)
+      return nullptr;  // a missing or unreadable file is tried again next time
+    if (m_entries.size() >= kMaxEntries) {
+      SSL_CTX_free(m_entries.front().ctx);
+      m_entries.erase(m_entries.begin());
+    }
+    m_entries.push_back({caFile, std::move(bytes), ctx});
+    SSL_CTX_up_ref(ctx);
+    return ctx;
+  }
+
+private:
+  static constexpr size_t kMaxEntries = 8;
+  struct Entry {
+    std::string path, bytes;
+    SSL_CTX* ctx;
+  };
+
+  static bool ReadWhole(const std::string& path, std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+      return false;
+    char buf[16384];
+    bool ok = true;
+    for (;;) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n < 0)
+        ok = false;
+      if (n <= 0)
+        break;
+      bytes.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return ok;
+  }
+
+  std::mutex m_lock;
+  std::vector<Entry> m_entries;
+};
+
+// Never destroyed: connections on other threads may still hold contexts at exit.
+SSL_CTX* SharedContext(const std::string& caFile) {
+  static ContextCache* cache = new ContextCache;
+  return cache->Get(caFile);
+}
+
 // Points the connection at the host: SNI for names, and the name or address
 // that verification must find in the certificate.
 bool SetHost(SSL* ssl, const char* host) {
@@ -191,7 +268,7 @@ std::string ResolveCAFile(bool useCaFile, const char* caFile) {
 
 TLS_CONNECTION CreateSSLConnection(int socket, const char* host, bool useCaFile, const char* caFile) {
   TLS_CONNECTION c;
-  c.ctx = NewContext(ResolveCAFile(useCaFile, caFile));
+  c.ctx = SharedContext(ResolveCAFile(useCaFile, caFile));
   if (c.ctx == nullptr)
     return {};
   c.ssl = SSL_new(c.ctx);
@@ -214,7 +291,7 @@ TLS_CONNECTION ConnectSSL(int socket, const char* host, int32_t* checkPassed, bo
 
 TLS_CONNECTION CreateSSLSession() {
   TLS_CONNECTION c;
-  c.ctx = NewContext(ResolveCAFile(false, nullptr));
+  c.ctx = SharedContext(ResolveCAFile(false, nullptr));
   if (c.ctx == nullptr)
     return {};
   c.ssl = SSL_new(c.ctx);

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 #include <unistd.h>
 
@@ -279,8 +280,8 @@ int Execute(const QString& sql, const Params& params) {
   return q.numRowsAffected();
 }
 
-Transaction::Transaction() {
-  QSqlQuery q(ThreadDatabase());
+Transaction::Transaction() : m_db(ThreadDatabase()) {
+  QSqlQuery q(m_db);
   if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
     Fail(QStringLiteral("Cannot begin a transaction"), q.lastError());
   m_open = true;
@@ -289,18 +290,17 @@ Transaction::Transaction() {
 Transaction::~Transaction() {
   if (!m_open)
     return;
-  try {
-    QSqlQuery q(ThreadDatabase());
+  // A closed connection has dropped the transaction with it.
+  if (m_db.isOpen()) {
+    QSqlQuery q(m_db);
     q.exec(QStringLiteral("ROLLBACK"));
-  } catch (...) {
-    // The connection is gone; SQLite has dropped the transaction with it.
   }
 }
 
 void Transaction::Commit() {
   if (!m_open)
     return;
-  QSqlQuery q(ThreadDatabase());
+  QSqlQuery q(m_db);
   if (!q.exec(QStringLiteral("COMMIT")))
     Fail(QStringLiteral("Cannot commit"), q.lastError());
   m_open = false;
@@ -369,29 +369,81 @@ void SaveServerURL(const QString& url) {
   t.Commit();
 }
 
-void InsertLogMapping(LogIndex table, const LogMappingRow& row) {
-  if (table == LogIndex::Depth) {
-    Execute(QStringLiteral("INSERT INTO WitsmlWellLogDepthMapping (WitsmlWellID, WitsmlWellboreID, "
-                           "WitsmlWellLogID, WitsmlLogHeaderID, WellLogMnemonic, MnemonicID, "
-                           "StandardValueID, StartIndex) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {row.WitsmlWellID, row.WitsmlWellboreID, row.WitsmlWellLogID, row.WitsmlLogHeaderID,
-             row.WellLogMnemonic, row.MnemonicID ? QVariant(*row.MnemonicID) : QVariant(),
-             row.StandardValueID, row.StartIndex});
-  } else {
-    Execute(QStringLiteral("INSERT INTO WitsmlWellLogTimeMapping (WitsmlWellID, WitsmlWellboreID, "
-                           "WitsmlWellLogID, WitsmlLogHeaderID, WellLogMnemonic, "
-                           "StandardValueID, StartIndex) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-            {row.WitsmlWellID, row.WitsmlWellboreID, row.WitsmlWellLogID, row.WitsmlLogHeaderID,
-             row.WellLogMnemonic, row.StandardValueID, row.StartIndex});
+namespace {
+const QString kInsertDepth = QStringLiteral(
+    "INSERT INTO WitsmlWellLogDepthMapping (WitsmlWellID, WitsmlWellboreID, WitsmlWellLogID, "
+    "WitsmlLogHeaderID, WellLogMnemonic, MnemonicID, StandardValueID, StartIndex) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+const QString kInsertTime = QStringLiteral(
+    "INSERT INTO WitsmlWellLogTimeMapping (WitsmlWellID, WitsmlWellboreID, WitsmlWellLogID, "
+    "WitsmlLogHeaderID, WellLogMnemonic, StandardValueID, StartIndex) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?)");
+const QString kInsertRealtime = QStringLiteral(
+    "INSERT INTO WitsmlRealtimeMapping (WitsmlWellID, WitsmlWellboreID, RealtimeUID, "
+    "RealtimeHeaderUID, RealtimeID, Unit, Type, RealtimeMnemonic, StandardValueID) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+// A statement prepared on first use and run once per row.
+struct Prepared {
+  std::optional<QSqlQuery> query;
+  void Run(const QSqlDatabase& db, const QString& sql, const Params& params) {
+    if (!query) {
+      query.emplace(db);
+      if (!query->prepare(sql))
+        Fail(QStringLiteral("Cannot prepare \"%1\"").arg(sql), query->lastError());
+    }
+    for (int i = 0; i < params.size(); ++i)
+      query->bindValue(i, Normalised(params[i]));
+    if (!query->exec())
+      Fail(QStringLiteral("Cannot run \"%1\"").arg(sql), query->lastError());
   }
+};
+
+void RunLogInsert(Prepared& depth, Prepared& time, const QSqlDatabase& db, LogIndex table,
+                  const LogMappingRow& row) {
+  if (table == LogIndex::Depth)
+    depth.Run(db, kInsertDepth,
+              {row.WitsmlWellID, row.WitsmlWellboreID, row.WitsmlWellLogID, row.WitsmlLogHeaderID,
+               row.WellLogMnemonic, row.MnemonicID ? QVariant(*row.MnemonicID) : QVariant(),
+               row.StandardValueID, row.StartIndex});
+  else
+    time.Run(db, kInsertTime,
+             {row.WitsmlWellID, row.WitsmlWellboreID, row.WitsmlWellLogID, row.WitsmlLogHeaderID,
+              row.WellLogMnemonic, row.StandardValueID, row.StartIndex});
+}
+
+void RunRealtimeInsert(Prepared& realtime, const QSqlDatabase& db, const RealtimeMappingRow& row) {
+  realtime.Run(db, kInsertRealtime,
+               {row.WitsmlWellID, row.WitsmlWellboreID, row.RealtimeUID, row.RealtimeHeaderUID,
+                row.RealtimeID, row.Unit, row.Type, row.RealtimeMnemonic, row.StandardValueID});
+}
+} // namespace
+
+struct MappingInserter::Statements {
+  Prepared depth, time, realtime;
+};
+
+MappingInserter::MappingInserter(const Transaction& t)
+    : m_db(t.Database()), m_statements(new Statements) {}
+
+MappingInserter::~MappingInserter() { delete m_statements; }
+
+void MappingInserter::Log(LogIndex table, const LogMappingRow& row) {
+  RunLogInsert(m_statements->depth, m_statements->time, m_db, table, row);
+}
+
+void MappingInserter::Realtime(const RealtimeMappingRow& row) {
+  RunRealtimeInsert(m_statements->realtime, m_db, row);
+}
+
+void InsertLogMapping(LogIndex table, const LogMappingRow& row) {
+  Prepared depth, time;
+  RunLogInsert(depth, time, ThreadDatabase(), table, row);
 }
 
 void InsertRealtimeMapping(const RealtimeMappingRow& row) {
-  Execute(QStringLiteral("INSERT INTO WitsmlRealtimeMapping (WitsmlWellID, WitsmlWellboreID, "
-                         "RealtimeUID, RealtimeHeaderUID, RealtimeID, Unit, Type, "
-                         "RealtimeMnemonic, StandardValueID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-          {row.WitsmlWellID, row.WitsmlWellboreID, row.RealtimeUID, row.RealtimeHeaderUID,
-           row.RealtimeID, row.Unit, row.Type, row.RealtimeMnemonic, row.StandardValueID});
+  Prepared realtime;
+  RunRealtimeInsert(realtime, ThreadDatabase(), row);
 }
 
 std::optional<LogMappingRow> FindLogMapping(LogIndex table, const QString& wellId,

@@ -79,8 +79,11 @@ public:
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
   void Commit();
+  // The connection the transaction runs on.
+  QSqlDatabase Database() const { return m_db; }
 
 private:
+  QSqlDatabase m_db;
   bool m_open = false;
 };
 
@@ -132,6 +135,23 @@ struct RealtimeMappingRow {
 
 void InsertLogMapping(LogIndex table, const LogMappingRow& row);
 void InsertRealtimeMapping(const RealtimeMappingRow& row);
+
+// Many mapping rows in one transaction: each INSERT is prepared once, on the
+// transaction's connection, and run again for every row. Throws EDatabaseError.
+class MappingInserter {
+public:
+  explicit MappingInserter(const Transaction& t);
+  ~MappingInserter();
+  MappingInserter(const MappingInserter&) = delete;
+  MappingInserter& operator=(const MappingInserter&) = delete;
+  void Log(LogIndex table, const LogMappingRow& row);
+  void Realtime(const RealtimeMappingRow& row);
+
+private:
+  struct Statements;
+  QSqlDatabase m_db;
+  Statements* m_statements;
+};
 // First row (table order) of the well and wellbore with this standard value;
 // an empty standard value matches nothing.
 std::optional<LogMappingRow> FindLogMapping(LogIndex table, const QString& wellId,

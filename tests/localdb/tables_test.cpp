@@ -159,6 +159,47 @@ TEST_F(LocalDbTest, MnemonicIdIsStoredAsAnInteger) {
   EXPECT_EQ(type->value(0).toString(), QStringLiteral("integer"));
 }
 
+// One prepared statement serves every row: no value may leak from one row
+// into the next, and nothing stays without the commit.
+TEST_F(LocalDbTest, MappingInserterBindsEachRowAfreshAndRollsBack) {
+  const QString w = QStringLiteral("W"), b = QStringLiteral("B");
+  {
+    Transaction t;
+    MappingInserter insert(t);
+    for (int i = 0; i < 4; ++i) {
+      LogMappingRow r = LogRow(w, b, QStringLiteral("S%1").arg(i), QStringLiteral("M%1").arg(i),
+                               i % 2 ? QString() : QStringLiteral("%1.5").arg(i));
+      if (i % 2 == 0)
+        r.MnemonicID = i + 10;
+      insert.Log(LogIndex::Depth, r);
+      insert.Log(LogIndex::Time, r);
+      insert.Realtime(RtRow(w, b, QStringLiteral("S%1").arg(i), QStringLiteral("C%1").arg(i)));
+    }
+    t.Commit();
+  }
+  for (int i = 0; i < 4; ++i) {
+    const QString std = QStringLiteral("S%1").arg(i);
+    auto depth = FindLogMapping(LogIndex::Depth, w, b, std);
+    ASSERT_TRUE(depth.has_value()) << i;
+    EXPECT_EQ(depth->WellLogMnemonic, QStringLiteral("M%1").arg(i));
+    EXPECT_EQ(depth->MnemonicID, i % 2 ? std::optional<int>() : std::optional<int>(i + 10));
+    EXPECT_EQ(depth->StartIndex, i % 2 ? QString("") : QStringLiteral("%1.5").arg(i));
+    EXPECT_EQ(FindLogMapping(LogIndex::Time, w, b, std)->WellLogMnemonic,
+              QStringLiteral("M%1").arg(i));
+    EXPECT_EQ(FindRealtimeMapping(w, b, std)->RealtimeMnemonic, QStringLiteral("C%1").arg(i));
+  }
+  auto nulls = SelectFirst(QStringLiteral(
+      "SELECT count(*) FROM WitsmlWellLogDepthMapping WHERE StartIndex IS NULL"));
+  EXPECT_EQ(nulls->value(0).toInt(), 0);
+
+  {
+    Transaction t;
+    MappingInserter insert(t);
+    insert.Realtime(RtRow(QStringLiteral("W2"), b, QStringLiteral("HKLA"), QStringLiteral("X")));
+  }
+  EXPECT_FALSE(FindRealtimeMapping(QStringLiteral("W2"), b, QStringLiteral("HKLA")).has_value());
+}
+
 TEST_F(LocalDbTest, CheckExistMappingOfBothKinds) {
   using HelperAppManager::CheckExistMapping;
   const QString w = QStringLiteral("W"), depthOnly = QStringLiteral("D"),

@@ -233,6 +233,7 @@ bool TRealThreadMapping::saveData() {
     // One transaction: the table holds a well's channels whole or not at
     // all, so a half-saved mapping is never taken for complete.
     localdb::Transaction t;
+    localdb::MappingInserter insert(t);
     for (const auto& c : ChannelList) {
       localdb::RealtimeMappingRow r;
       r.WitsmlWellID = c->uidWell;
@@ -244,7 +245,7 @@ bool TRealThreadMapping::saveData() {
       r.Type = c->dataType;
       r.RealtimeMnemonic = c->mnemonic;
       r.StandardValueID = c->VxStandard;
-      localdb::InsertRealtimeMapping(r);
+      insert.Realtime(r);
     }
     t.Commit();
     return true;

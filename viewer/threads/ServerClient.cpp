@@ -17,13 +17,22 @@ void CopyField(char* dest, size_t size, const QString& text) {
 }
 } // namespace
 
-void LoadXmlReply(pugi::xml_document& doc, const std::string& body) {
-  const pugi::xml_parse_result r = doc.load_buffer(body.data(), body.size());
+namespace {
+void CheckLoaded(const pugi::xml_document& doc, const pugi::xml_parse_result& r) {
   if (!r)
     throw EXmlReplyError(std::string("The reply is no XML document: ") + r.description() +
                          " at offset " + std::to_string(r.offset));
   if (!doc.document_element())
     throw EXmlReplyError("The reply has no document element");
+}
+} // namespace
+
+void LoadXmlReply(pugi::xml_document& doc, const std::string& body) {
+  CheckLoaded(doc, doc.load_buffer(body.data(), body.size()));
+}
+
+void LoadXmlReply(pugi::xml_document& doc, const TServerReply& reply) {
+  CheckLoaded(doc, doc.load_buffer_inplace(reply.data, reply.size));
 }
 
 TServerClient::TServerClient(Session& session)
@@ -46,7 +55,7 @@ TServerReply TServerClient::Post(const QString& text) const {
 }
 
 TServerReply TServerClient::PostBody(const std::string& body) const {
-  auto client = std::make_unique<FHTTP_CLIENT>();
+  auto client = std::make_shared<FHTTP_CLIENT>();
   client->session_lock = &m_session.RequestLock;
   client->recv_timeout = 200000;
   client->use_auth = 1;
@@ -59,8 +68,11 @@ TServerReply TServerClient::PostBody(const std::string& body) const {
   r.status = client->error_code;
   if (client->body_length > 0 && client->http_body) {
     r.hasBody = true;
-    r.body.assign(client->http_body, static_cast<size_t>(client->body_length));
-    r.body.erase(std::remove(r.body.begin(), r.body.end(), '\xFF'), r.body.end());
+    r.data = client->http_body;
+    r.size = static_cast<size_t>(
+        std::remove(r.data, r.data + client->body_length, '\xFF') - r.data);
+    r.data[r.size] = 0;
+    r.owner = std::move(client);
   }
   if (r.status == 401 && m_markExpired)
     m_session.SetTokenStatus(QStringLiteral("401"));
@@ -80,7 +92,7 @@ TServerResult TServerClient::RequestBody(const std::string& body, const Parser& 
     return r;
   pugi::xml_document doc;
   try {
-    LoadXmlReply(doc, reply.body);
+    LoadXmlReply(doc, reply);
   } catch (const EXmlReplyError& e) {
     r.xmlError = e.what();
     return r;

@@ -12,8 +12,10 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A reply body that is no XML document.
@@ -24,11 +26,21 @@ public:
 };
 // Loads a reply body into doc; throws EXmlReplyError when it is no XML.
 void LoadXmlReply(pugi::xml_document& doc, const std::string& body);
+struct TServerReply;
+// The same, parsing the reply's own buffer in place: doc must not outlive
+// the reply, and the body is no longer readable as text afterwards.
+void LoadXmlReply(pugi::xml_document& doc, const TServerReply& reply);
 
+// The body stays in the buffer the HTTP client received it into (replies
+// run to tens of megabytes): the reply keeps that buffer alive, and the XML
+// parser works on it in place.
 struct TServerReply {
   int status = 0;      // HTTP status, or the client's 90 / 120
   bool hasBody = false;
-  std::string body;    // every 0xFF byte removed
+  char* data = nullptr;  // the body, every 0xFF byte removed; zero-terminated
+  size_t size = 0;
+  std::shared_ptr<void> owner;  // holds data
+  std::string_view Body() const { return {data, size}; }
 };
 
 // What Request made of an exchange.

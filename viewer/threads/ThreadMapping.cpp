@@ -259,6 +259,7 @@ bool TThreadMapping::SaveData() {
     // One transaction: a mapping is in the tables whole or not at all, so
     // a half-saved one is never taken for complete.
     localdb::Transaction t;
+    localdb::MappingInserter insert(t);
     for (const auto& c : DepthCurveList) {
       localdb::LogMappingRow r = row(*c);
       for (const auto& s : MnemonicStandardList)
@@ -266,10 +267,10 @@ bool TThreadMapping::SaveData() {
           r.MnemonicID = s->ID;
           break;
         }
-      localdb::InsertLogMapping(localdb::LogIndex::Depth, r);
+      insert.Log(localdb::LogIndex::Depth, r);
     }
     for (const auto& c : TimeCurveList)
-      localdb::InsertLogMapping(localdb::LogIndex::Time, row(*c));
+      insert.Log(localdb::LogIndex::Time, row(*c));
     t.Commit();
     MnemonicStandardList.clear();
     CurrentMnemonicStandard = nullptr;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 TEST(Base64, Rfc4648VectorsRoundTrip) {
   const struct { const char* plain; const char* encoded; } cases[] = {
@@ -47,6 +48,33 @@ TEST(Base64, DecodeNeverWritesPastCapacity) {
   for (int i = 4; i < 8; ++i)
     EXPECT_EQ(buf[i], 0xAA);
   EXPECT_EQ(Base64Decode("Zm9v", buf, 0), 0u);
+}
+
+// Whole groups take a faster road than the last few characters: a stop
+// character or the capacity limit anywhere in a long text must give the same
+// bytes as decoding the text only up to there.
+TEST(Base64, LongTextStopsAndCapacityAtEveryPosition) {
+  std::string plain;
+  for (int i = 0; i < 96; ++i)
+    plain += static_cast<char>(i * 37 + 11);
+  const std::string text = Base64Encode(plain);
+  for (const char stop : {'\n', '=', '\0', '-', '\x80', '\xff'}) {
+    for (size_t at = 0; at <= text.size(); ++at) {
+      std::string cut = text;
+      cut.insert(at, 1, stop);
+      const size_t full = at / 4 * 3 + (at % 4 == 0 ? 0 : at % 4 - 1);
+      const auto v = Base64DecodeToVector(cut);
+      ASSERT_EQ(std::string(v.begin(), v.end()), plain.substr(0, full))
+          << "stop " << int(stop) << " at " << at;
+    }
+  }
+  std::vector<uint8_t> buf(plain.size() + 8);
+  for (size_t cap = 0; cap <= plain.size(); ++cap) {
+    std::fill(buf.begin(), buf.end(), 0xAA);
+    ASSERT_EQ(Base64Decode(text, buf.data(), cap), cap);
+    EXPECT_EQ(std::string(buf.begin(), buf.begin() + long(cap)), plain.substr(0, cap));
+    EXPECT_EQ(buf[cap], 0xAA) << cap;
+  }
 }
 
 TEST(MD5, Rfc1321TestSuite) {

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -171,7 +172,7 @@ TEST_F(HttpClientTest, RepliesThatArriveInPiecesOrWithOtherFraming) {
     std::string statusText = "OK";
   };
   const std::string longValue(9000, 'v');
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"head split over two writes", {"HTTP/1.1 200 OK\r\nContent-Le", "ngth: 5\r\n\r\nhello"}, 200,
        "hello"},
       {"last bytes of the body late", {"HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nhell", "o!"}, 200,
@@ -195,6 +196,23 @@ TEST_F(HttpClientTest, RepliesThatArriveInPiecesOrWithOtherFraming) {
        "ok", "Created"},
       {"no content", {"HTTP/1.1 204 No Content\r\n\r\n"}, 204, "", "No"},
   };
+  // Large bodies take other storage than small ones; each framing, either side of the switch.
+  for (const size_t size : {size_t(1 << 20) - 66, size_t(1 << 20) - 65, size_t(3 << 20) + 7}) {
+    std::string big(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+      big[i] = static_cast<char>('a' + (i * 7 + i / 4099) % 26);
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "%zx", size - 10);
+    cases.push_back({"large body with a length",
+                     {"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n" + big},
+                     200, big});
+    cases.push_back({"large chunked body",
+                     {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + std::string(hex) +
+                      "\r\n" + big.substr(0, size - 10) + "\r\na\r\n" + big.substr(size - 10) +
+                      "\r\n0\r\n\r\n"},
+                     200, big});
+    cases.push_back({"large body until close", {"HTTP/1.1 200 OK\r\n\r\n" + big}, 200, big});
+  }
   for (const Case& c : cases) {
     RawServer server([&](RawConn& conn) {
       conn.ReadRequest();
@@ -209,7 +227,7 @@ TEST_F(HttpClientTest, RepliesThatArriveInPiecesOrWithOtherFraming) {
     });
     const Result r = PostTo(server.Url("/"), "<q/>");
     EXPECT_EQ(r.code, c.code) << c.what;
-    EXPECT_EQ(r.text, c.text) << c.what;
+    EXPECT_TRUE(r.text == c.text) << c.what << ": " << r.text.size() << " bytes of " << c.text.size();
     EXPECT_EQ(r.statusText, c.statusText) << c.what;
     EXPECT_LT(r.seconds, 3.0) << c.what;
   }

@@ -117,6 +117,13 @@ TEST_F(TlsTest, CaFileChoice) {
   EXPECT_EQ(PostTo(url, "a", useFile(m_caFile)).code, 200);
   EXPECT_EQ(PostTo(url, "a", useFile(m_otherCaFile)).code, 90);
   EXPECT_EQ(PostTo(url, "a", useFile(TempPath("missing.pem").toStdString())).code, 90);
+  // Trust is made once per file, but a file rewritten in place counts at once.
+  const std::string changing = TempPath("changing.pem").toStdString();
+  for (const auto& [cert, code] : {std::pair{Pki().ca.cert, 200}, {Pki().otherCa.cert, 90},
+                                   {Pki().ca.cert, 200}, {Pki().ca.cert, 200}}) {
+    ASSERT_TRUE(testpki::WritePem(changing, cert));
+    EXPECT_EQ(PostTo(url, "a", useFile(changing)).code, code);
+  }
 
   // The default name: the working folder first, then the program folder.
   const std::string work = TempPath("work").toStdString();
