@@ -192,7 +192,7 @@ void TMDIForm::DrawTimeGraph(ScreenObject* r, QWidget* parent) {
 
   auto* track = new TGraphicControl2(content);
   track->setObjectName(GraphChildName("timeGraph", p, i));
-  track->ValuesPanel = values;
+  track->SetValuesPanel(values);
   // The design height plus 200 pixels, whatever the window's size.
   track->setGeometry(ScaledX(r->left), 0, ScaledX(r->width), r->height + 200);
   track->setProperty("Tag", p);
@@ -212,8 +212,8 @@ void TMDIForm::DrawTimeGraph(ScreenObject* r, QWidget* parent) {
     track->SetLogAndMin_MaxValue(true, r->Curves.front().min, r->Curves.front().max);
   r->WindowTime = static_cast<int32_t>(HistoryScreen && StartTimeIndex > 0 ? StartTimeIndex
                                                                             : StartTime);
-  track->HistoryView = HistoryMode || HistoryScreen;
-  track->HistoryScreen = HistoryScreen;
+  track->SetHistoryView(HistoryMode || HistoryScreen);
+  track->SetHistoryScreen(HistoryScreen);
   // The track runs on the wall clock; a live track opens half a day back.
   int64_t start = static_cast<int64_t>(r->WindowTime) + TimeZoneOffset;
   if (!HistoryMode && !HistoryScreen)
@@ -276,7 +276,7 @@ void TMDIForm::DrawDepthGraph(ScreenObject* r, QWidget* parent) {
 
     auto* track = new TGraphicControl3(content);
     track->setObjectName(GraphChildName("depthGraph", p, i));
-    track->ValuesPanel = values;
+    track->SetValuesPanel(values);
     r->DisplayControl = track;
     int height = r->height;
     if (SkipLastDepthLookup) {

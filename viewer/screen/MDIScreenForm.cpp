@@ -519,7 +519,7 @@ void TMDIForm::GraphMouseMove(QWidget* sender, int x, int y) {
 }
 
 void TMDIForm::GraphMouseLeave(QWidget* sender) {
-  if (auto* t = qobject_cast<trackcommon::TLogTrack*>(sender))
+  if (auto* t = qobject_cast<TLogTrack*>(sender))
     t->HideValues();
   else if (auto* l = qobject_cast<TLithologyControl*>(sender))
     l->HideValues();

@@ -55,7 +55,7 @@ TEST_F(ScreenTest, GraphScrollBuildsItsBandAndNamedControls) {
   auto* time = w->findChild<TGraphicControl2*>("timeGraph20_21");
   EXPECT_EQ(time->parentWidget(), scroll->widget());
   EXPECT_EQ(time->property("Tag").toInt(), 20);
-  EXPECT_EQ(time->ValuesPanel, w->findChild<TValuesPanel*>("pnlValues20_21"));
+  EXPECT_EQ(time->ValuesPanel(), w->findChild<TValuesPanel*>("pnlValues20_21"));
   EXPECT_TRUE(w->findChild<TValuesPanel*>("pnlValues20_21")->isHidden());
   EXPECT_TRUE(w->HasTracks);
   EXPECT_TRUE(w->HasDepthTracks);
@@ -71,20 +71,20 @@ TEST_F(ScreenTest, TimeTrackHeightAndStartForLiveAndHistoryScreens) {
     EXPECT_EQ(time->height(), 600);
     EXPECT_EQ(time->width(), w->ScaledX(200));
     // A live screen opens half a day before its start, on the wall clock.
-    EXPECT_EQ(time->StartTime, kStart + w->TimeZoneOffset - 43200);
-    EXPECT_FALSE(time->HistoryView);
+    EXPECT_EQ(time->StartTime(), kStart + w->TimeZoneOffset - 43200);
+    EXPECT_FALSE(time->HistoryView());
     EXPECT_EQ(Record(w, 21)->WindowTime, kStart);
     EXPECT_EQ(Record(w, 21)->CurveCount, 2);
-    EXPECT_EQ(time->CurveList.size(), 2u);
-    EXPECT_EQ(time->CurveList[1]->CurveType, 1);
+    EXPECT_EQ(time->CurveList().size(), 2u);
+    EXPECT_EQ(time->CurveList()[1]->CurveType, 1);
   }
   QDir().mkpath(TempPath(""));
   const QString history = HistoryCopy(TempPath(""));
   TMDIForm* h = Build(history, 800, 600, [](TMDIForm* f) { f->StartTimeIndex = kStart - 86400; });
   auto* time = h->findChild<TGraphicControl2*>("timeGraph20_21");
-  EXPECT_EQ(time->StartTime, kStart - 86400 + h->TimeZoneOffset);
-  EXPECT_TRUE(time->HistoryView);
-  EXPECT_TRUE(time->HistoryScreen);
+  EXPECT_EQ(time->StartTime(), kStart - 86400 + h->TimeZoneOffset);
+  EXPECT_TRUE(time->HistoryView());
+  EXPECT_TRUE(time->HistoryScreen());
   EXPECT_TRUE(h->ScrollGraphs[0].LogHistory);
 }
 
@@ -107,7 +107,7 @@ TEST_F(ScreenTest, DepthWindowWithTheLookUpSkipped) {
   EXPECT_EQ(w->findChild<TLithologyControl*>("Lithology20_23")->height(), 300);
   EXPECT_EQ(w->findChild<TLithologyControl*>("Lithology20_23")->y(), 5);
   // Depth curves draw as lines whatever their type.
-  EXPECT_EQ(w->findChild<TGraphicControl3*>("depthGraph20_24")->CurveList[0]->CurveType, 0);
+  EXPECT_EQ(w->findChild<TGraphicControl3*>("depthGraph20_24")->CurveList()[0]->CurveType, 0);
 }
 
 struct DepthCase {
