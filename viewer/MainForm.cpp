@@ -24,6 +24,7 @@
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -51,16 +52,40 @@ QToolButton* Command(QToolBar* bar, const QString& name, const QString& text,
   return b;
 }
 
+// A label that gives up width before anything else in its row: it shows as
+// much of its text as fits, ending in "...", and the whole text as its tip.
+class ElidedLabel : public QLabel {
+public:
+  explicit ElidedLabel(QWidget* parent, int minWidth) : QLabel(parent), m_minWidth(minWidth) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  }
+  QSize minimumSizeHint() const override {
+    return QSize(m_minWidth, QLabel::minimumSizeHint().height());
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QRect r = contentsRect();
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, r.width());
+    setToolTip(shown == text() ? QString() : text());
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
+  }
+
+private:
+  int m_minWidth;
+};
+
 QLabel* Value(QWidget* parent, QHBoxLayout* row, const QString& caption, const QString& name) {
   auto* cap = new QLabel(caption, parent);
   row->addWidget(cap);
-  auto* v = new QLabel(parent);
+  auto* v = new ElidedLabel(parent, 40);
   v->setObjectName(name);
-  v->setMinimumWidth(90);
   QFont f = v->font();
   f.setBold(true);
   v->setFont(f);
-  row->addWidget(v);
+  row->addWidget(v, 1);
   return v;
 }
 } // namespace
@@ -84,6 +109,10 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
   btnPrint = Command(ToolBar, "btnPrint", "Print", "Print", false);
   btnExportTo = Command(ToolBar, "btnExportTo", "Export", "Export", false);
   btnSend_Msg = Command(ToolBar, "btnSend_Msg", "Message", "Send Message", false);
+  // No window behind these yet: they stay disabled where a wellbore choice
+  // would enable them, rather than offer a command that does nothing.
+  btnExportTo->setProperty("noWindowYet", true);
+  btnSend_Msg->setProperty("noWindowYet", true);
   btnSetting = Command(ToolBar, "btnSetting", "Settings", "Settings", false);
   ToolBar->addSeparator();
   btnMuteAlarm = Command(ToolBar, "btnMuteAlarm", "Mute", "Mute alarm sound", true);
@@ -111,12 +140,15 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
   top->addWidget(new QLabel(QStringLiteral("Well :"), pnlTop));
   txtWell = new TDropDownCombo(pnlTop);
   txtWell->setObjectName(QStringLiteral("txtWell"));
-  txtWell->setMinimumWidth(160);
+  // Long well and wellbore names widen the lists' pop-ups, not the panel.
+  txtWell->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  txtWell->setMinimumContentsLength(14);
   top->addWidget(txtWell);
   top->addWidget(new QLabel(QStringLiteral("Wellbore :"), pnlTop));
   txtWellbore = new QComboBox(pnlTop);
   txtWellbore->setObjectName(QStringLiteral("txtWellbore"));
-  txtWellbore->setMinimumWidth(160);
+  txtWellbore->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  txtWellbore->setMinimumContentsLength(14);
   top->addWidget(txtWellbore);
   btnRefreshWellbore = new QToolButton(pnlTop);
   btnRefreshWellbore->setObjectName(QStringLiteral("btnRefreshWellbore"));
@@ -141,11 +173,11 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
   SecureImg->setFixedSize(24, 24);
   SecureImg->setScaledContents(true);
   top->addWidget(SecureImg);
-  txtServer = new QLabel(pnlTop);
+  txtServer = new ElidedLabel(pnlTop, 80);
   txtServer->setObjectName(QStringLiteral("txtServer"));
-  top->addWidget(txtServer);
+  top->addWidget(txtServer, 2);
   top->addSpacing(12);
-  txtUserName = new QLabel(pnlTop);
+  txtUserName = new ElidedLabel(pnlTop, 40);
   txtUserName->setObjectName(QStringLiteral("txtUserName"));
   top->addWidget(txtUserName);
   top->addSpacing(12);
@@ -234,7 +266,7 @@ bool TMainForm::FormCreate() {
       Login->exec();
     }
   } catch (const std::exception& e) {
-    ErrorLog("MainForm", "FormCreate::->LoginDialog", e.what(), "Exception");
+    ErrorLog("MainForm", "FormCreate::->LoginDialog", e.what(), ExceptionClassName(e).c_str());
   }
   try {
     txtUserName->setText(Login->txtUserName->text());
@@ -251,12 +283,15 @@ bool TMainForm::FormCreate() {
     Login = nullptr;
     btnFullScreenClick();
     SwitchPanelWidth = pnlSwitch->width();
-    txtTime->setText(QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+    const QDateTime now = QDateTime::currentDateTime();
+    txtTime->setText(QLocale::system().toString(now.date(), QLocale::ShortFormat) + ' ' +
+                     QLocale::system().toString(now.time(), QLocale::LongFormat));
     WellLastIndex = -1;
     WellboreLastIndex = -1;
     ScreenCounter = 0;
   } catch (const std::exception& e) {
-    ErrorLog("MainForm", "FormCreate::->AfterLoginDialog", e.what(), "Exception");
+    ErrorLog("MainForm", "FormCreate::->AfterLoginDialog", e.what(),
+             ExceptionClassName(e).c_str());
   }
   delete Login;
   Login = nullptr;
@@ -588,6 +623,6 @@ void TMainForm::txtWellboreChange() {
     LoadingForm = nullptr;
     HelperAppManager::ShowCommunicationError();
   }
-  btnSend_Msg->setEnabled(true);
-  btnExportTo->setEnabled(true);
+  for (QToolButton* b : {btnSend_Msg, btnExportTo})
+    b->setEnabled(!b->property("noWindowYet").toBool());
 }
