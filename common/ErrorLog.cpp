@@ -51,7 +51,8 @@ std::string LogTimeStamp(int64_t localSeconds) {
 }
 
 void AppendLine(std::string& out, std::string_view text) {
-  // Text mode of the original: every line break is CR LF.
+  // Every line break is CR LF, so that the log keeps one line end
+  // whatever texts were put in it.
   for (char c : text) {
     if (c == '\n')
       out += "\r\n";

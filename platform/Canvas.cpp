@@ -113,7 +113,7 @@ void TCanvas::LineTo(int x, int y) {
     return;
   const int w = Pen.Width < 1 ? 1 : Pen.Width;
   if (w == 1 && (Pen.Style == psSolid || Pen.Style == psInsideFrame)) {
-    // Bresenham without the end pixel, as the original canvas drew.
+    // Bresenham without the end pixel (see LineTo in the header).
     if (!m_image || m_image->isNull())
       return;
     Release();
