@@ -25,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -32,6 +33,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <exception>
@@ -52,15 +54,17 @@ QToolButton* Command(QToolBar* bar, const QString& name, const QString& text,
   return b;
 }
 
-// A label that gives up width before anything else in its row: it shows as
-// much of its text as fits, ending in "...", and the whole text as its tip.
+// A label that can give up width when its row is short: it shows as much of
+// its text as fits, ending in "...", and the whole text as its tip. It keeps
+// its whole text up to keepWidth pixels.
 class ElidedLabel : public QLabel {
 public:
-  explicit ElidedLabel(QWidget* parent, int minWidth) : QLabel(parent), m_minWidth(minWidth) {
+  explicit ElidedLabel(QWidget* parent, int keepWidth) : QLabel(parent), m_keepWidth(keepWidth) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   }
   QSize minimumSizeHint() const override {
-    return QSize(m_minWidth, QLabel::minimumSizeHint().height());
+    const int whole = sizeHint().width();
+    return QSize(std::min(whole, m_keepWidth), QLabel::minimumSizeHint().height());
   }
 
 protected:
@@ -74,18 +78,19 @@ protected:
   }
 
 private:
-  int m_minWidth;
+  int m_keepWidth;
 };
 
 QLabel* Value(QWidget* parent, QHBoxLayout* row, const QString& caption, const QString& name) {
   auto* cap = new QLabel(caption, parent);
   row->addWidget(cap);
-  auto* v = new ElidedLabel(parent, 40);
+  auto* v = new ElidedLabel(parent, 60);
+  v->setMinimumWidth(40);  // room for a value that comes later
   v->setObjectName(name);
   QFont f = v->font();
   f.setBold(true);
   v->setFont(f);
-  row->addWidget(v, 1);
+  row->addWidget(v);
   return v;
 }
 } // namespace
@@ -94,7 +99,11 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
   MainForm = this;
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QStringLiteral("Morwick"));
-  resize(1280, 800);
+  // Not larger than the screen it opens on (a laptop's 1366 x 768).
+  QSize start(1280, 800);
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    start = start.boundedTo(screen->availableSize());
+  resize(start);
 
   ToolBar = addToolBar(QStringLiteral("ToolBar"));
   ToolBar->setObjectName(QStringLiteral("ToolBar"));
@@ -175,9 +184,9 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
   top->addWidget(SecureImg);
   txtServer = new ElidedLabel(pnlTop, 80);
   txtServer->setObjectName(QStringLiteral("txtServer"));
-  top->addWidget(txtServer, 2);
+  top->addWidget(txtServer);
   top->addSpacing(12);
-  txtUserName = new ElidedLabel(pnlTop, 40);
+  txtUserName = new ElidedLabel(pnlTop, 160);
   txtUserName->setObjectName(QStringLiteral("txtUserName"));
   top->addWidget(txtUserName);
   top->addSpacing(12);
