@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <csignal>
+
 namespace testenv {
 
 bool HasCrashReport(const QByteArray& err) {
@@ -23,7 +25,7 @@ bool HasCrashReport(const QByteArray& err) {
     return ::testing::AssertionFailure() << name.toStdString() << " is still running";
   if (process.exitStatus() != QProcess::NormalExit)
     return ::testing::AssertionFailure()
-           << name.toStdString() << " died of a signal (" << process.error() << ")\n"
+           << name.toStdString() << " died of signal " << process.exitCode() << "\n"
            << err.toStdString();
   if (HasCrashReport(err))
     return ::testing::AssertionFailure()
@@ -35,6 +37,17 @@ bool HasCrashReport(const QByteArray& err) {
            << expectedCode << "\n"
            << err.toStdString();
   return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult EndedOnSigterm(QProcess& process, const QByteArray& output) {
+  const QByteArray err = output + process.readAllStandardError() + process.readAllStandardOutput();
+  if (process.exitStatus() == QProcess::CrashExit && process.exitCode() == SIGTERM) {
+    if (HasCrashReport(err))
+      return ::testing::AssertionFailure()
+             << process.program().toStdString() << " crashed\n" << err.toStdString();
+    return ::testing::AssertionSuccess();
+  }
+  return EndedCleanly(process, 0, err);
 }
 
 void HideGStreamerPlugins(QProcessEnvironment& env, const QString& scratch) {

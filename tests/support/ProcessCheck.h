@@ -19,6 +19,11 @@ bool HasCrashReport(const QByteArray& standardError);
 ::testing::AssertionResult EndedCleanly(QProcess& process, int expectedCode,
                                         const QByteArray& standardErrorReadSoFar = {});
 
+// For a program the test ended with SIGTERM: success when it ended with 0,
+// or by the SIGTERM itself (a program without a handler for it), with no
+// crash report. output: what it wrote that the test read (merged channels).
+::testing::AssertionResult EndedOnSigterm(QProcess& process, const QByteArray& output = {});
+
 // Makes a program started with env see a machine without GStreamer's
 // plugins, with a registry of its own in the scratch folder.
 void HideGStreamerPlugins(QProcessEnvironment& env, const QString& scratchFolder);
