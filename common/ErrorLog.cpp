@@ -1,15 +1,19 @@
 #include "common/ErrorLog.h"
 
 #include "platform/Paths.h"
+#include "platform/Prompter.h"
 #include "platform/TimeUtil.h"
 
 #include <QFile>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <cxxabi.h>
 #include <fcntl.h>
 #include <mutex>
+#include <typeinfo>
 #include <unistd.h>
 
 namespace {
@@ -47,7 +51,8 @@ std::string LogTimeStamp(int64_t localSeconds) {
 }
 
 void AppendLine(std::string& out, std::string_view text) {
-  // Text mode of the original: every line break is CR LF.
+  // Every line break is CR LF, so that the log keeps one line end
+  // whatever texts were put in it.
   for (char c : text) {
     if (c == '\n')
       out += "\r\n";
@@ -156,3 +161,30 @@ const char* BoolToText(bool value) { return value ? "true" : "false"; }
 bool TextToBool(std::string_view text) { return text == "true"; }
 
 bool TextToBool(const QString& text) { return text == QLatin1String("true"); }
+
+std::string ExceptionClassName(const std::exception& e) {
+  const char* raw = typeid(e).name();
+  int status = 0;
+  char* name = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
+  std::string out = (status == 0 && name) ? std::string(name) : std::string(raw);
+  std::free(name);
+  return out;
+}
+
+void ReportUncaughtException(const QString& program, std::exception_ptr e) {
+  QString message, errorClass = QStringLiteral("Exception");
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::exception& ex) {
+    message = QString::fromUtf8(ex.what());
+    errorClass = QString::fromStdString(ExceptionClassName(ex));
+  } catch (...) {
+  }
+  ErrorLog(program, QStringLiteral("main"), message, errorClass);
+  try {
+    platform::GetPrompter().Message(nullptr, program, message, platform::MsgIcon::Error,
+                                    platform::mbOK);
+  } catch (...) {
+    // The log has it; a box that cannot be shown must not end the report.
+  }
+}

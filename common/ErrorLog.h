@@ -2,6 +2,7 @@
 // The one error reporter of the windowed programs, and the small text
 // helpers of the screen and print job files.
 #include <QString>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,16 @@ inline void ErrorLog(const char* unit, const char* method, const char* message,
   ErrorLog(std::string_view(unit), std::string_view(method), std::string_view(message),
            std::string_view(errorClass));
 }
+
+// The class of an exception as written in the source ("std::runtime_error",
+// "localdb::EDatabaseError"), for the error log's class field.
+std::string ExceptionClassName(const std::exception& e);
+
+// For an exception that left a program's main routine: writes it to the
+// error log and shows it to the user in an error box captioned with the
+// program's name. Anything not derived from std::exception shows an empty
+// message.
+void ReportUncaughtException(const QString& program, std::exception_ptr e);
 
 // Path of the error log file.
 QString ErrorLogPath();

@@ -165,6 +165,7 @@ struct ReplyHead {
   std::string statusText, server;
   bool hasContentType = false;
   bool chunked = false;
+  bool keepAlive = false;      // "Connection: keep-alive": the server will not close
   int64_t contentLength = -1;  // -1: none
   bool badLength = false;      // unreadable or beyond the cap
 };
@@ -217,6 +218,13 @@ ReplyHead ParseHead(std::string_view head) {
         h.contentLength = n;
     } else if (EqualsNoCase(name, "Server")) {
       h.server = std::string(firstWord.substr(0, 250));
+    } else if (EqualsNoCase(name, "Connection")) {
+      for (size_t from = 0; from <= value.size();) {
+        const size_t comma = std::min(value.find(',', from), value.size());
+        if (EqualsNoCase(Trim(value.substr(from, comma - from)), "keep-alive"))
+          h.keepAlive = true;
+        from = comma + 1;
+      }
     } else if (EqualsNoCase(name, "Transfer-Encoding")) {
       // The last coding decides whether the body is chunked.
       std::string_view last = value.substr(value.rfind(',') == value.npos ? 0 : value.rfind(',') + 1);
@@ -301,10 +309,13 @@ struct ChunkedDecoder {
 };
 
 // Reads the reply whole: the head, then Content-Length bytes, or the chunked
-// body, or (with neither) everything until the server closes. Fills the
+// body, or (with neither) everything until the server closes. A server that
+// says it keeps the connection open and gives no length can mark no end of
+// its body: what came with the head is the body, rather than waiting for the
+// receive time-out. Fills the
 // record; its error_code stays 120 unless the reply is complete.
 void ReceiveReply(const Link& link, HTTP_REQ& rec, std::string* trace) {
-  enum Framing { Unknown, NoBody, Length, Chunked, UntilClose } framing = Unknown;
+  enum Framing { Unknown, NoBody, Length, Chunked, UntilClose, AsArrived } framing = Unknown;
   std::vector<char> buf;  // the head, and the raw body when it has no length
   buf.reserve(kReadChunk);
   std::unique_ptr<char[]> scratch(new char[kReadChunk]);
@@ -343,6 +354,8 @@ void ReceiveReply(const Link& link, HTTP_REQ& rec, std::string* trace) {
         return;
       else if (head.contentLength >= 0)
         framing = Length;
+      else if (head.keepAlive)
+        framing = AsArrived;
       else
         framing = UntilClose;
       if (framing == Length) {
@@ -355,7 +368,7 @@ void ReceiveReply(const Link& link, HTTP_REQ& rec, std::string* trace) {
       }
       chunked.pos = headEnd;
     }
-    if (framing == NoBody)
+    if (framing == NoBody || framing == AsArrived)
       break;
     if (framing == Length) {
       if (got >= length)
@@ -397,7 +410,7 @@ void ReceiveReply(const Link& link, HTTP_REQ& rec, std::string* trace) {
     if (framing == Chunked) {
       from = chunked.out.data();
       size = chunked.out.size();
-    } else if (framing == UntilClose) {
+    } else if (framing == UntilClose || framing == AsArrived) {
       from = buf.data() + headEnd;
       size = buf.size() - headEnd;
     }
@@ -665,7 +678,9 @@ std::string MakeHTTPHeader(const char* page, float httpVersion, const char* host
   }
   h += "Host: ";
   h += host;
-  h += "\r\nUser-Agent: FHTTP Client/1.0\r\nContent-Length: ";
+  // Each exchange has a connection of its own, closed after the reply; saying
+  // so lets a server end a reply of unknown length by closing at once.
+  h += "\r\nUser-Agent: FHTTP Client/1.0\r\nConnection: close\r\nContent-Length: ";
   char digits[24];
   const auto r = std::to_chars(digits, digits + sizeof digits, bodyLength);
   h.append(digits, r.ptr);

@@ -28,5 +28,5 @@ private:
 // Two lower-case hexadecimal digits per byte, in byte order.
 std::string DigestToHex(const uint8_t digest[16]);
 // The 32 lower-case hexadecimal digits of the MD5 of the text's bytes (up
-// to a zero byte, as the original's zero-terminated texts ended there).
+// to a zero byte: callers hand zero-terminated texts, whose end that is).
 std::string GetMD5OfString(std::string_view text);

@@ -129,7 +129,7 @@ void TLithologyControl::AddLithology(int intervalId, int percentage, const QStri
     }
   } catch (const std::exception& e) {
     ErrorLog(objectName(), QStringLiteral("TLithologyControl::AddLithology"),
-             QString::fromUtf8(e.what()), QString::fromLatin1(typeid(e).name()));
+             QString::fromUtf8(e.what()), QString::fromStdString(ExceptionClassName(e)));
   }
 }
 
@@ -191,7 +191,7 @@ void TLithologyControl::DrawLithology(int intervalId, int topPixel, int bottomPi
     }
   } catch (const std::exception& e) {
     ErrorLog(objectName(), method, QString::fromUtf8(e.what()),
-             QString::fromLatin1(typeid(e).name()));
+             QString::fromStdString(ExceptionClassName(e)));
   }
 }
 
@@ -204,7 +204,7 @@ void TLithologyControl::ClearAllLithology() {
     LastLithologyNo = -1;
   } catch (const std::exception& e) {
     ErrorLog(objectName(), QStringLiteral("ClearAllLithology"), QString::fromUtf8(e.what()),
-             QString::fromLatin1(typeid(e).name()));
+             QString::fromStdString(ExceptionClassName(e)));
   }
 }
 
@@ -241,7 +241,7 @@ void TLithologyControl::Paint() {
     }
   } catch (const std::exception& e) {
     ErrorLog(objectName(), QStringLiteral("TLithologyControl::Paint"),
-             QString::fromUtf8(e.what()), QString::fromLatin1(typeid(e).name()));
+             QString::fromUtf8(e.what()), QString::fromStdString(ExceptionClassName(e)));
   }
   m_paintIdle = true;
 }

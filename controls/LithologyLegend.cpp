@@ -30,8 +30,8 @@ void TLithologyHeaderControl::InitializeControl(const QString& folder) {
              QStringLiteral("Cannot Open Specified Path : ") + folder, QStringLiteral("UnKnown"));
     return;
   }
-  // Name order without regard to case, as the folder listings of the
-  // original platform give it.
+  // Name order without regard to case, so the legend lists the patterns in
+  // the same order whatever the case of their file names.
   const QStringList entries =
       dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
   for (const QString& name : entries) {

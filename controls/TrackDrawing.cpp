@@ -1,10 +1,10 @@
 #include "controls/TrackDrawing.h"
 
+#include "common/ErrorLog.h"
+
 #include <QPainter>
 
-#include <cxxabi.h>
 #include <cstdlib>
-#include <typeinfo>
 
 namespace trackdraw {
 
@@ -30,14 +30,7 @@ QImage GrownImage(const QImage& picture, int w, int h, TColor fill) {
   return grown;
 }
 
-std::string ExceptionClassName(const std::exception& e) {
-  const char* raw = typeid(e).name();
-  int status = 0;
-  char* name = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
-  std::string out = (status == 0 && name) ? std::string(name) : std::string(raw);
-  std::free(name);
-  return out;
-}
+std::string ExceptionClassName(const std::exception& e) { return ::ExceptionClassName(e); }
 
 TTrackShape::TTrackShape(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -20,8 +20,8 @@ int main(int argc, char** argv) {
     form.show();
     form.FormShow();
     code = app.exec();
-  } catch (const std::exception& e) {
-    ErrorLog("Selvane", "WinMain", e.what(), "Exception");
+  } catch (...) {
+    ReportUncaughtException(QStringLiteral("Selvane"), std::current_exception());
     code = 1;
   }
   return code;

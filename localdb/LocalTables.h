@@ -36,7 +36,8 @@ public:
 
 using Params = QVariantList;
 
-// Table names (the original's file names without extension).
+// Table names: the installed tables' file names without extension, which
+// existing data folders and the installation rows use.
 namespace tbl {
 inline constexpr const char* UserCredentials = "UserCredentials";
 inline constexpr const char* StandardValues = "StandardValues";

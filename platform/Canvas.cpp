@@ -157,9 +157,9 @@ void TCanvas::LineTo(int x, int y) {
     return;
   const int w = Pen.Width < 1 ? 1 : Pen.Width;
   if (w == 1 && (Pen.Style == psSolid || Pen.Style == psInsideFrame)) {
-    // Bresenham without the end pixel, as the original canvas drew. The
-    // raster painter keeps nothing of the pixels, so an open painter may
-    // stay open: a batch of lines costs no painter per line.
+    // Bresenham without the end pixel (see LineTo in the header). The raster
+    // painter keeps nothing of the pixels, so an open painter may stay open:
+    // a batch of lines costs no painter per line.
     if (!m_image || m_image->isNull())
       return;
     const QRgb rgb = TColorToQRgb(Pen.Color);

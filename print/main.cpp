@@ -15,10 +15,8 @@ int main(int argc, char** argv) {
     tarrow::TfrmTarrow window(tarrow::JobPathFromArguments(QCoreApplication::arguments()));
     window.showMaximized();
     return app.exec();
-  } catch (const std::exception& e) {
-    ErrorLog("Tarrow", "main", e.what(), "Exception");
   } catch (...) {
-    ErrorLog("Tarrow", "main", "Unknown failure", "Exception");
+    ReportUncaughtException(QStringLiteral("Tarrow"), std::current_exception());
   }
   return 1;
 }

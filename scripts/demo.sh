@@ -20,15 +20,28 @@ mkdir -p "$PROGRAMDATA/Morwick" "$XDG_CONFIG_HOME"
 
 # The server's CA goes where the viewer looks for it: vxcert2.crt in the
 # program folder.
+# Something already listening there would take the viewer's requests.
+if (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null; then
+  echo "demo: port $PORT is already in use; stop what listens there or set DEMO_PORT." >&2
+  exit 1
+fi
+SIM_OUT="$(cd "$BUILD" && pwd)/witsml-sim.out"
+: >"$SIM_OUT"
 "$BIN/witsml-sim" --port "$PORT" --tls --user "$DEMO_USER" --password "$DEMO_PASSWORD" \
-  --ca-out "$BIN/vxcert2.crt" --quiet &
+  --ca-out "$BIN/vxcert2.crt" --quiet >"$SIM_OUT" &
 SIM=$!
 trap 'kill $SIM 2>/dev/null || true' EXIT
+# The server prints its address once it listens and its CA is written.
+up=""
 for _ in $(seq 1 100); do
-  if (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null; then break; fi
-  kill -0 $SIM 2>/dev/null || { echo "witsml-sim did not start"; exit 1; }
+  if [ -s "$SIM_OUT" ]; then up=1; break; fi
+  kill -0 $SIM 2>/dev/null || break
   sleep 0.1
 done
+if [ -z "$up" ] || ! kill -0 $SIM 2>/dev/null; then
+  echo "demo: the loopback data server did not start on port $PORT (see its message above)." >&2
+  exit 1
+fi
 echo "Loopback data server: https://localhost:$PORT/WMLS/Store (user $DEMO_USER)"
 
 "$BIN/demo-setup" --url "https://localhost:$PORT/WMLS/Store" --user "$DEMO_USER" \

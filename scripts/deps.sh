@@ -3,8 +3,12 @@
 set -euo pipefail
 PKGS=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite qt6-multimedia-dev
       libssl-dev openssl libpugixml-dev libcpp-httplib-dev libgtest-dev libgmock-dev
-      libbenchmark-dev fonts-dejavu-core locales xvfb xauth
-      cups printer-driver-cups-pdf libcups2-dev poppler-utils)
+      libbenchmark-dev libgstreamer1.0-dev fonts-dejavu-core locales xvfb xauth
+      cups printer-driver-cups-pdf libcups2-dev poppler-utils
+      # At run time: the windowing plugins, and the GStreamer plugins Qt's media
+      # backend plays the alarm sound with (base: decoding and conversion; good:
+      # the MP3 decoder and parser, the ID3 reader and the audio sinks).
+      qt6-qpa-plugins gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

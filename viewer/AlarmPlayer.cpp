@@ -1,42 +1,57 @@
 #include "viewer/AlarmPlayer.h"
 
+#include "viewer/SoundBackend.h"
+
 #include <QAudioOutput>
 #include <QFile>
 #include <QMediaPlayer>
 #include <QUrl>
 
 namespace {
+// The media player is made only once the backend is known to play the file:
+// a backend without what it needs can crash in the player's constructor.
 class QtAlarmPlayer : public AlarmPlayer {
 public:
-  QtAlarmPlayer() {
-    m_player.setAudioOutput(&m_output);
-    QObject::connect(&m_player, &QMediaPlayer::mediaStatusChanged,
-                     [this](QMediaPlayer::MediaStatus s) {
-                       if (s == QMediaPlayer::EndOfMedia) {
-                         m_player.setPosition(0);  // rewind for the next alarm
-                         if (OnFinished)
-                           OnFinished();
-                       }
-                     });
-  }
   bool Open(const QString& file) override {
-    if (!LooksLikeSoundFile(file))
+    const QString why = soundbackend::WhyCannotPlay(file);
+    if (!why.isEmpty()) {
+      qInfo("alarm sound unavailable: %s", qPrintable(why));
       return false;
-    m_player.setSource(QUrl::fromLocalFile(file));
-    return m_player.error() == QMediaPlayer::NoError;
+    }
+    if (!m_player) {
+      m_output = std::make_unique<QAudioOutput>();
+      m_player = std::make_unique<QMediaPlayer>();
+      m_player->setAudioOutput(m_output.get());
+      QObject::connect(m_player.get(), &QMediaPlayer::mediaStatusChanged,
+                       [this](QMediaPlayer::MediaStatus s) {
+                         if (s == QMediaPlayer::EndOfMedia) {
+                           m_player->setPosition(0);  // rewind for the next alarm
+                           if (OnFinished)
+                             OnFinished();
+                         }
+                       });
+    }
+    m_player->setSource(QUrl::fromLocalFile(file));
+    return m_player->error() == QMediaPlayer::NoError;
   }
-  void Play() override { m_player.play(); }
+  void Play() override {
+    if (m_player)
+      m_player->play();
+  }
   void Stop() override {
-    m_player.stop();
-    m_player.setPosition(0);
+    if (!m_player)
+      return;
+    m_player->stop();
+    m_player->setPosition(0);
   }
   bool IsPlaying() const override {
-    return m_player.playbackState() == QMediaPlayer::PlayingState;
+    return m_player && m_player->playbackState() == QMediaPlayer::PlayingState;
   }
 
 private:
-  QAudioOutput m_output;
-  QMediaPlayer m_player;
+  // The output outlives the player that plays into it.
+  std::unique_ptr<QAudioOutput> m_output;
+  std::unique_ptr<QMediaPlayer> m_player;
 };
 
 std::function<std::unique_ptr<AlarmPlayer>()>& Factory() {

@@ -60,7 +60,8 @@ void Install() {
 
 void Request() {
   g_requested.store(true);
-  // As the original's Terminate: the loop ends as soon as it runs again.
+  // The loop ends as soon as it runs again, after the caller's handler
+  // has finished, not in the middle of it.
   QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
 }
 

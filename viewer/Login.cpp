@@ -189,7 +189,7 @@ void TLogin::SaveCredentials() {
         HelperAppManager::DeleteFolderContents(cache);
     }
   } catch (const std::exception& e) {
-    ErrorLog("Login", "RememberMe", e.what(), "Exception");
+    ErrorLog("Login", "RememberMe", e.what(), ExceptionClassName(e).c_str());
     HelperAppManager::ShowCommunicationError();
   }
 }

@@ -27,6 +27,8 @@
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -34,6 +36,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <exception>
 
@@ -52,12 +56,39 @@ QToolButton* Command(QToolBar* bar, const QString& name, const QString& text,
   return b;
 }
 
+// A label that can give up width when its row is short: it shows as much of
+// its text as fits, ending in "...", and the whole text as its tip. It keeps
+// its whole text up to keepWidth pixels.
+class ElidedLabel : public QLabel {
+public:
+  explicit ElidedLabel(QWidget* parent, int keepWidth) : QLabel(parent), m_keepWidth(keepWidth) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  }
+  QSize minimumSizeHint() const override {
+    const int whole = sizeHint().width();
+    return QSize(std::min(whole, m_keepWidth), QLabel::minimumSizeHint().height());
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QRect r = contentsRect();
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, r.width());
+    setToolTip(shown == text() ? QString() : text());
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
+  }
+
+private:
+  int m_keepWidth;
+};
+
 QLabel* Value(QWidget* parent, QHBoxLayout* row, const QString& caption, const QString& name) {
   auto* cap = new QLabel(caption, parent);
   row->addWidget(cap);
-  auto* v = new QLabel(parent);
+  auto* v = new ElidedLabel(parent, 60);
+  v->setMinimumWidth(40);  // room for a value that comes later
   v->setObjectName(name);
-  v->setMinimumWidth(90);
   QFont f = v->font();
   f.setBold(true);
   v->setFont(f);
@@ -70,7 +101,11 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
   MainForm = this;
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QStringLiteral("Morwick"));
-  resize(1280, 800);
+  // Not larger than the screen it opens on (a laptop's 1366 x 768).
+  QSize start(1280, 800);
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    start = start.boundedTo(screen->availableSize());
+  resize(start);
 
   createToolBar();
   createTopPanel();
@@ -114,6 +149,10 @@ void TMainForm::createToolBar() {
   m_btnPrint = Command(m_ToolBar, "btnPrint", "Print", "Print", false);
   m_btnExportTo = Command(m_ToolBar, "btnExportTo", "Export", "Export", false);
   m_btnSend_Msg = Command(m_ToolBar, "btnSend_Msg", "Message", "Send Message", false);
+  // No window behind these yet: they stay disabled where a wellbore choice
+  // would enable them, rather than offer a command that does nothing.
+  m_btnExportTo->setProperty("noWindowYet", true);
+  m_btnSend_Msg->setProperty("noWindowYet", true);
   m_btnSetting = Command(m_ToolBar, "btnSetting", "Settings", "Settings", false);
   m_ToolBar->addSeparator();
   m_btnMuteAlarm = Command(m_ToolBar, "btnMuteAlarm", "Mute", "Mute alarm sound", true);
@@ -139,12 +178,15 @@ void TMainForm::createTopPanel() {
   top->addWidget(new QLabel(QStringLiteral("Well :"), m_pnlTop));
   m_txtWell = new TDropDownCombo(m_pnlTop);
   m_txtWell->setObjectName(QStringLiteral("txtWell"));
-  m_txtWell->setMinimumWidth(160);
+  // Long well and wellbore names widen the lists' pop-ups, not the panel.
+  m_txtWell->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  m_txtWell->setMinimumContentsLength(14);
   top->addWidget(m_txtWell);
   top->addWidget(new QLabel(QStringLiteral("Wellbore :"), m_pnlTop));
   m_txtWellbore = new QComboBox(m_pnlTop);
   m_txtWellbore->setObjectName(QStringLiteral("txtWellbore"));
-  m_txtWellbore->setMinimumWidth(160);
+  m_txtWellbore->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  m_txtWellbore->setMinimumContentsLength(14);
   top->addWidget(m_txtWellbore);
   m_btnRefreshWellbore = new QToolButton(m_pnlTop);
   m_btnRefreshWellbore->setObjectName(QStringLiteral("btnRefreshWellbore"));
@@ -169,11 +211,11 @@ void TMainForm::createTopPanel() {
   m_SecureImg->setFixedSize(24, 24);
   m_SecureImg->setScaledContents(true);
   top->addWidget(m_SecureImg);
-  m_txtServer = new QLabel(m_pnlTop);
+  m_txtServer = new ElidedLabel(m_pnlTop, 80);
   m_txtServer->setObjectName(QStringLiteral("txtServer"));
   top->addWidget(m_txtServer);
   top->addSpacing(12);
-  m_txtUserName = new QLabel(m_pnlTop);
+  m_txtUserName = new ElidedLabel(m_pnlTop, 160);
   m_txtUserName->setObjectName(QStringLiteral("txtUserName"));
   top->addWidget(m_txtUserName);
   top->addSpacing(12);
@@ -253,7 +295,7 @@ bool TMainForm::FormCreate() {
       Login->exec();
     }
   } catch (const std::exception& e) {
-    ErrorLog("MainForm", "FormCreate::->LoginDialog", e.what(), "Exception");
+    ErrorLog("MainForm", "FormCreate::->LoginDialog", e.what(), ExceptionClassName(e).c_str());
   }
   try {
     m_txtUserName->setText(Login->txtUserName->text());
@@ -271,12 +313,15 @@ bool TMainForm::FormCreate() {
     Login = nullptr;
     btnFullScreenClick();
     m_SwitchPanelWidth = m_pnlSwitch->width();
-    m_txtTime->setText(QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+    const QDateTime now = QDateTime::currentDateTime();
+    m_txtTime->setText(QLocale::system().toString(now.date(), QLocale::ShortFormat) + ' ' +
+                       QLocale::system().toString(now.time(), QLocale::LongFormat));
     m_WellLastIndex = -1;
     m_WellboreLastIndex = -1;
     m_ScreenCounter = 0;
   } catch (const std::exception& e) {
-    ErrorLog("MainForm", "FormCreate::->AfterLoginDialog", e.what(), "Exception");
+    ErrorLog("MainForm", "FormCreate::->AfterLoginDialog", e.what(),
+             ExceptionClassName(e).c_str());
   }
   delete Login;
   Login = nullptr;
@@ -608,6 +653,6 @@ void TMainForm::txtWellboreChange() {
     m_LoadingForm = nullptr;
     HelperAppManager::ShowCommunicationError();
   }
-  m_btnSend_Msg->setEnabled(true);
-  m_btnExportTo->setEnabled(true);
+  for (QToolButton* b : {m_btnSend_Msg, m_btnExportTo})
+    b->setEnabled(!b->property("noWindowYet").toBool());
 }

@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
       return 0;
     form.showMaximized();
     code = app.exec();
-  } catch (const std::exception& e) {
-    ErrorLog("Morwick", "WinMain", e.what(), "Exception");
+  } catch (...) {
+    ReportUncaughtException(QStringLiteral("Morwick"), std::current_exception());
   }
   return code == 0 ? 0 : code;
 }

@@ -1,6 +1,7 @@
 #include "bdeconfig/BdeConfig.h"
 #include "bdeconfig/EngineAlias.h"
 #include "localdb/LocalTables.h"
+#include "support/ProcessCheck.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -198,8 +199,7 @@ TEST_F(BdeConfigTest, EndToEndTheProgramsFindTheTablesWhereTheFileSays) {
   tool.setProcessEnvironment(env);
   tool.start(testenv::BinDir() + "/Quillet", {});
   ASSERT_TRUE(tool.waitForFinished(30000));
-  EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardOutput().toStdString();
+  EXPECT_TRUE(testenv::EndedCleanly(tool, 0)) << tool.readAllStandardOutput().toStdString();
   EXPECT_EQ(tool.readAllStandardOutput(), QByteArray());
   EXPECT_EQ(bde::ResolveAliasFolder(), otherData + "/Morwick/db");
   // A program opening the tables now finds them there.

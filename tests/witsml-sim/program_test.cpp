@@ -2,6 +2,7 @@
 // stops on SIGTERM.
 #include "SimTestSupport.h"
 
+#include "support/ProcessCheck.h"
 #include "support/TestEnv.h"
 
 #include <QProcess>
@@ -44,6 +45,5 @@ TEST(SimProgram, ServesTlsWithItsCaAndStopsOnSigterm) {
 
   ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
   ASSERT_TRUE(p.waitForFinished(10000));
-  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(p.exitCode(), 0);
+  EXPECT_TRUE(testenv::EndedCleanly(p, 0));
 }

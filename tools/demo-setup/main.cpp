@@ -1,6 +1,8 @@
-// Puts the demo server address and user into the local tables of a data
-// folder whose tables have none yet, so that the viewer's login is one
-// click. Used by scripts/demo.sh only.
+// Puts the demo server address and user into the local tables of the demo's
+// data folder, so that the viewer's login is one click. Written on every run:
+// the server may have been started on another port or with another password
+// since, or the address edited in the login's server dialog.
+// Used by scripts/demo.sh only.
 #include "localdb/LocalTables.h"
 
 #include <QCoreApplication>
@@ -26,10 +28,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    const localdb::StoredCredentials c = localdb::ReadCredentials();
-    if (c.URL.isEmpty())
-      localdb::SaveServerURL(url);
-    if (c.RememberMe != "true" && !user.isEmpty())
+    localdb::SaveServerURL(url);
+    if (!user.isEmpty())
       localdb::SaveRememberedLogin(true, user, password);
     localdb::CloseThreadDatabase();
   } catch (const std::exception& e) {

@@ -104,7 +104,7 @@ TEST_F(HttpClientTest, LibraryServerReceivesTheRequestWholeAndTheReplyIsRead) {
   EXPECT_EQ(header("Host"), "127.0.0.1");
   EXPECT_EQ(header("User-Agent"), "FHTTP Client/1.0");
   EXPECT_EQ(header("Content-Length"), "150000");
-  EXPECT_EQ(header("Connection"), "<none>");
+  EXPECT_EQ(header("Connection"), "close");
 }
 
 TEST_F(HttpClientTest, ErrorStatusKeepsTheFirstWordOfTheReasonAndTheBody) {
@@ -127,7 +127,7 @@ TEST_F(HttpClientTest, ExactRequestHead) {
   const std::vector<Case> cases = {
       {"defaults with authorization", "/a/b.asmx?x=1", nullptr,
        "POST /a/b.asmx?x=1 HTTP/1.1\r\nContent-Type: text/html\r\n" + auth +
-           "Host: localhost\r\nUser-Agent: FHTTP Client/1.0\r\nContent-Length: 5\r\n\r\n"},
+           "Host: localhost\r\nUser-Agent: FHTTP Client/1.0\r\nConnection: close\r\nContent-Length: 5\r\n\r\n"},
       {"no path, no authorization, HTTP/1.0, xml", "",
        [](FHTTP_CLIENT& c) {
          c.use_auth = 0;
@@ -135,14 +135,14 @@ TEST_F(HttpClientTest, ExactRequestHead) {
          c.content_type = 'X';
        },
        "POST / HTTP/1.0\r\nContent-Type: text/xml\r\nHost: localhost\r\n"
-       "User-Agent: FHTTP Client/1.0\r\nContent-Length: 5\r\n\r\n"},
+       "User-Agent: FHTTP Client/1.0\r\nConnection: close\r\nContent-Length: 5\r\n\r\n"},
       {"form type", "/f",
        [](FHTTP_CLIENT& c) {
          c.use_auth = 0;
          c.content_type = 'E';
        },
        "POST /f HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\nHost: localhost\r\n"
-       "User-Agent: FHTTP Client/1.0\r\nContent-Length: 5\r\n\r\n"},
+       "User-Agent: FHTTP Client/1.0\r\nConnection: close\r\nContent-Length: 5\r\n\r\n"},
   };
   for (const Case& c : cases) {
     std::mutex lock;
@@ -195,6 +195,12 @@ TEST_F(HttpClientTest, RepliesThatArriveInPiecesOrWithOtherFraming) {
        {"HTTP/1.1 100 Continue\r\n\r\n", "HTTP/1.1 201 Created\r\nContent-Length: 2\r\n\r\nok"}, 201,
        "ok", "Created"},
       {"no content", {"HTTP/1.1 204 No Content\r\n\r\n"}, 204, "", "No"},
+      {"not modified", {"HTTP/1.1 304 Not Modified\r\nETag: x\r\n\r\n"}, 304, "", "Not"},
+      {"no length on a kept connection: what came with the head",
+       {"HTTP/1.1 401 Unauthorized\r\nConnection: Keep-Alive\r\nWWW-Authenticate: Basic\r\n\r\n"},
+       401, "", "Unauthorized"},
+      {"empty body with a zero length", {"HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\n\r\n"},
+       401, "", "Unauthorized"},
   };
   // Large bodies take other storage than small ones; each framing, either side of the switch.
   for (const size_t size : {size_t(1 << 20) - 66, size_t(1 << 20) - 65, size_t(3 << 20) + 7}) {
@@ -231,6 +237,21 @@ TEST_F(HttpClientTest, RepliesThatArriveInPiecesOrWithOtherFraming) {
     EXPECT_EQ(r.statusText, c.statusText) << c.what;
     EXPECT_LT(r.seconds, 3.0) << c.what;
   }
+}
+
+// A server that keeps connections open unless asked to close, and gives no
+// length: the client's request asks, so the reply ends with the connection.
+TEST_F(HttpClientTest, ALengthlessReplyEndsWhenTheServerClosesAsAsked) {
+  RawServer server([](RawConn& conn) {
+    const std::string request = conn.ReadRequest();
+    conn.Write("HTTP/1.1 401 Unauthorized\r\nContent-Type: text/html\r\n\r\ndenied");
+    if (request.find("\r\nConnection: close\r\n") == std::string::npos)
+      conn.DrainUntilClosed();
+  });
+  const Result r = PostTo(server.Url("/"), "<q/>", [](FHTTP_CLIENT& c) { c.recv_timeout = 20000; });
+  EXPECT_EQ(r.code, 401);
+  EXPECT_EQ(r.text, "denied");
+  EXPECT_LT(r.seconds, 10.0);
 }
 
 TEST_F(HttpClientTest, IncompleteRepliesGiveReceiveError) {

@@ -5,6 +5,7 @@
 #include "platform/NumText.h"
 #include "platform/Paths.h"
 #include "print/window/PagePrinter.h"
+#include "support/ProcessCheck.h"
 #include "tools/witsml-sim/SimWell.h"
 
 #include <QCoreApplication>
@@ -161,7 +162,8 @@ TEST_F(EndToEndTest, TheProgramStartsOnAJobPathWithABlank) {
   EXPECT_FALSE(p.waitForFinished(8000)) << p.readAll().toStdString();  // still up
   EXPECT_EQ(p.state(), QProcess::Running);
   p.terminate();
-  p.waitForFinished(10000);
+  ASSERT_TRUE(p.waitForFinished(10000));
+  EXPECT_TRUE(testenv::EndedOnSigterm(p));
   // The job was found and read whole: nothing was logged.
   EXPECT_EQ(ErrorLogBlocks(), 0) << ErrorLogText().toStdString();
 }

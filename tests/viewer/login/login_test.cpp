@@ -2,6 +2,7 @@
 #include "localdb/LocalTables.h"
 #include "platform/Prompter.h"
 #include "support/Pixels.h"
+#include "support/ProcessCheck.h"
 #include "support/TestEnv.h"
 #include "tools/witsml-sim/SimServer.h"
 #include "viewer/AlarmPlayer.h"
@@ -12,12 +13,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -280,6 +281,9 @@ TEST_F(LoginTest, StartUpShowsTheSessionLockAndStandardValues) {
     EXPECT_EQ(main->SecureImg()->property("lockIcon").toString(),
               tls ? "green-lock-icon.png" : "red-lock-icon.png");
     EXPECT_TRUE(main->XMLRequestsPath().endsWith("/XMLRequests/"));
+    // Short date and long time: the time to the second.
+    EXPECT_TRUE(QRegularExpression(R"(\d:\d\d:\d\d)").match(main->txtTime()->text()).hasMatch())
+        << main->txtTime()->text().toStdString();
     EXPECT_EQ(Login, nullptr);
     EXPECT_TRUE(main->StandardValueList().empty());
     main->show();
@@ -336,20 +340,28 @@ TEST(TimeZoneOffset, FromTheDesktopPlatformsBias) {
 class ViewerProcessTest : public MorwickTest {};
 
 TEST_F(ViewerProcessTest, EndingTheApplicationDuringTheLoginExitsWithOne) {
-  QProcess viewer;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("PROGRAMDATA", ProgramData());
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  env.insert("ASAN_OPTIONS", "detect_leaks=0");
-  viewer.setProcessEnvironment(env);
-  viewer.start(testenv::BinDir() + "/Morwick", {});
-  ASSERT_TRUE(viewer.waitForStarted(10000));
-  // Wait until the login dialog is up: the database file appears first.
-  for (int i = 0; i < 200 && !QFile::exists(DataFolder() + "/db/morwick.sqlite"); ++i)
-    QThread::msleep(50);
-  QThread::msleep(500);
-  ::kill(static_cast<pid_t>(viewer.processId()), SIGTERM);
-  ASSERT_TRUE(viewer.waitForFinished(20000));
-  EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(viewer.exitCode(), 1) << viewer.readAllStandardError().toStdString();
+  // Once as installed, and once on a machine without GStreamer's plugins,
+  // where the viewer runs on without its alarm sound.
+  for (const bool withPlugins : {true, false}) {
+    SCOPED_TRACE(withPlugins ? "with GStreamer plugins" : "without GStreamer plugins");
+    QFile::remove(DataFolder() + "/db/morwick.sqlite");
+    QProcess viewer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PROGRAMDATA", ProgramData());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    if (!withPlugins)
+      testenv::HideGStreamerPlugins(env, TempPath("gst"));
+    viewer.setProcessEnvironment(env);
+    viewer.start(testenv::BinDir() + "/Morwick", {});
+    ASSERT_TRUE(viewer.waitForStarted(10000));
+    // Wait until the login dialog is up: the database file appears first.
+    for (int i = 0; i < 200 && !QFile::exists(DataFolder() + "/db/morwick.sqlite"); ++i)
+      QThread::msleep(50);
+    QThread::msleep(500);
+    EXPECT_EQ(viewer.state(), QProcess::Running) << viewer.readAllStandardError().toStdString();
+    ::kill(static_cast<pid_t>(viewer.processId()), SIGTERM);
+    ASSERT_TRUE(viewer.waitForFinished(20000));
+    EXPECT_TRUE(testenv::EndedCleanly(viewer, 1));
+  }
 }

@@ -1,0 +1,91 @@
+// The real alarm player: it plays the installed sound when the media backend
+// can, and leaves the viewer without sound, never crashing, when it cannot.
+#include "support/ProcessCheck.h"
+#include "support/TestEnv.h"
+
+#include "viewer/AlarmPlayer.h"
+#include "viewer/AppTerminate.h"
+#include "viewer/MainForm.h"
+#include "viewer/SoundBackend.h"
+
+#include "localdb/LocalTables.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+namespace {
+const char* const kChildMark = "MORWICK_ALARM_TEST_CHILD";
+
+QString InstalledSound() {
+  return testenv::SourceDir() + "/data/Warnnig Alarms/danger_warning.mp3";
+}
+
+} // namespace
+
+TEST(AlarmSound, TheRealPlayerPlaysTheInstalledSoundToItsEnd) {
+  SetAlarmPlayerFactory(nullptr);
+  ASSERT_EQ(soundbackend::WhyCannotPlay(InstalledSound()), QString());
+  std::unique_ptr<AlarmPlayer> player = CreateAlarmPlayer();
+  ASSERT_TRUE(player->Open(InstalledSound()));
+  int finished = 0;
+  player->OnFinished = [&] { ++finished; };
+  player->Play();
+  QElapsedTimer t;
+  t.start();
+  while (finished == 0 && t.elapsed() < 30000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_EQ(finished, 1);
+  EXPECT_FALSE(player->IsPlaying());
+  // Rewound: it plays again for the next alarm.
+  player->Play();
+  EXPECT_TRUE(player->IsPlaying());
+  player->Stop();
+  EXPECT_FALSE(player->IsPlaying());
+}
+
+TEST(AlarmSound, NotASoundFileIsRefusedBeforeAnyPlayerIsMade) {
+  QTemporaryDir dir;
+  const QString text = dir.filePath("alarm.mp3");
+  ASSERT_TRUE(testenv::WriteTextFile(text, "not a sound"));
+  EXPECT_NE(soundbackend::WhyCannotPlay(text), QString());
+  EXPECT_NE(soundbackend::WhyCannotPlay(dir.filePath("missing.mp3")), QString());
+  SetAlarmPlayerFactory(nullptr);
+  EXPECT_FALSE(CreateAlarmPlayer()->Open(text));
+}
+
+// Run by the test below in a process of its own, where GStreamer finds no
+// plugins: GStreamer reads its plugin folders once per process.
+class AlarmSoundChild : public MorwickTest {};
+
+TEST_F(AlarmSoundChild, WithoutPluginsTheMainWindowHasNoSound) {
+  if (qEnvironmentVariableIsEmpty(kChildMark))
+    GTEST_SKIP() << "run by AlarmSound.WithoutGStreamerPluginsTheViewerHasNoSound";
+  InstallProgramData();
+  SetAlarmPlayerFactory(nullptr);
+  const QString why = soundbackend::WhyCannotPlay(ProgramFolder() + "/Warnnig Alarms/danger_warning.mp3");
+  EXPECT_TRUE(why.contains("autoaudiosink")) << why.toStdString();
+  {
+    TMainForm main;
+    EXPECT_TRUE(main.AlarmSoundUnavailable());
+    EXPECT_TRUE(main.btnMuteAlarm()->isHidden());
+  }
+  localdb::CloseThreadDatabase();
+}
+
+TEST(AlarmSound, WithoutGStreamerPluginsTheViewerHasNoSound) {
+  QTemporaryDir scratch;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  testenv::HideGStreamerPlugins(env, scratch.path());
+  env.insert(kChildMark, "1");
+  QProcess child;
+  child.setProcessEnvironment(env);
+  child.start(QCoreApplication::applicationFilePath(),
+              {"--gtest_filter=AlarmSoundChild.WithoutPluginsTheMainWindowHasNoSound"});
+  ASSERT_TRUE(child.waitForFinished(120000));
+  const QByteArray out = child.readAllStandardOutput();
+  EXPECT_TRUE(testenv::EndedCleanly(child, 0)) << out.toStdString();
+  EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+}
