@@ -298,5 +298,5 @@ TEST_F(ClipboardTest, ABuildThatStopsLeavesNoReferenceToUnbuiltRecords) {
   EXPECT_EQ(nullptr, FindByName(model.ScreenObjects, "obj101"));
   const std::string saved = Saved();
   EXPECT_EQ(1, Count(saved, "<Name>frame100</Name>"));
-  EXPECT_EQ(2, Count(saved, "<text>inside</text>"));  // the original and the second paste
+  EXPECT_EQ(2, Count(saved, "<text>inside</text>"));  // the copied frame and the second paste each hold one
 }
