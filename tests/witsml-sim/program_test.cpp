@@ -18,7 +18,7 @@ TEST(SimProgram, ServesTlsWithItsCaAndStopsOnSigterm) {
   const QString ca = dir.filePath("vxcert2.crt");
   QProcess p;
   p.start(testenv::BinDir() + "/witsml-sim",
-          {"--port", "0", "--tls", "--user", "ops", "--password", "pw-1", "--ca-out", ca, "--quiet"});
+          {"--port", "0", "--tls", "--user", "ops", "--password", "pw-1", "--ca-out", ca});
   ASSERT_TRUE(p.waitForStarted(5000));
   QByteArray out;
   while (out.count('\n') < 2 && p.waitForReadyRead(10000)) out += p.readAllStandardOutput();
