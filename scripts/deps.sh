@@ -4,7 +4,10 @@ set -euo pipefail
 PKGS=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite qt6-multimedia-dev
       libssl-dev openssl libpugixml-dev libcpp-httplib-dev libgtest-dev libgmock-dev
       libbenchmark-dev fonts-dejavu-core locales xvfb xauth
-      cups printer-driver-cups-pdf libcups2-dev poppler-utils)
+      cups printer-driver-cups-pdf libcups2-dev poppler-utils
+      # clang builds the sanitizer and fuzz configurations; its sanitizer
+      # and libFuzzer runtimes are only recommended, so named here.
+      clang libclang-rt-14-dev)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

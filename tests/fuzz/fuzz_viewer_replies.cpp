@@ -1,0 +1,44 @@
+// The viewer's parsers of server replies, each given the same bytes: the
+// shared reply loader and walk, the login's token search, the log and the
+// real-time mapping parsers for every request kind.
+#include "FuzzSupport.h"
+
+#include "viewer/Login.h"
+#include "viewer/RealThreadMapping.h"
+#include "viewer/ServerPost.h"
+#include "viewer/ThreadMapping.h"
+
+#include <pugixml.hpp>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::Init(argc, argv, true);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::NextInput();
+  const std::string body(reinterpret_cast<const char*>(data), size);
+  pugi::xml_document doc;
+  try {
+    serverpost::LoadReply(doc, body);
+  } catch (const serverpost::EXmlReplyError&) {
+    return 0;  // the others throw the same for the same bytes
+  }
+  size_t nodes = 0;
+  serverpost::WalkDescendants(doc, [&](const pugi::xml_node&) { ++nodes; });
+
+  static TLogin* login = new TLogin;
+  login->Token.clear();
+  login->GetTokenFromResponse(doc.document_element());
+
+  for (int kind = 1; kind <= 4; ++kind) {
+    TThreadMapping logs(true, "W-001", "WB-001-1");
+    TRealThreadMapping realtime(true, "W-001", "WB-001-1");
+    try {
+      logs.ParseReply(kind, body);
+      realtime.ParseReply(kind, body);
+    } catch (const serverpost::EXmlReplyError&) {
+    }
+  }
+  return 0;
+}
