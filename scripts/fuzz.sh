@@ -8,7 +8,7 @@
 # Keep a crashing input under tests/fuzz/findings/<target>/.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-BUILD=${BUILD_DIR:-build-check}
+BUILD=$(realpath "${BUILD_DIR:-build-check}")
 JOBS=${JOBS:-$(nproc)}
 SECONDS_EACH=${1:-20}
 shift || true

@@ -40,8 +40,7 @@ void Init(int* argc, char*** argv, bool widgets) {
   ::setenv("PROGRAMDATA", folder, 1);
   ::setenv("XDG_CONFIG_HOME", folder, 1);
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  if (::chdir(folder) != 0)
-    std::abort();
+  ::setenv("XDG_RUNTIME_DIR", folder, 1);
   // The application lives as long as the process.
   if (widgets)
     new QApplication(*argc, *argv);

@@ -8,8 +8,8 @@
 
 namespace fuzz {
 
-// Once, from LLVMFuzzerInitialize: PROGRAMDATA and the working folder in a
-// fresh temporary folder, QT_QPA_PLATFORM=offscreen, a QGuiApplication (a
+// Once, from LLVMFuzzerInitialize: PROGRAMDATA (the error log) in a fresh
+// temporary folder, QT_QPA_PLATFORM=offscreen, a QGuiApplication (a
 // QApplication with widgets), a prompter that answers OK.
 void Init(int* argc, char*** argv, bool widgets = false);
 
