@@ -271,19 +271,34 @@ TEST(SimHostile, TakenPortIsRefused) {
   EXPECT_NE(second.LastError().find(std::to_string(first.Port())), std::string::npos) << second.LastError();
   // Every connection still reaches the first.
   for (int i = 0; i < 6; ++i) EXPECT_FALSE(Login(first).empty());
+}
 
-  // The program says so and ends with 1.
+TEST(SimHostile, ProgramOnATakenPortSaysSoAndEndsWithOne) {
+  MORWICK_SKIP_PROGRAM_START_UNDER_TSAN();
+  // Any listener holds the port; a plain socket keeps this process free of
+  // threads while the program starts.
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(fd, 4), 0);
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  const int port = ntohs(a.sin_port);
   QProcess p;
-  p.start(testenv::BinDir() + "/witsml-sim", {"--port", QString::number(first.Port()), "--quiet"});
+  p.start(testenv::BinDir() + "/witsml-sim", {"--port", QString::number(port), "--quiet"});
   ASSERT_TRUE(p.waitForFinished(10000));
+  ::close(fd);
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(p.exitCode(), 1);
   const QByteArray err = p.readAllStandardError();
-  EXPECT_TRUE(err.contains(QByteArray::number(first.Port()))) << err.toStdString();
+  EXPECT_TRUE(err.contains(QByteArray::number(port))) << err.toStdString();
   EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
 }
 
 TEST(SimHostile, QuietProgramPrintsNothingButErrors) {
+  MORWICK_SKIP_PROGRAM_START_UNDER_TSAN();
   const int port = FreePort();
   QProcess p;
   p.start(testenv::BinDir() + "/witsml-sim", {"--port", QString::number(port), "--quiet"});

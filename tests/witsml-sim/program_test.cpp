@@ -14,6 +14,7 @@
 using namespace simtest;
 
 TEST(SimProgram, ServesTlsWithItsCaAndStopsOnSigterm) {
+  MORWICK_SKIP_PROGRAM_START_UNDER_TSAN();
   QTemporaryDir dir;
   const QString ca = dir.filePath("vxcert2.crt");
   QProcess p;

@@ -336,6 +336,7 @@ TEST(TimeZoneOffset, FromTheDesktopPlatformsBias) {
 class ViewerProcessTest : public MorwickTest {};
 
 TEST_F(ViewerProcessTest, EndingTheApplicationDuringTheLoginExitsWithOne) {
+  MORWICK_SKIP_PROGRAM_START_UNDER_TSAN();
   QProcess viewer;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("PROGRAMDATA", ProgramData());
