@@ -3,7 +3,7 @@
 #include "FuzzSupport.h"
 
 #include "common/Base64.h"
-#include "viewer/ScreenModel.h"
+#include "viewer/document/ScreenModel.h"
 
 #include <QString>
 #include <cstdlib>

@@ -4,9 +4,9 @@
 #include "FuzzSupport.h"
 
 #include "viewer/Login.h"
-#include "viewer/RealThreadMapping.h"
-#include "viewer/ServerPost.h"
-#include "viewer/ThreadMapping.h"
+#include "viewer/threads/RealThreadMapping.h"
+#include "viewer/threads/ServerPost.h"
+#include "viewer/threads/ThreadMapping.h"
 
 #include <pugixml.hpp>
 

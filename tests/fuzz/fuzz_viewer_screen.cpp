@@ -1,7 +1,7 @@
 // The viewer's screen file reader over arbitrary bytes.
 #include "FuzzSupport.h"
 
-#include "viewer/ScreenReader.h"
+#include "viewer/document/ScreenReader.h"
 
 #include <QByteArray>
 
