@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReceiveHttpReply(fds[0], reply, 4096);
   if (reply.http_body != nullptr && reply.body_length > 4096)
     std::abort();
-  delete[] reply.http_body;
+  HttpFreeBody(reply.http_body);
   ::close(fds[0]);
   ::close(fds[1]);
   return 0;

@@ -5,7 +5,9 @@
 
 #include "viewer/Login.h"
 #include "viewer/threads/RealThreadMapping.h"
-#include "viewer/threads/ServerPost.h"
+#include "common/XmlRead.h"
+#include "viewer/threads/ServerClient.h"
+#include "viewer/threads/Session.h"
 #include "viewer/threads/ThreadMapping.h"
 
 #include <pugixml.hpp>
@@ -20,24 +22,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string body(reinterpret_cast<const char*>(data), size);
   pugi::xml_document doc;
   try {
-    serverpost::LoadReply(doc, body);
-  } catch (const serverpost::EXmlReplyError&) {
+    LoadXmlReply(doc, body);
+  } catch (const EXmlReplyError&) {
     return 0;  // the others throw the same for the same bytes
   }
   size_t nodes = 0;
-  serverpost::WalkDescendants(doc, [&](const pugi::xml_node&) { ++nodes; });
+  xmlread::WalkDescendants(doc, [&](const pugi::xml_node&) { ++nodes; });
 
-  static TLogin* login = new TLogin;
+  static Session* session = new Session;
+  static TLogin* login = new TLogin(nullptr, *session);
   login->Token.clear();
   login->GetTokenFromResponse(doc.document_element());
 
   for (int kind = 1; kind <= 4; ++kind) {
-    TThreadMapping logs(true, "W-001", "WB-001-1");
-    TRealThreadMapping realtime(true, "W-001", "WB-001-1");
+    TThreadMapping logs(*session, "W-001", "WB-001-1");
+    TRealThreadMapping realtime(*session, "W-001", "WB-001-1");
     try {
       logs.ParseReply(kind, body);
       realtime.ParseReply(kind, body);
-    } catch (const serverpost::EXmlReplyError&) {
+    } catch (const EXmlReplyError&) {
     }
   }
   return 0;
