@@ -31,16 +31,27 @@ function(morwick_test name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE morwick_test_support ${ARG_DEPS})
+  if(MORWICK_TEST_PCH)
+    target_precompile_headers(${name} REUSE_FROM morwick_test_support)
+  endif()
   add_dependencies(${name} morwick_data)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  if(rel IN_LIST MORWICK_THREADED_TESTS)
+    set_property(GLOBAL APPEND PROPERTY MORWICK_THREADED_TARGETS ${name})
+  endif()
   set(env
     "QT_QPA_PLATFORM=offscreen"
     "MORWICK_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     "MORWICK_BIN_DIR=${MORWICK_BIN_DIR}"
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
-    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env};LC_ALL=C.UTF-8" TIMEOUT 900)
+  if(MORWICK_TSAN)
+    return()  # the threads do not depend on the locale; one run is enough
+  endif()
   add_test(NAME ${name}_comma_locale COMMAND ${name})
   set_tests_properties(${name}_comma_locale PROPERTIES
     ENVIRONMENT "${env};LC_ALL=de_DE.UTF-8;LANG=de_DE.UTF-8" TIMEOUT 900)

@@ -170,7 +170,7 @@ struct ReplyHead {
   bool badLength = false;      // unreadable or beyond the cap
 };
 
-ReplyHead ParseHead(std::string_view head) {
+ReplyHead ParseHead(std::string_view head, int64_t cap) {
   ReplyHead h;
   bool first = true;
   size_t pos = 0;
@@ -212,7 +212,7 @@ ReplyHead ParseHead(std::string_view head) {
       int64_t n = -1;
       const auto r = std::from_chars(firstWord.data(), firstWord.data() + firstWord.size(), n);
       if (firstWord.empty() || r.ec != std::errc() || r.ptr != firstWord.data() + firstWord.size() ||
-          n < 0 || n > kHttpMaxReplyBytes)
+          n < 0 || n > cap)
         h.badLength = true;
       else
         h.contentLength = n;
@@ -237,6 +237,7 @@ ReplyHead ParseHead(std::string_view head) {
 // Decodes a chunked body as its bytes arrive.
 struct ChunkedDecoder {
   enum State { Size, Data, DataEnd, Trailer, Done } state = Size;
+  uint64_t cap = 0;
   uint64_t remaining = 0;
   size_t pos = 0;  // next unread byte of the buffer
   bool error = false;
@@ -266,7 +267,7 @@ struct ChunkedDecoder {
         uint64_t size = 0;
         const auto r = std::from_chars(line.data(), line.data() + line.size(), size, 16);
         if (line.empty() || r.ec != std::errc() || r.ptr != line.data() + line.size() ||
-            size > static_cast<uint64_t>(kHttpMaxReplyBytes) - out.size()) {
+            size > cap - out.size()) {
           error = true;
           return;
         }
@@ -314,7 +315,8 @@ struct ChunkedDecoder {
 // its body: what came with the head is the body, rather than waiting for the
 // receive time-out. Fills the
 // record; its error_code stays 120 unless the reply is complete.
-void ReceiveReply(const Link& link, HTTP_REQ& rec, std::string* trace) {
+void ReceiveReply(const Link& link, HTTP_REQ& rec, std::string* trace, int64_t maxBytes) {
+  const size_t cap = static_cast<size_t>(std::max<int64_t>(0, maxBytes));
   enum Framing { Unknown, NoBody, Length, Chunked, UntilClose, AsArrived } framing = Unknown;
   std::vector<char> buf;  // the head, and the raw body when it has no length
   buf.reserve(kReadChunk);
@@ -324,6 +326,7 @@ void ReceiveReply(const Link& link, HTTP_REQ& rec, std::string* trace) {
   size_t headEnd = 0, scanFrom = 0;
   ReplyHead head;
   ChunkedDecoder chunked;
+  chunked.cap = cap;
   auto read = [&](char* into, size_t capacity) {
     const int n = link.Read(into, capacity);
     if (trace != nullptr && n > 0)
@@ -339,7 +342,7 @@ void ReceiveReply(const Link& link, HTTP_REQ& rec, std::string* trace) {
         break;
       }
       headEnd = static_cast<size_t>(it - buf.begin()) + 4;
-      head = ParseHead(std::string_view(buf.data(), headEnd - 4));
+      head = ParseHead(std::string_view(buf.data(), headEnd - 4), static_cast<int64_t>(cap));
       if (head.status >= 100 && head.status < 200 && head.status != 101) {
         // An interim reply: the real one follows.
         buf.erase(buf.begin(), buf.begin() + static_cast<ptrdiff_t>(headEnd));
@@ -391,7 +394,7 @@ void ReceiveReply(const Link& link, HTTP_REQ& rec, std::string* trace) {
         chunked.pos = headEnd;
       }
     }
-    if (buf.size() - headEnd > static_cast<size_t>(kHttpMaxReplyBytes))
+    if (buf.size() - headEnd > cap)
       return;  // beyond the cap
     const int n = read(scratch.get(), kReadChunk);
     if (n <= 0) {
@@ -414,7 +417,7 @@ void ReceiveReply(const Link& link, HTTP_REQ& rec, std::string* trace) {
       from = buf.data() + headEnd;
       size = buf.size() - headEnd;
     }
-    if (size > static_cast<size_t>(kHttpMaxReplyBytes))
+    if (size > cap)
       return;
     body.reset(HttpAllocBody(size));
     if (!body)
@@ -434,6 +437,13 @@ void ReceiveReply(const Link& link, HTTP_REQ& rec, std::string* trace) {
   rec.content_type = head.hasContentType ? 'T' : 0;
 }
 
+} // namespace
+
+void ReceiveHttpReply(int fd, HTTP_REQ& rec, int64_t maxReplyBytes) {
+  ReceiveReply(Link{fd, nullptr}, rec, nullptr, maxReplyBytes);
+}
+
+namespace {
 // Looked-up addresses are kept for a short while: a name lookup (files,
 // then DNS) costs more than a loopback request. An address that refuses a
 // connection is forgotten, so a moved server is found again at once.
@@ -797,7 +807,7 @@ const char* FHTTP_CLIENT::Post(const char* url, const char* body, int32_t length
   if (length > 0 && !link.SendAll(body, static_cast<size_t>(length)))
     reply->error_code = HTTP_STATUS_NOT_SENT;
   else
-    ReceiveReply(link, *reply, trace.Reply());
+    ReceiveReply(link, *reply, trace.Reply(), max_reply_bytes);
   release();
 
   error_code = reply->error_code;

@@ -14,7 +14,8 @@
 inline constexpr int32_t HTTP_STATUS_NOT_SENT = 90;        // nothing was exchanged
 inline constexpr int32_t HTTP_STATUS_RECEIVE_ERROR = 120;  // the reply did not arrive whole
 
-// Largest reply accepted; a longer one fails with HTTP_STATUS_RECEIVE_ERROR.
+// Largest reply accepted by default; a longer one fails with
+// HTTP_STATUS_RECEIVE_ERROR.
 inline constexpr int64_t kHttpMaxReplyBytes = 256LL * 1024 * 1024;
 // How long a connect may take.
 inline constexpr int kHttpConnectTimeoutMs = 30000;
@@ -54,6 +55,7 @@ public:
                    const char* traceFile = nullptr);
 
   int32_t recv_timeout = 400000;  // ms, per read
+  int64_t max_reply_bytes = kHttpMaxReplyBytes;  // body bytes accepted
   float http_version = 1.1f;      // exactly 1.0 sends HTTP/1.0
   char user_name[1001] = {};
   char password[1001] = {};
@@ -94,6 +96,10 @@ struct HttpUrlParts {
   std::string host, page, port;
 };
 bool ParseURL(const char* url, HttpUrlParts& parts);
+
+// Reads one reply from a connected plain socket into rec, as Post does after
+// sending (the parsing without a connection of its own: tests and fuzzing).
+void ReceiveHttpReply(int fd, HTTP_REQ& rec, int64_t maxReplyBytes = kHttpMaxReplyBytes);
 
 // The request head, exactly as sent.
 std::string MakeHTTPHeader(const char* page, float httpVersion, const char* host, bool useAuth,

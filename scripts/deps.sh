@@ -8,7 +8,10 @@ PKGS=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite qt6-multim
       # At run time: the windowing plugins, and the GStreamer plugins Qt's media
       # backend plays the alarm sound with (base: decoding and conversion; good:
       # the MP3 decoder and parser, the ID3 reader and the audio sinks).
-      qt6-qpa-plugins gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
+      qt6-qpa-plugins gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+      # clang builds the sanitizer and fuzz configurations; its sanitizer
+      # and libFuzzer runtimes are only recommended, so named here.
+      clang libclang-rt-14-dev)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

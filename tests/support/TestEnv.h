@@ -21,6 +21,26 @@ bool WriteTextFile(const QString& path, const QByteArray& bytes);
 // Copies a file or folder tree.
 bool CopyTree(const QString& from, const QString& to);
 
+// True in a ThreadSanitizer build. There clang 14's runtime fails its own
+// check when a test process that has had threads forks a child, so tests
+// that start programs skip (the other builds run them).
+constexpr bool UnderThreadSanitizer() {
+#if defined(__SANITIZE_THREAD__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+  return true;
+#else
+  return false;
+#endif
+#else
+  return false;
+#endif
+}
+#define MORWICK_SKIP_PROGRAM_START_UNDER_TSAN()                                          \
+  if (testenv::UnderThreadSanitizer())                                                   \
+  GTEST_SKIP() << "starts a program: not under ThreadSanitizer"
+
 } // namespace testenv
 
 class MorwickTest : public ::testing::Test {

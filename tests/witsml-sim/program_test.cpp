@@ -15,11 +15,12 @@
 using namespace simtest;
 
 TEST(SimProgram, ServesTlsWithItsCaAndStopsOnSigterm) {
+  MORWICK_SKIP_PROGRAM_START_UNDER_TSAN();
   QTemporaryDir dir;
   const QString ca = dir.filePath("vxcert2.crt");
   QProcess p;
   p.start(testenv::BinDir() + "/witsml-sim",
-          {"--port", "0", "--tls", "--user", "ops", "--password", "pw-1", "--ca-out", ca, "--quiet"});
+          {"--port", "0", "--tls", "--user", "ops", "--password", "pw-1", "--ca-out", ca});
   ASSERT_TRUE(p.waitForStarted(5000));
   QByteArray out;
   while (out.count('\n') < 2 && p.waitForReadyRead(10000)) out += p.readAllStandardOutput();

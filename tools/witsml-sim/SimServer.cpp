@@ -101,6 +101,10 @@ namespace {
 const char* const kStorePage = "/WMLS/Store";
 const char* const kExportPage = "/Tolvane/Sorvex";
 constexpr int kIoTimeoutMs = 10000;
+constexpr int kWaitStepMs = 100;
+// Connections served at once. Each has a thread of its own, so that clients
+// that connect and stay silent (until the time-out) never hold up others.
+constexpr int kMaxConnections = 256;
 
 bool IsExport(RequestKind k) { return k == RequestKind::ExportByDepth || k == RequestKind::ExportByTime; }
 
@@ -110,26 +114,32 @@ std::string ErrorBody(int status, const std::string& message) {
 }
 
 // One accepted connection, plain or TLS, with the hooks the fault modes
-// need: swallow every byte, or leave the Content-Length header out.
+// need: swallow every byte, or leave the Content-Length header out. Reads go
+// through a buffer: the request head is read line by line, a byte at a time,
+// and each of those must not be a system call.
 class ConnStream final : public httplib::Stream {
 public:
-  ConnStream(int fd, SSL* ssl) : m_fd(fd), m_ssl(ssl) {}
+  ConnStream(int fd, SSL* ssl, const std::atomic<bool>& stopping) : m_fd(fd), m_ssl(ssl), m_stopping(stopping) {}
 
   bool is_readable() const override {
-    if (m_ssl && SSL_pending(m_ssl) > 0) return true;
+    if (m_pos < m_len || (m_ssl && SSL_pending(m_ssl) > 0)) return true;
     return Wait(POLLIN);
   }
   bool is_writable() const override { return Wait(POLLOUT); }
   ssize_t read(char* ptr, size_t size) override {
     if (size == 0) return 0;
-    if (m_ssl) {
-      if (SSL_pending(m_ssl) == 0 && !Wait(POLLIN)) return -1;
-      const int n = SSL_read(m_ssl, ptr, static_cast<int>(std::min<size_t>(size, 1 << 30)));
-      return n > 0 ? n : -1;
+    if (m_pos == m_len) {
+      // A large read (the body) goes straight into place.
+      if (size >= sizeof m_buf) return RawRead(ptr, size);
+      const ssize_t n = RawRead(m_buf, sizeof m_buf);
+      if (n <= 0) return n;
+      m_pos = 0;
+      m_len = static_cast<size_t>(n);
     }
-    if (!Wait(POLLIN)) return -1;
-    const ssize_t n = ::recv(m_fd, ptr, size, 0);
-    return n >= 0 ? n : -1;
+    const size_t take = std::min(size, m_len - m_pos);
+    std::memcpy(ptr, m_buf + m_pos, take);
+    m_pos += take;
+    return static_cast<ssize_t>(take);
   }
   ssize_t write(const char* ptr, size_t size) override {
     if (dropAll) return static_cast<ssize_t>(size);
@@ -155,13 +165,28 @@ public:
   bool stripContentLength = false;
 
 private:
+  ssize_t RawRead(char* ptr, size_t size) {
+    if (m_ssl) {
+      if (SSL_pending(m_ssl) == 0 && !Wait(POLLIN)) return -1;
+      const int n = SSL_read(m_ssl, ptr, static_cast<int>(std::min<size_t>(size, 1 << 30)));
+      return n > 0 ? n : -1;
+    }
+    if (!Wait(POLLIN)) return -1;
+    const ssize_t n = ::recv(m_fd, ptr, size, 0);
+    return n >= 0 ? n : -1;
+  }
+  // Waits up to the I/O time-out, in short steps so that a stopping server
+  // does not wait for its idle connections.
   bool Wait(short events) const {
-    pollfd p{m_fd, events, 0};
-    int r;
-    do {
-      r = ::poll(&p, 1, kIoTimeoutMs);
-    } while (r < 0 && errno == EINTR);
-    return r > 0;
+    for (int waited = 0; waited < kIoTimeoutMs && !m_stopping.load(); waited += kWaitStepMs) {
+      pollfd p{m_fd, events, 0};
+      int r;
+      do {
+        r = ::poll(&p, 1, kWaitStepMs);
+      } while (r < 0 && errno == EINTR);
+      if (r != 0) return r > 0;
+    }
+    return false;
   }
   bool SendAll(const char* ptr, size_t size) {
     while (size > 0) {
@@ -197,16 +222,56 @@ private:
 
   int m_fd;
   SSL* m_ssl;
+  const std::atomic<bool>& m_stopping;
   bool m_headDone = false;
+  char m_buf[16384];
+  size_t m_pos = 0, m_len = 0;
 };
 
 thread_local ConnStream* tConnection = nullptr;
+
+// httplib's task queue, one thread per connection, at most kMaxConnections
+// at once (the listener waits for a free one beyond that).
+class ConnectionThreads final : public httplib::TaskQueue {
+public:
+  void enqueue(std::function<void()> fn) override {
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_done.wait(guard, [&] { return m_running < kMaxConnections; });
+    ++m_running;
+    guard.unlock();
+    std::thread([this, fn = std::move(fn)] {
+      fn();
+      std::lock_guard<std::mutex> done(m_lock);
+      --m_running;
+      m_done.notify_all();
+    }).detach();
+  }
+  void shutdown() override {
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_done.wait(guard, [&] { return m_running == 0; });
+  }
+
+private:
+  std::mutex m_lock;
+  std::condition_variable m_done;
+  int m_running = 0;
+};
 
 // httplib's server with our own connection handling: one request per
 // connection (as the viewer's client does), plain or TLS.
 class HttpServer final : public httplib::Server {
 public:
+  HttpServer() {
+    new_task_queue = [] { return new ConnectionThreads; };
+    // httplib's default also sets SO_REUSEPORT, with which a second server
+    // binds the same port and takes half of the connections.
+    set_socket_options([](socket_t sock) {
+      int yes = 1;
+      setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+  }
   SSL_CTX* ctx = nullptr;
+  std::atomic<bool> stopping{false};
 
 private:
   bool process_and_close_socket(socket_t sock) override {
@@ -222,7 +287,7 @@ private:
       ok = true;
     }
     if (ok) {
-      ConnStream stream(sock, ssl);
+      ConnStream stream(sock, ssl, stopping);
       tConnection = &stream;
       bool closed = false;
       ok = process_request(stream, true, closed, nullptr);
@@ -371,18 +436,18 @@ struct SimServer::Impl {
 
   void Handle(const httplib::Request& req, httplib::Response& res) {
     const Credentials cred = BasicCredentials(req);
-    const ParsedRequest p = ParseRequest(req.body);
+    // The kind from the first element name only: the body is parsed once
+    // the credentials are known to be good.
+    const RequestKind kind = RequestKindOf(req.body);
     Exchange ex;
     ex.page = req.path;
     ex.user = cred.user;
-    ex.kind = p.kind;
-    ex.values = p.values;
-    if (p.hasToken) ex.values["Token"] = p.token;
+    ex.kind = kind;
 
     Fault fault;
     {
       std::lock_guard<std::mutex> guard(lock);
-      auto it = faults.find(p.kind);
+      auto it = faults.find(kind);
       if (it != faults.end() && it->second.mode != FaultMode::None && it->second.times != 0) {
         fault = it->second;
         if (it->second.times > 0) --it->second.times;
@@ -396,6 +461,10 @@ struct SimServer::Impl {
       r.body = ErrorBody(401, "Invalid user name or password");
       res.set_header("WWW-Authenticate", "Basic realm=\"WITSML\"");
     } else {
+      const ParsedRequest p = ParseRequest(req.body);
+      ex.kind = p.kind;
+      ex.values = p.values;
+      if (p.hasToken) ex.values["Token"] = p.token;
       if (fault.mode == FaultMode::Delay) {
         std::unique_lock<std::mutex> guard(lock);
         wake.wait_for(guard, std::chrono::milliseconds(fault.delayMs), [&] { return stopping; });
@@ -474,6 +543,11 @@ bool SimServer::Start() {
   http->set_read_timeout(kIoTimeoutMs / 1000);
   http->set_write_timeout(kIoTimeoutMs / 1000);
   http->set_payload_max_length(16u << 20);
+  // httplib answers a body beyond the limit with an empty 413; say why.
+  http->set_error_handler([](const httplib::Request&, httplib::Response& res) {
+    if (res.status == 413 && res.body.empty())
+      res.set_content("The request body is larger than the server accepts (16 MiB)\n", "text/plain");
+  });
   Impl* impl = m.get();
   http->Post(".*", [impl](const httplib::Request& req, httplib::Response& res) { impl->Handle(req, res); });
   int port = m->opt.port;
@@ -484,7 +558,8 @@ bool SimServer::Start() {
       return false;
     }
   } else if (!http->bind_to_port("127.0.0.1", port)) {
-    m->lastError = "cannot bind 127.0.0.1:" + std::to_string(port);
+    m->lastError = "cannot listen on 127.0.0.1:" + std::to_string(port) +
+                   " (is another server using that port?)";
     return false;
   }
   m->port = port;
@@ -507,6 +582,7 @@ void SimServer::Stop() {
     m->stopping = true;
   }
   m->wake.notify_all();
+  m->http->stopping = true;
   m->http->stop();
   if (m->thread.joinable()) m->thread.join();
   m->http.reset();

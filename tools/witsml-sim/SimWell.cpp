@@ -340,8 +340,15 @@ SimWell::Band SimWell::BandAt(int depth) {
   return m_bands.back();
 }
 
+namespace {
+// Depths asked for, within what the int arithmetic below holds (NaN: 0).
+double SaneDepth(double d) { return std::isnan(d) ? 0.0 : std::clamp(d, -1e6, 1e6); }
+} // namespace
+
 std::vector<LithInterval> SimWell::Cuttings(double top, double bottom, int64_t now) {
   std::vector<LithInterval> out;
+  top = SaneDepth(top);
+  bottom = SaneDepth(bottom);
   const int drilled = static_cast<int>(std::floor(HoleDepth(now)));
   const int step = 5;
   int from = std::max(static_cast<int>(std::floor(m_spudDepth / step)) * step,
@@ -366,6 +373,8 @@ std::vector<LithInterval> SimWell::Cuttings(double top, double bottom, int64_t n
 
 std::vector<LithInterval> SimWell::Interpreted(double top, double bottom, int64_t now) {
   std::vector<LithInterval> out;
+  top = SaneDepth(top);
+  bottom = SaneDepth(bottom);
   const int drilled = static_cast<int>(std::floor(HoleDepth(now)));
   int d = std::max(0, static_cast<int>(std::floor(std::max(top, m_spudDepth))));
   while (d < bottom && d < drilled) {

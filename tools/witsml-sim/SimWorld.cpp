@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <regex>
 
 namespace witsml {
 
@@ -108,6 +107,18 @@ std::string Trim(const std::string& s) {
   return s.substr(a, b - a + 1);
 }
 
+// No well is deeper (or higher) than this many metres; depths of a request
+// are clamped to it so that every later conversion to an integer is defined.
+constexpr double kDepthLimit = 1e6;
+
+// The leading number of a request value within [-kDepthLimit, kDepthLimit]
+// (infinities clamped); fallback when the text holds no number or NaN.
+double DepthOf(const std::string& text, double fallback) {
+  const double v = platform::LeadingDouble(text);
+  if (std::isnan(v)) return fallback;
+  return std::clamp(v, -kDepthLimit, kDepthLimit);
+}
+
 int64_t TimeOf(const std::string& text) { return GetEpicDateFromWitsmlDate(Trim(text)); }
 
 int Lookup(const std::vector<SimWorld::Extra>& extras, const std::string& mnemonic) {
@@ -118,26 +129,71 @@ int Lookup(const std::vector<SimWorld::Extra>& extras, const std::string& mnemon
 
 } // namespace
 
+namespace {
+
+bool NameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool NameChar(char c) { return NameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == ':' || c == '-'; }
+
+// The name of the first element: markup before it (the declaration and
+// other processing instructions, comments, a document type) is skipped.
+std::string_view FirstElementName(std::string_view text) {
+  size_t p = 0;
+  while ((p = text.find('<', p)) != std::string_view::npos) {
+    const std::string_view rest = text.substr(p);
+    size_t skipTo = std::string_view::npos;
+    if (rest.substr(0, 4) == "<!--") {
+      skipTo = text.find("-->", p + 4);
+      if (skipTo != std::string_view::npos) skipTo += 3;
+    } else if (rest.substr(0, 2) == "<?") {
+      skipTo = text.find("?>", p + 2);
+      if (skipTo != std::string_view::npos) skipTo += 2;
+    } else if (rest.substr(0, 2) == "<!") {
+      skipTo = text.find('>', p + 2);
+      if (skipTo != std::string_view::npos) skipTo += 1;
+    } else if (rest.size() > 1 && NameStart(rest[1])) {
+      size_t e = 2;
+      while (e < rest.size() && NameChar(rest[e])) ++e;
+      return rest.substr(1, e - 1);
+    } else {
+      skipTo = p + 1;
+    }
+    if (skipTo == std::string_view::npos) break;
+    p = skipTo;
+  }
+  return {};
+}
+
+RequestKind KindOfRoot(std::string_view root) {
+  for (int k = static_cast<int>(RequestKind::Login); k <= static_cast<int>(RequestKind::ExportByTime); ++k)
+    if (root == RequestRootElement(static_cast<RequestKind>(k))) return static_cast<RequestKind>(k);
+  return RequestKind::Unknown;
+}
+
+} // namespace
+
+RequestKind RequestKindOf(std::string_view body) { return KindOfRoot(FirstElementName(body)); }
+
 ParsedRequest ParseRequest(const std::string& body) {
   ParsedRequest r;
   // An export curve list row left empty comes as "</>", which no XML reader
-  // takes; it names no curve, so it is dropped.
-  std::string text = body;
-  for (size_t p; (p = text.find("</>")) != std::string::npos;) text.erase(p, 3);
+  // takes; it names no curve, so it is dropped (in one pass).
+  std::string text;
+  text.reserve(body.size());
+  for (size_t from = 0;;) {
+    const size_t p = body.find("</>", from);
+    text.append(body, from, p == std::string::npos ? std::string::npos : p - from);
+    if (p == std::string::npos) break;
+    from = p + 3;
+  }
 
   pugi::xml_document doc;
   const pugi::xml_parse_result ok = doc.load_buffer(text.data(), text.size());
-  std::string root;
   if (ok) {
     r.wellFormed = true;
-    root = doc.document_element().name();
+    r.kind = KindOfRoot(doc.document_element().name());
   } else {
-    static const std::regex first("<([A-Za-z_][A-Za-z0-9_.:-]*)");
-    std::smatch m;
-    if (std::regex_search(text, m, first)) root = m[1];
+    r.kind = KindOfRoot(FirstElementName(text));
   }
-  for (int k = static_cast<int>(RequestKind::Login); k <= static_cast<int>(RequestKind::ExportByTime); ++k)
-    if (root == RequestRootElement(static_cast<RequestKind>(k))) r.kind = static_cast<RequestKind>(k);
   if (!r.wellFormed) return r;
 
   if (pugi::xml_node t = doc.document_element().child("Token")) {
@@ -363,8 +419,8 @@ std::string SimWorld::LogData(const ParsedRequest& r, int64_t now) {
       for (int64_t t = from; t <= to; ++t)
         rows += "      <data>" + UtcText(t) + "," + w.ValueText(curve, t) + ",</data>\n";
     } else {
-      const double top = std::max(platform::LeadingDouble(v.at("startValue")), w.SpudDepth());
-      const double bottom = std::min(platform::LeadingDouble(v.at("endValue")), w.HoleDepth(now));
+      const double top = std::max(DepthOf(v.at("startValue"), w.SpudDepth()), w.SpudDepth());
+      const double bottom = std::min(DepthOf(v.at("endValue"), w.HoleDepth(now)), w.HoleDepth(now));
       const int64_t k0 = static_cast<int64_t>(std::ceil(top * 10.0 - 1e-9));
       const int64_t k1 = std::min(static_cast<int64_t>(std::floor(bottom * 10.0 + 1e-9)), k0 + 200000);
       for (int64_t k = k0; k <= k1; ++k) {
@@ -406,8 +462,8 @@ std::string SimWorld::Lithology(const ParsedRequest& r, int64_t now, bool cuttin
   std::string s = std::string(kHead) + "<mudLogs " + kNs + ">\n";
   Wellbore* wb = Find(v.at("WellID"), v.at("WellboreID"));
   if (!wb || v.at("MudLogID") != "ML-1") return s + "</mudLogs>\n";
-  const double top = platform::LeadingDouble(v.at("StartDepth"));
-  double bottom = platform::LeadingDouble(v.at("EndDepth"));
+  const double top = DepthOf(v.at("StartDepth"), 0);
+  double bottom = DepthOf(v.at("EndDepth"), 0);
   bottom = std::min(bottom, top + 5000.0);
   s += "  <mudLog uidWell=\"" + Esc(wb->wellUid) + "\" uidWellbore=\"" + Esc(wb->uid) + "\" uid=\"ML-1\">\n";
   s += "    " + El("nameWell", wb->wellName) + El("nameWellbore", wb->name) + El("name", "Mud log") + "\n";
@@ -581,8 +637,8 @@ SimServer::Reply SimWorld::Export(const ParsedRequest& r, int64_t now, bool byDe
   std::vector<std::vector<std::string>> rows;
   if (byDepth) {
     const double step = std::max(1, platform::LeadingInt(v.at("Interval"))) / 10.0;
-    const double top = std::max(platform::LeadingDouble(v.at("Depth_From")), w.SpudDepth());
-    const double bottom = std::min(platform::LeadingDouble(v.at("Depth_End")), w.HoleDepth(now));
+    const double top = std::max(DepthOf(v.at("Depth_From"), w.SpudDepth()), w.SpudDepth());
+    const double bottom = std::min(DepthOf(v.at("Depth_End"), w.HoleDepth(now)), w.HoleDepth(now));
     const int64_t tenths = static_cast<int64_t>(std::llround(step * 10));
     const int64_t k0 = static_cast<int64_t>(std::ceil(top * 10.0 - 1e-9));
     const int64_t k1 = static_cast<int64_t>(std::floor(bottom * 10.0 + 1e-9));

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace witsml {
@@ -22,7 +23,12 @@ struct ParsedRequest {
   std::vector<std::string> curves;            // export standard values
 };
 
+// Reads a request body in time linear in its length, without recursion.
 ParsedRequest ParseRequest(const std::string& body);
+// The kind named by the body's first element (after the declaration,
+// comments and a document type), without parsing the rest: what is known of
+// a request before its credentials are checked.
+RequestKind RequestKindOf(std::string_view body);
 
 class SimWorld {
 public:

@@ -4,8 +4,9 @@
 //              [--ca-out PATH] [--cert FILE --key FILE] [--cert-cn NAME]
 //              [--fixed-clock EPOCH] [--token-minutes M] [--history-days D] [--quiet]
 //
-// Prints the store URL and the export URL, serves 127.0.0.1 until SIGINT or
-// SIGTERM. With --tls and no --cert/--key it makes a CA and a certificate for
+// Prints the store URL and the export URL (with --quiet nothing but errors),
+// serves 127.0.0.1 until SIGINT or SIGTERM. Ends with 1 when the port cannot
+// be had (another server on it). With --tls and no --cert/--key it makes a CA and a certificate for
 // --cert-cn (default localhost) and writes the CA certificate to --ca-out
 // (the viewer's CA file, "vxcert2.crt" in its working folder).
 #include "platform/NumText.h"
@@ -99,8 +100,10 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  std::printf("%s\n%s\n", server.Url().c_str(), server.ExportUrl().c_str());
-  std::fflush(stdout);
+  if (!quiet) {
+    std::printf("%s\n%s\n", server.Url().c_str(), server.ExportUrl().c_str());
+    std::fflush(stdout);
+  }
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);

@@ -125,7 +125,7 @@ void TMDIForm::CreateMenus() {
     int tag;  // -1: none
     bool checked;
   };
-  auto add = [this](QMenu* menu, QActionGroup* group, const Item& it) {
+  auto add = [](QMenu* menu, QActionGroup* group, const Item& it) {
     QAction* a = menu->addAction(QString::fromLatin1(it.caption));
     a->setObjectName(QString::fromLatin1(it.name));
     if (it.tag >= 0)

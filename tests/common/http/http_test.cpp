@@ -323,6 +323,48 @@ TEST_F(HttpClientTest, IncompleteRepliesGiveReceiveError) {
   }
 }
 
+TEST_F(HttpClientTest, ReplySizeCapHoldsForEveryFraming) {
+  // A cap of 1000 bytes: a body of exactly 1000 is taken, one more byte is
+  // refused, however the body is framed.
+  auto lengthBody = [](size_t n) {
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(n) + "\r\n\r\n" + std::string(n, 'a');
+  };
+  auto chunkedBody = [](size_t n) {
+    // Two chunks, so that the cap is checked across chunks.
+    const size_t first = n / 2;
+    char sizes[64];
+    std::snprintf(sizes, sizeof sizes, "%zx", first);
+    std::string s = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + std::string(sizes) + "\r\n" +
+                    std::string(first, 'a') + "\r\n";
+    std::snprintf(sizes, sizeof sizes, "%zx", n - first);
+    return s + sizes + "\r\n" + std::string(n - first, 'a') + "\r\n0\r\n\r\n";
+  };
+  auto untilCloseBody = [](size_t n) { return "HTTP/1.1 200 OK\r\n\r\n" + std::string(n, 'a'); };
+  struct Case {
+    const char* what;
+    std::function<std::string(size_t)> reply;
+  };
+  const std::vector<Case> cases = {
+      {"Content-Length", lengthBody}, {"chunked", chunkedBody}, {"until close", untilCloseBody}};
+  for (const Case& c : cases) {
+    for (size_t n : {size_t(1000), size_t(1001)}) {
+      const std::string reply = c.reply(n);
+      RawServer server([&](RawConn& conn) {
+        conn.ReadRequest();
+        conn.Write(reply);
+      });
+      const Result r = PostTo(server.Url("/"), "<q/>", [](FHTTP_CLIENT& cl) { cl.max_reply_bytes = 1000; });
+      if (n == 1000) {
+        EXPECT_EQ(r.code, 200) << c.what;
+        EXPECT_EQ(r.bodyLength, 1000) << c.what;
+      } else {
+        EXPECT_EQ(r.code, HTTP_STATUS_RECEIVE_ERROR) << c.what;
+        EXPECT_EQ(r.bodyLength, 0) << c.what;
+      }
+    }
+  }
+}
+
 TEST_F(HttpClientTest, NothingSentGivesNotSentAtOnce) {
   // Answers whatever reaches it, so that only the client can refuse.
   RawServer live([](RawConn& c) {

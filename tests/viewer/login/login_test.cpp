@@ -340,6 +340,7 @@ TEST(TimeZoneOffset, FromTheDesktopPlatformsBias) {
 class ViewerProcessTest : public MorwickTest {};
 
 TEST_F(ViewerProcessTest, EndingTheApplicationDuringTheLoginExitsWithOne) {
+  MORWICK_SKIP_PROGRAM_START_UNDER_TSAN();
   // Once as installed, and once on a machine without GStreamer's plugins,
   // where the viewer runs on without its alarm sound.
   for (const bool withPlugins : {true, false}) {
