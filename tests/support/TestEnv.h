@@ -40,6 +40,11 @@ constexpr bool UnderThreadSanitizer() {
 #define MORWICK_SKIP_PROGRAM_START_UNDER_TSAN()                                          \
   if (testenv::UnderThreadSanitizer())                                                   \
   GTEST_SKIP() << "starts a program: not under ThreadSanitizer"
+// The real sound output runs GStreamer's and PulseAudio's threads, whose
+// locking the tool cannot see; the sanitizer run plays it.
+#define MORWICK_SKIP_REAL_SOUND_UNDER_TSAN()                                             \
+  if (testenv::UnderThreadSanitizer())                                                   \
+  GTEST_SKIP() << "plays through the sound libraries: not under ThreadSanitizer"
 
 } // namespace testenv
 

@@ -26,6 +26,7 @@ QString InstalledSound() {
 } // namespace
 
 TEST(AlarmSound, TheRealPlayerPlaysTheInstalledSoundToItsEnd) {
+  MORWICK_SKIP_REAL_SOUND_UNDER_TSAN();
   SetAlarmPlayerFactory(nullptr);
   ASSERT_EQ(soundbackend::WhyCannotPlay(InstalledSound()), QString());
   std::unique_ptr<AlarmPlayer> player = CreateAlarmPlayer();
@@ -76,6 +77,7 @@ TEST_F(AlarmSoundChild, WithoutPluginsTheMainWindowHasNoSound) {
 }
 
 TEST(AlarmSound, WithoutGStreamerPluginsTheViewerHasNoSound) {
+  MORWICK_SKIP_PROGRAM_START_UNDER_TSAN();
   QTemporaryDir scratch;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   testenv::HideGStreamerPlugins(env, scratch.path());
