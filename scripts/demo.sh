@@ -27,14 +27,16 @@ if (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null; then
 fi
 SIM_OUT="$(cd "$BUILD" && pwd)/witsml-sim.out"
 : >"$SIM_OUT"
+rm -f "$BIN/vxcert2.crt"
 "$BIN/witsml-sim" --port "$PORT" --tls --user "$DEMO_USER" --password "$DEMO_PASSWORD" \
   --ca-out "$BIN/vxcert2.crt" --quiet >"$SIM_OUT" &
 SIM=$!
 trap 'kill $SIM 2>/dev/null || true' EXIT
-# The server prints its address once it listens and its CA is written.
+# Quiet, the server prints nothing: it is up once it has written this run's
+# CA (after it took the port) and its port answers.
 up=""
 for _ in $(seq 1 100); do
-  if [ -s "$SIM_OUT" ]; then up=1; break; fi
+  if [ -s "$BIN/vxcert2.crt" ] && (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null; then up=1; break; fi
   kill -0 $SIM 2>/dev/null || break
   sleep 0.1
 done

@@ -158,7 +158,8 @@ fi
 # witsml-sim answers a login over plain HTTP.
 fresh_env sim
 d="$D"
-"$BIN/witsml-sim" --port 0 --user smoke --password smoke-pw --quiet >"$d/out" 2>"$d/err" &
+# Not quiet: the address it prints tells the port it took.
+"$BIN/witsml-sim" --port 0 --user smoke --password smoke-pw >"$d/out" 2>"$d/err" &
 sim=$!
 PIDS+=("$sim")
 for ((i = 0; i < 100; i++)); do
