@@ -1,5 +1,7 @@
 #include "viewer/threads/Session.h"
 
+#include <QUrl>
+
 namespace {
 template <class T> T Locked(std::mutex& m, const T& value) {
   std::lock_guard<std::mutex> l(m);
@@ -42,4 +44,30 @@ void Session::SetTokenStatus(const QString& status) {
 SessionCredentials Session::Credentials() const {
   std::lock_guard<std::mutex> l(m_lock);
   return {m_requestsPath, m_serverUrl, m_userName, m_password, m_token};
+}
+
+void Session::SetExportEndpointURL(const QString& url) {
+  std::lock_guard<std::mutex> l(m_lock);
+  m_exportUrl = url;
+}
+
+QString Session::ExportEndpointURL() const {
+  QString set, server;
+  {
+    std::lock_guard<std::mutex> l(m_lock);
+    set = m_exportUrl;
+    server = m_serverUrl;
+  }
+  if (!set.trimmed().isEmpty())
+    return set;
+  const QUrl u(server);
+  if (!u.isValid() || u.host().isEmpty())
+    return QString();
+  QUrl out;
+  out.setScheme(QStringLiteral("https"));
+  out.setHost(u.host());
+  if (u.port() > 0)
+    out.setPort(u.port());
+  out.setPath(QStringLiteral("/Tolvane/Sorvex"));
+  return out.toString();
 }

@@ -39,6 +39,11 @@ public:
   void SetToken(const QString& token);
   SessionCredentials Credentials() const;
 
+  // The export service's address: the one set, else https on the server
+  // address's host and port with the export path.
+  QString ExportEndpointURL() const;
+  void SetExportEndpointURL(const QString& url);
+
   // Empty, or "401" once a request was refused with 401; written by the data
   // threads while they run.
   QString TokenStatus() const;
@@ -60,4 +65,5 @@ public:
 private:
   mutable std::mutex m_lock;
   QString m_requestsPath, m_userName, m_password, m_serverUrl, m_token, m_tokenStatus;
+  QString m_exportUrl;
 };

@@ -1,0 +1,74 @@
+#include "HistoryTestSupport.h"
+
+#include "common/ErrorLog.h"
+#include "common/XmlRead.h"
+#include "localdb/LocalTables.h"
+#include "viewer/threads/ServerClient.h"
+
+#include <QFile>
+
+void HistoryServerTest::SetUp() {
+  MorwickTest::SetUp();
+  InstallProgramData();
+  session.SetXMLRequestsPath(ProgramFolder() + "/XMLRequests/");
+}
+
+void HistoryServerTest::TearDown() {
+  server.reset();
+  localdb::CloseThreadDatabase();
+  MorwickTest::TearDown();
+}
+
+void HistoryServerTest::StartAndLogIn(int64_t clock, int historyDays) {
+  witsml::SimOptions o;
+  o.users = {{"driller", "s3cret"}};
+  o.historyDays = historyDays;
+  if (clock > 0)
+    o.fixedClock = clock;
+  server = std::make_unique<witsml::SimServer>(o);
+  ASSERT_TRUE(server->Start()) << server->LastError();
+  session.SetServerURL(QString::fromStdString(server->Url()));
+  session.SetExportEndpointURL(QString::fromStdString(server->ExportUrl()));
+  session.SetUserName("driller");
+  session.SetPassword("s3cret");
+  TServerClient client(session);
+  QString token;
+  const TServerResult r = client.RequestBody(
+      ReadFile_AsString(
+          QFile::encodeName(session.XMLRequestsPath() + "LoginRequest.txt").toStdString()),
+      [&](const pugi::xml_node& root) {
+        xmlread::WalkDescendants(root, [&](const pugi::xml_node& n) {
+          if (xmlread::Named(n, "Token"))
+            token = xmlread::ElementText(n);
+        });
+      });
+  ASSERT_EQ(r.status, 200);
+  ASSERT_FALSE(token.isEmpty());
+  session.SetToken(token);
+  server->ClearExchanges();
+}
+
+std::vector<witsml::Exchange> HistoryServerTest::ExchangesOf(witsml::RequestKind kind) const {
+  std::vector<witsml::Exchange> out;
+  for (const witsml::Exchange& e : server->Exchanges())
+    if (e.kind == kind)
+      out.push_back(e);
+  return out;
+}
+
+ScopedZone::ScopedZone(const char* zone) {
+  if (const char* old = std::getenv("TZ")) {
+    m_had = true;
+    m_old = old;
+  }
+  setenv("TZ", zone, 1);
+  tzset();
+}
+
+ScopedZone::~ScopedZone() {
+  if (m_had)
+    setenv("TZ", m_old.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}

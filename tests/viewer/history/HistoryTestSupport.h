@@ -1,0 +1,38 @@
+#pragma once
+// A witsml-sim server on loopback with a session logged in to it, the
+// installation's data in a temporary program folder.
+#include "support/TestEnv.h"
+#include "tools/witsml-sim/SimServer.h"
+#include "viewer/threads/Session.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+class HistoryServerTest : public MorwickTest {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Starts the server (fixed clock when clock > 0) and logs in.
+  void StartAndLogIn(int64_t clock = 0, int historyDays = 7);
+  std::vector<witsml::Exchange> ExchangesOf(witsml::RequestKind kind) const;
+
+  Session session;
+  std::unique_ptr<witsml::SimServer> server;
+};
+
+// Sets TZ for the life of the object (and tzset), then puts it back.
+class ScopedZone {
+public:
+  explicit ScopedZone(const char* zone);
+  ~ScopedZone();
+  ScopedZone(const ScopedZone&) = delete;
+  ScopedZone& operator=(const ScopedZone&) = delete;
+
+private:
+  bool m_had = false;
+  std::string m_old;
+};
