@@ -46,6 +46,17 @@ TGraphicControl3::~TGraphicControl3() {
 
 // ---- configuration -------------------------------------------------------
 
+void TGraphicControl3::SetGridSettings(float depthScale, int verticalLines, bool hideGridValue,
+                                       int minorGridLines, int hMinorGridLines,
+                                       int minorGridStyle) {
+  m_model.DepthScale = depthScale;
+  m_VerticalLines = verticalLines;
+  m_HideGridValue = hideGridValue;
+  m_MinorGridLines = minorGridLines;
+  m_HMinorGridLines = hMinorGridLines;
+  m_MinorGridStyle = minorGridStyle;
+}
+
 void TGraphicControl3::MakeFirstCurveLayout() {
   if (!m_DepthLabel) {
     m_DepthLabel = new QLabel(this);

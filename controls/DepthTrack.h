@@ -22,6 +22,10 @@ public:
   ~TGraphicControl3() override;
 
   // Configuration (colours, fonts, log scale, curve edits: TLogTrack).
+  // Keeps the grid settings that DrawCurve takes without drawing anything
+  // (the editor stores them and then asks for a rebuild).
+  void SetGridSettings(float depthScale, int verticalLines, bool hideGridValue, int minorGridLines,
+                       int hMinorGridLines, int minorGridStyle);
   void InitializeCurvesList(int id, float min, float max, TColor Color, int LineThickness,
                             const QString& CurveTitle, const QString& Unit, bool ApplyPrecision,
                             int Precision, bool IsHistogram, int XHistogramInterval,

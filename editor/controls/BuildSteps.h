@@ -4,6 +4,21 @@
 // end hook it, link it to its record and list it.
 #include "editor/controls/DesignerBuild.h"
 #include "editor/controls/DesignerWidgets.h"
+#include "controls/instruments/Instrument.h"
+
+namespace designer {
+
+// What the builders and the preview of edits set alike.
+instruments::TInstrumentFont InstrumentFont(const editor::ObjectFont* f);
+const editor::GaugeScale& ScaleOf(const editor::ScreenObject& rec);
+// The grid's background and grid-line colours (one style sheet holds both:
+// a style sheet of the grid would otherwise hide its palette's background).
+void SetGridColors(QTableWidget* grid, TColor background, TColor lines);
+// The comment box's two sample rows ("time", "Message") in the record's
+// fonts and row colours, replacing whatever rows the grid held.
+void FillCommentSampleRows(QTableWidget* grid, const editor::ScreenObject& rec);
+
+} // namespace designer
 
 namespace designer::steps {
 

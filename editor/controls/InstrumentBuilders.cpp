@@ -20,8 +20,6 @@ namespace designer {
 using editor::ScreenObject;
 using namespace steps;
 
-namespace {
-
 instruments::TInstrumentFont InstrumentFont(const editor::ObjectFont* f) {
   instruments::TInstrumentFont out;
   if (!f)
@@ -40,6 +38,39 @@ const editor::GaugeScale& ScaleOf(const ScreenObject& rec) {
   static const editor::GaugeScale kNone;
   return rec.Gauge ? *rec.Gauge : kNone;
 }
+
+void SetGridColors(QTableWidget* grid, TColor background, TColor lines) {
+  SetControlColor(grid, background);
+  grid->setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; background-color: %2; }")
+                          .arg(platform::TColorToQColor(lines).name(),
+                               platform::TColorToQColor(background).name()));
+}
+
+void FillCommentSampleRows(QTableWidget* grid, const ScreenObject& rec) {
+  // Sample rows in the record's time and message fonts and row colours.
+  grid->setRowCount(0);
+  grid->setRowCount(2);
+  for (int row = 0; row < 2; ++row) {
+    const QColor back = platform::TColorToQColor(row % 2 == 0 ? rec.Msg1Color : rec.Msg2Color);
+    const std::pair<const editor::ObjectFont*, const char*> cells[2] = {
+        {rec.Font.get(), "time"}, {rec.CurveTextfont.get(), "Message"}};
+    for (int col = 0; col < 2; ++col) {
+      auto* item = new QTableWidgetItem(QString::fromLatin1(cells[col].second));
+      if (const editor::ObjectFont* f = cells[col].first) {
+        QFont qf = ToQFont(*f);
+        qf.setUnderline(false);
+        qf.setStrikeOut(false);
+        item->setFont(qf);
+        item->setForeground(platform::TColorToQColor(f->color));
+      }
+      item->setBackground(back);
+      grid->setItem(row, col, item);
+    }
+  }
+  grid->resizeRowsToContents();
+}
+
+namespace {
 
 void GaugeColours(instruments::TGauge* g, const ScreenObject& rec) {
   const auto& s = ScaleOf(rec);
@@ -161,29 +192,8 @@ void BuildCommentBox(DesignerHost& host, ScreenObject& rec, QWidget* parentContr
   grid->setColumnWidth(0, rec.TimeColWidth);
   grid->setColumnWidth(1, std::max(0, grid->width() - rec.TimeColWidth - 3));
   grid->setShowGrid(true);
-  grid->setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; }")
-                          .arg(platform::TColorToQColor(rec.color).name()));
-
-  // Sample rows in the record's time and message fonts and row colours.
-  grid->setRowCount(2);
-  for (int row = 0; row < 2; ++row) {
-    const QColor back = platform::TColorToQColor(row % 2 == 0 ? rec.Msg1Color : rec.Msg2Color);
-    const std::pair<const editor::ObjectFont*, const char*> cells[2] = {
-        {rec.Font.get(), "time"}, {rec.CurveTextfont.get(), "Message"}};
-    for (int col = 0; col < 2; ++col) {
-      auto* item = new QTableWidgetItem(QString::fromLatin1(cells[col].second));
-      if (const editor::ObjectFont* f = cells[col].first) {
-        QFont qf = ToQFont(*f);
-        qf.setUnderline(false);
-        qf.setStrikeOut(false);
-        item->setFont(qf);
-        item->setForeground(platform::TColorToQColor(f->color));
-      }
-      item->setBackground(back);
-      grid->setItem(row, col, item);
-    }
-  }
-  grid->resizeRowsToContents();
+  SetGridColors(grid, rec.color, rec.color);
+  FillCommentSampleRows(grid, rec);
   host.HookControl(grid, HandlerSet::CommentBoxGrid);
   Finish(host, outer, rec, HandlerSet::CommentBoxOuter);
 }

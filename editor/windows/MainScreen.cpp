@@ -12,6 +12,7 @@
 #include "editor/ScreenFileReader.h"
 #include "editor/StandardValueTables.h"
 #include "editor/controls/DesignerWidgets.h"
+#include "editor/controls/Preview.h"
 #include "editor/windows/BusyCursor.h"
 #include "editor/windows/InspectorFrame.h"
 #include "editor/windows/WorkSpace.h"
@@ -390,9 +391,14 @@ void TMainScreen::UpdateObjectView(ScreenObject* rec, bool toControls) {
   if (!rec || rec->type < editor::otFrame || rec->type > editor::otCommentBox ||
       rec->type == editor::otScreen)
     return;
-  if (toControls)
+  if (toControls) {
+    // A picture that took its natural size shows it on its page.
+    if (designer::UpdateControlsOf(*rec, PictureChanged)) {
+      Inspector->SetItem(editor::otPicture, QStringLiteral("txtImgHeight"), QString::number(rec->height));
+      Inspector->SetItem(editor::otPicture, QStringLiteral("txtImgWidth"), QString::number(rec->width));
+    }
     Inspector->ApplyToControls(*rec);
-  else
+  } else
     Inspector->FillPage(*rec);
 }
 

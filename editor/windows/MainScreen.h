@@ -49,6 +49,9 @@ public:
   // it is none.
   static int GetControlType(const QWidget* control);
   void ShowObjectProperties(editor::ScreenObject* rec);
+  // false: fills the record's inspector page from the record; true: applies
+  // the record to its designer controls (editor/controls/Preview.h), and a
+  // picture that took its natural size writes it into its page.
   void UpdateObjectView(editor::ScreenObject* rec, bool toControls);
   void txtScreenObjectsChange(int index);
 
