@@ -162,7 +162,7 @@ void TMainForm::createToolBar() {
   m_btnExit = Command(m_ToolBar, "btnExit", "Exit", "Exit", true);
   connect(m_btnFullScreen, &QToolButton::clicked, this, &TMainForm::btnFullScreenClick);
   connect(m_btnAbout, &QToolButton::clicked, this, &TMainForm::btnAboutClick);
-  connect(m_btnExit, &QToolButton::clicked, this, &QWidget::close);
+  connect(m_btnExit, &QToolButton::clicked, this, &TMainForm::btnExitClick);
   connect(m_btnMuteAlarm, &QToolButton::toggled, this, [this](bool on) {
     m_AlarmMuted = on;
     if (on && m_AlarmSound)
@@ -231,16 +231,9 @@ void TMainForm::createCentre() {
   outer->setSpacing(0);
   outer->addWidget(m_pnlTop);
 
-  auto* middle = new QHBoxLayout;
-  middle->setSpacing(0);
-  m_pnlSwitch = new QWidget(central);
-  m_pnlSwitch->setObjectName(QStringLiteral("pnlSwitch"));
-  m_pnlSwitch->setFixedWidth(150);
-  middle->addWidget(m_pnlSwitch);
   m_MDIArea = new QMdiArea(central);
   m_MDIArea->setObjectName(QStringLiteral("MDIArea"));
-  middle->addWidget(m_MDIArea, 1);
-  outer->addLayout(middle, 1);
+  outer->addWidget(m_MDIArea, 1);
   m_pnlBottom = new QWidget(central);
   m_pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
   auto* bottom = new QHBoxLayout(m_pnlBottom);
@@ -251,6 +244,7 @@ void TMainForm::createCentre() {
   bottom->addStretch(1);
   outer->addWidget(m_pnlBottom);
   setCentralWidget(central);
+  createSwitchPanel();
 }
 
 void TMainForm::createTimers() {
@@ -351,14 +345,27 @@ void TMainForm::FormShow() {
 }
 
 void TMainForm::LoadTimerTimer() {
-  // The saved settings and screens are read here once the saved session
-  // state is in place.
+  LoadUserConfig1(UserName());
   m_LoadTimer->stop();
   btnFullScreenClick();
 }
 
 void TMainForm::btnFullScreenClick() {
+  TMDIForm* active = ActiveScreen();
   m_FullScreen = !m_FullScreen;
+  m_btnFullScreen->setToolTip(m_FullScreen ? QStringLiteral("Normal Screen")
+                                           : QStringLiteral("Full Screen"));
+  // Screen windows lose their frame in full screen and get it back after.
+  for (QMdiSubWindow* sub : m_MDIArea->subWindowList()) {
+    if (m_FullScreen)
+      sub->setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
+    else
+      sub->setWindowFlags(Qt::SubWindow | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    sub->showMaximized();
+  }
+  if (active && active->parentWidget())
+    m_MDIArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(active->parentWidget()));
   if (!isVisible())
     return;
   if (m_FullScreen)

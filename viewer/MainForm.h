@@ -16,9 +16,13 @@
 #include <mutex>
 #include <vector>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QMdiArea;
+class QMenu;
+class QProgressBar;
+class TPageScroller;
 class QTimer;
 class QToolBar;
 class QToolButton;
@@ -133,6 +137,43 @@ public:
   // Tests and the wellbore box set the choice flag.
   void SetSelectionChanged(bool changed) { m_SelectionChanged = changed; }
 
+  // Saved session state (MainFormSession.cpp). FormClose writes the user's
+  // two saved files, then closes every screen window; LoadUserConfig1 reads
+  // them at start-up and reopens the saved screens.
+  void FormClose();
+  void CloseAllScreens();
+  void LoadUserConfig1(const QString& userName);
+  void FormResize();
+  // Screen windows in the frame's child order: the active one first.
+  QList<TMDIForm*> ScreenWindowsActiveFirst() const;
+
+  // Switch strip and window commands (MainFormSwitch.cpp). Tile handlers
+  // take the tile's tag: the screen id of its window.
+  void BtnSwitchMouseDown();
+  void BtnSwitchMouseUp();
+  void BtnSwitchMouseMove();
+  void BtnSwitchMouseLeave();
+  void SwitchTileMouseMove(int tag);
+  void SwitchTileMouseLeave(int tag);
+  void SwitchTileMouseDown(int tag, Qt::MouseButton button, QPoint globalPos);
+  void SwitchTileClick(int tag);
+  void CloseMenuItemClick(int tag);
+  void RefreshItemClick(int tag);
+  void btnExitClick();
+  void HideSwitchStrip();
+  TMDIForm* ScreenWindowByTag(int tag) const;
+  TPageScroller* pnlSwitchParent() const { return m_pnlSwitchParent; }
+  QLabel* BtnSwitch() const { return m_BtnSwitch; }
+  QMenu* FrmPopUpMenu() const { return m_FrmPopUpMenu; }
+  QAction* CloseMenuItem() const { return m_CloseMenuItem; }
+  QProgressBar* History_ScreenProgessBar() const { return m_History_ScreenProgessBar; }
+  QLabel* LblPercentage() const { return m_LblPercentage; }
+
+  // History search (MainFormSearch.cpp).
+  void btnSearchClick();
+  void OpenSearchScreen(const ScreenConfig_struct& record, std::vector<Alarm_struct> alarms);
+  void btnBackOnlineClick();
+
   int ScreenCounter() const { return m_ScreenCounter; }
   int SwitchPanelWidth() const { return m_SwitchPanelWidth; }
   bool FullScreen() const { return m_FullScreen; }
@@ -180,6 +221,7 @@ public:
 protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   // First member: it outlives every thread and client below.
@@ -241,6 +283,23 @@ private:
   QToolButton* m_btnExit = nullptr;
   QTimer* m_LoadTimer = nullptr;
   QTimer* m_ToolBarTimer = nullptr;
+
+  // Switch strip components and state.
+  TPageScroller* m_pnlSwitchParent = nullptr;
+  QLabel* m_BtnSwitch = nullptr;
+  QMenu* m_FrmPopUpMenu = nullptr;
+  QAction* m_CloseMenuItem = nullptr;
+  QProgressBar* m_History_ScreenProgessBar = nullptr;
+  QLabel* m_LblPercentage = nullptr;
+  int m_closeMenuTag = 0;
+  bool m_toolBarBusy = false;
+  void createSwitchPanel();
+  void DestroyTiles();
+  void AddTile(int k, QSize cell, TMDIForm* window);
+  void FrontAndRunState(TMDIForm* w, bool runState);
+  // The run button's picture: pause while the active screen runs.
+  void SetRunPicture(bool running);
+  void SelectWindowWell(TMDIForm* w);
 
   void SetupScreenCommands();
   TMDIForm* CreateScreenWindow(const QString& path);

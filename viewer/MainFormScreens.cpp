@@ -40,7 +40,7 @@ public:
   QString SelectedWellID() const override { return m->SelectedWellID(); }
   QString SelectedWellboreID() const override { return m->SelectedWellboreID(); }
   QString WellBoxText() const override { return m->txtWell()->currentText(); }
-  void HideSwitchPanel() override { m->pnlSwitch()->hide(); }
+  void HideSwitchPanel() override { m->HideSwitchStrip(); }
   void StartToolBarTimer() override { m->ToolBarTimer()->start(); }
   void StopToolBarTimer() override { m->ToolBarTimer()->stop(); }
   void ShowCommunicationError() override { HelperAppManager::ShowCommunicationError(); }
@@ -79,6 +79,8 @@ void RunPicture(QToolButton* b, bool running) {
   b->setProperty("runPicture", running ? QStringLiteral("Pause2.bmp") : QStringLiteral("play2.bmp"));
 }
 } // namespace
+
+void TMainForm::SetRunPicture(bool running) { RunPicture(m_btnRun, running); }
 
 void TMainForm::SetupScreenCommands() {
   m_screenHost = std::make_unique<MainScreenHost>(this);
@@ -137,6 +139,9 @@ TMDIForm* TMainForm::CreateScreenWindow(const QString& path) {
                       Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   MDIForm = form;
   form->FormCreate();
+  // The frame restores the window it leaves when another maximised one
+  // comes to the front: restored, it still fills the frame.
+  sub->resize(m_MDIArea->viewport()->size());
   // Built at the size it is shown at: the screen scales to the frame.
   sub->showMaximized();
   // Let the frame settle (a maximised child changes the frame's chrome)
@@ -289,11 +294,26 @@ void TMainForm::Open_LoadedScreen(const ScreenConfig_struct& r, std::vector<Alar
     w->StartDepth = r.StartDepth;
     w->SkipLastDepthLookup = true;
     w->GetScreenObjects(false);
+    if (m_ScreenCounter == 0) {
+      // The first screen of the run brings the well list; a server that
+      // does not answer leaves it empty and the screen still opens.
+      try {
+        m_txtWell->clear();
+        ClearWells();
+        ClearWellbores();
+        Load_Wells();
+        FillWellCombo();
+      } catch (const std::exception& e) {
+        ErrorLog(objectName(), QStringLiteral("TMainForm::Open_LoadedScreen"),
+                 QString::fromUtf8(e.what()), QStringLiteral("Exception"));
+      }
+    }
     m_ScreenCounter += 1;
     if (r.Playing == 1) {
       if (m_ReopeningScreen || m_BackOnline) {
         if (w->HasTracks) {
-          w->SetScreenStartIndex();
+          // The record's own well and wellbore, not the main window's choice.
+          w->SetScreenStartIndex(r.WellID, r.WellboreID);
           if (w->HistoryScreen)
             w->StartTime = CurrentStartTime();
           w->SkipLastDepthLookup = !w->LastDepthLookup;
@@ -324,9 +344,16 @@ void TMainForm::Open_LoadedScreen(const ScreenConfig_struct& r, std::vector<Alar
 }
 
 void TMainForm::ToolBarTimerTimer() {
-  // The top panel's values come with the real-time refresh; until then the
-  // tick only keeps its rhythm.
+  // The timer is off while a tick works, and a tick that finds another one
+  // still working (it let events run) leaves at once: ticks never overlap.
+  if (m_toolBarBusy)
+    return;
+  m_toolBarBusy = true;
   m_ToolBarTimer->stop();
+  // The top panel's values come with the real-time refresh of the active
+  // window (a window being destroyed is left alone); until the window
+  // offers them the tick only keeps its rhythm.
+  m_toolBarBusy = false;
   m_ToolBarTimer->start();
 }
 
@@ -344,8 +371,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  // Screen windows stop their threads while the session is still whole.
-  for (TMDIForm* w : ScreenWindows())
-    CloseScreenWindow(w);
+  // The session is saved, then the screen windows stop their threads while
+  // the session is still whole.
+  FormClose();
   event->accept();
 }

@@ -124,7 +124,7 @@ QByteArray PackScreen(const ScreenConfig_struct& s) {
   PutText(b, 1152, Width::WellboreID, s.WellboreID);
   PutInt(b, 1204, s.ScreenId);
   b[1208] = static_cast<char>(s.HistoryFlag);
-  PutInt(b, 1212, s.StartTime);
+  PutInt(b, 1212, static_cast<int32_t>(s.StartTime));
   PutInt(b, 1216, s.StartDepth);
   b[1220] = static_cast<char>(s.Playing);
   PutInt(b, 1224, s.AlarmCount);

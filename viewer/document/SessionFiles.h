@@ -42,7 +42,9 @@ struct ScreenConfig_struct {
   QString WellboreID;
   int32_t ScreenId = 0;
   uint8_t HistoryFlag = 0;
-  int32_t StartTime = 0;  // UTC epoch seconds
+  // UTC epoch seconds; 64-bit in memory like every window time, 32-bit in
+  // the file.
+  int64_t StartTime = 0;
   int32_t StartDepth = 0;
   uint8_t Playing = 0;
   int32_t AlarmCount = 0;  // written from the alarm list that follows

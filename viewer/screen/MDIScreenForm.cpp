@@ -488,9 +488,13 @@ void TMDIForm::SetScreenStartIndex() {
   screen::ScreenHost& host = screen::Host();
   if (host.WellBoxText().trimmed().isEmpty())
     return;
+  SetScreenStartIndex(host.SelectedWellID(), host.SelectedWellboreID());
+}
+
+void TMDIForm::SetScreenStartIndex(const QString& wellID, const QString& wellboreID) {
   try {
-    WellID = host.SelectedWellID();
-    WellboreID = host.SelectedWellboreID();
+    WellID = wellID;
+    WellboreID = wellboreID;
     if (auto row = localdb::FirstLogMapping(localdb::LogIndex::Time, WellID, WellboreID)) {
       // Whole ten minutes of the first time: the history windows start there.
       int64_t t = GetEpicDateFromWitsmlDate(row->StartIndex.toStdString());

@@ -176,6 +176,9 @@ public:
   // thread's owner.
   std::function<void(TMDIForm*)> StartRealTime;
   void SetScreenStartIndex();
+  // The same look-up for the given uids: a screen reopened from its record
+  // keeps its own well and wellbore, whatever the main window has chosen.
+  void SetScreenStartIndex(const QString& wellID, const QString& wellboreID);
 
   // Channel request fragments; each stores the mnemonic it found.
   QString ObjectChannelRequest(viewer::ScreenObject* object);

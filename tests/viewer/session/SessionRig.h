@@ -1,0 +1,136 @@
+#pragma once
+// A main window logged in to a loopback data server, with helpers to open
+// screens, close the viewer and start it again for the same user.
+#include "localdb/LocalTables.h"
+#include "platform/Prompter.h"
+#include "support/TestEnv.h"
+#include "tools/witsml-sim/SimServer.h"
+#include "viewer/AlarmPlayer.h"
+#include "viewer/AppTerminate.h"
+#include "viewer/Login.h"
+#include "viewer/MainForm.h"
+#include "viewer/screen/MDIScreenForm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class SilentPlayer : public AlarmPlayer {
+public:
+  bool Open(const QString& file) override {
+    opened << file;
+    return QFile::exists(file);
+  }
+  void Play() override {}
+  void Stop() override {}
+  bool IsPlaying() const override { return false; }
+  static inline QStringList opened;
+};
+
+class SessionTest : public MorwickTest {
+protected:
+  static constexpr int64_t kNow = 1765800000;
+
+  void SetUp() override {
+    MorwickTest::SetUp();
+    InstallProgramData();
+    apptermination::ResetForTests();
+    SilentPlayer::opened.clear();
+    SetAlarmPlayerFactory([] { return std::make_unique<SilentPlayer>(); });
+    platform::SetPrompter(&prompter);
+    witsml::SimOptions o;
+    o.users = {{"driller", "s3cret"}};
+    o.fixedClock = kNow;
+    server = std::make_unique<witsml::SimServer>(o);
+    ASSERT_TRUE(server->Start()) << server->LastError();
+    localdb::SaveServerURL(QString::fromStdString(server->Url()));
+    Start();
+  }
+  void TearDown() override {
+    main.reset();
+    server.reset();
+    platform::SetPrompter(nullptr);
+    SetAlarmPlayerFactory(nullptr);
+    localdb::CloseThreadDatabase();
+    apptermination::ResetForTests();
+    MorwickTest::TearDown();
+  }
+
+  // A new main window for user, logged in, shown at a fixed size; the start-up
+  // timer is left to the test.
+  void Start(const QString& user = QStringLiteral("driller")) {
+    main = std::make_unique<TMainForm>();
+    main->session().SetXMLRequestsPath(ProgramFolder() + "/XMLRequests/");
+    TLogin login(main.get(), main->session());
+    login.txtUserName->setText("driller");
+    login.txtPassword->setText("s3cret");
+    login.btnOkClick();
+    ASSERT_TRUE(login.LoginDone);
+    main->session().SetUserName(user);
+    main->session().SetPassword("s3cret");
+    main->session().SetServerURL(QString::fromStdString(server->Url()));
+    main->session().SetToken(login.Token);
+    main->resize(1600, 900);
+    main->show();
+    main->LoadTimer()->stop();
+    QCoreApplication::processEvents();
+    prompter.Clear();
+  }
+  // Closes the viewer the way the user does (the exit question answered
+  // Yes), then starts it again and runs the start-up read.
+  void Restart(const QString& user = QStringLiteral("driller")) {
+    prompter.PushAnswer(platform::mbYes);
+    main->close();
+    main.reset();
+    Start(user);
+    main->LoadUserConfig1(user);
+  }
+  TMDIForm* Open(const QString& screen) {
+    prompter.PushPath(screen.startsWith('/') ? screen : ProgramFolder() + "/Screens/" + screen);
+    main->btnOpenClick();
+    return MDIForm;
+  }
+  int Windows() const { return static_cast<int>(main->ScreenWindows().size()); }
+  void Activate(TMDIForm* w) {
+    main->MDIArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+  }
+  // A screen file of the program folder copied to the temporary folder,
+  // with one text replaced.
+  QString ScreenCopy(const QString& name, const QString& from, const QString& to,
+                     const QString& copyName) {
+    QFile in(ProgramFolder() + "/Screens/" + name);
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    bytes.replace(from.toUtf8(), to.toUtf8());
+    const QString path = TempPath(copyName);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    return path;
+  }
+  // Runs act on the next modal dialog once it is shown.
+  static void OnNextModal(std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+      if (QWidget* m = QApplication::activeModalWidget()) {
+        timer->stop();
+        timer->deleteLater();
+        act(m);
+      }
+    });
+    timer->start(10);
+  }
+
+  platform::ScriptedPrompter prompter;
+  std::unique_ptr<witsml::SimServer> server;
+  std::unique_ptr<TMainForm> main;
+};
