@@ -140,9 +140,9 @@ void TMainForm::BtnSwitchMouseDown() {
   m_pnlSwitch->setVisible(!shown);
   m_pnlSwitchParent->setGeometry(15, m_pnlBottom->y() - stripHeight, centralWidget()->width() - 30,
                                  stripHeight);
-  m_pnlSwitchParent->UpdateLayout();
   m_pnlSwitchParent->raise();
   m_pnlSwitch->raise();
+  m_pnlSwitchParent->UpdateLayout();
 }
 
 void TMainForm::BtnSwitchMouseUp() {

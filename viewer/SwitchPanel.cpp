@@ -112,6 +112,9 @@ void TPageScroller::UpdateLayout() {
   m_next->setGeometry(width() - kButton, 0, kButton, height());
   if (m_control)
     m_control->move((scroll ? kButton : 0) - m_position, 0);
+  // The buttons stay above the control, whatever was raised since.
+  m_prev->raise();
+  m_next->raise();
 }
 
 void TPageScroller::resizeEvent(QResizeEvent* e) {
