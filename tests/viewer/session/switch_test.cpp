@@ -214,3 +214,27 @@ TEST_F(SessionTest, FullScreenTogglesTheHintAndTheWindowFrames) {
   main->FormResize();
   EXPECT_EQ(main->btnFullScreen()->toolTip(), main->FullScreen() ? "Normal Screen" : "Full Screen");
 }
+
+TEST_F(SessionTest, AReopenedRunningScreenKeepsItsOwnWellWhateverTheMainWindowChose) {
+  // The main window has chosen W-001; the screen runs on W-002.
+  main->txtWellDropDown();
+  ASSERT_GE(main->txtWell()->findData("W-001"), 0);
+  main->txtWell()->setCurrentIndex(main->txtWell()->findData("W-001"));
+  main->txtWellChange();
+  ASSERT_GT(main->txtWellbore()->count(), 0);
+  main->txtWellbore()->setCurrentIndex(0);
+  main->txtWellboreChange();
+  ASSERT_EQ(main->SelectedWellID(), "W-001");
+  TMDIForm* w = Open("DrillingOverview.xml");
+  Open("DepthScreen.xml");
+  w->WellID = "W-002";
+  w->WellboreID = "WB-002-1";
+  w->PlayingFlag = true;
+  main->RefreshItemClick(w->ScreenId);
+  TMDIForm* n = MDIForm;
+  ASSERT_TRUE(n);
+  EXPECT_EQ(n->ScreenFilePath, ProgramFolder() + "/Screens/DrillingOverview.xml");
+  EXPECT_TRUE(n->PlayingFlag);
+  EXPECT_EQ(n->WellID, "W-002");
+  EXPECT_EQ(n->WellboreID, "WB-002-1");
+}
