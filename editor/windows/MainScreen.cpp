@@ -25,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSplitter>
 #include <QStyle>
@@ -208,6 +209,12 @@ QWidget* TMainScreen::CreateObjectsPanel() {
   inspLay->addWidget(txtScreenObjects);
   inspLay->addWidget(Inspector, 1);
   connect(txtScreenObjects, &QComboBox::activated, this, [this](int i) { txtScreenObjectsChange(i); });
+  Inspector->OnChange = [this](const QString& page, const QString& item, const QString& value) {
+    InspectorChange(page, item, value);
+  };
+  Inspector->OnButtonClick = [this](const QString& page, const QString& item, const QString& handler) {
+    InspectorButtonClick(page, item, handler);
+  };
 
   panel->addWidget(plate);
   panel->addWidget(insp);
@@ -299,6 +306,8 @@ void TMainScreen::StoreSurfaceSize() {
     return;
   screen->height = WorkSpace_Frm->height();
   screen->width = WorkSpace_Frm->width();
+  // The record has the size already: showing it is no edit.
+  QScopedValueRollback<bool> showing(FillingInspector, true);
   Inspector->SetItem(editor::otScreen, QStringLiteral("txtFormHeight"), QString::number(screen->height));
   Inspector->SetItem(editor::otScreen, QStringLiteral("txtFormWidth"), QString::number(screen->width));
 }
@@ -368,20 +377,11 @@ void TMainScreen::ShowObjectProperties(ScreenObject* rec) {
   Inspector->HideAllPages();
   if (Inspector->ShowPage(rec->type)) {
     Inspector->BeginUpdate();
-    if (rec->type == editor::otScreen) {
-      const int t = editor::otScreen;
-      Inspector->SetItem(t, QStringLiteral("txtFormId"), QString::number(rec->id));
-      Inspector->SetItem(t, QStringLiteral("txtFormObjectType"), GetObjectTypeName(t));
-      Inspector->SetItem(t, QStringLiteral("txtFormObjectName"), QString::fromStdString(rec->Name));
-      Inspector->SetItem(t, QStringLiteral("txtFormWidth"), QString::number(rec->width));
-      Inspector->SetItem(t, QStringLiteral("txtFormHeight"), QString::number(rec->height));
-      Inspector->SetItem(t, QStringLiteral("txtFormBackImage"),
-                         QString::fromStdString(rec->BackImagePath));
-      Inspector->SetItem(t, QStringLiteral("chkFormHistoryScreen"),
-                         rec->HistoryScreen ? QStringLiteral("true") : QStringLiteral("false"));
-    } else {
+    // The screen has no update of its own: its page is filled here.
+    if (rec->type == editor::otScreen)
+      Inspector->FillPage(*rec);
+    else
       UpdateObjectView(rec, false);
-    }
     Inspector->EndUpdate();
   }
   FillingInspector = false;

@@ -20,6 +20,10 @@ class QToolBar;
 class QTreeWidget;
 class TInspectorFrame;
 class TWorkSpace_Frm;
+namespace inspector {
+struct PageDef;
+struct ItemDef;
+} // namespace inspector
 
 class TMainScreen : public QMainWindow {
   Q_OBJECT
@@ -54,6 +58,12 @@ public:
   // picture that took its natural size writes it into its page.
   void UpdateObjectView(editor::ScreenObject* rec, bool toControls);
   void txtScreenObjectsChange(int index);
+
+  // Inspector edits: page name, item name, the new value. A text that its
+  // item's conversion refuses throws inspector::EditError before anything
+  // is written.
+  void FormPropertiesChange(const QString& page, const QString& item, const QString& value);
+  void ScrlBoxObjectPropertiesChange(const QString& page, const QString& item, const QString& value);
 
   // File and clipboard commands. The saves answer whether the file was
   // written.
@@ -112,6 +122,12 @@ private:
   void StoreSurfaceSize();
   bool SaveUnderChosenName(const QString& title);
   bool WriteScreenFile();
+  // The page's own handler, and the one path both handlers take.
+  void InspectorChange(const QString& page, const QString& item, const QString& value);
+  void InspectorButtonClick(const QString& page, const QString& item, const QString& handler);
+  void ApplyInspectorEdit(const QString& page, const QString& item, const QString& value);
+  void ApplyItem(const inspector::PageDef& page, const inspector::ItemDef& item,
+                 editor::ScreenObject& rec, const QString& value);
 
   bool m_shown = false;
   QMdiSubWindow* m_surfaceWindow = nullptr;

@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
+#include <QFile>
 #include <algorithm>
 #include <functional>
 
@@ -181,22 +183,44 @@ void TWorkSpace_Frm::ShowBackgroundImageSetting() {
   const ScreenObject* screen = m_main.Model.Screen();
   if (m_main.ScreenFileName.isEmpty() || !screen || screen->background.empty())
     return;
+  // The screen page's handler shows the picture and locks the surface.
   m_main.Inspector->SetItem(editor::otScreen, QStringLiteral("chkFormShowBackImage"),
                             QStringLiteral("true"));
-  ShowBackground(true);
 }
 
 void TWorkSpace_Frm::ShowBackground(bool show) {
+  QWidget* plate = m_main.findChild<QWidget*>(QStringLiteral("pnlObjectsPlate"));
   const ScreenObject* screen = m_main.Model.Screen();
-  QImage picture;
-  if (show && screen && designer::DecodeStoredPicture(*screen, picture)) {
-    BackGround_Img->SetPicture(picture);
-    BackGround_Img->setGeometry(rect());
-    BackGround_Img->lower();
-    BackGround_Img->show();
+  if (!show || !screen) {
+    BackGround_Img->setGeometry(-10, BackGround_Img->y(), 5, BackGround_Img->height());
+    setEnabled(true);
+    if (plate)
+      plate->setEnabled(true);
     return;
   }
-  BackGround_Img->setGeometry(-10, BackGround_Img->y(), 5, BackGround_Img->height());
+  QImage picture;
+  if (QString::fromStdString(screen->background).trimmed().isEmpty()) {
+    // No stored picture: the chosen file, when there is one.
+    const QString path = QString::fromStdString(screen->BackImagePath);
+    if (path.isEmpty() || !QFile::exists(path))
+      return;
+    if (!picture.load(path) || picture.isNull()) {
+      ErrorLog("WorkSpace_Frm", "ShowBackground", "cannot read the picture \"" + path.toStdString() + "\"",
+               "EInvalidGraphic");
+      return;
+    }
+    BackGround_Img->SetPicture(picture);
+  } else if (designer::DecodeStoredPicture(*screen, picture)) {
+    BackGround_Img->SetPicture(picture);
+  }
+  // Stored pictures decode in memory; one that does not is logged there,
+  // and the surface is locked all the same.
+  BackGround_Img->setGeometry(rect());
+  BackGround_Img->lower();
+  BackGround_Img->show();
+  setEnabled(false);
+  if (plate)
+    plate->setEnabled(false);
 }
 
 void TWorkSpace_Frm::paintEvent(QPaintEvent*) {
@@ -222,6 +246,7 @@ void TWorkSpace_Frm::resizeEvent(QResizeEvent* event) {
   // The surface's size is the screen's size as saved; resizing is no edit.
   screen->width = width();
   screen->height = height();
+  QScopedValueRollback<bool> showing(m_main.FillingInspector, true);
   m_main.Inspector->SetItem(editor::otScreen, QStringLiteral("txtFormWidth"),
                             QString::number(width()));
   m_main.Inspector->SetItem(editor::otScreen, QStringLiteral("txtFormHeight"),

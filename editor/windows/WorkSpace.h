@@ -57,7 +57,8 @@ public:
   // Ticks the screen page's background setting, and shows the background,
   // when the opened file carried one.
   void ShowBackgroundImageSetting();
-  // Shows the screen's stored picture over the whole surface, or parks it.
+  // Shows the screen's picture (stored, else its file) over the whole
+  // surface and locks surface and palette; false parks it and unlocks.
   void ShowBackground(bool show);
   // The size the surface wants (taken from the file, or the window's).
   QSize WantedSize() const { return m_wanted; }

@@ -183,7 +183,7 @@ TEST_F(MainScreenTest, TheObjectListShowsPagesAndPicksControls) {
   editor::ScreenObject* rec = editor::FindByName(m.Model.ScreenObjects, "Pit volume");
   EXPECT_EQ(rec, m.Model.ScreenObjects[m.SelectedIndex].get());
   EXPECT_EQ(editor::otTank, m.Inspector->VisiblePage());
-  EXPECT_EQ(QStringLiteral("Pit volume"), m.Inspector->Item(9, "ObjectName"));
+  EXPECT_EQ(QStringLiteral("Pit volume"), m.Inspector->Item(9, "txtTankObjectName"));
   EXPECT_EQ(rec->DesignerControl, Surface().CurrentControl());
   EXPECT_FALSE(m.FillingInspector);
 
