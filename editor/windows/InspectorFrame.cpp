@@ -50,11 +50,15 @@ public:
     setFocusProxy(Edit);
     connect(b, &QToolButton::clicked, this, [this] {
       const QString chosen = m_choose(this, Edit->text());
-      if (!chosen.isEmpty())
-        Edit->setText(chosen);
+      if (chosen.isEmpty())
+        return;
+      Edit->setText(chosen);
+      if (OnChosen)
+        OnChosen();
     });
   }
   QLineEdit* Edit;
+  std::function<void()> OnChosen;
 
 private:
   std::function<QString(QWidget*, const QString&)> m_choose;
@@ -109,10 +113,16 @@ public:
         c->addItems(d->kind == Kind::FontName ? QFontDatabase::families() : lines);
         c->setEditable(d->kind == Kind::FontName || !d->has(inspector::fPickOnly));
         c->setMaxVisibleItems(20);
+        // A picked line is taken at once, as a typed one is on Enter.
+        auto* self = const_cast<TInspectorDelegate*>(this);
+        connect(c, &QComboBox::activated, self, [self, c] {
+          emit self->commitData(c);
+          emit self->closeEditor(c);
+        });
         return c;
       }
       case Kind::Colour:
-        return new TButtonEdit(parent, [](QWidget* w, const QString& now) {
+        return Chooser(parent, [](QWidget* w, const QString& now) {
           QColor start;
           try {
             start = platform::TColorToQColor(inspector::WebToColor(now));
@@ -123,7 +133,7 @@ public:
           return c.isValid() ? inspector::ColorToWeb(platform::QColorToTColor(c)) : QString();
         });
       case Kind::ImagePath:
-        return new TButtonEdit(parent, [](QWidget* w, const QString& now) {
+        return Chooser(parent, [](QWidget* w, const QString& now) {
           return platform::GetPrompter().OpenFileName(
               w, QStringLiteral("Open Picture"), now,
               QStringLiteral("Pictures (*.bmp *.jpg *.jpeg *.png *.gif *.ico);;All files (*)"));
@@ -172,6 +182,16 @@ public:
   }
 
 private:
+  // A chosen colour or picture is taken at once.
+  QWidget* Chooser(QWidget* parent, std::function<QString(QWidget*, const QString&)> choose) const {
+    auto* self = const_cast<TInspectorDelegate*>(this);
+    auto* edit = new TButtonEdit(parent, std::move(choose));
+    edit->OnChosen = [self, edit] {
+      emit self->commitData(edit);
+      emit self->closeEditor(edit);
+    };
+    return edit;
+  }
   const ItemDef* Def(const QModelIndex& index) const {
     const auto& page = m_frame->m_pages.at(m_type);
     const int row = index.data(kRowRole).toInt();
@@ -400,6 +420,9 @@ void TInspectorFrame::Notify(Page& page, int row, const QString& value, const QS
     SetValueQuiet(page, row, old);
     platform::GetPrompter().Message(window(), QStringLiteral("Selvane"), QString::fromUtf8(e.what()),
                                     platform::MsgIcon::Error, platform::mbOK);
+  } catch (...) {
+    SetValueQuiet(page, row, old);
+    ErrorLog("MainScreen", "InspectorChange", "unknown exception", "Exception");
   }
 }
 
@@ -429,6 +452,8 @@ void TInspectorFrame::ClickButton(int type, const QString& item) {
     OnButtonClick(page.def->name, d.name, d.buttonHandler);
   } catch (const std::exception& e) {
     ErrorLog("MainScreen", d.buttonHandler.toStdString(), e.what(), "Exception");
+  } catch (...) {
+    ErrorLog("MainScreen", d.buttonHandler.toStdString(), "unknown exception", "Exception");
   }
 }
 

@@ -417,6 +417,11 @@ const std::vector<ItemRef>& ReferencedItems() {
       {otDataTable, "txtDataTableDepthInterval"}, {otDataTable, "txtDataTableStandardValue"},
       {otDataTable, "chkDataTableIgnoreNullValues"}, {otDataTable, "txtDataTableCurvesCount"},
       {otDataTable, "btnDataTableCurves"},
+      // The lines the main window adds at start-up.
+      {otValueBox, "txtValueBoxStandardValue"}, {otTextBox, "txtTextBoxStandardValue"},
+      {otLabel, "txtLblStandardValue"}, {otAnalogGauge, "txtAngularGuageStandardValue"},
+      {otLinearGauge, "txtLinearGuageStandardValue"}, {otTank, "txtTankStandardValue"},
+      {otDepthGraph, "txtDepthGraphDepthStandardValue"}, {otLithology, "txtLithologyStandardValue"},
   };
   return refs;
 }

@@ -15,6 +15,7 @@
 #include "editor/controls/Preview.h"
 #include "editor/windows/BusyCursor.h"
 #include "editor/windows/InspectorFrame.h"
+#include "editor/windows/PaletteIcons.h"
 #include "editor/windows/WorkSpace.h"
 
 #include <QApplication>
@@ -164,6 +165,7 @@ QWidget* TMainScreen::CreateObjectsPanel() {
   CategoryObjects->setDragEnabled(true);
   CategoryObjects->setDragDropMode(QAbstractItemView::DragOnly);
   CategoryObjects->setIndentation(8);
+  CategoryObjects->setIconSize(QSize(24, 24));
   const std::pair<const char*, std::vector<PaletteItem>> categories[] = {
       {"Main Objects",
        {{"  Frame", "Control group"},
@@ -186,7 +188,8 @@ QWidget* TMainScreen::CreateObjectsPanel() {
     for (const auto& item : items) {
       auto* it = new QTreeWidgetItem(top, {QString::fromLatin1(item.caption)});
       it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
-      it->setSizeHint(0, QSize(0, 24));
+      it->setSizeHint(0, QSize(0, 28));
+      it->setIcon(0, PaletteIcon(it->text(0)));
       if (*item.hint)
         it->setToolTip(0, QString::fromLatin1(item.hint));
     }

@@ -350,12 +350,26 @@ void TWorkSpace_Frm::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TWorkSpace_Frm::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape)
+  // The Edit menu's shortcuts work while the surface has the focus: copy
+  // and cut take what is chosen, as the toolbar's buttons do; paste only
+  // where the menu would offer it.
+  if (event->key() == Qt::Key_Escape) {
     EscapeToParent();
-  else if (event->key() == Qt::Key_Delete)
+  } else if (event->key() == Qt::Key_Delete) {
     DeleteMenuItemClick();
-  else
+  } else if (event->matches(QKeySequence::Copy)) {
+    if (CurrentControlPtr || !SelectedControls().empty())
+      m_main.btnCopyClick();
+  } else if (event->matches(QKeySequence::Cut)) {
+    if (CurrentControlPtr || !SelectedControls().empty())
+      m_main.btnCutClick();
+  } else if (event->matches(QKeySequence::Paste)) {
+    Edit_MenuPopup();
+    if (PasteMenuItem->isEnabled())
+      m_main.btnPasteClick();
+  } else {
     QWidget::keyPressEvent(event);
+  }
 }
 
 void TWorkSpace_Frm::EscapeToParent() {

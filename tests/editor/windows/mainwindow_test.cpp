@@ -16,6 +16,8 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QSet>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -198,6 +200,26 @@ TEST_F(MainScreenTest, TheObjectListShowsPagesAndPicksControls) {
   m.ShowObjectProperties(editor::FindByName(m.Model.ScreenObjects, "Messages"));
   EXPECT_EQ(QStringLiteral("Messages"), m.txtScreenObjects->currentText());
   EXPECT_EQ(editor::otCommentBox, m.Inspector->VisiblePage());
+}
+
+TEST_F(MainScreenTest, EveryPaletteItemHasAPictureOfItsOwn) {
+  TMainScreen& m = Start();
+  QSet<QString> seen;
+  int items = 0;
+  for (int c = 0; c < m.CategoryObjects->topLevelItemCount(); ++c) {
+    QTreeWidgetItem* category = m.CategoryObjects->topLevelItem(c);
+    for (int i = 0; i < category->childCount(); ++i) {
+      QTreeWidgetItem* item = category->child(i);
+      const QImage img = item->icon(0).pixmap(24, 24).toImage();
+      ASSERT_FALSE(img.isNull()) << item->text(0).toStdString();
+      QByteArray bytes(reinterpret_cast<const char*>(img.constBits()), static_cast<int>(img.sizeInBytes()));
+      // The value box and the parameter box share a shape, not a picture.
+      EXPECT_FALSE(seen.contains(QString::fromLatin1(bytes.toBase64()))) << item->text(0).toStdString();
+      seen.insert(QString::fromLatin1(bytes.toBase64()));
+      ++items;
+    }
+  }
+  EXPECT_EQ(15, items);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -165,6 +166,45 @@ TEST_F(PasteTest, ThePopupOffersPasteWhereTheClipboardsObjectsCanGo) {
   Release(&s, {900, 700});
   EXPECT_FALSE(main->btnPaste->isEnabled());
   EXPECT_FALSE(s.DeleteMenuItem->isEnabled());
+}
+
+
+
+class ShortcutTest : public PasteTest {
+protected:
+  void Key(int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+    QCoreApplication::sendEvent(&Surface(), &press);
+  }
+};
+
+TEST_F(ShortcutTest, CtrlCXAndVDoWhatTheEditMenuOffers) {
+  TWorkSpace_Frm& s = Surface();
+  Drop(&s, {50, 100}, "  Label");
+  // Nothing chosen: Ctrl+C copies nothing.
+  s.CurrentControlPtr = nullptr;
+  main->SystemClipboard->SetText(QString());
+  Key(Qt::Key_C);
+  EXPECT_TRUE(main->SystemClipboard->Text().isEmpty());
+  // A click on the label chooses it.
+  QWidget* label = Find("Label1")->DesignerControl;
+  Press(label, {2, 2});
+  Release(label, {2, 2});
+  ASSERT_EQ(label, s.CurrentControl());
+  Key(Qt::Key_C);
+  EXPECT_TRUE(main->SystemClipboard->Text().startsWith(QStringLiteral("<CutCopy")));
+  Key(Qt::Key_X);
+  EXPECT_FALSE(Find("Label1"));
+  ASSERT_EQ(1u, main->Model.ScreenObjects.size());
+  // Paste onto the empty surface: the menu's own check decides.
+  Key(Qt::Key_V);
+  ASSERT_EQ(2u, main->Model.ScreenObjects.size());
+  EXPECT_EQ(editor::otLabel, main->Model.ScreenObjects[1]->type);
+  // Text that is no copied object pastes nothing.
+  main->SystemClipboard->SetText(QStringLiteral("plain words"));
+  s.CurrentControlPtr = nullptr;
+  Key(Qt::Key_V);
+  EXPECT_EQ(2u, main->Model.ScreenObjects.size());
 }
 
 } // namespace
