@@ -4,7 +4,13 @@
 // the viewer.
 #include "SelvaneFixture.h"
 
+#include "controls/CurveHeader.h"
+#include "controls/TimeTrack.h"
+#include "controls/instruments/AnalogGauge.h"
+#include "controls/instruments/LinearGauge.h"
+#include "controls/instruments/Tank.h"
 #include "editor/controls/DesignerWidgets.h"
+#include "platform/Canvas.h"
 #include "editor/windows/InspectorFrame.h"
 #include "support/Pixels.h"
 #include "viewer/document/ScreenReader.h"
@@ -19,6 +25,16 @@
 namespace {
 
 using editor::ScreenObject;
+
+// A child of a designer control named prefix + the control's number.
+template <class T>
+const T* ChildOf(const QWidget& c, const char* prefix) {
+  const QString name = QString::fromLatin1(prefix) + QString::number(designer::Tag(&c));
+  const T* child = c.findChild<const T*>(name);
+  EXPECT_NE(nullptr, child) << name.toStdString();
+  // A stand-in keeps a failing row from stopping the whole table.
+  return child ? child : new T;
+}
 
 class InspectorApplyTest : public SelvaneTest {
 public:
@@ -91,17 +107,25 @@ TEST_F(InspectorApplyTest, ScreenFrameTextAndInstrumentPagesWriteTheirFields) {
        [](const ScreenObject&, const QWidget& c) { EXPECT_EQ(1, c.height()); }},
       {1, "txtFrameHeight", "180", [](const ScreenObject& r) { EXPECT_EQ(180, r.height); },
        [](const ScreenObject&, const QWidget& c) { EXPECT_EQ(180, c.height()); }},
-      {1, "txtFrameBackColor", "#00FF00", [](const ScreenObject& r) { EXPECT_EQ(0x00FF00, r.color); }, {}},
-      {1, "txtFrameTitleText", "Pumps", [](const ScreenObject& r) { EXPECT_EQ("Pumps", r.TitleText); }, {}},
+      {1, "txtFrameBackColor", "#00FF00", [](const ScreenObject& r) { EXPECT_EQ(0x00FF00, r.color); }, 
+       [](const ScreenObject&, const QWidget& c) { EXPECT_EQ(QColor(0, 255, 0), c.palette().color(QPalette::Window)); }},
+      {1, "txtFrameTitleText", "Pumps", [](const ScreenObject& r) { EXPECT_EQ("Pumps", r.TitleText); }, 
+       [](const ScreenObject&, const QWidget& c) { EXPECT_EQ(QStringLiteral("Pumps"), ChildOf<TLabel>(c, "Title")->text()); }},
       {1, "txtFrameTitleFontName", "Courier New", [](const ScreenObject& r) { EXPECT_EQ("Courier New", r.TitleFont->Name); }, {}},
       {1, "txtFrameTitleFontSize", "14", [](const ScreenObject& r) { EXPECT_EQ(14, r.TitleFont->size); }, {}},
-      {1, "chkFrameTitleBold", "true", [](const ScreenObject& r) { EXPECT_TRUE(r.TitleFont->bold); }, {}},
+      {1, "chkFrameTitleBold", "true", [](const ScreenObject& r) { EXPECT_TRUE(r.TitleFont->bold); }, 
+       [](const ScreenObject&, const QWidget& c) { EXPECT_TRUE(ChildOf<TLabel>(c, "Title")->font().bold()); }},
       {1, "chkFrameTitleStrikeOut", "True", [](const ScreenObject& r) { EXPECT_FALSE(r.TitleFont->strikeOut); }, {}},
       {1, "txtFrameTitleColor", "0000FF", [](const ScreenObject& r) { EXPECT_EQ(0xFF0000, r.TitleFont->color); }, {}},
-      {1, "txtFrameTitleHeight", "20", [](const ScreenObject& r) { EXPECT_EQ(20, r.TitleRect->height); }, {}},
+      {1, "txtFrameTitleHeight", "20", [](const ScreenObject& r) { EXPECT_EQ(20, r.TitleRect->height); }, 
+       [](const ScreenObject&, const QWidget& c) {
+         EXPECT_EQ(20, ChildOf<TLabel>(c, "Title")->height());
+         EXPECT_EQ(23, ChildOf<TShape>(c, "shape")->height());
+       }},
       {1, "txtFrameTitleBackColor", "#123456", [](const ScreenObject& r) { EXPECT_EQ(0x563412, r.TitleColor); }, {}},
       {2, "chkLithHeadFontStrikout", "true", [](const ScreenObject& r) { EXPECT_TRUE(r.Font->strikeOut); }, {}},
-      {2, "txtLithHeadBackColor", "#FFFFFF", [](const ScreenObject& r) { EXPECT_EQ(0xFFFFFF, r.color); }, {}},
+      {2, "txtLithHeadBackColor", "#FFFFFF", [](const ScreenObject& r) { EXPECT_EQ(0xFFFFFF, r.color); }, 
+       [](const ScreenObject&, const QWidget& c) { EXPECT_EQ(QColor(Qt::white), c.palette().color(QPalette::Window)); }},
       {3, "txtImgHeight", "40", [](const ScreenObject& r) { EXPECT_EQ(40, r.height); },
        [](const ScreenObject&, const QWidget& c) { EXPECT_EQ(40, c.height()); }},
       {4, "txtValueBoxStandardValue", user.c_str(),
@@ -109,18 +133,22 @@ TEST_F(InspectorApplyTest, ScreenFrameTextAndInstrumentPagesWriteTheirFields) {
          EXPECT_EQ(user, r.standardvalue);
          EXPECT_EQ(user, r.text);
        }, {}},
-      {4, "txtValueBoxBorderStyle", "Raised", [](const ScreenObject& r) { EXPECT_EQ(1, r.Pramborderstyle); }, {}},
+      {4, "txtValueBoxBorderStyle", "Raised", [](const ScreenObject& r) { EXPECT_EQ(1, r.Pramborderstyle); }, 
+       [](const ScreenObject&, const QWidget& c) { EXPECT_EQ(QFrame::Raised, qobject_cast<const TPanel*>(&c)->frameShadow()); }},
       {4, "txtValueBoxTitleTop", "3",
        [](const ScreenObject& r) { EXPECT_EQ(3, r.TitleRect->top); },
        // The part's rectangle moves no control by itself.
        [](const ScreenObject& r, const QWidget& c) { EXPECT_EQ(r.top, c.y()); }},
-      {4, "txtValueBoxValueText", "42.0", [](const ScreenObject& r) { EXPECT_EQ("42.0", r.ValueText); }, {}},
+      {4, "txtValueBoxValueText", "42.0", [](const ScreenObject& r) { EXPECT_EQ("42.0", r.ValueText); }, 
+       [](const ScreenObject&, const QWidget& c) { EXPECT_EQ(QStringLiteral("42.0"), ChildOf<TLabel>(c, "prefix")->text()); }},
       {4, "txtValueBoxUnitText", "klbs per hour", [](const ScreenObject& r) { EXPECT_EQ("klbs per h", r.UnitText); }, {}},
       {4, "chkValueBoxAutomaticUnit", "false", [](const ScreenObject& r) { EXPECT_FALSE(r.UnitAutomatic); }, {}},
       {4, "txtValueBoxUnitBackColor", "#0A0B0C", [](const ScreenObject& r) { EXPECT_EQ(0x0C0B0A, r.UnitColor); }, {}},
       {4, "txtValueBoxValueFontSize", "18", [](const ScreenObject& r) { EXPECT_EQ(18, r.ValueFont->size); }, {}},
-      {5, "txtTextBoxBorderStyle", "Single", [](const ScreenObject& r) { EXPECT_EQ(1, r.borderstyle); }, {}},
-      {5, "txtTextBoxText", "WOB", [](const ScreenObject& r) { EXPECT_EQ("WOB", r.text); }, {}},
+      {5, "txtTextBoxBorderStyle", "Single", [](const ScreenObject& r) { EXPECT_EQ(1, r.borderstyle); }, 
+       [](const ScreenObject&, const QWidget& c) { EXPECT_TRUE(qobject_cast<const TEdit*>(&c)->hasFrame()); }},
+      {5, "txtTextBoxText", "WOB", [](const ScreenObject& r) { EXPECT_EQ("WOB", r.text); }, 
+       [](const ScreenObject&, const QWidget& c) { EXPECT_EQ(QStringLiteral("WOB"), qobject_cast<const TEdit*>(&c)->text()); }},
       {5, "txtTextBoxStandardValue", user.c_str(), [&](const ScreenObject& r) { EXPECT_EQ(user, r.text); }, {}},
       {6, "txtLblType", "Unit", [](const ScreenObject& r) { EXPECT_EQ(2, r.lbltype); }, {}},
       {6, "txtLblAlarmColor", "#FF0000", [](const ScreenObject& r) { EXPECT_EQ(0xFF, r.MaxAlarmcolor); }, {}},
@@ -132,17 +160,35 @@ TEST_F(InspectorApplyTest, ScreenFrameTextAndInstrumentPagesWriteTheirFields) {
       {7, "txtAngularGuageWidth", "120",
        [](const ScreenObject& r) { EXPECT_EQ(120, r.height); EXPECT_EQ(120, r.width); },
        [](const ScreenObject&, const QWidget& c) { EXPECT_EQ(QSize(120, 120), c.size()); }},
-      {7, "txtAngularGuageMinValue", "12.5", [](const ScreenObject& r) { EXPECT_FLOAT_EQ(12.5f, r.Gauge->min); }, {}},
-      {7, "txtAngularGuageUnitText", "psi", [](const ScreenObject& r) { EXPECT_EQ("psi", r.UnitText); }, {}},
-      {7, "txtAngularGuageLabelsColor", "#FF00FF", [](const ScreenObject& r) { EXPECT_EQ(0xFF00FF, r.Gauge->GuageLabelColor); }, {}},
-      {8, "txtLinearGuageOrientation", "Horizontal", [](const ScreenObject& r) { EXPECT_EQ(1, r.Gauge->orientation); }, {}},
-      {8, "txtLinearGuageOrientation", "Vertical", [](const ScreenObject& r) { EXPECT_EQ(0, r.Gauge->orientation); }, {}},
+      {7, "txtAngularGuageMinValue", "12.5", [](const ScreenObject& r) { EXPECT_FLOAT_EQ(12.5f, r.Gauge->min); }, 
+       [](const ScreenObject&, const QWidget& c) {
+         const auto* g = qobject_cast<const instruments::TAnalogGauge*>(&c);
+         EXPECT_EQ(12.5, g->Minimum());
+         EXPECT_EQ(12.5, g->Value());
+       }},
+      {7, "txtAngularGuageUnitText", "psi", [](const ScreenObject& r) { EXPECT_EQ("psi", r.UnitText); }, 
+       [](const ScreenObject&, const QWidget& c) { EXPECT_EQ(QStringLiteral("psi"), qobject_cast<const instruments::TAnalogGauge*>(&c)->AdditionalCaptionText(0)); }},
+      {7, "txtAngularGuageLabelsColor", "#FF00FF", [](const ScreenObject& r) { EXPECT_EQ(0xFF00FF, r.Gauge->GuageLabelColor); }, 
+       [](const ScreenObject&, const QWidget& c) { EXPECT_EQ(0xFF00FF, qobject_cast<const instruments::TAnalogGauge*>(&c)->LabelsColor()); }},
+      {8, "txtLinearGuageOrientation", "Horizontal", [](const ScreenObject& r) { EXPECT_EQ(1, r.Gauge->orientation); }, 
+       [](const ScreenObject&, const QWidget& c) { EXPECT_EQ(90, qobject_cast<const instruments::TLinearGauge*>(&c)->RotationAngle()); }},
+      {8, "txtLinearGuageOrientation", "Vertical", [](const ScreenObject& r) { EXPECT_EQ(0, r.Gauge->orientation); }, 
+       [](const ScreenObject&, const QWidget& c) { EXPECT_EQ(0, qobject_cast<const instruments::TLinearGauge*>(&c)->RotationAngle()); }},
       {8, "txtLinearGuageMaxValue", "-0.5", [](const ScreenObject& r) { EXPECT_FLOAT_EQ(-0.5f, r.Gauge->max); }, {}},
-      {9, "txtTankStyle", "Metal", [](const ScreenObject& r) { EXPECT_EQ(1, r.TankStyle); }, {}},
-      {9, "txtTankMaxValue", "250", [](const ScreenObject& r) { EXPECT_FLOAT_EQ(250.f, r.Gauge->max); }, {}},
-      {9, "txtTankBorderColor", "#000080", [](const ScreenObject& r) { EXPECT_EQ(0x800000, r.BorderColor); }, {}},
-      {9, "txtTankOrientation", "Horizontal", [](const ScreenObject& r) { EXPECT_EQ(1, r.Gauge->orientation); }, {}},
-      {16, "txtCommentBoxTimeColWidth", "80", [](const ScreenObject& r) { EXPECT_EQ(80, r.TimeColWidth); }, {}},
+      {9, "txtTankStyle", "Metal", [](const ScreenObject& r) { EXPECT_EQ(1, r.TankStyle); }, 
+       [](const ScreenObject&, const QWidget& c) { EXPECT_EQ(instruments::TTankKind::Metal, qobject_cast<const instruments::TTank*>(&c)->Kind()); }},
+      {9, "txtTankMaxValue", "250", [](const ScreenObject& r) { EXPECT_FLOAT_EQ(250.f, r.Gauge->max); }, 
+       [](const ScreenObject& r, const QWidget& c) {
+         const auto* t = qobject_cast<const instruments::TTank*>(&c);
+         EXPECT_EQ(250, t->Maximum());
+         EXPECT_EQ((r.Gauge->min + 250) * 0.5, t->Value());
+       }},
+      {9, "txtTankBorderColor", "#000080", [](const ScreenObject& r) { EXPECT_EQ(0x800000, r.BorderColor); }, 
+       [](const ScreenObject&, const QWidget& c) { EXPECT_EQ(0x800000, qobject_cast<const instruments::TTank*>(&c)->BorderColor()); }},
+      {9, "txtTankOrientation", "Horizontal", [](const ScreenObject& r) { EXPECT_EQ(1, r.Gauge->orientation); }, 
+       [](const ScreenObject&, const QWidget& c) { EXPECT_EQ(0, qobject_cast<const instruments::TTank*>(&c)->RotationAngle()); }},
+      {16, "txtCommentBoxTimeColWidth", "80", [](const ScreenObject& r) { EXPECT_EQ(80, r.TimeColWidth); }, 
+       [](const ScreenObject&, const QWidget& c) { EXPECT_EQ(80, ChildOf<TNextGrid>(c, "DataMsg")->columnWidth(0)); }},
       {16, "txtCommentBoxMsgFontIsItalic", "true", [](const ScreenObject& r) { EXPECT_TRUE(r.CurveTextfont->italic); }, {}},
       {16, "txtCommentBoxFontIsBold", "true", [](const ScreenObject& r) { EXPECT_TRUE(r.Font->bold); }, {}},
       {16, "txtCommentBoxMsg2Color", "#C0C0C0", [](const ScreenObject& r) { EXPECT_EQ(0xC0C0C0, r.Msg2Color); }, {}},
@@ -159,13 +205,16 @@ TEST_F(InspectorApplyTest, GraphScrollGraphLithologyAndDataTablePagesWriteTheirF
   const std::string depthUser =
       main->Model.StandardValues.DepthStandardValues().at(0).UserValue;
   const std::vector<Row> rows = {
-      {13, "txtScrlBoxHeaderTop", "40", [](const ScreenObject& r) { EXPECT_EQ(40, r.HeaderTop); }, {}},
+      {13, "txtScrlBoxHeaderTop", "40", [](const ScreenObject& r) { EXPECT_EQ(40, r.HeaderTop); }, 
+       [](const ScreenObject& r, const QWidget&) { EXPECT_EQ(40, r.HeaderControl->y()); }},
       {13, "txtScrlBoxTop", "100", [](const ScreenObject& r) { EXPECT_EQ(100, r.top); },
        [](const ScreenObject&, const QWidget& c) { EXPECT_EQ(100, c.y()); }},
       {13, "txtScrlBoxBackColor", "#808080", [](const ScreenObject& r) { EXPECT_EQ(0x808080, r.color); }, {}},
-      {10, "txtTimeGraphScale", "30", [](const ScreenObject& r) { EXPECT_EQ(30.0f, r.scale); }, {}},
+      {10, "txtTimeGraphScale", "30", [](const ScreenObject& r) { EXPECT_EQ(30.0f, r.scale); }, 
+       [](const ScreenObject&, const QWidget& c) { EXPECT_EQ(30, qobject_cast<const TGraphicControl2*>(&c)->TimeScale()); }},
       {10, "txtTimeGraphScale", "10", [](const ScreenObject& r) { EXPECT_EQ(10.0f, r.scale); }, {}},
-      {10, "txtTimeGraphMajorLines", "5", [](const ScreenObject& r) { EXPECT_EQ(5, r.verticalLines); }, {}},
+      {10, "txtTimeGraphMajorLines", "5", [](const ScreenObject& r) { EXPECT_EQ(5, r.verticalLines); }, 
+       [](const ScreenObject&, const QWidget& c) { EXPECT_EQ(5, qobject_cast<const TGraphicControl2*>(&c)->VerticalLines()); }},
       {10, "txtTimeGraphMajorLines", "1",
        [this](const ScreenObject& r) {
          EXPECT_EQ(2, r.verticalLines);
@@ -177,9 +226,11 @@ TEST_F(InspectorApplyTest, GraphScrollGraphLithologyAndDataTablePagesWriteTheirF
       {10, "chkTimeGraphHideGridLineValue", "true", [](const ScreenObject& r) { EXPECT_TRUE(r.hideGridValue); }, {}},
       {10, "txtTimeGraphVerticalMinorLines", "4", [](const ScreenObject& r) { EXPECT_EQ(4, r.MinorGridLines); }, {}},
       {10, "txtTimeGraphHorizontalMinorLines", "6", [](const ScreenObject& r) { EXPECT_EQ(6, r.HMinorGridLines); }, {}},
-      {10, "txtTimeGraphCurvesSpace", "12", [](const ScreenObject& r) { EXPECT_EQ(12, r.CurveSpace); }, {}},
+      {10, "txtTimeGraphCurvesSpace", "12", [](const ScreenObject& r) { EXPECT_EQ(12, r.CurveSpace); }, 
+       [](const ScreenObject& r, const QWidget&) { EXPECT_EQ(12, qobject_cast<const TGraphicControl1*>(r.HeaderControl)->CurveSpace); }},
       {10, "txtTimeGraphHeaderBackColor", "#FFFF00", [](const ScreenObject& r) { EXPECT_EQ(0x00FFFF, r.headerColor); }, {}},
-      {10, "txtTimeGraphBackLineColor", "#00FFFF", [](const ScreenObject& r) { EXPECT_EQ(0xFFFF00, r.Gridcolor); }, {}},
+      {10, "txtTimeGraphBackLineColor", "#00FFFF", [](const ScreenObject& r) { EXPECT_EQ(0xFFFF00, r.Gridcolor); }, 
+       [](const ScreenObject&, const QWidget& c) { EXPECT_EQ(0xFFFF00, qobject_cast<const TGraphicControl2*>(&c)->GridColor()); }},
       {10, "txtTimeGraphHintStyle", "Gradiant", [](const ScreenObject& r) { EXPECT_EQ(1, r.HintStyle); }, {}},
       {10, "txtTimeGraphHintBorderColor", "#010203", [](const ScreenObject& r) { EXPECT_EQ(0x030201, r.HintBorderBackColor); }, {}},
       {10, "txtTimeGraphBaseTextFontColor", "#FF0000", [](const ScreenObject& r) { EXPECT_EQ(0xFF, r.Basefont->color); }, {}},
@@ -205,10 +256,12 @@ TEST_F(InspectorApplyTest, GraphScrollGraphLithologyAndDataTablePagesWriteTheirF
       {15, "txtDataTableDepthInterval", "abc", [](const ScreenObject& r) { EXPECT_EQ(0.0f, r.DepthInterval); }, {}},
       {15, "txtDataTableDepthInterval", " 1.5m", [](const ScreenObject& r) { EXPECT_EQ(1.5f, r.DepthInterval); }, {}},
       {15, "txtDataTableTimeInterval", "15", [](const ScreenObject& r) { EXPECT_EQ(15, r.TimeInterval); }, {}},
-      {15, "txtDataTableFontSize", "10", [](const ScreenObject& r) { EXPECT_EQ(10, r.Font->size); }, {}},
+      {15, "txtDataTableFontSize", "10", [](const ScreenObject& r) { EXPECT_EQ(10, r.Font->size); }, 
+       [](const ScreenObject&, const QWidget& c) { EXPECT_EQ(platform::PointsToPixels96(10), c.font().pixelSize()); }},
       {15, "chkDataTableIsBold", "true", [](const ScreenObject& r) { EXPECT_TRUE(r.Font->bold); }, {}},
       {15, "chkDataTableIgnoreNullValues", "true", [](const ScreenObject& r) { EXPECT_TRUE(r.IgnoreNullValues); }, {}},
-      {15, "txtDataTableBorderStyle", "Single", [](const ScreenObject& r) { EXPECT_EQ(1, r.borderstyle); }, {}},
+      {15, "txtDataTableBorderStyle", "Single", [](const ScreenObject& r) { EXPECT_EQ(1, r.borderstyle); }, 
+       [](const ScreenObject&, const QWidget& c) { EXPECT_NE(QFrame::NoFrame, qobject_cast<const TNextGrid*>(&c)->frameShape()); }},
       {15, "txtDataTableStandardValue", depthUser.c_str(), [&](const ScreenObject& r) { EXPECT_EQ(depthUser, r.standardvalue); }, {}},
       {15, "txtDataTableHeight", "90", [](const ScreenObject& r) { EXPECT_EQ(90, r.height); },
        [](const ScreenObject&, const QWidget& c) { EXPECT_EQ(90, c.height()); }},
