@@ -15,6 +15,7 @@
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -175,10 +176,10 @@ public:
     }
     if (v == index.data(kValueRole).toString())
       return;
-    const QString name = d ? d->name : QString();
-    // Later: the editor is still being closed by the view.
-    QMetaObject::invokeMethod(m_frame, [f = m_frame, t = m_type, name, v] { f->UserEdit(t, name, v); },
-                              Qt::QueuedConnection);
+    // Taken now, while the page still belongs to the object it was typed
+    // for: a click elsewhere that ended the edit may choose another next.
+    if (d)
+      m_frame->EditorCommit(m_type, d->name, v);
   }
 
 private:
@@ -247,6 +248,7 @@ void TInspectorFrame::BuildPage(const PageDef& def) {
       it = new QTreeWidgetItem(parents.back());
     parents.push_back(it);
     it->setText(0, d.caption);
+    it->setToolTip(0, d.caption);  // the caption column is narrow
     it->setData(0, kRowRole, static_cast<int>(i));
     it->setData(1, kRowRole, static_cast<int>(i));
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
@@ -409,7 +411,8 @@ void TInspectorFrame::RowChanged(Page& page, QTreeWidgetItem* it) {
   Notify(page, row, now, old);
 }
 
-void TInspectorFrame::Notify(Page& page, int row, const QString& value, const QString& old) {
+void TInspectorFrame::Notify(Page& page, int row, const QString& value, const QString& old,
+                             bool laterMessage) {
   if (!OnChange)
     return;
   const QString name = page.def->items[static_cast<size_t>(row)].name;
@@ -418,8 +421,17 @@ void TInspectorFrame::Notify(Page& page, int row, const QString& value, const QS
   } catch (const std::exception& e) {
     // Refused: the item shows what it held, the user reads why.
     SetValueQuiet(page, row, old);
-    platform::GetPrompter().Message(window(), QStringLiteral("Selvane"), QString::fromUtf8(e.what()),
-                                    platform::MsgIcon::Error, platform::mbOK);
+    const QString text = QString::fromUtf8(e.what());
+    auto show = [this, text] {
+      platform::GetPrompter().Message(window(), QStringLiteral("Selvane"), text, platform::MsgIcon::Error,
+                                      platform::mbOK);
+    };
+    // An editor being closed must not lose its focus to a box (it would
+    // commit once more).
+    if (laterMessage)
+      QTimer::singleShot(0, this, show);
+    else
+      show();
   } catch (...) {
     SetValueQuiet(page, row, old);
     ErrorLog("MainScreen", "InspectorChange", "unknown exception", "Exception");
@@ -438,6 +450,16 @@ void TInspectorFrame::SetItem(int type, const QString& item, const QString& valu
 
 void TInspectorFrame::UserEdit(int type, const QString& item, const QString& value) {
   SetItem(type, item, value);
+}
+
+void TInspectorFrame::EditorCommit(int type, const QString& item, const QString& value) {
+  const int row = RowOf(type, item);
+  if (row < 0)
+    return;
+  Page& page = *PageFor(type);
+  const QString old = ValueOf(page, row);
+  SetValueQuiet(page, row, value);
+  Notify(page, row, value, old, true);
 }
 
 void TInspectorFrame::ClickButton(int type, const QString& item) {

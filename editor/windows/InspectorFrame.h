@@ -88,7 +88,9 @@ private:
   int RowOf(int type, const QString& item) const;
   void SetValueQuiet(Page& page, int row, const QString& value);
   QString ValueOf(const Page& page, int row) const;
-  void Notify(Page& page, int row, const QString& value, const QString& old);
+  void Notify(Page& page, int row, const QString& value, const QString& old, bool laterMessage = false);
+  // An item editor's value, taken as the editor closes.
+  void EditorCommit(int type, const QString& item, const QString& value);
   void RowChanged(Page& page, QTreeWidgetItem* it);
   Page* PageFor(int type);
   const Page* PageFor(int type) const;

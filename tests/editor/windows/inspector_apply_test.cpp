@@ -18,7 +18,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -573,6 +575,44 @@ TEST_F(InspectorApplyTest, PictureOfTheInspectorBesideAnEditedFrame) {
   const QImage shot = m.grab().toImage();
   EXPECT_FALSE(shot.isNull());
   pixels::SaveArtefact(shot, QStringLiteral("selvane-inspector.png"));
+}
+
+TEST_F(InspectorApplyTest, AnEditorsValueIsTakenAsItClosesWhateverIsChosenNext) {
+  Open();
+  ScreenObject* frame = OfType(1);
+  ScreenObject* tank = OfType(9);
+  main->ShowObjectProperties(frame);
+  QTreeWidget* tree = main->Inspector->PageTree(1);
+  auto editRow = [&](const char* caption, const QString& text) {
+    QTreeWidgetItem* row = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+      if ((*it)->text(0) == QLatin1String(caption))
+        row = *it;
+    ASSERT_NE(nullptr, row) << caption;
+    tree->setCurrentItem(row, 1);
+    const QModelIndex index = tree->currentIndex();
+    QAbstractItemDelegate* delegate = tree->itemDelegate();
+    std::unique_ptr<QWidget> editor(delegate->createEditor(tree->viewport(), QStyleOptionViewItem(), index));
+    ASSERT_TRUE(editor);
+    delegate->setEditorData(editor.get(), index);
+    auto* line = qobject_cast<QLineEdit*>(editor.get());
+    if (!line)
+      line = editor->findChild<QLineEdit*>();
+    ASSERT_NE(nullptr, line);
+    line->setText(text);
+    delegate->setModelData(editor.get(), tree->model(), index);
+  };
+  // The edit ends because the user clicks another object: the frame has
+  // its text before the tank's page is shown.
+  editRow("Text", QStringLiteral("Closed"));
+  main->ShowObjectProperties(tank);
+  EXPECT_EQ("Closed", frame->TitleText);
+  // A refused value is reported once the editor has gone.
+  main->ShowObjectProperties(frame);
+  editRow("back Color", QStringLiteral("xyz"));
+  EXPECT_TRUE(prompter.Records().empty());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QStringList{QStringLiteral("Invalid Color string")}, prompter.MessageTexts());
 }
 
 } // namespace
