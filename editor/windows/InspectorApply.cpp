@@ -6,7 +6,6 @@
 #include "editor/windows/MainScreen.h"
 #include "editor/windows/WorkSpace.h"
 
-#include <QComboBox>
 #include <QFile>
 #include <QImage>
 

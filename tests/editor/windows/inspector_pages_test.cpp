@@ -6,6 +6,8 @@
 #include "support/TestEnv.h"
 
 #include <QSet>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -396,6 +398,20 @@ TEST_F(InspectorFillTest, FillingTellsNobodyAndSetsFromCodeDo) {
   frame.UserEdit(1, "txtFrameBackColor", "nope");
   EXPECT_EQ(QStringList{QStringLiteral("Invalid Color string")}, prompter.MessageTexts());
   EXPECT_EQ(QStringLiteral("#000000"), frame.Item(1, "txtFrameBackColor"));
+  // The "..." buttons name the handler their click runs.
+  std::vector<QString> clicks;
+  frame.OnButtonClick = [&](const QString& page, const QString& item, const QString& handler) {
+    clicks.push_back(page + "/" + item + ":" + handler);
+  };
+  frame.PageTree(10)->findChild<QToolButton*>(QStringLiteral("txtTimeGraphCurves"))->click();
+  frame.PageTree(11)->findChild<QToolButton*>(QStringLiteral("txtDepthGraphCurves"))->click();
+  frame.ClickButton(15, "btnDataTableCurves");
+  frame.ClickButton(15, "txtDataTableType");  // no button: nothing
+  const std::vector<QString> expected = {
+      "TimeGraphObjectProperties/txtTimeGraphCurves:txtCurvesButtonClick",
+      "DepthGraphObjectProperties/txtDepthGraphCurves:txtCurvesButtonClick",
+      "DataTableObjectProperties/btnDataTableCurves:btnDataTableCurvesButtonClick"};
+  EXPECT_EQ(expected, clicks);
   // A name the page does not have is logged and changes nothing.
   frame.SetItem(1, "txtFrameNoSuchItem", "1");
   EXPECT_EQ(1, ErrorLogBlocks());
