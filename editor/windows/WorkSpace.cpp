@@ -210,12 +210,16 @@ void TWorkSpace_Frm::ShowBackground(bool show) {
       return;
     }
     BackGround_Img->SetPicture(picture);
+    BackGround_Img->setGeometry(rect());
   } else if (designer::DecodeStoredPicture(*screen, picture)) {
     BackGround_Img->SetPicture(picture);
+    BackGround_Img->setGeometry(rect());
+  } else {
+    // Logged where it failed to decode; no earlier screen's picture shows
+    // in its place, and the surface is locked all the same.
+    BackGround_Img->SetPicture(QImage());
+    BackGround_Img->setGeometry(-10, BackGround_Img->y(), 5, BackGround_Img->height());
   }
-  // Stored pictures decode in memory; one that does not is logged there,
-  // and the surface is locked all the same.
-  BackGround_Img->setGeometry(rect());
   BackGround_Img->lower();
   BackGround_Img->show();
   setEnabled(false);

@@ -461,6 +461,18 @@ TEST_F(InspectorApplyTest, TheBackgroundLocksTheSurfaceUntilItIsUnticked) {
   m.Inspector->UserEdit(14, "chkFormShowBackImage", "true");
   EXPECT_TRUE(s.isEnabled());
   EXPECT_TRUE(plate->isEnabled());
+
+  // A stored picture that does not decode: logged, nothing shown in its
+  // place, locked all the same.
+  const int logged = ErrorLogBlocks();
+  m.Model.Screen()->background = "bm90IGEgcGljdHVyZQ==";
+  m.Model.Screen()->exten = ".png";
+  m.Model.Screen()->PicSize = 13;
+  m.Inspector->UserEdit(14, "chkFormShowBackImage", "true");
+  EXPECT_EQ(logged + 1, ErrorLogBlocks());
+  EXPECT_FALSE(s.isEnabled());
+  EXPECT_LT(s.BackGround_Img->x(), 0);
+  EXPECT_TRUE(s.BackGround_Img->Picture.isNull());
 }
 
 TEST_F(InspectorApplyTest, APictureTakesOnlyAFileThatLoads) {
