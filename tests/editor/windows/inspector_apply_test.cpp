@@ -502,6 +502,13 @@ TEST_F(InspectorApplyTest, APictureTakesOnlyAFileThatLoads) {
   EXPECT_EQ(good.toStdString(), pic->PicturePath);
   EXPECT_TRUE(pic->background.empty());
   EXPECT_EQ(1u, prompter.Records().size());
+  // The picture takes its natural size, on the surface and on its page.
+  EXPECT_FALSE(main->PictureChanged);
+  EXPECT_EQ(64, pic->width);
+  EXPECT_EQ(48, pic->height);
+  EXPECT_EQ(QSize(64, 48), pic->DesignerControl->size());
+  EXPECT_EQ(QStringLiteral("48"), main->Inspector->Item(3, "txtImgHeight"));
+  EXPECT_EQ(QStringLiteral("64"), main->Inspector->Item(3, "txtImgWidth"));
 }
 
 TEST_F(InspectorApplyTest, EditsSavedAreWhatTheViewerReads) {
@@ -533,6 +540,12 @@ TEST_F(InspectorApplyTest, EditsSavedAreWhatTheViewerReads) {
   Edit(table, "txtDataTableType", "Depth");
   Edit(table, "txtDataTableDepthInterval", "0.5");
   Edit(table, "txtDataTableBackColor", "#102030");
+  ScreenObject* pic = OfType(3);
+  const QString png = TempPath("new-logo.png");
+  QImage img(20, 10, QImage::Format_RGB32);
+  img.fill(Qt::blue);
+  ASSERT_TRUE(img.save(png));
+  Edit(pic, "txtImgPicturePath", png);
   ASSERT_TRUE(Surface().Modified);
 
   const QString path = TempPath("edited.xml");
@@ -569,6 +582,12 @@ TEST_F(InspectorApplyTest, EditsSavedAreWhatTheViewerReads) {
   EXPECT_EQ(1, same(table).Tabletype);
   EXPECT_EQ(0.5f, same(table).DepthInterval);
   EXPECT_EQ(0x302010, same(table).color);
+  EXPECT_EQ(static_cast<int>(QFile(png).size()), same(pic).PicSize);
+  EXPECT_EQ(20, same(pic).width);
+  EXPECT_EQ(10, same(pic).height);
+  QImage shown;
+  ASSERT_TRUE(shown.loadFromData(QByteArray::fromBase64(same(pic).ObjectBackground.toLatin1())));
+  EXPECT_EQ(QSize(20, 10), shown.size());
 }
 
 TEST_F(InspectorApplyTest, PictureOfTheInspectorBesideAnEditedFrame) {
