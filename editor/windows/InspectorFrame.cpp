@@ -113,7 +113,8 @@ public:
         auto* c = new QComboBox(parent);
         c->addItems(d->kind == Kind::FontName ? QFontDatabase::families() : lines);
         c->setEditable(d->kind == Kind::FontName || !d->has(inspector::fPickOnly));
-        c->setMaxVisibleItems(20);
+        if (d->dropRows > 0)
+          c->setMaxVisibleItems(d->dropRows);
         // A picked line is taken at once, as a typed one is on Enter.
         auto* self = const_cast<TInspectorDelegate*>(this);
         connect(c, &QComboBox::activated, self, [self, c] {

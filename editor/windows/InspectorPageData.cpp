@@ -68,6 +68,7 @@ public:
   ItemDef& StdList(int d, const char* n, const char* c, Lines from, uint32_t fl = 0) {
     ItemDef& i = Add(d, n, c, Kind::List, {F::standardvalue}, fl | fPickOnly);
     i.linesFrom = from;
+    i.dropRows = 20;
     return i;
   }
   ItemDef& Button(int d, const char* n, const char* c, const char* handler) {
@@ -456,7 +457,8 @@ void GraphPage(std::vector<PageDef>& out, bool depth) {
   p.Num(2, n("txt", "HeaderFontSize"), "Size", {F::Headerfont, S::Size});
   p.Chk(2, n("chk", "HeaderFontBold"), "Bold", {F::Headerfont, S::Bold});
   p.Grp(1, n("txt", "TextFont"), "Value Text Font", fEditableGroup);
-  p.FontName(2, n("txt", "TextFontName"), "Name", {F::CurveTextfont, S::Name}, depth ? 0 : fCentred);
+  p.FontName(2, n("txt", "TextFontName"), "Name", {F::CurveTextfont, S::Name}, depth ? 0 : fCentred)
+      .dropRows = depth ? 0 : 15;
   p.Num(2, n("txt", "TextFontSize"), "Size", {F::CurveTextfont, S::Size}, depth ? 0 : fCentred);
   p.Chk(2, n("chk", "TextFontBold"), "Bold", {F::CurveTextfont, S::Bold});
 }

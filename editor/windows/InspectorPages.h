@@ -96,6 +96,7 @@ struct ItemDef {
   QString suffix;         // fixed text after the value
   QString buttonHandler;  // button items: the handler their click runs
   int minValue = 0, maxValue = 0;  // numbers: 0/0 is no limit
+  int dropRows = 0;                // lists: rows dropped down, 0 the usual
   bool has(uint32_t f) const { return (flags & f) != 0; }
 };
 
