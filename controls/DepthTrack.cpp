@@ -26,6 +26,17 @@ QString ShortestFloat(float v, std::chars_format fmt) {
   return QString::fromLatin1(buf, static_cast<int>(res.ptr - buf));
 }
 
+// The decimal value a float was given as (0.1f stands for 0.1, not for
+// 0.100000001490116).
+double DecimalOf(float v) {
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v);
+  double d = v;
+  if (res.ec == std::errc())
+    std::from_chars(buf, res.ptr, d);
+  return d;
+}
+
 } // namespace
 
 TGraphicControl3::TGraphicControl3(QWidget* parent) : TModelTrack(parent) {
@@ -108,6 +119,12 @@ QString TGraphicControl3::DepthText(float depth) {
   return ShortestFloat(depth, std::chars_format::fixed);
 }
 
+float TGraphicControl3::RowDepth(float topDepth, float depthScale, int row) {
+  // Worked out from the decimal values, not accumulated in float: at 0.1
+  // per pixel row 3 is 15, where float arithmetic gives 15.000001.
+  return static_cast<float>(DecimalOf(topDepth) + double(row) * 50 * DecimalOf(depthScale));
+}
+
 // ---- data ----------------------------------------------------------------
 
 void TGraphicControl3::DrawLine(int style, int width, bool dashed, float* phase, int x1, int y1,
@@ -147,7 +164,9 @@ void TGraphicControl3::SetXY(float value, float position, int curveId, const QSt
     int fromX, fromY;
     int barSpan = 0;
     const bool dashed = c->Curve_Style >= 1 && c->Curve_Style <= 4 && c->LineThickness > 1;
-    const bool draw = m_model.ScaleUsable() && !m_BackBuffer.isNull();
+    // A hidden curve keeps its samples (the read-out and the print job use
+    // them) but leaves no line.
+    const bool draw = m_model.ScaleUsable() && !m_BackBuffer.isNull() && !c->HideCurve;
     if (!c->Points.empty()) {
       point_struct& L = c->Points.back();
       if (position < L.Position)
@@ -296,8 +315,7 @@ void TGraphicControl3::DrawCurve(float depthScale, int verticalLines, int width,
       Canvas.MoveTo(0, y);
       Canvas.LineTo(W, y);
       if (!m_HideGridValue) {
-        const float depth = m_model.TopDepth + (k - 1) * m_model.DepthScale * 50;
-        const QString t = DepthText(depth);
+        const QString t = DepthText(RowDepth(m_model.TopDepth, m_model.DepthScale, k - 1));
         Canvas.TextOut(3, y - Canvas.TextHeight(t) - 2, t);
       }
       const int next = TruncPixel(y + majorRow);
@@ -354,6 +372,8 @@ void TGraphicControl3::RedrawCurve(CurveObj& c, int penWidth, TColor penColor, i
   Canvas.Pen.Style = trackdraw::CurvePenStyle(ownStyle);
   const bool dashedStep = penStyle != 0 && penWidth >= 2;
   const bool dashedSegment = dashedStep && penStyle <= 4;
+  // A hidden curve's points still follow the scale; nothing is drawn.
+  const bool shown = !c.HideCurve;
   for (size_t i = 0; i < c.Points.size(); ++i) {
     point_struct& p = c.Points[i];
     if (fromPosition)
@@ -367,19 +387,21 @@ void TGraphicControl3::RedrawCurve(CurveObj& c, int penWidth, TColor penColor, i
     const point_struct& prev = c.Points[i - 1];
     if (c.IsHistogram) {
       const QPoint from = Canvas.PenPos;
-      DrawLine(penStyle, penWidth, dashedStep, &c.DashPhase, from.x(), from.y(),
-               m_model.DrawnX(prev.X), p.Y);
+      if (shown)
+        DrawLine(penStyle, penWidth, dashedStep, &c.DashPhase, from.x(), from.y(),
+                 m_model.DrawnX(prev.X), p.Y);
       Canvas.MoveTo(m_model.DrawnX(prev.X), p.Y);
     }
     const QPoint from = Canvas.PenPos;
-    DrawLine(penStyle, penWidth, dashedSegment, &c.DashPhase, from.x(), from.y(),
-             m_model.DrawnX(p.X), p.Y);
+    if (shown)
+      DrawLine(penStyle, penWidth, dashedSegment, &c.DashPhase, from.x(), from.y(),
+               m_model.DrawnX(p.X), p.Y);
     Canvas.MoveTo(m_model.DrawnX(p.X), p.Y);
     Canvas.Pen.Style = trackdraw::CurvePenStyle(ownStyle);
     Canvas.Pen.Width = penWidth;
   }
 
-  if (m_FullRedrawPending && c.Curve_Style == 5 && !c.Points.empty()) {
+  if (shown && m_FullRedrawPending && c.Curve_Style == 5 && !c.Points.empty()) {
     const point_struct& f = c.Points.front();
     const point_struct& l = c.Points.back();
     Canvas.Pen.Style = psSolid;
@@ -409,7 +431,7 @@ void TGraphicControl3::RedrawCurve(CurveObj& c, int penWidth, TColor penColor, i
       trackmodel::wrap_struct& w = c.WrapPoints[i];
       if (fromPosition && i < c.Points.size())
         w.Y = c.Points[i].Y;
-      if (i == 0)
+      if (i == 0 || !shown)
         Canvas.MoveTo(m_model.DrawnX(w.X), w.Y);
       else
         Canvas.LineTo(m_model.DrawnX(w.X), w.Y);
@@ -509,7 +531,10 @@ void TGraphicControl3::Rebuild(bool print) {
   }
   for (size_t i = 0; i < m_model.CurveList.size(); ++i) {
     CurveObj& c = *m_model.CurveList[i];
-    if (i == 1 && m_model.CurveList[0]->Curve_Style >= 6)
+    // The shading is bounded by both lines: without one of them it would
+    // flood the track.
+    if (i == 1 && m_model.CurveList[0]->Curve_Style >= 6 && !m_model.CurveList[0]->HideCurve &&
+        !c.HideCurve)
       Shade(scale, print);
     RedrawCurve(c, c.LineThickness, c.Color, c.Curve_Style, true, scale);
   }

@@ -55,8 +55,9 @@ public:
   // column of a value.
   int RowOf(float position) const { return m_model.RowOf(position); }
   int ColumnOf(const CurveObj& curve, float value) const;
-  // The text of a depth label.
+  // The text of a depth label, and the depth of major row `row` (from 0).
   static QString DepthText(float depth);
+  static float RowDepth(float topDepth, float depthScale, int row);
 
   // The data: curves, points, comments, depth base and arithmetic.
   float MaxPosition() const { return m_model.MaxPosition; }

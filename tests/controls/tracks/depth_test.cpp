@@ -1,9 +1,11 @@
 #include "controls/DepthTrack.h"
 #include "controls/ValuesPanel.h"
+#include "platform/Canvas.h"
 #include "platform/Color.h"
 #include "support/Pixels.h"
 #include "support/TestEnv.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -19,6 +21,10 @@ protected:
     MorwickTest::SetUp();
     host.resize(600, 800);
     panel = new TValuesPanel(&host);
+    NewTrack();
+  }
+  void NewTrack() {
+    delete track;
     track = new TGraphicControl3(&host);
     track->SetValuesPanel(panel);
     track->SetBrushColor(clWhite);
@@ -31,9 +37,9 @@ protected:
   // Curve with the arguments that matter here; the rest as the viewer sends.
   void AddCurve(int id, float min, float max, TColor color, bool histogram = false,
                 int xInterval = -1, int yInterval = -1, bool reversed = false, int style = 0,
-                int thickness = 1, int hashStyle = 0, TColor hashColor = 0) {
+                int thickness = 1, int hashStyle = 0, TColor hashColor = 0, bool hidden = false) {
     track->InitializeCurvesList(id, min, max, color, thickness, "Curve " + QString::number(id),
-                                "u", false, 0, histogram, xInterval, yInterval, reversed, false,
+                                "u", false, 0, histogram, xInterval, yInterval, reversed, hidden,
                                 false, false, 0, false, style, hashStyle, hashColor);
   }
   // A track of 200 x 1000 pixels, 0.2 depth units per pixel from depth 1000.
@@ -62,6 +68,24 @@ TEST(DepthTrackText, LabelsAndHelpers) {
     EXPECT_EQ(TGraphicControl3::GetLogarithmicOf(v, mn, mx), 0.0f);
 }
 
+// Each row's label is the depth the start and scale say, however many rows
+// down: a scale of 0.1 labels 15, not 15.000001.
+TEST(DepthTrackText, RowLabelsShowTheDepthTheScaleMeans) {
+  const struct { float top, scale; int tenthsPerRow; } cases[] = {
+      {0, 0.1f, 50},      {1000, 0.1f, 50}, {0, 0.2f, 100},    {1234.5f, 0.3f, 150},
+      {0, 0.5f, 250},     {987.6f, 0.7f, 350}, {0, 1.5f, 750}, {1000, 4, 2000}};
+  for (const auto& c : cases) {
+    const long long top = std::llround(double(c.top) * 10);
+    for (int row = 0; row <= 500; ++row) {
+      const long long tenths = top + (long long)row * c.tenthsPerRow;
+      const QString want = QString::number(tenths / 10) +
+                           (tenths % 10 ? "." + QString::number(tenths % 10) : QString());
+      ASSERT_EQ(TGraphicControl3::DepthText(TGraphicControl3::RowDepth(c.top, c.scale, row)), want)
+          << c.top << " + " << row << " rows at " << c.scale;
+    }
+  }
+}
+
 TEST_F(DepthTest, GridRowsEveryFiftyPixelsWithDepthLabels) {
   AddCurve(1, 0, 100, clRed);
   Draw();
@@ -76,6 +100,19 @@ TEST_F(DepthTest, GridRowsEveryFiftyPixelsWithDepthLabels) {
     EXPECT_EQ(pixels::Count(img, Rgb(clSilver), QRect(x, 0, 1, 1000)), 1000) << x;
   // The label of each row stands just above it, from column 3 on.
   EXPECT_GT(pixels::Count(img, 0, QRect(3, 30, 60, 18)), 0);
+  // At 0.1 per pixel from depth 0 the row at 150 pixels reads "15".
+  track->DrawCurve(0.1f, 4, 200, 1000, 1, 500, false, 0, 0, 0);
+  const int textHeight = QFontMetrics(track->BaseFont().ToQFont()).height();
+  const QRect band(1, 150 - textHeight - 2, 45, textHeight);
+  QImage want(200, 200, QImage::Format_RGB32);
+  want.fill(Qt::white);
+  platform::TCanvas canvas(&want);
+  canvas.Font = track->BaseFont();
+  canvas.Brush.Style = bsClear;
+  canvas.TextOut(3, band.top(), "15");
+  canvas.Release();
+  EXPECT_EQ(track->BackBuffer().copy(band).convertToFormat(QImage::Format_RGB32), want.copy(band));
+  Draw();
   // Zoom 2 spreads the rows to 100 pixels.
   track->SetZoom(2);
   track->SetRebuildScale(true);
@@ -281,6 +318,63 @@ TEST_F(DepthTest, ShadingAndReferencePicture) {
 
   track->Print_rePaint();  // print mode keeps the shading
   EXPECT_TRUE(track->PrintMode());
+}
+
+// A hidden curve leaves no line, wrap trace or fill, live or rebuilt, on
+// screen or in print; its samples are kept and follow the scale.
+TEST_F(DepthTest, HiddenCurvesAreNotDrawn) {
+  struct Case {
+    const char* name;
+    int hidden;  // curve id hidden
+    int style1;  // style of curve 1
+  };
+  const Case cases[] = {{"line beside a shown one", 2, 0},
+                        {"histogram", 3, 0},
+                        {"fill of style 5", 1, 5},
+                        {"second curve of a shading", 2, 7},
+                        {"first curve of a shading", 1, 7}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    NewTrack();
+    AddCurve(1, 0, 100, clRed, false, -1, -1, false, k.style1, 2, 0, clYellow, k.hidden == 1);
+    AddCurve(2, 0, 100, clBlue, false, -1, -1, false, 0, 2, 0, 0, k.hidden == 2);
+    AddCurve(3, 0, 50, clGreen, true, 5, -1, false, 0, 2, 0, 0, k.hidden == 3);
+    Draw(240, 600, 0.5f);
+    for (int i = 0; i <= 100; ++i) {
+      const float d = i * 2.5f;
+      track->SetXY(30 + 25 * std::sin(i / 10.0f), d, 1, "m/h");
+      track->SetXY(i < 50 ? 50 : 130, d, 2, "kN");  // past its maximum: a wrap trace
+      track->SetXY(float((i / 8) % 5) * 10 + 5, d, 3, "%");
+    }
+    const TColor colours[] = {clRed, clBlue, clGreen};
+    auto check = [&](const char* when) {
+      const QImage& img = track->BackBuffer();
+      for (int id = 1; id <= 3; ++id)
+        if (id == k.hidden)
+          EXPECT_EQ(pixels::Count(img, Rgb(colours[id - 1])), 0) << when << " curve " << id;
+        else
+          EXPECT_GT(pixels::Count(img, Rgb(colours[id - 1])), 100) << when << " curve " << id;
+      if (k.style1 != 0)
+        EXPECT_EQ(pixels::Count(img, Rgb(clYellow)), 0) << when;
+    };
+    check("live");
+    track->SetRebuildScale(true);
+    track->Paint();
+    check("scale rebuild");
+    track->SetRebuildCurveScale(true);
+    track->Paint();
+    check("curve-scale rebuild");
+    track->Print_rePaint();
+    check("print");
+    auto* hidden = track->FindCurve(k.hidden);
+    EXPECT_EQ(hidden->Points.size(), 101u);
+    track->SetDepthScale(0.25f);
+    track->SetRebuildScale(true);
+    track->Paint();
+    EXPECT_EQ(hidden->Points.back().Y, 1000);  // 250 / 0.25
+    check("new scale");
+  }
+  EXPECT_EQ(ErrorLogBlocks(), 0);
 }
 
 TEST_F(DepthTest, ColumnMappingTable) {
