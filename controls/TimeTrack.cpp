@@ -510,7 +510,9 @@ void TGraphicControl2::DrawGridRows(int from, int to) {
   const int period = DatedRowPeriod();
   auto label = [&](int row, int k) {
     const int64_t t = m_model.TopTime() + int64_t(k - 1) * m_model.Ts() * 60;
-    const bool dated = m_HistoryView || k == 1 || (m_PrintMode && k % period == 0);
+    // In print the date returns on the rows a whole number of periods after
+    // the first, where the day (or print period) turns.
+    const bool dated = m_HistoryView || k == 1 || (m_PrintMode && (k - 1) % period == 0);
     const QString text = QFormatUtc(t, dated ? "%d/%m/%Y %H:%M" : "%H:%M");
     Canvas.TextOut(3, row - Canvas.TextHeight(text) - 2, text);
   };

@@ -82,10 +82,15 @@ TEST_F(TimeTrackDraw, TimeLabelsCarryTheDateWhereTheyShould) {
       {"later short label", 10, false, false, 1, 9, QStringLiteral("01:30")},
       {"history view dates every label", 10, true, false, 1, 1,
        QStringLiteral("15/12/2026 00:10")},
-      {"print: dated every 48 rows", 30, false, true, 24, 47, QStringLiteral("15/12/2026 23:30")},
-      {"print: row before", 30, false, true, 24, 46, QStringLiteral("23:00")},
-      {"print: row after", 30, false, true, 24, 48, QStringLiteral("00:00")},
-      {"print: hourly scale above 60", 120, false, true, 4, 1, QStringLiteral("15/12/2026 02:00")},
+      {"print: dated every 48 rows, at the day's turn", 30, false, true, 24, 48,
+       QStringLiteral("16/12/2026 00:00")},
+      {"print: row before", 30, false, true, 24, 47, QStringLiteral("23:30")},
+      {"print: row after", 30, false, true, 24, 49, QStringLiteral("00:30")},
+      {"print: two days on", 30, false, true, 24, 96, QStringLiteral("17/12/2026 00:00")},
+      {"print: every 6 hours", 10, false, true, 6, 36, QStringLiteral("15/12/2026 06:00")},
+      {"print: scale above 60, every 4 hours", 120, false, true, 4, 2,
+       QStringLiteral("15/12/2026 04:00")},
+      {"print: scale above 60, between", 120, false, true, 4, 1, QStringLiteral("02:00")},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
