@@ -32,6 +32,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <vector>
 
 namespace {
 
@@ -78,45 +79,74 @@ void CopyText(char* to, size_t capacity, std::string_view from) {
   to[n] = 0;
 }
 
-// While an exchange runs, shuts its socket down as soon as the cancel flag
+// While an exchange runs, shuts its socket down as soon as its cancel flag
 // turns true: every wait on the socket (TLS handshake, send, receive) then
-// ends at once. Joined before the socket is closed, so it never touches a
-// descriptor that has been reused.
-class CancelWatch {
+// ends at once. One thread watches every exchange of the process: a thread
+// made and ended per request cost more than a small request itself. The
+// shutdown happens under the lock that Remove takes, so once an exchange is
+// removed its descriptor is never touched again and may be closed.
+class CancelWatcher {
 public:
-  CancelWatch(int fd, const std::atomic<bool>* cancel) {
-    if (cancel != nullptr)
-      m_thread = std::thread([this, fd, cancel] { Watch(fd, cancel); });
+  static CancelWatcher& Instance() {
+    static CancelWatcher* watcher = new CancelWatcher;  // never destroyed: exchanges may run at exit
+    return *watcher;
   }
-  ~CancelWatch() {
+  void Add(const void* key, int fd, const std::atomic<bool>* cancel) {
+    std::lock_guard<std::mutex> l(m_lock);
+    m_entries.push_back({key, fd, cancel});
     if (!m_thread.joinable())
-      return;
-    {
-      std::lock_guard<std::mutex> l(m_lock);
-      m_done = true;
-    }
+      m_thread = std::thread([this] { Watch(); });
     m_wake.notify_all();
-    m_thread.join();
   }
-  CancelWatch(const CancelWatch&) = delete;
-  CancelWatch& operator=(const CancelWatch&) = delete;
+  void Remove(const void* key) {
+    std::lock_guard<std::mutex> l(m_lock);
+    std::erase_if(m_entries, [&](const Entry& e) { return e.key == key; });
+  }
 
 private:
-  void Watch(int fd, const std::atomic<bool>* cancel) {
+  struct Entry {
+    const void* key;
+    int fd;
+    const std::atomic<bool>* cancel;
+  };
+  void Watch() {
     std::unique_lock<std::mutex> l(m_lock);
-    while (!m_done) {
-      if (cancel->load()) {
-        ::shutdown(fd, SHUT_RDWR);
-        return;
-      }
-      m_wake.wait_for(l, std::chrono::milliseconds(kHttpCancelPollMs));
+    for (;;) {
+      if (m_entries.empty())
+        m_wake.wait(l);
+      else
+        m_wake.wait_for(l, std::chrono::milliseconds(kHttpCancelPollMs));
+      std::erase_if(m_entries, [](const Entry& e) {
+        if (!e.cancel->load())
+          return false;
+        ::shutdown(e.fd, SHUT_RDWR);
+        return true;
+      });
     }
   }
 
   std::mutex m_lock;
   std::condition_variable m_wake;
-  bool m_done = false;
+  std::vector<Entry> m_entries;
   std::thread m_thread;
+};
+
+class CancelWatch {
+public:
+  CancelWatch(int fd, const std::atomic<bool>* cancel) {
+    if (cancel != nullptr)
+      CancelWatcher::Instance().Add(this, fd, cancel);
+    m_watched = cancel != nullptr;
+  }
+  ~CancelWatch() {
+    if (m_watched)
+      CancelWatcher::Instance().Remove(this);
+  }
+  CancelWatch(const CancelWatch&) = delete;
+  CancelWatch& operator=(const CancelWatch&) = delete;
+
+private:
+  bool m_watched = false;
 };
 
 // Either side of one connection: a plain socket or a TLS connection on it.

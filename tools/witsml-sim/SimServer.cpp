@@ -18,8 +18,10 @@
 #include <climits>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace witsml {
 
@@ -230,31 +232,61 @@ private:
 
 thread_local ConnStream* tConnection = nullptr;
 
-// httplib's task queue, one thread per connection, at most kMaxConnections
-// at once (the listener waits for a free one beyond that).
+// httplib's task queue: every connection gets a thread of its own at once,
+// at most kMaxConnections at a time (the listener waits for a free one
+// beyond that). Threads that finish stay for the next connections: making
+// and ending a thread per connection costs more than serving the request
+// (each thread end gives its stack back, which interrupts every core the
+// process runs on).
 class ConnectionThreads final : public httplib::TaskQueue {
 public:
   void enqueue(std::function<void()> fn) override {
     std::unique_lock<std::mutex> guard(m_lock);
-    m_done.wait(guard, [&] { return m_running < kMaxConnections; });
-    ++m_running;
-    guard.unlock();
-    std::thread([this, fn = std::move(fn)] {
-      fn();
-      std::lock_guard<std::mutex> done(m_lock);
-      --m_running;
-      m_done.notify_all();
-    }).detach();
+    m_done.wait(guard, [&] { return m_busy < kMaxConnections; });
+    ++m_busy;
+    m_tasks.push_back(std::move(fn));
+    if (m_idle > 0) {
+      --m_idle;  // that thread is taken for this connection
+      m_work.notify_one();
+    } else {
+      m_workers.emplace_back([this] { Work(); });
+    }
   }
   void shutdown() override {
-    std::unique_lock<std::mutex> guard(m_lock);
-    m_done.wait(guard, [&] { return m_running == 0; });
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      m_stopping = true;
+    }
+    m_work.notify_all();
+    for (std::thread& t : m_workers)
+      t.join();
+    m_workers.clear();
   }
 
 private:
+  void Work() {
+    std::unique_lock<std::mutex> guard(m_lock);
+    for (;;) {
+      m_work.wait(guard, [&] { return m_stopping || !m_tasks.empty(); });
+      if (m_tasks.empty())
+        return;  // stopping, and every connection served
+      std::function<void()> fn = std::move(m_tasks.front());
+      m_tasks.pop_front();
+      guard.unlock();
+      fn();
+      guard.lock();
+      --m_busy;
+      ++m_idle;
+      m_done.notify_all();
+    }
+  }
+
   std::mutex m_lock;
-  std::condition_variable m_done;
-  int m_running = 0;
+  std::condition_variable m_done, m_work;
+  std::deque<std::function<void()>> m_tasks;
+  std::vector<std::thread> m_workers;
+  int m_busy = 0, m_idle = 0;
+  bool m_stopping = false;
 };
 
 // httplib's server with our own connection handling: one request per
