@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -87,20 +88,39 @@ tarrow::PrintJobList Job(bool time) {
   return job;
 }
 
+long MinorFaults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
+}
+
+// Composing is bound by fresh memory (pages, track pictures): the first
+// touches are counted beside the time. CPU time is the whole process's, so
+// that the figure means something on a loaded machine too.
 void BM_BuildPages(benchmark::State& state) {
   tarrow::PrintJobList job = Job(state.range(0) == 0);
   tarrow::TPageComposer composer;
+  long faults = 0;
   for (auto _ : state) {
+    const long before = MinorFaults();
     composer.BuildPages(job, kA4);
     benchmark::DoNotOptimize(composer.Pages.data());
+    faults += MinorFaults() - before;
   }
   state.counters["pages"] = double(composer.Pages.size());
+  state.counters["page_faults"] = double(faults) / double(state.iterations());
 }
 
 } // namespace
 
 // 0: the day of time tracks; 1: the depth track and lithology column.
-BENCHMARK(BM_BuildPages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BuildPages)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(3);
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <sys/mman.h>
+#include <utility>
 
 namespace tarrow {
 
@@ -103,8 +105,26 @@ void TPageComposer::LogOnce(const QString& method, const QString& message) {
 }
 
 QImage TPageComposer::NewPage() const {
-  QImage page(std::max(m_metrics.Width, 1), std::max(m_metrics.Height, 1),
-              QImage::Format_RGB32);
+  // A page is tens of megabytes, all of it written at once: memory of its
+  // own in huge pages takes a few hundred first touches instead of some ten
+  // thousand (the cost that dominated composing a long job).
+  const int w = std::max(m_metrics.Width, 1), h = std::max(m_metrics.Height, 1);
+  const size_t bytes = size_t(w) * size_t(h) * 4;
+  void* rows = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  QImage page;
+  if (rows != MAP_FAILED) {
+    ::madvise(rows, bytes, MADV_HUGEPAGE);
+    page = QImage(
+        static_cast<uchar*>(rows), w, h, qsizetype(w) * 4, QImage::Format_RGB32,
+        [](void* info) {
+          const auto* block = static_cast<std::pair<void*, size_t>*>(info);
+          ::munmap(block->first, block->second);
+          delete block;
+        },
+        new std::pair<void*, size_t>(rows, bytes));
+  } else {
+    page = QImage(w, h, QImage::Format_RGB32);
+  }
   page.fill(Qt::white);
   page.setDotsPerMeterX(int(std::lround(m_metrics.Dpi / 0.0254)));
   page.setDotsPerMeterY(int(std::lround(m_metrics.Dpi / 0.0254)));
