@@ -17,9 +17,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -167,45 +169,68 @@ Count STime(const RawServer& server, bool reuse, int seconds) {
 }
 
 // Both ratios in one run against one server, in interleaved rounds so that
-// the machine's load is shared alike. Goal: ours at least 0.9 of openssl's.
+// the machine's load is shared alike; every other round runs its four parts
+// in the reverse order. Goal: ours at least 0.9 of openssl's, pooled over
+// the rounds. On a shared machine the load moves within a run: the spread
+// of the rounds' own ratios is shown beside (low, median, high).
 void BM_TlsResumedVsNewAgainstSTime(benchmark::State& state) {
   RawServer server(SmallReply, testpki::ServerContext(Pki().localhost));
   const std::string url = server.Url("/witsml", "localhost");
   const std::string& ca = CaFile();
-  constexpr int kRounds = 4;
+  constexpr int kRounds = 8;
   Count oursNew, oursResumed, sNew, sReuse;
+  std::vector<double> perRound;
   int sResumed = 0;
   bool failed = false;
   for (auto _ : state) {
     for (int round = 0; round < kRounds && !failed; ++round) {
-      const Count n = Requests(1, [&] {
-        FHTTP_CLIENT c;
-        c.use_ca_file = 1;
-        c.ca_file = ca.c_str();
-        return PostOnce(url, c) == 200;
-      });
-      TLS_CONNECTION session = CreateSSLSession();
-      const Count r = session.ssl == nullptr ? Count{} : Requests(1, [&] {
-        FHTTP_CLIENT c;
-        c.keep_ssl_session = 1;
-        c.ssl = session.ssl;
-        c.ssl_ctx = session.ctx;
-        return PostOnce(url, c) == 200;
-      });
-      FreeSSLConnection(session);
-      const Count sn = STime(server, false, 2);
-      const int resumedBefore = server.Resumed();
-      const Count sr = STime(server, true, 2);
-      sResumed += server.Resumed() - resumedBefore;
+      Count n, r, sn, sr;
+      auto ours = [&] {
+        n = Requests(1, [&] {
+          FHTTP_CLIENT c;
+          c.use_ca_file = 1;
+          c.ca_file = ca.c_str();
+          return PostOnce(url, c) == 200;
+        });
+        TLS_CONNECTION session = CreateSSLSession();
+        r = session.ssl == nullptr ? Count{} : Requests(1, [&] {
+          FHTTP_CLIENT c;
+          c.keep_ssl_session = 1;
+          c.ssl = session.ssl;
+          c.ssl_ctx = session.ctx;
+          return PostOnce(url, c) == 200;
+        });
+        FreeSSLConnection(session);
+      };
+      auto theirs = [&] {
+        sn = STime(server, false, 1);
+        const int resumedBefore = server.Resumed();
+        sr = STime(server, true, 1);
+        sResumed += server.Resumed() - resumedBefore;
+      };
+      if (round % 2 == 0) {
+        ours();
+        theirs();
+      } else {
+        theirs();
+        ours();
+      }
       failed = n.n == 0 || r.n == 0 || sn.n == 0 || sr.n == 0;
+      if (!failed)
+        perRound.push_back((r.PerSecond() / n.PerSecond()) / (sr.PerSecond() / sn.PerSecond()));
       oursNew += n;
       oursResumed += r;
       sNew += sn;
       sReuse += sr;
     }
   }
-  if (failed)
+  if (failed || perRound.empty()) {
     state.SkipWithError("a request failed, or openssl s_time could not be run");
+    return;
+  }
+  std::sort(perRound.begin(), perRound.end());
+  const size_t k = perRound.size();
+  const double median = k % 2 ? perRound[k / 2] : (perRound[k / 2 - 1] + perRound[k / 2]) / 2;
   const double ours = oursNew.PerSecond() > 0 ? oursResumed.PerSecond() / oursNew.PerSecond() : 0;
   const double theirs = sNew.PerSecond() > 0 ? sReuse.PerSecond() / sNew.PerSecond() : 0;
   state.counters["new_per_s"] = oursNew.PerSecond();
@@ -216,6 +241,9 @@ void BM_TlsResumedVsNewAgainstSTime(benchmark::State& state) {
   state.counters["s_time_resumed"] = sResumed;
   state.counters["s_time_ratio"] = theirs;
   state.counters["ratio_vs_s_time"] = theirs > 0 ? ours / theirs : 0;
+  state.counters["rounds_median"] = median;
+  state.counters["rounds_low"] = perRound.front();
+  state.counters["rounds_high"] = perRound.back();
 }
 BENCHMARK(BM_TlsResumedVsNewAgainstSTime)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 

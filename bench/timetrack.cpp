@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -25,6 +26,13 @@ constexpr int kShownRows = 600;  // a screen's track window
 using Clock = std::chrono::steady_clock;
 double Ms(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
+}
+// CPU time of this thread: beside the wall time, a figure that a loaded
+// machine does not stretch by the time the thread waits for a core.
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 TColor CurveColor(int id) { return 0x0000FF << (id % 3 * 8); }
@@ -66,9 +74,10 @@ void Feed(TGraphicControl2& t, int from, int to, int step) {
 // The same points as one polyline a curve, with the curves' pens, into the
 // same image (the track's own picture, cleared first): what drawing the
 // samples costs at least.
-double ReferencePolyline(TGraphicControl2& t) {
+double ReferencePolyline(TGraphicControl2& t, double* cpuMs = nullptr) {
   QImage& img = const_cast<QImage&>(t.BackBuffer());
   const auto start = Clock::now();
+  const double cpuStart = CpuMs();
   img.fill(Qt::white);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing, false);
@@ -85,15 +94,18 @@ double ReferencePolyline(TGraphicControl2& t) {
   }
   p.end();
   benchmark::DoNotOptimize(img.constBits());
+  if (cpuMs != nullptr)
+    *cpuMs = CpuMs() - cpuStart;
   return Ms(start, Clock::now());
 }
 
 void AppendAndPaint(benchmark::State& state, bool wholePicture) {
   QWidget host;
   // The fastest run of each: the machine is shared, and load only adds.
-  double track = 1e9, reference = 1e9, paintMs = 1e9;
+  double track = 1e9, reference = 1e9, paintMs = 1e9, trackCpu = 1e9, referenceCpu = 1e9;
   for (auto _ : state) {
     const auto start = Clock::now();
+    const double cpuStart = CpuMs();
     auto t = MakeTrack(&host, 10, 400, 4400, false);
     Feed(*t, 0, 43200, 1);
     const auto fed = Clock::now();
@@ -103,9 +115,12 @@ void AppendAndPaint(benchmark::State& state, bool wholePicture) {
     benchmark::DoNotOptimize(Show(*t, shown).constBits());
     const double ms = Ms(start, Clock::now());
     const double painted = Ms(fed, Clock::now());
+    trackCpu = std::min(trackCpu, CpuMs() - cpuStart);
     state.SetIterationTime(ms / 1000);
     track = std::min(track, ms);
-    reference = std::min(reference, ReferencePolyline(*t));
+    double refCpu = 0;
+    reference = std::min(reference, ReferencePolyline(*t, &refCpu));
+    referenceCpu = std::min(referenceCpu, refCpu);
     paintMs = std::min(paintMs, painted);
   }
   state.counters["samples"] = 43200.0 * kCurves;
@@ -113,6 +128,9 @@ void AppendAndPaint(benchmark::State& state, bool wholePicture) {
   state.counters["paint_ms"] = paintMs;
   state.counters["reference_ms"] = reference;
   state.counters["ratio"] = track / reference;
+  state.counters["track_cpu_ms"] = trackCpu;
+  state.counters["reference_cpu_ms"] = referenceCpu;
+  state.counters["cpu_ratio"] = trackCpu / referenceCpu;
 }
 
 void BM_Append12HoursAndPaintWhole(benchmark::State& state) { AppendAndPaint(state, true); }
@@ -122,10 +140,11 @@ void BM_Append12HoursAndPaintShown(benchmark::State& state) { AppendAndPaint(sta
 // turn of the event loop with a paint of the shown rows every minute.
 void BM_LiveTrackGrowing12Hours(benchmark::State& state) {
   QWidget host;
-  double first = 1e9, second = 1e9, total = 1e9;
+  double first = 1e9, second = 1e9, total = 1e9, cpu = 1e9;
   int height = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
+    const double cpuStart = CpuMs();
     auto t = MakeTrack(&host, 1, 400, kShownRows, false);
     auto half = [&](int from, int to) {
       const auto a = Clock::now();
@@ -143,8 +162,10 @@ void BM_LiveTrackGrowing12Hours(benchmark::State& state) {
     height = t->height();
     const double ms = Ms(start, Clock::now());
     total = std::min(total, ms);
+    cpu = std::min(cpu, CpuMs() - cpuStart);
     state.SetIterationTime(ms / 1000);
   }
+  state.counters["track_cpu_ms"] = cpu;
   state.counters["height_px"] = height;
   state.counters["first_6h_ms"] = first;
   state.counters["second_6h_ms"] = second;
