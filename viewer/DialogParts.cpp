@@ -33,3 +33,14 @@ QString TrimBlanksAndControls(const QString& s) {
     --e;
   return s.mid(b, e - b);
 }
+
+void AddOkCancelRow(QBoxLayout* layout, QPushButton*& ok, QPushButton*& cancel) {
+  auto* bottom = new QHBoxLayout;
+  bottom->addStretch(1);
+  ok = new QPushButton(QStringLiteral("OK"));
+  ok->setDefault(true);
+  cancel = new QPushButton(QStringLiteral("Cancel"));
+  bottom->addWidget(ok);
+  bottom->addWidget(cancel);
+  layout->addLayout(bottom);
+}

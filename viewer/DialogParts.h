@@ -1,7 +1,9 @@
 #pragma once
-// Small pieces the viewer's dialogs share: the input error marker and the
-// program folder's icons.
+// Small pieces the viewer's dialogs share: the input error marker, the
+// OK/Cancel row and the program folder's icons.
+#include <QBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QString>
 
 // The small error icon that a dialog puts beside the offending box, with
@@ -13,6 +15,10 @@ public:
   // moves the focus to box.
   void ShowAt(QWidget* box, const QString& hint);
 };
+
+// Adds the bottom row of a dialog to layout: OK (the default button) and
+// Cancel at the right.
+void AddOkCancelRow(QBoxLayout* layout, QPushButton*& ok, QPushButton*& cancel);
 
 // Program folder + "/Icons/" + name.
 QString ViewerIconPath(const QString& name);

@@ -3,6 +3,7 @@
 #include "common/ErrorLog.h"
 #include "localdb/LocalTables.h"
 #include "platform/Prompter.h"
+#include "viewer/DialogParts.h"
 #include "viewer/HelperAppManager.h"
 #include "viewer/Login.h"
 #include "viewer/document/SessionFiles.h"
@@ -62,14 +63,7 @@ TFrmEdit_Server::TFrmEdit_Server(QWidget* owner) : QDialog(owner) {
   scl->addLayout(buttons);
   SettingTab->addTab(screens, QStringLiteral("Screens  "));
 
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch(1);
-  btnOk = new QPushButton(QStringLiteral("OK"));
-  btnOk->setDefault(true);
-  btnCancel = new QPushButton(QStringLiteral("Cancel"));
-  bottom->addWidget(btnOk);
-  bottom->addWidget(btnCancel);
-  layout->addLayout(bottom);
+  AddOkCancelRow(layout, btnOk, btnCancel);
 
   connect(btnOk, &QPushButton::clicked, this, &TFrmEdit_Server::btnOkClick);
   connect(btnCancel, &QPushButton::clicked, this, &TFrmEdit_Server::btnCancelClick);

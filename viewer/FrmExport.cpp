@@ -176,14 +176,7 @@ TExportDialogBase::TExportDialogBase(QWidget* owner, const QString& objectName,
   il->addLayout(kind);
   layout->addWidget(info);
 
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch(1);
-  btnOk = new QPushButton(QStringLiteral("OK"));
-  btnOk->setDefault(true);
-  btnCancel = new QPushButton(QStringLiteral("Cancel"));
-  bottom->addWidget(btnOk);
-  bottom->addWidget(btnCancel);
-  layout->addLayout(bottom);
+  AddOkCancelRow(layout, btnOk, btnCancel);
   err1 = new TErrorMarker(this);
 
   connect(btn_AddCurve, &QToolButton::clicked, this, &TExportDialogBase::btn_AddCurveClick);

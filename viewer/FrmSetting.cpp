@@ -170,14 +170,7 @@ TFrmSetting::TFrmSetting(TSettingContext context, QWidget* owner)
   SettingTabs->addTab(soundScroll, QStringLiteral("Alarm Sounds  "));
   SettingTabs->setTabVisible(5, static_cast<bool>(m_ctx.PlaySample));
 
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch(1);
-  btnOk = new QPushButton(QStringLiteral("OK"));
-  btnOk->setDefault(true);
-  btnCancel = new QPushButton(QStringLiteral("Cancel"));
-  bottom->addWidget(btnOk);
-  bottom->addWidget(btnCancel);
-  layout->addLayout(bottom);
+  AddOkCancelRow(layout, btnOk, btnCancel);
 
   connect(txtServer, &QLineEdit::textEdited, this, &TFrmSetting::txtServerChange);
   connect(txtUsername, &QLineEdit::textChanged, this, &TFrmSetting::txtUsernameChange);

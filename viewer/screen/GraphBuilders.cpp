@@ -75,6 +75,38 @@ QWidget* ContentOf(QWidget* parent) {
 
 int TagOf(const QWidget* w) { return w ? w->property("Tag").toInt() : 0; }
 
+// The curve header of a time or depth graph, in the header band above the
+// tracks: one line per curve of the record.
+TGraphicControl1* NewCurveHeader(ScreenObject& r, QWidget* band, int tag, const QString& name,
+                                 int left, int width, int curveSpace) {
+  auto* header = new TGraphicControl1(band);
+  header->setProperty("Tag", tag);
+  header->setObjectName(name);
+  header->setGeometry(left, 0, width, band->height());
+  header->CurveSpace = curveSpace;
+  const ObjectFont hf = r.Headerfont.value_or(viewer::DefaultObjectFont());
+  header->SetHeaderBrushColor(r.headerColor, hf.Name, hf.size, hf.bold, false);
+  header->SetLogarithmic(r.logarithmic);
+  r.CurveCount = static_cast<int32_t>(r.Curves.size());
+  for (const viewer::CurveObj& c : r.Curves)
+    header->AddLine(c.id, c.CurveTitle, c.Color, c.min, c.max, c.LineThickness, c.HideCurve, c.Unit,
+                    c.AutomaticUnit, c.IsReversed, c.HideValues, c.HideQuarterValues,
+                    c.Curve_Style);
+  return header;
+}
+
+// The read-out panel of a track, hidden until the mouse is over it.
+TValuesPanel* NewValuesPanel(const ScreenObject& r, QWidget* content, const QString& name) {
+  auto* values = new TValuesPanel(content);
+  values->setObjectName(name);
+  values->hide();
+  if (r.HintStyle >= 0 && r.HintStyle <= 2)
+    values->SetBackgroundStyle(r.HintStyle);
+  values->SetColor(r.HintBackColor);
+  values->SetBorderColor(r.HintBorderBackColor);
+  return values;
+}
+
 // Track height of a depth window: trunc(trunc(span / scale) + 0.5); a
 // scale of 0 or less (or a span that gives no whole height) keeps fallback.
 int DepthHeight(float span, float scale, int fallback) {
@@ -168,27 +200,10 @@ void TMDIForm::DrawTimeGraph(ScreenObject* r, QWidget* parent) {
   QWidget* content = ContentOf(parent);
   const int p = TagOf(parent), i = r->id;
 
-  auto* header = new TGraphicControl1(band);
-  header->setProperty("Tag", p);
-  header->setObjectName(GraphChildName("GraphHeader", p, i));
-  header->setGeometry(ScaledX(r->left), 0, ScaledX(r->width), band->height());
-  header->CurveSpace = ScaledY(r->CurveSpace);
-  const ObjectFont hf = r->Headerfont.value_or(viewer::DefaultObjectFont());
-  header->SetHeaderBrushColor(r->headerColor, hf.Name, hf.size, hf.bold, false);
-  header->SetLogarithmic(r->logarithmic);
-  r->CurveCount = static_cast<int32_t>(r->Curves.size());
-  for (const viewer::CurveObj& c : r->Curves)
-    header->AddLine(c.id, c.CurveTitle, c.Color, c.min, c.max, c.LineThickness, c.HideCurve, c.Unit,
-                    c.AutomaticUnit, c.IsReversed, c.HideValues, c.HideQuarterValues,
-                    c.Curve_Style);
-
-  auto* values = new TValuesPanel(content);
-  values->setObjectName(GraphChildName("pnlValues", p, i));
-  values->hide();
-  if (r->HintStyle >= 0 && r->HintStyle <= 2)
-    values->SetBackgroundStyle(r->HintStyle);
-  values->SetColor(r->HintBackColor);
-  values->SetBorderColor(r->HintBorderBackColor);
+  TGraphicControl1* header = NewCurveHeader(*r, band, p, GraphChildName("GraphHeader", p, i),
+                                            ScaledX(r->left), ScaledX(r->width),
+                                            ScaledY(r->CurveSpace));
+  TValuesPanel* values = NewValuesPanel(*r, content, GraphChildName("pnlValues", p, i));
 
   auto* track = new TGraphicControl2(content);
   track->setObjectName(GraphChildName("timeGraph", p, i));
@@ -250,29 +265,13 @@ void TMDIForm::DrawDepthGraph(ScreenObject* r, QWidget* parent) {
     QWidget* content = ContentOf(parent);
     const int p = TagOf(parent), i = r->id;
 
-    auto* header = new TGraphicControl1(band);
-    header->setProperty("Tag", p);
-    header->setObjectName(GraphChildName("GraphHeader", p, i));
-    header->setGeometry(ScaledX(r->left), 0, ScaledX(r->width), band->height());
-    header->CurveSpace = ScaledY(r->CurveSpace);
-    const ObjectFont hf = r->Headerfont.value_or(viewer::DefaultObjectFont());
-    header->SetHeaderBrushColor(r->headerColor, hf.Name, hf.size, hf.bold, false);
-    r->CurveCount = static_cast<int32_t>(r->Curves.size());
-    for (const viewer::CurveObj& c : r->Curves)
-      header->AddLine(c.id, c.CurveTitle, c.Color, c.min, c.max, c.LineThickness, c.HideCurve,
-                      c.Unit, c.AutomaticUnit, c.IsReversed, c.HideValues, c.HideQuarterValues,
-                      c.Curve_Style);
-    header->SetLogarithmic(r->logarithmic);
+    TGraphicControl1* header = NewCurveHeader(*r, band, p, GraphChildName("GraphHeader", p, i),
+                                              ScaledX(r->left), ScaledX(r->width),
+                                              ScaledY(r->CurveSpace));
     header->show();
     r->HeaderControl = header;
 
-    auto* values = new TValuesPanel(content);
-    values->setObjectName(GraphChildName("pnlValues", p, i));
-    values->hide();
-    if (r->HintStyle >= 0 && r->HintStyle <= 2)
-      values->SetBackgroundStyle(r->HintStyle);
-    values->SetColor(r->HintBackColor);
-    values->SetBorderColor(r->HintBorderBackColor);
+    TValuesPanel* values = NewValuesPanel(*r, content, GraphChildName("pnlValues", p, i));
 
     auto* track = new TGraphicControl3(content);
     track->setObjectName(GraphChildName("depthGraph", p, i));

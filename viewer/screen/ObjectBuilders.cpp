@@ -60,6 +60,30 @@ const ObjectFont& FontOr(const std::optional<ObjectFont>& f) {
   static const ObjectFont fallback = viewer::DefaultObjectFont();
   return f ? *f : fallback;
 }
+
+// The scale and colours a gauge takes from its record, flat and without glass.
+void SetGaugeScale(instruments::TGauge* g, const ScreenObject& r, const viewer::GaugeScale& s) {
+  g->SetMaximum(s.max);
+  g->SetMinimum(s.min);
+  g->SetValue(s.min);
+  g->SetOuterBevel(instruments::TBevelStyle::None);
+  g->SetInnerBevel(instruments::TBevelStyle::None);
+  g->SetGlassVisible(false);
+  g->SetColor(r.color);
+  g->SetHandColor(s.scaleColor);
+  g->SetMajorTicksColor(s.majorTicksColor);
+  g->SetMinorTicksColor(s.minorTicksColor);
+  g->SetLabelsColor(s.GuageLabelColor);
+}
+
+// A press on an instrument opens the window's value menu.
+void ConnectValueMenu(TMDIForm* form, instruments::TInstrument* control) {
+  QObject::connect(control, &instruments::TInstrument::MouseDown, form,
+                   [form](instruments::TInstrument* sender, Qt::MouseButton b,
+                          Qt::KeyboardModifiers, QPoint pos) {
+                     form->ValueControlMouseDown(sender, b, sender->mapToGlobal(pos));
+                   });
+}
 } // namespace
 
 QImage TMDIForm::LoadPicture(const QString& base64, const QString& exten, int32_t picSize) {
@@ -259,23 +283,10 @@ void TMDIForm::DrawAnalogGauge(ScreenObject* r, QWidget* parent) {
   g->SetCaptionFont(GaugeFont(f, f.size * ScaleY));
   const ObjectFont& uf = FontOr(r->UnitFont);
   g->AddAdditionalCaption(r->UnitText, GaugeFont(uf, uf.size * ScaleY));
-  const viewer::GaugeScale s = r->Gauge.value_or(viewer::GaugeScale{});
-  g->SetMaximum(s.max);
-  g->SetMinimum(s.min);
-  g->SetValue(s.min);
+  SetGaugeScale(g, *r, r->Gauge.value_or(viewer::GaugeScale{}));
   g->SetBorderShape(instruments::TBorderShape::Rectangle);
-  g->SetOuterBevel(instruments::TBevelStyle::None);
-  g->SetInnerBevel(instruments::TBevelStyle::None);
   g->SetBorderColor(platform::clBlack);
-  g->SetGlassVisible(false);
-  g->SetColor(r->color);
-  g->SetHandColor(s.scaleColor);
-  g->SetMajorTicksColor(s.majorTicksColor);
-  g->SetMinorTicksColor(s.minorTicksColor);
-  g->SetLabelsColor(s.GuageLabelColor);
-  connect(g, &instruments::TInstrument::MouseDown, this,
-          [this](instruments::TInstrument* sender, Qt::MouseButton b, Qt::KeyboardModifiers,
-                 QPoint pos) { ValueControlMouseDown(sender, b, sender->mapToGlobal(pos)); });
+  ConnectValueMenu(this, g);
   AddAlarmRecord(r);
   g->show();
   r->DisplayControl = g;
@@ -289,23 +300,11 @@ void TMDIForm::DrawLinearGauge(ScreenObject* r, QWidget* parent) {
   g->SetCaptionFontProportional(false);
   g->SetCaptionText(r->text);
   const viewer::GaugeScale s = r->Gauge.value_or(viewer::GaugeScale{});
-  g->SetMaximum(s.max);
-  g->SetMinimum(s.min);
-  g->SetValue(s.min);
-  g->SetColor(r->color);
-  g->SetGlassVisible(false);
-  g->SetOuterBevel(instruments::TBevelStyle::None);
-  g->SetInnerBevel(instruments::TBevelStyle::None);
-  g->SetHandColor(s.scaleColor);
-  g->SetMajorTicksColor(s.majorTicksColor);
-  g->SetMinorTicksColor(s.minorTicksColor);
-  g->SetLabelsColor(s.GuageLabelColor);
+  SetGaugeScale(g, *r, s);
   g->SetRotationAngle(s.orientation != 0 ? 90 : 0);
   const ObjectFont& f = FontOr(r->font);
   g->SetCaptionFont(GaugeFont(f, f.size * ScaleY));
-  connect(g, &instruments::TInstrument::MouseDown, this,
-          [this](instruments::TInstrument* sender, Qt::MouseButton b, Qt::KeyboardModifiers,
-                 QPoint pos) { ValueControlMouseDown(sender, b, sender->mapToGlobal(pos)); });
+  ConnectValueMenu(this, g);
   AddAlarmRecord(r);
   g->show();
   r->DisplayControl = g;
@@ -330,9 +329,7 @@ void TMDIForm::DrawTank(ScreenObject* r, QWidget* parent) {
   t->AddColorItem(s.scaleColor);
   // The reverse of the linear gauge: orientation 0 stands the tank upright.
   t->SetRotationAngle(s.orientation != 0 ? 0 : 90);
-  connect(t, &instruments::TInstrument::MouseDown, this,
-          [this](instruments::TInstrument* sender, Qt::MouseButton b, Qt::KeyboardModifiers,
-                 QPoint pos) { ValueControlMouseDown(sender, b, sender->mapToGlobal(pos)); });
+  ConnectValueMenu(this, t);
   AddAlarmRecord(r);
   t->show();
   r->DisplayControl = t;
