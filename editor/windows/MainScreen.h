@@ -65,6 +65,12 @@ public:
   void FormPropertiesChange(const QString& page, const QString& item, const QString& value);
   void ScrlBoxObjectPropertiesChange(const QString& page, const QString& item, const QString& value);
 
+  // The "Curves" buttons of the time and depth graph pages and of the data
+  // table page: the curve or column dialog on the record at SelectedIndex;
+  // after OK the page's items show the result and the screen is modified.
+  void txtCurvesButtonClick();
+  void btnDataTableCurvesButtonClick();
+
   // File and clipboard commands. The saves answer whether the file was
   // written.
   void btnNewClick();
