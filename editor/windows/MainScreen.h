@@ -65,12 +65,6 @@ public:
   void FormPropertiesChange(const QString& page, const QString& item, const QString& value);
   void ScrlBoxObjectPropertiesChange(const QString& page, const QString& item, const QString& value);
 
-  // The "Curves" buttons of the time and depth graph pages and of the data
-  // table page: the curve or column dialog on the record at SelectedIndex;
-  // after OK the page's items show the result and the screen is modified.
-  void txtCurvesButtonClick();
-  void btnDataTableCurvesButtonClick();
-
   // File and clipboard commands. The saves answer whether the file was
   // written.
   void btnNewClick();
@@ -80,6 +74,12 @@ public:
   void btnCopyClick();
   void btnCutClick();
   void btnPasteClick();
+
+  // The "Curves" buttons of the time and depth graph pages and of the data
+  // table page: the curve or column dialog on the record at SelectedIndex;
+  // after OK the page's items show the result and the screen is modified.
+  void txtCurvesButtonClick();
+  void btnDataTableCurvesButtonClick();
 
   // Tests put their own clipboard here (not owned; nullptr: the system's).
   void SetClipboard(editor::ClipboardText* clipboard);
