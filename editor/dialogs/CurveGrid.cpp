@@ -165,6 +165,7 @@ TCurveGrid::TCurveGrid(std::vector<ColumnDef> columns, QWidget* parent)
   }
   verticalHeader()->hide();
   setShowGrid(true);
+  setWordWrap(false);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |

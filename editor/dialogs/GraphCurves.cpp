@@ -51,9 +51,11 @@ std::vector<curvedialogs::ColumnDef> GraphColumns() {
       {"TitleCol", "Title", CellKind::Text, 120, {}},
       {"StandardValueCol", "Standard Value", CellKind::DropDown, 140, {}},
       {"DepthValueCol", "Depth Value", CellKind::DropDown, 140, {}},
-      {"MinCol", "Min", CellKind::Number, 50, {}},
-      {"MaximumCol", "Max", CellKind::Number, 50, {}},
-      {"ColorCol", "Color", CellKind::Color, 80, {}},
+      // Wide enough for "2,500.00" and "$00FF0000" beside its swatch in the
+      // fonts found here.
+      {"MinCol", "Min", CellKind::Number, 62, {}},
+      {"MaximumCol", "Max", CellKind::Number, 62, {}},
+      {"ColorCol", "Color", CellKind::Color, 100, {}},
       {"ThicknessCol", "Line Thickness", CellKind::Integer, 80, {}},
       {"txtCurveStyle", "Style", CellKind::List, 120,
        {QStringLiteral("Solid"), QStringLiteral("Dash"), QStringLiteral("Dot"),
@@ -64,7 +66,7 @@ std::vector<curvedialogs::ColumnDef> GraphColumns() {
        {QStringLiteral("Solid"), QStringLiteral("Horizontal"), QStringLiteral("Vertical"),
         QStringLiteral("FDiagonal"), QStringLiteral("BDiagonal"), QStringLiteral("Cross"),
         QStringLiteral("Diag Cross")}},
-      {"txtHasheringColor", "Hashering Color", CellKind::Color, 85, {}},
+      {"txtHasheringColor", "Hashering Color", CellKind::Color, 100, {}},
       {"chkHideCurveCol", "Hide Curve", CellKind::Check, 60, {}},
       {"UnitCol", "Unit", CellKind::Text, 50, {}},
       {"chkAutomaticCol", "Automatic Unit", CellKind::Check, 85, {}},

@@ -11,6 +11,7 @@
 #include "editor/dialogs/DataTableCurves.h"
 #include "editor/dialogs/GraphCurves.h"
 #include "editor/windows/InspectorFrame.h"
+#include "support/Pixels.h"
 #include "viewer/document/ScreenReader.h"
 
 #include <QApplication>
@@ -151,6 +152,7 @@ TEST_F(CurveButtonsTest, TheSameButtonServesTheDepthGraphPage) {
     EXPECT_TRUE(d.IsDepthGraph);
     EXPECT_TRUE(d.Data1->Lines("DepthValueCol").contains(QStringLiteral("Lagged Depth")));
     Row(*d.Data1, "Gamma", "Hook Load", 0x0000FF);
+    pixels::SaveArtefact(d.grab().toImage(), QStringLiteral("graph_curves_dialog_depth"));
     d.btnOkClick();
   });
   main->txtCurvesButtonClick();
