@@ -66,9 +66,11 @@ bool EditGraphCurves(QWidget* owner, editor::ScreenObject& graph,
   }
   const bool time = graph.type == editor::otTimeGraph;
   if (setItem) {
-    setItem(time ? QStringLiteral("txtTimeGraphCurvesCount") : QStringLiteral("txtDepthGraphCurvesCount"),
+    setItem(time ? QStringLiteral("txtTimeGraphCurvesCount")
+                 : QStringLiteral("txtDepthGraphCurvesCount"),
             QString::number(graph.CurveCount));
-    setItem(time ? QStringLiteral("chkTimeGraphLogarithmic") : QStringLiteral("chkDepthGraphLogarithmic"),
+    setItem(time ? QStringLiteral("chkTimeGraphLogarithmic")
+                 : QStringLiteral("chkDepthGraphLogarithmic"),
             QString::fromLatin1(BoolToText(logarithmic)));
   }
   if (time)

@@ -5,9 +5,12 @@
 #include "editor/dialogs/CurveGrid.h"
 
 #include <QApplication>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -45,10 +48,22 @@ void MoveSelectedRow(TCurveGrid* grid, int step);
 // "Please, Make sure that you Enter Valid Data...."
 void ShowInvalidData(QWidget* parent);
 // Runs step; a failure is logged under the dialog's name and method and
-// shown with the communication-error box.
+// shown with the communication-error box, so that none reaches the event loop.
 void GuardedStep(QWidget* dialog, const char* method, const std::function<void()>& step);
+// Connects signal of sender to a handler of dialog, run through GuardedStep.
+template <class Dialog, class Sender, class Signal>
+void Connect(Dialog* dialog, Sender* sender, Signal signal, const char* method,
+             void (Dialog::*handler)()) {
+  QObject::connect(sender, signal, dialog, [dialog, method, handler] {
+    GuardedStep(dialog, method, [dialog, handler] { (dialog->*handler)(); });
+  });
+}
+// The readable class name of an exception.
+std::string ClassName(const std::exception& e);
 
-inline const QString kDeleteQuestion = QStringLiteral("Are you Sure You Want to Delete Selected Rows?");
-inline const QString kInvalidData = QStringLiteral("Please, Make sure that you Enter Valid Data....");
+inline const QString kDeleteQuestion =
+    QStringLiteral("Are you Sure You Want to Delete Selected Rows?");
+inline const QString kInvalidData =
+    QStringLiteral("Please, Make sure that you Enter Valid Data....");
 
 } // namespace curvedialogs

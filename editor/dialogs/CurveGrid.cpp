@@ -147,8 +147,8 @@ QString PrecisionCellText(bool apply, int precision) {
 }
 
 QStringList PrecisionLines() {
-  return {kNoPrecision, QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
-          QStringLiteral("3"), QStringLiteral("4")};
+  return {kNoPrecision,        QStringLiteral("0"), QStringLiteral("1"),
+          QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
 }
 
 TCurveGrid::TCurveGrid(std::vector<ColumnDef> columns, QWidget* parent)
@@ -213,7 +213,8 @@ void TCurveGrid::SetColumnEnabled(const QString& column, bool enabled) {
                                         Def(c).kind != CellKind::Color);
       f.setFlag(Qt::ItemIsUserCheckable, enabled && Def(c).kind == CellKind::Check);
       it->setFlags(f);
-      it->setForeground(enabled ? palette().text() : palette().brush(QPalette::Disabled, QPalette::Text));
+      it->setForeground(enabled ? palette().text()
+                                : palette().brush(QPalette::Disabled, QPalette::Text));
     }
 }
 
@@ -273,7 +274,8 @@ void TCurveGrid::MoveRow(int from, int to) {
 }
 
 int TCurveGrid::SelectedRow() const {
-  const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+  const QModelIndexList rows =
+      selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
   return rows.isEmpty() ? -1 : rows.first().row();
 }
 

@@ -27,10 +27,14 @@ TDataTableCurves::TDataTableCurves(QWidget* owner) : QDialog(owner) {
   lay->setContentsMargins(0, 0, 0, 0);
   lay->setSpacing(0);
   ToolBar1 = curvedialogs::MakeToolBar(this, btnAdd, btnDelete, btnDown, btnUp);
-  connect(btnAdd, &QAction::triggered, this, [this] { btnAddClick(); });
-  connect(btnDelete, &QAction::triggered, this, [this] { btnDeleteClick(); });
-  connect(btnDown, &QAction::triggered, this, [this] { btnDownClick(); });
-  connect(btnUp, &QAction::triggered, this, [this] { btnUpClick(); });
+  curvedialogs::Connect(this, btnAdd, &QAction::triggered, "btnAddClick",
+                        &TDataTableCurves::btnAddClick);
+  curvedialogs::Connect(this, btnDelete, &QAction::triggered, "btnDeleteClick",
+                        &TDataTableCurves::btnDeleteClick);
+  curvedialogs::Connect(this, btnDown, &QAction::triggered, "btnDownClick",
+                        &TDataTableCurves::btnDownClick);
+  curvedialogs::Connect(this, btnUp, &QAction::triggered, "btnUpClick",
+                        &TDataTableCurves::btnUpClick);
   Data1 = new curvedialogs::TCurveGrid(
       {
           {"IDCol", "Id", CellKind::RowNumber, 50, {}},
@@ -46,8 +50,10 @@ TDataTableCurves::TDataTableCurves(QWidget* owner) : QDialog(owner) {
   auto* bottom = new QHBoxLayout(pnl_bottom);
   bottom->addStretch(1);
   curvedialogs::MakeOkCancel(this, pnl_bottom, bottom, btnOk, btnCancel);
-  connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
-  connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+  curvedialogs::Connect(this, btnOk, &QPushButton::clicked, "btnOkClick",
+                        &TDataTableCurves::btnOkClick);
+  curvedialogs::Connect(this, btnCancel, &QPushButton::clicked, "btnCancelClick",
+                        &TDataTableCurves::btnCancelClick);
 
   lay->addWidget(ToolBar1);
   lay->addWidget(Data1, 1);
@@ -65,7 +71,7 @@ void TDataTableCurves::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (!m_shown) {
     m_shown = true;
-    FormShow();
+    curvedialogs::GuardedStep(this, "FormShow", [this] { FormShow(); });
   }
 }
 
@@ -79,7 +85,8 @@ void TDataTableCurves::FormShow() {
     const int row = Data1->AddRow();
     Data1->SetText(row, TitleCol, QString::fromStdString(c->CurveTitle));
     Data1->SetText(row, StandardValueCol, QString::fromStdString(c->standardvalue));
-    Data1->SetText(row, txtPrecision, curvedialogs::PrecisionCellText(c->ApplyPrecision, c->Precision));
+    Data1->SetText(row, txtPrecision,
+                   curvedialogs::PrecisionCellText(c->ApplyPrecision, c->Precision));
   }
   Data1->setUpdatesEnabled(true);
 }

@@ -96,10 +96,13 @@ TGraph_Curves::TGraph_Curves(QWidget* owner) : QDialog(owner) {
   lay->setContentsMargins(0, 0, 0, 0);
   lay->setSpacing(0);
   ToolBar1 = curvedialogs::MakeToolBar(this, btnAdd, btnDelete, btnDown, btnUp);
-  connect(btnAdd, &QAction::triggered, this, [this] { btnAddClick(); });
-  connect(btnDelete, &QAction::triggered, this, [this] { btnDeleteClick(); });
-  connect(btnDown, &QAction::triggered, this, [this] { btnDownClick(); });
-  connect(btnUp, &QAction::triggered, this, [this] { btnUpClick(); });
+  curvedialogs::Connect(this, btnAdd, &QAction::triggered, "btnAddClick",
+                        &TGraph_Curves::btnAddClick);
+  curvedialogs::Connect(this, btnDelete, &QAction::triggered, "btnDeleteClick",
+                        &TGraph_Curves::btnDeleteClick);
+  curvedialogs::Connect(this, btnDown, &QAction::triggered, "btnDownClick",
+                        &TGraph_Curves::btnDownClick);
+  curvedialogs::Connect(this, btnUp, &QAction::triggered, "btnUpClick", &TGraph_Curves::btnUpClick);
   Data1 = new curvedialogs::TCurveGrid(GraphColumns(), this);
 
   Panel2 = new QWidget(this);
@@ -112,12 +115,15 @@ TGraph_Curves::TGraph_Curves(QWidget* owner) : QDialog(owner) {
       QStringLiteral("in case of Logarithmic Min and Max Should be the same for all Curves"));
   chkLogarithmic->setStyleSheet(QStringLiteral("QCheckBox { color: red; font-weight: bold; }"));
   // Also when set from code: FormShow's tick copies the state back.
-  connect(chkLogarithmic, &QCheckBox::toggled, this, [this] { chkLogarithmicClick(); });
+  curvedialogs::Connect(this, chkLogarithmic, &QCheckBox::toggled, "chkLogarithmicClick",
+                        &TGraph_Curves::chkLogarithmicClick);
   bottom->addWidget(chkLogarithmic);
   bottom->addStretch(1);
   curvedialogs::MakeOkCancel(this, Panel2, bottom, btnOk, btnCancel);
-  connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
-  connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+  curvedialogs::Connect(this, btnOk, &QPushButton::clicked, "btnOkClick",
+                        &TGraph_Curves::btnOkClick);
+  curvedialogs::Connect(this, btnCancel, &QPushButton::clicked, "btnCancelClick",
+                        &TGraph_Curves::btnCancelClick);
 
   lay->addWidget(ToolBar1);
   lay->addWidget(Data1, 1);
@@ -193,7 +199,8 @@ void TGraph_Curves::FormShow() {
     }
   } catch (const std::exception& e) {
     Data1->setUpdatesEnabled(true);
-    ErrorLog(objectName().toStdString(), "TGraph_Curves::FormShow", e.what(), typeid(e).name());
+    ErrorLog(objectName().toStdString(), "TGraph_Curves::FormShow", e.what(),
+             curvedialogs::ClassName(e));
     editor::ShowCommunicationError();
   }
 }
@@ -216,17 +223,11 @@ void TGraph_Curves::btnAddClick() {
   g->SetColor(row, txtHasheringColor, 0xFF0000);
 }
 
-void TGraph_Curves::btnDeleteClick() {
-  curvedialogs::GuardedStep(this, "btnDeleteClick", [this] { curvedialogs::DeleteSelectedRow(this, Data1); });
-}
+void TGraph_Curves::btnDeleteClick() { curvedialogs::DeleteSelectedRow(this, Data1); }
 
-void TGraph_Curves::btnDownClick() {
-  curvedialogs::GuardedStep(this, "btnDownClick", [this] { curvedialogs::MoveSelectedRow(Data1, +1); });
-}
+void TGraph_Curves::btnDownClick() { curvedialogs::MoveSelectedRow(Data1, +1); }
 
-void TGraph_Curves::btnUpClick() {
-  curvedialogs::GuardedStep(this, "btnUpClick", [this] { curvedialogs::MoveSelectedRow(Data1, -1); });
-}
+void TGraph_Curves::btnUpClick() { curvedialogs::MoveSelectedRow(Data1, -1); }
 
 void TGraph_Curves::chkLogarithmicClick() {
   Logarithmic = chkLogarithmic->isChecked();

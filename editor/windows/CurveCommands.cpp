@@ -1,8 +1,12 @@
 // The curve and column buttons of the inspector's graph and data table pages.
+#include "common/ErrorLog.h"
+#include "editor/ScreenFileReader.h"
 #include "editor/dialogs/CurveButtons.h"
 #include "editor/windows/InspectorFrame.h"
 #include "editor/windows/MainScreen.h"
 #include "editor/windows/WorkSpace.h"
+
+#include <exception>
 
 using editor::ScreenObject;
 
@@ -18,29 +22,34 @@ ScreenObject* Selected(TMainScreen& m, std::initializer_list<int> types) {
   return nullptr;
 }
 
+// Runs a button's dialog; a failure is logged and shown, never passed on.
+template <class Edit>
+void RunButton(TMainScreen& m, const char* method, ScreenObject* rec, Edit edit) {
+  if (!rec)
+    return;
+  try {
+    const int page = rec->type;
+    const bool ok = edit(&m, *rec, m.Model.StandardValues,
+                         [&m, page](const QString& item, const QString& value) {
+                           m.Inspector->SetItem(page, item, value);
+                         });
+    if (ok && m.WorkSpace_Frm)
+      m.WorkSpace_Frm->Modified = true;
+  } catch (const std::exception& e) {
+    ErrorLog("MainScreen", method, e.what(), "Exception");
+    editor::ShowCommunicationError();
+  }
+}
+
 } // namespace
 
 void TMainScreen::txtCurvesButtonClick() {
-  ScreenObject* rec = Selected(*this, {editor::otTimeGraph, editor::otDepthGraph});
-  if (!rec)
-    return;
-  const int page = rec->type;
-  if (curvedialogs::EditGraphCurves(this, *rec, Model.StandardValues,
-                                    [this, page](const QString& item, const QString& value) {
-                                      Inspector->SetItem(page, item, value);
-                                    }) &&
-      WorkSpace_Frm)
-    WorkSpace_Frm->Modified = true;
+  RunButton(*this, "txtCurvesButtonClick",
+            Selected(*this, {editor::otTimeGraph, editor::otDepthGraph}),
+            curvedialogs::EditGraphCurves);
 }
 
 void TMainScreen::btnDataTableCurvesButtonClick() {
-  ScreenObject* rec = Selected(*this, {editor::otDataTable});
-  if (!rec)
-    return;
-  if (curvedialogs::EditDataTableColumns(this, *rec, Model.StandardValues,
-                                         [this](const QString& item, const QString& value) {
-                                           Inspector->SetItem(editor::otDataTable, item, value);
-                                         }) &&
-      WorkSpace_Frm)
-    WorkSpace_Frm->Modified = true;
+  RunButton(*this, "btnDataTableCurvesButtonClick", Selected(*this, {editor::otDataTable}),
+            curvedialogs::EditDataTableColumns);
 }
