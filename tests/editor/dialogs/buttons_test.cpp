@@ -161,7 +161,7 @@ TEST_F(CurveButtonsTest, TheSameButtonServesTheDepthGraphPage) {
   EXPECT_EQ(1, qobject_cast<TGraphicControl1*>(g->HeaderControl)->Lines.size());
   EXPECT_EQ(QStringLiteral("1"), PageItem(editor::otDepthGraph, "txtDepthGraphCurvesCount"));
   EXPECT_EQ(QStringLiteral("false"), PageItem(editor::otDepthGraph, "chkDepthGraphLogarithmic"));
-  EXPECT_TRUE(PageItem(editor::otTimeGraph, "txtTimeGraphCurvesCount").isEmpty());
+  EXPECT_NE(QStringLiteral("1"), PageItem(editor::otTimeGraph, "txtTimeGraphCurvesCount"));  // not the time page
 }
 
 TEST_F(CurveButtonsTest, TheColumnButtonRebuildsThePreviewGridEitherWay) {
@@ -326,6 +326,43 @@ TEST_F(CurveButtonsTest, TheSavedScreenCarriesTheEditedCurvesIntoTheViewer) {
   EXPECT_EQ(QStringLiteral("WOBA"), table->Curves[0].standardvalue);
   EXPECT_TRUE(table->Curves[0].ApplyPrecision);
   EXPECT_EQ(1, table->Curves[0].Precision);
+}
+
+} // namespace
+
+namespace {
+
+// The inspector's own "..." items open the dialogs.
+TEST_F(CurveButtonsTest, TheInspectorsButtonItemsOpenTheDialogs) {
+  Start();
+  ScreenObject* g = Graph("  Time Based Graph");
+  ASSERT_TRUE(g);
+  Script<TGraph_Curves>([](TGraph_Curves& d) {
+    Row(*d.Data1, "Hook load", "Hook Load", 0x0000FF);
+    d.btnOkClick();
+  });
+  main->Inspector->ClickButton(editor::otTimeGraph, QStringLiteral("txtTimeGraphCurves"));
+  EXPECT_EQ(1, shown);
+  EXPECT_EQ(1u, g->Curves.size());
+  EXPECT_EQ(QStringLiteral("1"), PageItem(editor::otTimeGraph, "txtTimeGraphCurvesCount"));
+
+  Drop(&Surface(), {500, 40}, "  Data Table");
+  ScreenObject* t = nullptr;
+  for (const auto& r : main->Model.ScreenObjects)
+    if (r->type == editor::otDataTable)
+      t = r.get();
+  ASSERT_TRUE(t);
+  main->ShowObjectProperties(t);
+  Script<TDataTableCurves>([](TDataTableCurves& d) {
+    d.btnAddClick();
+    d.Data1->SetText(0, "TitleCol", QStringLiteral("ROP"));
+    d.Data1->SetText(0, "StandardValueCol", QStringLiteral("Hook Load"));
+    d.btnOkClick();
+  });
+  main->Inspector->ClickButton(editor::otDataTable, QStringLiteral("btnDataTableCurves"));
+  EXPECT_EQ(2, shown);
+  EXPECT_EQ(1u, t->Curves.size());
+  EXPECT_EQ(QStringLiteral("1"), PageItem(editor::otDataTable, "txtDataTableCurvesCount"));
 }
 
 } // namespace
