@@ -65,7 +65,12 @@ void TMainScreen::InspectorButtonClick(const QString& page, const QString& item,
   // button.
   (void)page;
   (void)item;
-  ErrorLog("MainScreen", handler.toStdString(), "the list dialog is not available", "EComponentError");
+  if (handler == QLatin1String("txtCurvesButtonClick"))
+    txtCurvesButtonClick();
+  else if (handler == QLatin1String("btnDataTableCurvesButtonClick"))
+    btnDataTableCurvesButtonClick();
+  else
+    ErrorLog("MainScreen", handler.toStdString(), "no dialog belongs to this button", "EComponentError");
 }
 
 void TMainScreen::ApplyInspectorEdit(const QString& pageName, const QString& itemName,

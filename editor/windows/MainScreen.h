@@ -75,6 +75,12 @@ public:
   void btnCutClick();
   void btnPasteClick();
 
+  // The "Curves" buttons of the time and depth graph pages and of the data
+  // table page: the curve or column dialog on the record at SelectedIndex;
+  // after OK the page's items show the result and the screen is modified.
+  void txtCurvesButtonClick();
+  void btnDataTableCurvesButtonClick();
+
   // Tests put their own clipboard here (not owned; nullptr: the system's).
   void SetClipboard(editor::ClipboardText* clipboard);
   // The surface's own window on the work area.

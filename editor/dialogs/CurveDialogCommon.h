@@ -1,0 +1,69 @@
+#pragma once
+// What the graph curve dialog and the data table column dialog share: their
+// look, tool bar and buttons, the row commands and the two message boxes.
+#include "editor/EditorModel.h"
+#include "editor/dialogs/CurveGrid.h"
+
+#include <QApplication>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QAction;
+class QDialog;
+class QHBoxLayout;
+class QPushButton;
+class QToolBar;
+class QWidget;
+
+namespace curvedialogs {
+
+// The hourglass while a handler works.
+class BusyCursor {
+public:
+  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// Colour $E2E2E2, Tahoma 8.
+void StyleDialog(QDialog* dialog);
+// The tool bar with New Curve, Delete, Down and Up, 25 pixels high.
+QToolBar* MakeToolBar(QWidget* parent, QAction*& add, QAction*& del, QAction*& down, QAction*& up);
+// OK (the default button, Enter) and Cancel at the right of the bottom panel.
+void MakeOkCancel(QDialog* dialog, QWidget* panel, QHBoxLayout* layout, QPushButton*& ok,
+                  QPushButton*& cancel);
+QStringList UserValues(const std::vector<editor::StandardValueEntry>& list);
+
+// Asks before the selected row goes; nothing without rows or a selection.
+void DeleteSelectedRow(QWidget* parent, TCurveGrid* grid);
+// Moves the selected row one place (step -1 up, +1 down) with the
+// selection; nothing without a selection or past either end.
+void MoveSelectedRow(TCurveGrid* grid, int step);
+// "Please, Make sure that you Enter Valid Data...."
+void ShowInvalidData(QWidget* parent);
+// Runs step; a failure is logged under the dialog's name and method and
+// shown with the communication-error box, so that none reaches the event loop.
+void GuardedStep(QWidget* dialog, const char* method, const std::function<void()>& step);
+// Connects signal of sender to a handler of dialog, run through GuardedStep.
+template <class Dialog, class Sender, class Signal>
+void Connect(Dialog* dialog, Sender* sender, Signal signal, const char* method,
+             void (Dialog::*handler)()) {
+  QObject::connect(sender, signal, dialog, [dialog, method, handler] {
+    GuardedStep(dialog, method, [dialog, handler] { (dialog->*handler)(); });
+  });
+}
+// The readable class name of an exception.
+std::string ClassName(const std::exception& e);
+
+inline const QString kDeleteQuestion =
+    QStringLiteral("Are you Sure You Want to Delete Selected Rows?");
+inline const QString kInvalidData =
+    QStringLiteral("Please, Make sure that you Enter Valid Data....");
+
+} // namespace curvedialogs
