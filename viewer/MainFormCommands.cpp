@@ -60,6 +60,7 @@ void TMainForm::SetupCommands() {
 
   connect(m_btnSend_Msg, &QToolButton::clicked, this, &TMainForm::btnSend_MsgClick);
   m_btnSetting->setEnabled(true);
+  m_btnSetting->setToolTip(QStringLiteral("Settings and Data Access"));
   connect(m_btnSetting, &QToolButton::clicked, this, &TMainForm::btnSettingClick);
   connect(m_btnMuteAlarm, &QToolButton::clicked, this, &TMainForm::btnMuteAlarmClick);
   connect(m_btnEditCurrentScreen, &QToolButton::clicked, this,

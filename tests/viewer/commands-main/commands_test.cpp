@@ -4,6 +4,7 @@
 
 #include "common/EpicDate.h"
 #include "controls/TimeTrack.h"
+#include "viewer/AboutBox.h"
 #include "viewer/FrmExport.h"
 #include "viewer/FrmSendMessage.h"
 #include "viewer/FrmSetting.h"
@@ -350,11 +351,18 @@ TEST_F(CommandsTest, AnotherSoundChosenWhileAnAlarmSoundsPlaysAtOnce) {
   EXPECT_EQ(players[1]->calls, QStringList({"open bell.mp3", "play"}));
 }
 
-TEST_F(CommandsTest, HelpSaysItIsNotInstalled) {
+TEST_F(CommandsTest, HelpSaysItIsNotInstalledAndAboutShowsTheBox) {
   main->btnHelpAndDocumentation()->click();
   ASSERT_EQ(prompter.MessageTexts(), QStringList({"Morwick help file is not installed."}));
   EXPECT_EQ(prompter.Records()[0].icon, platform::MsgIcon::Information);
   EXPECT_EQ(prompter.Records()[0].caption, "Morwick");
+  bool shown = false;
+  WhenShown<TAboutBox>([&](TAboutBox* box) {
+    shown = true;
+    box->btnOk->click();
+  });
+  main->btnAbout()->click();
+  EXPECT_TRUE(shown);
 }
 
 } // namespace
