@@ -16,8 +16,11 @@
 #include "viewer/HelperAppManager.h"
 #include "viewer/document/PrintJobWriter.h"
 #include "viewer/screen/MDIScreenForm.h"
+#include "platform/TimeUtil.h"
+#include "viewer/threads/ExportFileThread.h"
 #include "viewer/threads/Launchers.h"
 #include "viewer/threads/ServerClient.h"
+#include "viewer/threads/SubmitMessage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,6 +40,53 @@ void LogFailure(const char* method, const std::exception& e) {
   ErrorLog(QStringLiteral("MainForm"), QString::fromLatin1(method), QString::fromUtf8(e.what()),
            QString::fromStdString(ExceptionClassName(e)));
 }
+
+// The export dialogs and the message window run their request on the data
+// threads; the window owns each thread, which joins when the dialog lets go.
+class ExportOnThread : public TExportJob {
+public:
+  ExportOnThread(Session& session, const ExportRequest& r) {
+    auto job = std::make_unique<TExportFileThread>(session, r.Csv, r.WellID, r.WellboreID,
+                                                   r.CurveText, r.ByDepth);
+    if (r.ByDepth) {
+      job->DepthFrom = r.StartDepth;
+      job->DepthEnd = r.EndDepth;
+    } else {
+      job->DateFrom = r.StartTime;
+      job->DateEnd = r.EndTime;
+      // The offset of the chosen moment, not of today (another side of a
+      // daylight-saving change).
+      job->TimeZoneOffset = platform::TimeZoneOffsetAt(r.StartTime);
+    }
+    job->Interval = r.Interval;
+    m_done = job->Done;
+    m_job = job.get();
+    m_thread = StartJob(std::move(job));
+  }
+  bool Done() const override { return m_done->load(); }
+  QByteArray ResultText() const override { return m_job->ReplyText; }
+
+private:
+  std::shared_ptr<std::atomic<bool>> m_done;
+  TExportFileThread* m_job = nullptr;  // owned by m_thread
+  std::unique_ptr<platform::TThread> m_thread;
+};
+
+class MessageOnThread : public TMessageSubmission {
+public:
+  MessageOnThread(Session& session, const QString& well, const QString& wellbore,
+                  const QString& stamp, const QString& text) {
+    auto job = std::make_unique<SubmitMessage>(session, well, wellbore, stamp, text);
+    m_job = job.get();
+    m_thread = StartJob(std::move(job));
+  }
+  bool Done() const override { return m_job->IsDone(); }
+  bool Sent() const override { return m_job->Sent(); }
+
+private:
+  SubmitMessage* m_job = nullptr;  // owned by m_thread
+  std::unique_ptr<platform::TThread> m_thread;
+};
 } // namespace
 
 void TMainForm::SetupCommands() {
@@ -83,6 +133,13 @@ void TMainForm::SetupCommands() {
     };
   }
   QuitApplication = [] { QCoreApplication::exit(0); };
+  ExportRunner = [this](const ExportRequest& r) -> std::unique_ptr<TExportJob> {
+    return std::make_unique<ExportOnThread>(m_session, r);
+  };
+  MessageSubmitter = [this](const QString& well, const QString& wellbore, const QString& stamp,
+                            const QString& text) -> std::unique_ptr<TMessageSubmission> {
+    return std::make_unique<MessageOnThread>(m_session, well, wellbore, stamp, text);
+  };
 }
 
 // ---- print -------------------------------------------------------------------
