@@ -6,7 +6,6 @@
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "platform/Thread.h"
-#include "viewer/AboutBox.h"
 #include "viewer/AppTerminate.h"
 #include "viewer/FrmLoading.h"
 #include "viewer/HelperAppManager.h"
@@ -133,6 +132,7 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
   }
   m_session.TimeZoneOffset = CurrentTimeZoneOffset();
   SetupScreenCommands();
+  SetupCommands();
 }
 
 void TMainForm::createToolBar() {
@@ -149,10 +149,6 @@ void TMainForm::createToolBar() {
   m_btnPrint = Command(m_ToolBar, "btnPrint", "Print", "Print", false);
   m_btnExportTo = Command(m_ToolBar, "btnExportTo", "Export", "Export", false);
   m_btnSend_Msg = Command(m_ToolBar, "btnSend_Msg", "Message", "Send Message", false);
-  // No window behind these yet: they stay disabled where a wellbore choice
-  // would enable them, rather than offer a command that does nothing.
-  m_btnExportTo->setProperty("noWindowYet", true);
-  m_btnSend_Msg->setProperty("noWindowYet", true);
   m_btnSetting = Command(m_ToolBar, "btnSetting", "Settings", "Settings", false);
   m_ToolBar->addSeparator();
   m_btnMuteAlarm = Command(m_ToolBar, "btnMuteAlarm", "Mute", "Mute alarm sound", true);
@@ -163,11 +159,6 @@ void TMainForm::createToolBar() {
   connect(m_btnFullScreen, &QToolButton::clicked, this, &TMainForm::btnFullScreenClick);
   connect(m_btnAbout, &QToolButton::clicked, this, &TMainForm::btnAboutClick);
   connect(m_btnExit, &QToolButton::clicked, this, &TMainForm::btnExitClick);
-  connect(m_btnMuteAlarm, &QToolButton::toggled, this, [this](bool on) {
-    m_AlarmMuted = on;
-    if (on && m_AlarmSound)
-      m_AlarmSound->Stop();
-  });
 }
 
 void TMainForm::createTopPanel() {
@@ -372,11 +363,6 @@ void TMainForm::btnFullScreenClick() {
     showFullScreen();
   else
     showMaximized();
-}
-
-void TMainForm::btnAboutClick() {
-  TAboutBox box(this);
-  box.exec();
 }
 
 // ---- Well and wellbore choice -------------------------------------------
@@ -660,6 +646,6 @@ void TMainForm::txtWellboreChange() {
     m_LoadingForm = nullptr;
     HelperAppManager::ShowCommunicationError();
   }
-  for (QToolButton* b : {m_btnSend_Msg, m_btnExportTo})
-    b->setEnabled(!b->property("noWindowYet").toBool());
+  m_btnSend_Msg->setEnabled(true);
+  m_btnExportTo->setEnabled(true);
 }

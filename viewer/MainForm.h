@@ -3,6 +3,8 @@
 // the screen windows, the toolbar and the top panel.
 #include "localdb/LocalTables.h"
 #include "viewer/AlarmPlayer.h"
+#include "viewer/FrmExport.h"
+#include "viewer/FrmSendMessage.h"
 #include "viewer/ScreenConfig.h"
 #include "viewer/WellChoice.h"
 #include "viewer/threads/Session.h"
@@ -12,6 +14,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -23,6 +26,7 @@ class QMdiArea;
 class QMenu;
 class QProgressBar;
 class TPageScroller;
+class QPushButton;
 class QTimer;
 class QToolBar;
 class QToolButton;
@@ -38,6 +42,9 @@ class TThread;
 class TServerClient;
 namespace pugi {
 class xml_node;
+}
+namespace launchers {
+struct LaunchState;
 }
 
 using localdb::StandardValue_Struct;
@@ -55,7 +62,6 @@ public:
   void FormShow();
   void LoadTimerTimer();
   void btnFullScreenClick();
-  void btnAboutClick();
 
   // Well and wellbore choice. The loaders append to the session lists
   // (callers empty them first when they want a fresh list) and throw
@@ -218,6 +224,39 @@ public:
   QToolButton* btnExit() const { return m_btnExit; }
   QTimer* LoadTimer() const { return m_LoadTimer; }
 
+  // Print, edit, export, message, settings, alarm sound, help and about
+  // (MainFormCommands.cpp).
+  void btnPrintClick();
+  void GraphListPopUpMenuPopup();
+  void PrintGraphItemClick(QAction* item);
+  void btnEditCurrentScreenClick();
+  void TimeExport_menuItemClick(QObject* sender);
+  void btnSend_MsgClick();
+  void btnSettingClick();
+  void Alarm_Sound_mediaNotify();
+  void btnMuteAlarmClick();
+  void btnHelpAndDocumentationClick();
+  void btnAboutClick();
+  QMenu* GraphListPopUpMenu() const { return m_GraphListPopUpMenu; }
+  QMenu* Export_PopUpMenu() const { return m_Export_PopUpMenu; }
+  QAction* TimeExport_menuItem() const { return m_TimeExport_menuItem; }
+  QAction* DepthExport_menuItem() const { return m_DepthExport_menuItem; }
+  QPushButton* btnHelpAndDocumentation() const { return m_btnHelpAndDocumentation; }
+  // Whether any screen window has a value outside its alarm limits.
+  bool AnyAlarmActive() const;
+  // Set when the settings end the program after removing saved screens:
+  // the program then ends without the exit question and without writing
+  // the saved screens again.
+  bool QuitWithoutSaving() const { return m_QuitWithoutSaving; }
+  // How the dialogs start one export and one message; the export and
+  // message threads unless replaced.
+  ExportRunnerFn ExportRunner;
+  MessageSubmitterFn MessageSubmitter;
+  // Ends the event loops without closing windows (replaced by tests).
+  std::function<void()> QuitApplication;
+  // The last program started by print or edit.
+  std::shared_ptr<const launchers::LaunchState> LastLaunch() const { return m_LastLaunch; }
+
 protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -302,6 +341,16 @@ private:
   void SelectWindowWell(TMDIForm* w);
 
   void SetupScreenCommands();
+  void SetupCommands();
+  QMenu* m_GraphListPopUpMenu = nullptr;
+  QMenu* m_Export_PopUpMenu = nullptr;
+  QAction* m_TimeExport_menuItem = nullptr;
+  QAction* m_DepthExport_menuItem = nullptr;
+  QPushButton* m_btnHelpAndDocumentation = nullptr;
+  QString m_AlarmPlayerFile;     // the file the alarm player was opened with
+  bool m_AlarmPlayEnded = false; // the player's last play ran to its end
+  bool m_QuitWithoutSaving = false;
+  std::shared_ptr<const launchers::LaunchState> m_LastLaunch;
   TMDIForm* CreateScreenWindow(const QString& path);
   void RebuildScreenWindow(TMDIForm* window);
   std::unique_ptr<screen::ScreenHost> m_screenHost;

@@ -358,8 +358,9 @@ void TMainForm::ToolBarTimerTimer() {
 }
 
 bool TMainForm::FormCloseQuery() {
-  // A program told to end (signal, session end) does not ask.
-  if (!apptermination::Requested() &&
+  // A program told to end (signal, session end, the settings after removing
+  // saved screens) does not ask.
+  if (!apptermination::Requested() && !m_QuitWithoutSaving &&
       !platform::AskYesNo(this, QStringLiteral("Morwick"),
                           QStringLiteral("Are you Sure You Want to exit?")))
     return false;
@@ -372,7 +373,13 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     return;
   }
   // The session is saved, then the screen windows stop their threads while
-  // the session is still whole.
-  FormClose();
+  // the session is still whole. After the settings removed saved screens
+  // the file they rewrote stays as it is.
+  if (m_QuitWithoutSaving) {
+    for (TMDIForm* w : ScreenWindows())
+      CloseScreenWindow(w);
+  } else {
+    FormClose();
+  }
   event->accept();
 }

@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -181,7 +183,7 @@ TEST(SimExport, CsvAndLasForADepthAndATimeRange) {
   time[3].second = "las";
   p = s.Ask("ExportDate_TimeRequest.txt", time, ExportPage());
   ASSERT_EQ(p.status, 200);
-  for (const char* part : {"~Version", "~Well", "~Curve", " ROPA.m/h", " GASA.%", "~A\r\n2026-06-09 11:00:00\t"})
+  for (const char* part : {"~Version", "~Well", "~Curve", " ROPA.m/h", " GASA.%", "~A\r\n1780999200\t"})
     EXPECT_NE(p.body.find(part), std::string::npos) << part;
 
   const auto ex = s.server.Exchanges();
@@ -189,6 +191,85 @@ TEST(SimExport, CsvAndLasForADepthAndATimeRange) {
   EXPECT_EQ(ex.back().values.at("Curves"), "ROPA,GASA,NOPE");
   EXPECT_EQ(ex.back().values.at("Time_Zone"), "3600");
   EXPECT_EQ(ex.back().page, "/Tolvane/Sorvex");
+}
+
+// The LAS header of an export: STRT, STOP and STEP as numbers in the index
+// unit, agreeing with the rows; a range without rows still has numbers.
+TEST(SimExport, LasStartStopAndStepAgreeWithTheRows) {
+  Session s(Options());
+  ASSERT_TRUE(s.ok);
+  const Replacements common = {{"@wellId", "W-001"}, {"@WellboreID", "WB-001-1"}, {"@Curves", "<ROPA/>\n<DATETIME/>\n"},
+                               {"@ExportType", "las"}};
+  struct Case {
+    const char* name;
+    bool byDepth;
+    const char* from;
+    const char* to;
+    const char* interval;
+    const char* unit;
+    double step;
+    size_t rows;
+  } cases[] = {
+      {"depth every 0.5 m", true, "500", "510", "5", "m", 0.5, 21},
+      {"depth every 0.1 m", true, "500", "501", "1", "m", 0.1, 11},
+      {"depth every 2.3 m", true, "500", "510", "23", "m", 2.3, 5},
+      {"depth below the hole", true, "90000", "90010", "5", "m", 0.5, 0},
+      {"time every minute", false, "2026-06-09 10:00:00", "2026-06-09 10:59:59", "60", "s", 60, 60},
+      {"time before the spud", false, "2001-01-01 00:00:00", "2001-01-01 01:00:00", "60", "s", 60, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Replacements r = common;
+    if (c.byDepth)
+      r.insert(r.end(), {{"@Depth_From", c.from}, {"@Depth_End", c.to}, {"@Interval", c.interval}});
+    else
+      r.insert(r.end(), {{"@Date_From", c.from}, {"@Date_End", c.to}, {"@Time_Zone", "3600"}, {"@Interval", c.interval}});
+    const Posted p = s.Ask(c.byDepth ? "ExportDate_DepthRequest.txt" : "ExportDate_TimeRequest.txt", r, ExportPage());
+    ASSERT_EQ(p.status, 200);
+    std::map<std::string, double> header;
+    std::vector<std::vector<double>> rows;
+    bool data = false;
+    for (size_t a = 0, b; (b = p.body.find("\r\n", a)) != std::string::npos; a = b + 2) {
+      const std::string line = p.body.substr(a, b - a);
+      std::smatch m;
+      if (line == "~A") {
+        data = true;
+      } else if (data) {
+        std::vector<double> row;
+        for (size_t x = 0, y; x <= line.size(); x = y + 1) {
+          y = std::min(line.find('\t', x), line.size());
+          const std::string field = line.substr(x, y - x);
+          double v = 0;
+          const auto res = std::from_chars(field.data(), field.data() + field.size(), v);
+          EXPECT_TRUE(res.ec == std::errc() && res.ptr == field.data() + field.size() && !field.empty())
+              << "not a number: " << line;
+          row.push_back(v);
+        }
+        rows.push_back(row);
+      } else if (std::regex_match(line, m, std::regex(R"( (STRT|STOP|STEP)\.(\w*) +(\S+) : \w+)"))) {
+        EXPECT_EQ(m[2].str(), c.unit) << line;
+        const std::string text = m[3].str();
+        double v = 0;
+        const auto res = std::from_chars(text.data(), text.data() + text.size(), v);
+        EXPECT_TRUE(res.ec == std::errc() && res.ptr == text.data() + text.size()) << line;
+        header[m[1].str()] = v;
+      }
+    }
+    ASSERT_EQ(header.size(), 3u) << p.body.substr(0, 400);
+    EXPECT_DOUBLE_EQ(header["STEP"], c.step);
+    ASSERT_EQ(rows.size(), c.rows);
+    if (rows.empty()) {
+      EXPECT_EQ(header["STRT"], header["STOP"]);
+      continue;
+    }
+    EXPECT_DOUBLE_EQ(rows.front()[0], header["STRT"]);
+    EXPECT_DOUBLE_EQ(rows.back()[0], header["STOP"]);
+    for (size_t i = 1; i < rows.size(); ++i)
+      EXPECT_NEAR(rows[i][0] - rows[i - 1][0], c.step, 1e-9) << i;
+    // A time curve is a number too: the row's own time.
+    if (!c.byDepth)
+      EXPECT_EQ(rows.front()[2], rows.front()[0]);
+  }
 }
 
 TEST(SimTls, ServesHttpsWithACertificateForLocalhost) {

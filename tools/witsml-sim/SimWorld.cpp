@@ -633,8 +633,10 @@ SimServer::Reply SimWorld::Export(const ParsedRequest& r, int64_t now, bool byDe
   const std::vector<std::string> curves(r.curves.begin(), r.curves.begin() + std::min<size_t>(r.curves.size(), 200));
   const int64_t kMaxRows = std::min<int64_t>(1000000, 5000000 / static_cast<int64_t>(std::max<size_t>(1, curves.size())));
 
-  std::vector<std::string> index;
+  std::vector<std::string> index, lasIndex;
   std::vector<std::vector<std::string>> rows;
+  // The LAS header's step and, for a range without rows, its start and stop.
+  std::string lasStep, lasStart;
   if (byDepth) {
     const double step = std::max(1, platform::LeadingInt(v.at("Interval"))) / 10.0;
     const double top = std::max(DepthOf(v.at("Depth_From"), w.SpudDepth()), w.SpudDepth());
@@ -642,9 +644,12 @@ SimServer::Reply SimWorld::Export(const ParsedRequest& r, int64_t now, bool byDe
     const int64_t tenths = static_cast<int64_t>(std::llround(step * 10));
     const int64_t k0 = static_cast<int64_t>(std::ceil(top * 10.0 - 1e-9));
     const int64_t k1 = static_cast<int64_t>(std::floor(bottom * 10.0 + 1e-9));
+    lasStep = FixedText(static_cast<double>(tenths) / 10.0, 1);
+    lasStart = FixedText(static_cast<double>(k0) / 10.0, 1);
     for (int64_t k = k0; k <= k1 && static_cast<int64_t>(rows.size()) < kMaxRows; k += tenths) {
       const double d = static_cast<double>(k) / 10.0;
       index.push_back(FixedText(d, 1));
+      lasIndex.push_back(index.back());
       std::vector<std::string> row;
       for (const std::string& c : curves) {
         const int dc = DepthCurveIndexByStandard(c);
@@ -653,7 +658,8 @@ SimServer::Reply SimWorld::Export(const ParsedRequest& r, int64_t now, bool byDe
         } else {
           const int ch = ChannelIndexByStandard(c);
           const auto t = w.TimeAtDepth(d, now);
-          row.push_back(ch >= 0 && t ? w.ValueText(ch, *t) : "-9999");
+          // LAS data are numbers: a time is its epoch seconds there.
+          row.push_back(ch < 0 || !t ? "-9999" : las && c == "DATETIME" ? std::to_string(*t) : w.ValueText(ch, *t));
         }
       }
       rows.push_back(std::move(row));
@@ -662,13 +668,20 @@ SimServer::Reply SimWorld::Export(const ParsedRequest& r, int64_t now, bool byDe
     const int64_t step = std::max(1, platform::LeadingInt(v.at("Interval")));
     const int64_t from = std::max(TimeOf(v.at("Date_From")), w.Spud());
     const int64_t to = std::min(TimeOf(v.at("Date_End")), now);
+    lasStep = std::to_string(step);
+    lasStart = std::to_string(from);
     for (int64_t t = from; t <= to && static_cast<int64_t>(rows.size()) < kMaxRows; t += step) {
-      // Export files are for people: times in the requester's zone.
+      // Export files are for people: CSV times in the requester's zone. LAS
+      // data are numbers: the index and times are epoch seconds there.
       index.push_back(UtcText(t + tz, true));
+      lasIndex.push_back(std::to_string(t));
       std::vector<std::string> row;
       for (const std::string& c : curves) {
         const int ch = ChannelIndexByStandard(c);
-        row.push_back(ch < 0 ? "-9999" : std::string(c) == "DATETIME" ? UtcText(t + tz, true) : w.ValueText(ch, t));
+        row.push_back(ch < 0             ? "-9999"
+                      : c != "DATETIME" ? w.ValueText(ch, t)
+                      : las             ? std::to_string(t)
+                                        : UtcText(t + tz, true));
       }
       rows.push_back(std::move(row));
     }
@@ -696,16 +709,18 @@ SimServer::Reply SimWorld::Export(const ParsedRequest& r, int64_t now, bool byDe
   }
   s = "~Version Information\r\n VERS.   2.0 : CWLS LOG ASCII STANDARD - VERSION 2.0\r\n"
       " WRAP.   NO : ONE LINE PER INDEX STEP\r\n~Well Information\r\n";
-  s += " STRT." + std::string(byDepth ? "m " : " ") + (index.empty() ? "" : index.front()) + " : START\r\n";
-  s += " STOP." + std::string(byDepth ? "m " : " ") + (index.empty() ? "" : index.back()) + " : STOP\r\n";
-  s += " STEP." + std::string(byDepth ? "m " : "s ") + v.at("Interval") + (byDepth ? " (tenths)" : "") + " : STEP\r\n";
+  // Start, stop and step in the index unit, as the rows have them.
+  const std::string unit = byDepth ? "m " : "s ";
+  s += " STRT." + unit + (lasIndex.empty() ? lasStart : lasIndex.front()) + " : START\r\n";
+  s += " STOP." + unit + (lasIndex.empty() ? lasStart : lasIndex.back()) + " : STOP\r\n";
+  s += " STEP." + unit + lasStep + " : STEP\r\n";
   s += " NULL.  -9999 : NULL VALUE\r\n WELL.  " + wb->wellName + " : WELL\r\n WBOR.  " + wb->name +
        " : WELLBORE\r\n~Curve Information\r\n";
-  s += byDepth ? " DEPT.m : Measured depth\r\n" : " DATETIME. : Date and time\r\n";
+  s += byDepth ? " DEPT.m : Measured depth\r\n" : " TIME.s : Seconds since 1970-01-01 00:00:00 UTC\r\n";
   for (const std::string& c : curves) s += " " + c + "." + unitOf(c) + " : " + c + "\r\n";
   s += "~A\r\n";
   for (size_t i = 0; i < rows.size(); ++i) {
-    s += index[i];
+    s += lasIndex[i];
     for (const std::string& f : rows[i]) s += "\t" + f;
     s += "\r\n";
   }

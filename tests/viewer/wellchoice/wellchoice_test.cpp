@@ -368,9 +368,9 @@ TEST_F(WellChoiceTest, ChoosingAWellboreDownloadsAndSavesItsMapping) {
   EXPECT_EQ(watch.disabled, 1);
   EXPECT_TRUE(main->isEnabled());
   EXPECT_EQ(main->LoadingForm(), nullptr);
-  // Message and Export have no window yet: a wellbore leaves them disabled.
-  EXPECT_FALSE(main->btnSend_Msg()->isEnabled());
-  EXPECT_FALSE(main->btnExportTo()->isEnabled());
+  // A chosen wellbore can be exported and written to.
+  EXPECT_TRUE(main->btnSend_Msg()->isEnabled());
+  EXPECT_TRUE(main->btnExportTo()->isEnabled());
   EXPECT_EQ(main->MappingThreadsRunning(), 0);
   // Log: one list, two headers, two curve lists; real time: one object, one
   // header, one group list, two channel lists.

@@ -1,0 +1,158 @@
+#pragma once
+// The main window with a recording alarm player, a scripted prompter, fake
+// programs in its folder and helpers that act on the modal dialogs its
+// commands open.
+#include "localdb/LocalTables.h"
+#include "platform/Paths.h"
+#include "platform/Prompter.h"
+#include "support/TestEnv.h"
+#include "viewer/AlarmPlayer.h"
+#include "viewer/AppTerminate.h"
+#include "viewer/MainForm.h"
+#include "viewer/screen/MDIScreenForm.h"
+#include "viewer/threads/Launchers.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QTimer>
+
+// Records what the main window asks of its sound; a play ends when the
+// test says so.
+class RecordingPlayer : public AlarmPlayer {
+public:
+  struct Log {
+    QStringList calls;  // "open <file>", "play", "stop"
+    bool playing = false;
+  };
+  explicit RecordingPlayer(std::shared_ptr<Log> log) : m_log(std::move(log)) {}
+  bool Open(const QString& file) override {
+    m_log->calls << "open " + QFileInfo(file).fileName();
+    return QFile::exists(file);
+  }
+  void Play() override {
+    m_log->calls << "play";
+    m_log->playing = true;
+  }
+  void Stop() override {
+    m_log->calls << "stop";
+    m_log->playing = false;
+  }
+  bool IsPlaying() const override { return m_log->playing; }
+  // The play runs to its end.
+  void End() {
+    m_log->playing = false;
+    if (OnFinished)
+      OnFinished();
+  }
+
+private:
+  std::shared_ptr<Log> m_log;
+};
+
+inline bool WaitUntil(const std::function<bool()>& done, int ms = 10000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms)
+      return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(2);
+  }
+  return true;
+}
+
+class CommandsTest : public MorwickTest {
+protected:
+  void SetUp() override {
+    MorwickTest::SetUp();
+    InstallProgramData();
+    apptermination::ResetForTests();
+    SetAlarmPlayerFactory([this] {
+      auto p = std::make_unique<RecordingPlayer>(players.emplace_back(std::make_shared<RecordingPlayer::Log>()));
+      if (!mainPlayer)
+        mainPlayer = p.get();
+      return p;
+    });
+    platform::SetPrompter(&prompter);
+    main = std::make_unique<TMainForm>();
+    main->session().SetXMLRequestsPath(ProgramFolder() + "/XMLRequests/");
+    main->session().SetUserName("ann");
+    main->QuitApplication = [this] { ++quits; };
+    main->resize(1600, 900);
+    main->show();
+    main->LoadTimer()->stop();
+    QCoreApplication::processEvents();
+  }
+  void TearDown() override {
+    main.reset();
+    platform::SetPrompter(nullptr);
+    SetAlarmPlayerFactory(nullptr);
+    localdb::CloseThreadDatabase();
+    apptermination::ResetForTests();
+    MorwickTest::TearDown();
+  }
+  void ChooseWell(const QString& well, const QString& wellbore) {
+    main->txtWell()->clear();
+    main->txtWell()->addItem("Well " + well, well);
+    main->txtWell()->setCurrentIndex(0);
+    main->txtWellbore()->clear();
+    main->txtWellbore()->addItem("Wellbore " + wellbore, QStringList{wellbore, well});
+    main->txtWellbore()->setCurrentIndex(0);
+    localdb::LogMappingRow log;
+    log.WitsmlWellID = well;
+    log.WitsmlWellboreID = wellbore;
+    log.StandardValueID = "HKLA";
+    localdb::InsertLogMapping(localdb::LogIndex::Depth, log);
+    localdb::InsertLogMapping(localdb::LogIndex::Time, log);
+    localdb::RealtimeMappingRow rt;
+    rt.WitsmlWellID = well;
+    rt.WitsmlWellboreID = wellbore;
+    rt.StandardValueID = "HKLA";
+    localdb::InsertRealtimeMapping(rt);
+    main->txtWellboreChange();
+  }
+  TMDIForm* Open(const QString& path) {
+    prompter.PushPath(path);
+    main->btnOpenClick();
+    return main->ActiveScreen();
+  }
+  QString Sample(const QString& name) const { return ProgramFolder() + "/Screens/" + name; }
+  // A stand-in program that writes its arguments, one a line, beside itself.
+  void FakeProgram(const QString& name) {
+    const QString path = platform::JoinPath(ProgramFolder(), name);
+    ASSERT_TRUE(testenv::WriteTextFile(
+        path, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n"));
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  }
+  QString Recorded(const QString& name) const {
+    return testenv::ReadTextFile(platform::JoinPath(ProgramFolder(), name + ".args"));
+  }
+  bool LastLaunchEnded() {
+    auto s = main->LastLaunch();
+    return s && WaitUntil([&] { return s->Ended.load(); });
+  }
+  // Runs act on the first modal dialog of class D once it is shown; the
+  // command that opens it runs after this call.
+  template <class D> void WhenShown(std::function<void(D*)> act) {
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+      if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
+        poll->stop();
+        poll->deleteLater();
+        act(d);
+      }
+    });
+    poll->start();
+  }
+
+  platform::ScriptedPrompter prompter;
+  std::vector<std::shared_ptr<RecordingPlayer::Log>> players;
+  RecordingPlayer* mainPlayer = nullptr;
+  std::unique_ptr<TMainForm> main;
+  int quits = 0;
+};

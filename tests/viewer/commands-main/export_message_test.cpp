@@ -1,0 +1,187 @@
+// The export and message commands end to end: the dialogs' requests go out
+// on the data threads to witsml-sim, the export is saved and read back.
+#include "CommandsRig.h"
+
+#include "platform/TimeUtil.h"
+#include "tools/witsml-sim/SimServer.h"
+#include "viewer/FrmExport.h"
+#include "viewer/FrmSendMessage.h"
+#include "viewer/Login.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimeEdit>
+#include <QToolButton>
+
+#include <charconv>
+#include <map>
+
+namespace {
+
+constexpr int64_t kNow = 1781006400;  // 2026-06-09 12:00:00 UTC
+
+class CommandsOnSim : public CommandsTest {
+protected:
+  void SetUp() override {
+    CommandsTest::SetUp();
+    witsml::SimOptions o;
+    o.users = {{"driller", "s3cret"}};
+    o.fixedClock = kNow;
+    server = std::make_unique<witsml::SimServer>(o);
+    ASSERT_TRUE(server->Start()) << server->LastError();
+    localdb::SaveServerURL(QString::fromStdString(server->Url()));
+    TLogin login(main.get(), main->session());
+    login.txtUserName->setText("driller");
+    login.txtPassword->setText("s3cret");
+    login.btnOkClick();
+    ASSERT_TRUE(login.LoginDone);
+    main->session().SetUserName("driller");
+    main->session().SetPassword("s3cret");
+    main->session().SetServerURL(QString::fromStdString(server->Url()));
+    main->session().SetToken(login.Token);
+    // The simulator serves plain http; its export page is the endpoint.
+    main->session().SetExportEndpointURL(QString::fromStdString(server->ExportUrl()));
+    ChooseWell("W-001", "WB-001-1");
+    server->ClearExchanges();
+    prompter.Clear();
+  }
+  void TearDown() override {
+    main.reset();
+    server.reset();
+    CommandsTest::TearDown();
+  }
+  std::unique_ptr<witsml::SimServer> server;
+};
+
+QByteArray ReadBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+double Number(const QByteArray& text, bool* ok) {
+  double v = 0;
+  const auto r = std::from_chars(text.constData(), text.constData() + text.size(), v);
+  *ok = r.ec == std::errc() && r.ptr == text.constData() + text.size() && !text.isEmpty();
+  return v;
+}
+
+TEST_F(CommandsOnSim, ASavedLasExportByDepthReadsBackWithItsRows) {
+  const QString chosen = TempPath("exports") + "/well one";
+  QDir().mkpath(TempPath("exports"));
+  QStringList opened;
+  WhenShown<Tfrm_ExportDepth>([&](Tfrm_ExportDepth* d) {
+    d->OpenFile = [&](const QString& p) { opened << p; };
+    for (const char* v : {"Rate of Penetration", "Hook Load"}) {
+      d->btn_AddCurveClick();
+      d->SetRowValue(d->RowCount() - 1, QString::fromLatin1(v));
+    }
+    d->txtStartDepth->setValue(500);
+    d->txtEndDepth->setValue(510);
+    d->txtInterval->setValue(0.5);
+    d->txtExportas->setCurrentIndex(1);
+    prompter.PushPath(chosen);
+    d->btnOk->click();
+  });
+  main->DepthExport_menuItem()->trigger();
+
+  const QString saved = chosen + ".LAS";
+  ASSERT_EQ(opened, QStringList({saved})) << prompter.MessageTexts().join('|').toStdString();
+  const auto ex = server->Exchanges();
+  ASSERT_FALSE(ex.empty());
+  EXPECT_EQ(ex.back().kind, witsml::RequestKind::ExportByDepth);
+  EXPECT_EQ(ex.back().page, "/Tolvane/Sorvex");
+  EXPECT_EQ(ex.back().values.at("Interval"), "5");
+
+  // Read back: LAS 2.0, every line ended by CR LF, the header's range and
+  // step those of the rows.
+  const QByteArray bytes = ReadBytes(saved);
+  ASSERT_FALSE(bytes.isEmpty());
+  EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
+  const QList<QByteArray> lines = bytes.split('\n');
+  std::map<QByteArray, double> header;
+  std::vector<double> index;
+  bool data = false, ok = false;
+  for (QByteArray line : lines) {
+    line = line.trimmed();
+    if (line.startsWith("VERS."))
+      EXPECT_TRUE(line.startsWith("VERS.   2.0 ")) << line.toStdString();
+    if (line == "~A") {
+      data = true;
+    } else if (data && !line.isEmpty()) {
+      const QList<QByteArray> fields = line.split('\t');
+      ASSERT_EQ(fields.size(), 3) << line.toStdString();
+      for (const QByteArray& f : fields) {
+        Number(f, &ok);
+        EXPECT_TRUE(ok) << line.toStdString();
+      }
+      index.push_back(Number(fields[0], &ok));
+    } else {
+      for (const char* key : {"STRT", "STOP", "STEP"})
+        if (line.startsWith(QByteArray(key) + ".m ")) {
+          header[key] = Number(line.mid(7, line.indexOf(" :") - 7).trimmed(), &ok);
+          EXPECT_TRUE(ok) << line.toStdString();
+        }
+    }
+  }
+  ASSERT_EQ(header.size(), 3u);
+  ASSERT_EQ(index.size(), 21u);
+  EXPECT_DOUBLE_EQ(header["STRT"], 500.0);
+  EXPECT_DOUBLE_EQ(header["STOP"], 510.0);
+  EXPECT_DOUBLE_EQ(header["STEP"], 0.5);
+  EXPECT_DOUBLE_EQ(index.front(), header["STRT"]);
+  EXPECT_DOUBLE_EQ(index.back(), header["STOP"]);
+  // The curve list is kept for the next export.
+  EXPECT_TRUE(QFile::exists(DataFolder() + "/DepthExpCurves_driller.exp"));
+}
+
+TEST_F(CommandsOnSim, AnExportByTimeSendsTheChosenMomentsZone) {
+  const QString chosen = TempPath("by time.csv");
+  WhenShown<Tfrm_ExportTime>([&](Tfrm_ExportTime* d) {
+    d->OpenFile = [](const QString&) {};
+    d->Today = [] { return QDate(2026, 6, 9); };
+    d->btn_AddCurveClick();
+    d->SetRowValue(0, "Rate of Penetration");
+    d->txtStartDate->setDate(QDate(2026, 6, 9));
+    d->txtStartTime->setTime(QTime(10, 0));
+    d->txtEndDate->setDate(QDate(2026, 6, 9));
+    d->txtEndTime->setTime(QTime(10, 10));
+    d->txtInterval->setValue(60);
+    prompter.PushPath(chosen);
+    d->btnOk->click();
+  });
+  main->TimeExport_menuItem()->trigger();
+  const auto ex = server->Exchanges();
+  ASSERT_FALSE(ex.empty());
+  EXPECT_EQ(ex.back().kind, witsml::RequestKind::ExportByTime);
+  const int64_t start = Tfrm_ExportTime::LocalToUtc(QDate(2026, 6, 9), QTime(10, 0));
+  EXPECT_EQ(ex.back().values.at("Time_Zone"), std::to_string(platform::TimeZoneOffsetAt(start)));
+  const QByteArray bytes = ReadBytes(chosen);
+  EXPECT_TRUE(bytes.startsWith("DateTime,ROPA\r\n")) << bytes.left(80).toStdString();
+  EXPECT_EQ(bytes.count("\r\n"), 12);  // heading + 10:00 .. 10:10 every minute
+}
+
+TEST_F(CommandsOnSim, AMessageIsSubmittedAndTheWindowCloses) {
+  int result = -1;
+  WhenShown<TFrmSendMessage>([&](TFrmSendMessage* d) {
+    d->txtMsg->setPlainText("Pump <2> & \"trip\"");
+    d->btnOk->click();
+    result = d->result();
+  });
+  main->btnSend_Msg()->click();
+  EXPECT_EQ(result, QDialog::Accepted);
+  EXPECT_TRUE(main->isEnabled());
+  const auto ex = server->Exchanges();
+  ASSERT_EQ(ex.size(), 2u);
+  EXPECT_EQ(ex[0].kind, witsml::RequestKind::SubmitMessage);
+  EXPECT_EQ(ex[1].kind, witsml::RequestKind::SubmitRealtimeMessage);
+  EXPECT_EQ(ex[0].values.at("Message"), "Pump <2> & \"trip\"");
+  EXPECT_EQ(ex[0].values.at("wellID"), "W-001");
+  EXPECT_TRUE(prompter.MessageTexts().isEmpty());
+}
+
+} // namespace
