@@ -176,6 +176,7 @@ void TMDIForm::DrawTimeGraph(ScreenObject* r, QWidget* parent) {
   const ObjectFont hf = r->Headerfont.value_or(viewer::DefaultObjectFont());
   header->SetHeaderBrushColor(r->headerColor, hf.Name, hf.size, hf.bold, false);
   header->SetLogarithmic(r->logarithmic);
+  WireHeaderDoubleClick(header);
   r->CurveCount = static_cast<int32_t>(r->Curves.size());
   for (const viewer::CurveObj& c : r->Curves)
     header->AddLine(c.id, c.CurveTitle, c.Color, c.min, c.max, c.LineThickness, c.HideCurve, c.Unit,
@@ -263,6 +264,7 @@ void TMDIForm::DrawDepthGraph(ScreenObject* r, QWidget* parent) {
                       c.Unit, c.AutomaticUnit, c.IsReversed, c.HideValues, c.HideQuarterValues,
                       c.Curve_Style);
     header->SetLogarithmic(r->logarithmic);
+    WireHeaderDoubleClick(header);
     header->show();
     r->HeaderControl = header;
 
