@@ -64,10 +64,10 @@ public:
     return out;
   }
   std::unique_ptr<screen::CurveEditDialog> MakeCurveDialog(QWidget* owner) const override {
-    return std::make_unique<CurveDialog>(owner, m->StandardValueList());
+    return MakeFormCurveDialog(owner, m->StandardValueList());
   }
   std::unique_ptr<screen::AlarmLimitDialog> MakeAlarmDialog(QWidget* owner) const override {
-    return std::make_unique<AlarmDialog>(owner);
+    return MakeFormAlarmDialog(owner);
   }
 
 private:
@@ -75,5 +75,14 @@ private:
 };
 
 } // namespace
+
+std::unique_ptr<screen::CurveEditDialog> MakeFormCurveDialog(
+    QWidget* owner, std::vector<localdb::StandardValue_Struct> standardValues) {
+  return std::make_unique<CurveDialog>(owner, std::move(standardValues));
+}
+
+std::unique_ptr<screen::AlarmLimitDialog> MakeFormAlarmDialog(QWidget* owner) {
+  return std::make_unique<AlarmDialog>(owner);
+}
 
 void InstallScreenCommandHost(TMainForm* main) { new MainCommandHost(main); }
