@@ -70,12 +70,14 @@ private:
     }
     if (m_animation)
       m_animation->hide();
-    QWidget* owner = m_memo ? m_memo->window() : nullptr;
+    const QPointer<QWidget> owner = m_memo ? m_memo->window() : nullptr;
+    // Nothing of this object is touched after this: the box may go while
+    // the message below is up.
+    deleteLater();
     // The text stays in the memo for another try.
     if (!sent)
       platform::GetPrompter().Message(owner, QString(), QStringLiteral("Message not Sent..."),
                                       platform::MsgIcon::None, platform::mbOK);
-    deleteLater();
   }
 
   QPointer<QPlainTextEdit> m_memo;
