@@ -9,6 +9,7 @@
 #include "platform/TimeUtil.h"
 #include "viewer/AppTerminate.h"
 #include "viewer/HelperAppManager.h"
+#include "viewer/ScreenCommandHost.h"
 #include "viewer/screen/MDIScreenForm.h"
 #include "viewer/screen/ScreenHost.h"
 
@@ -85,6 +86,7 @@ void TMainForm::SetRunPicture(bool running) { RunPicture(m_btnRun, running); }
 void TMainForm::SetupScreenCommands() {
   m_screenHost = std::make_unique<MainScreenHost>(this);
   screen::SetHost(m_screenHost.get());
+  InstallScreenCommandHost(this);
   m_ToolBarTimer = new QTimer(this);
   m_ToolBarTimer->setObjectName(QStringLiteral("ToolBarTimer"));
   m_ToolBarTimer->setInterval(3000);

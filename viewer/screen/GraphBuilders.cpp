@@ -203,6 +203,7 @@ void TMDIForm::DrawTimeGraph(ScreenObject* r, QWidget* parent) {
   TGraphicControl1* header = NewCurveHeader(*r, band, p, GraphChildName("GraphHeader", p, i),
                                             ScaledX(r->left), ScaledX(r->width),
                                             ScaledY(r->CurveSpace));
+  WireHeaderDoubleClick(header);
   TValuesPanel* values = NewValuesPanel(*r, content, GraphChildName("pnlValues", p, i));
 
   auto* track = new TGraphicControl2(content);
@@ -268,6 +269,7 @@ void TMDIForm::DrawDepthGraph(ScreenObject* r, QWidget* parent) {
     TGraphicControl1* header = NewCurveHeader(*r, band, p, GraphChildName("GraphHeader", p, i),
                                               ScaledX(r->left), ScaledX(r->width),
                                               ScaledY(r->CurveSpace));
+    WireHeaderDoubleClick(header);
     header->show();
     r->HeaderControl = header;
 

@@ -214,6 +214,7 @@ void TMDIForm::CreateMenus() {
     add(DTable_PopupMenu, nullptr, {"DTableCSVMenuItem", "Export To .CSV", -1, false});
     add(DTable_PopupMenu, nullptr, {"DTableLasMenuItem", "Export To .LAS", -1, false});
   }
+  WireMenuCommands();
 }
 
 QAction* TMDIForm::MenuItem(const QString& name) const {
@@ -331,6 +332,10 @@ bool TMDIForm::eventFilter(QObject* watched, QEvent* event) {
     while (control && !control->property("screenControl").toBool())
       control = control->parentWidget();
     DataTableMouseDown(control ? control : w, me->button(), me->globalPosition().toPoint());
+  } else if (role == QLatin1String("messages")) {
+    // The comment box's grid (the viewport's parent).
+    MessageGridMouseDown(w ? w->parentWidget() : nullptr, me->button(),
+                         me->globalPosition().toPoint());
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -529,27 +534,7 @@ void TMDIForm::GraphMouseLeave(QWidget* sender) {
     l->HideValues();
 }
 
-void TMDIForm::GraphMouseDown(QWidget* sender, Qt::MouseButton button, QPoint globalPos) {
-  m_menuControl = sender;
-  if (button == Qt::RightButton)
-    PopupMenu1->popup(globalPos);
-}
-
-void TMDIForm::ValueControlMouseDown(QWidget* sender, Qt::MouseButton button, QPoint globalPos) {
-  MenuTarget = nullptr;
-  for (const auto& r : ScreenObjects)
-    if (r->DisplayControl == sender)
-      MenuTarget = r.get();
-  m_menuControl = sender;
-  if (button == Qt::RightButton)
-    Precision_Menu->popup(globalPos);
-}
-
-void TMDIForm::DataTableMouseDown(QWidget* sender, Qt::MouseButton button, QPoint globalPos) {
-  m_menuControl = sender;
-  if (button == Qt::RightButton)
-    DTable_PopupMenu->popup(globalPos);
-}
+// GraphMouseDown, ValueControlMouseDown and DataTableMouseDown: ScreenMenus.cpp.
 
 QString TMDIForm::GraphChildName(const char* prefix, int graphScrollId, int objectId) {
   return QString::fromLatin1(prefix) + QString::number(graphScrollId) + QLatin1Char('_') +

@@ -4,6 +4,7 @@
 // and runs the timers that move thread results into the controls.
 #include "viewer/document/ScreenModel.h"
 #include "viewer/screen/ScreenFeeds.h"
+#include "platform/Color.h"
 
 #include <QImage>
 #include <QPointer>
@@ -200,6 +201,35 @@ public:
   // Name prefixes of the controls of a graph scroll.
   static QString GraphChildName(const char* prefix, int graphScrollId, int objectId);
 
+  // ---- commands of the menus, the curve header and the comment box --------
+  // (ScreenMenus.cpp, CurveEditing.cpp, GraphExport.cpp, CommentBox.cpp)
+  // The control each menu was last opened on.
+  QWidget* GraphMenuControl() const { return m_graphMenuControl; }
+  QWidget* TableMenuControl() const { return m_tableMenuControl; }
+  void MessageGridMouseDown(QWidget* grid, Qt::MouseButton button, QPoint globalPos);
+  void GraphAutoScrollTimerTimer();
+  void AutoScrollOn2MenuItemClick(QAction* item);
+  void Scale60MenuItemClick(QAction* item);
+  void DepthScale1MenuItemClick(QAction* item);
+  void GraphZoom1Click(QAction* item);
+  void prec_0Click(QAction* item);
+  void DTableOnAutoScrollMenuItemClick(QAction* item);
+  void EditCurves_MenuItemClick();
+  void GraphHeaderDblClick(QWidget* sender);
+  void AlarmOn_MenuItemClick(QAction* item);
+  void Setalarm_MenuItemClick();
+  void ExportToExcel_MenuItemClick();
+  void ExportToLAS_MenuItemClick();
+  void DTableCSVMenuItemClick();
+  void DTableLasMenuItemClick();
+  // The comment box: sends the memo's text; older messages when its grid
+  // is scrolled to the top; the colour of a grid row (false: unchanged).
+  void SendMessageClick(QWidget* sender);
+  void NextGrid1VerticalScroll(QWidget* grid, int position);
+  bool MessageGridCellColoring(QWidget* grid, int row, bool selected, TColor& color) const;
+  // Whether a history download (or its plotting) is running now.
+  bool HistoryDownloadRunning() const;
+
 protected:
   void closeEvent(QCloseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -226,7 +256,13 @@ private:
   QPointer<QWidget> m_backImage;
   // Hover fonts the lithology columns borrow; they outlive the columns.
   std::vector<std::unique_ptr<platform::TFont>> m_hintFonts;
-  QPointer<QWidget> m_menuControl;  // the control a menu was opened on
+  QPointer<QWidget> m_graphMenuControl;  // pop-up component of PopupMenu1
+  QPointer<QWidget> m_tableMenuControl;  // pop-up component of DTable_PopupMenu
+  void WireMenuCommands();
+  void WireCommentBox(viewer::ScreenObject* r, QWidget* grid, QWidget* send);
+  void WireHeaderDoubleClick(QWidget* header);
+  void EditGraphCurves(viewer::ScreenObject* g);
+  viewer::ScreenObject* CommentBoxRecord(const QWidget* sender) const;
   bool m_destroyed = false;
 };
 

@@ -403,7 +403,7 @@ void TMDIForm::DrawMessageBox(ScreenObject* r, QWidget* parent) {
   SetBackground(grid->viewport(), r->color);
   grid->setStyleSheet(QStringLiteral("QTableWidget { gridline-color: %1; }")
                           .arg(platform::TColorToQColor(r->color).name()));
-  grid->viewport()->setProperty("screenMouse", QStringLiteral("table"));
+  grid->viewport()->setProperty("screenMouse", QStringLiteral("messages"));
   r->AutoScroll = true;
   outer->addWidget(grid, 1);
 
@@ -471,6 +471,7 @@ void TMDIForm::DrawMessageBox(ScreenObject* r, QWidget* parent) {
     grid->resizeRowToContents(i);
   }
   grid->viewport()->installEventFilter(this);
+  WireCommentBox(r, grid, send);
   r->WindowTime = static_cast<int32_t>(StartTime);
   r->DisplayControl = box;
 }

@@ -1,0 +1,172 @@
+// The comment box against the simulated server: the message request as
+// sent, a refused message, closing the window during a send; the row
+// colours and the scroll back to older messages.
+#include "CommandsRig.h"
+
+#include "common/XmlRead.h"
+#include "tools/witsml-sim/SimServer.h"
+#include "viewer/threads/ServerClient.h"
+#include "viewer/threads/Session.h"
+
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+
+using witsml::FaultMode;
+using witsml::RequestKind;
+
+namespace {
+class CommentTest : public CommandsTest {
+protected:
+  void SetUp() override {
+    CommandsTest::SetUp();
+    witsml::SimOptions o;
+    o.users = {{"driller", "s3cret"}};
+    server = std::make_unique<witsml::SimServer>(o);
+    ASSERT_TRUE(server->Start()) << server->LastError();
+    session.SetXMLRequestsPath(ProgramFolder() + "/XMLRequests/");
+    session.SetServerURL(QString::fromStdString(server->Url()));
+    session.SetUserName("driller");
+    session.SetPassword("s3cret");
+    TServerClient client(session);
+    QString token;
+    client.Request(client.BuildRequest("LoginRequest.txt", {}), [&](const pugi::xml_node& root) {
+      xmlread::WalkDescendants(root, [&](const pugi::xml_node& n) {
+        if (xmlread::Named(n, "Token"))
+          token = xmlread::ElementText(n);
+      });
+    });
+    ASSERT_FALSE(token.isEmpty());
+    session.SetToken(token);
+    server->ClearExchanges();
+    commands.session = &session;
+    commands.now = 1781004645;  // 2026-06-09 11:30:45 UTC
+  }
+  void TearDown() override {
+    window.reset();
+    server.reset();
+    CommandsTest::TearDown();
+  }
+  TMDIForm* BuildForWell() {
+    Build();
+    window->WellID = "W-001";
+    window->WellboreID = "WB-001-1";
+    return window.get();
+  }
+  bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+  }
+
+  Session session;
+  std::unique_ptr<witsml::SimServer> server;
+};
+} // namespace
+
+TEST_F(CommentTest, SendingPostsTheMemoAsTypedWithTheUtcTimeAndEmptiesIt) {
+  BuildForWell();
+  auto* memo = Control<QPlainTextEdit>("Msgbox12");
+  auto* send = Control<QToolButton>("btnSendMessage12");
+  ASSERT_TRUE(memo && send);
+  memo->setPlainText("Kick <b>& check");
+  send->click();
+  EXPECT_FALSE(memo->isEnabled()) << "one message at a time";
+  ASSERT_TRUE(WaitFor([&] { return memo->isEnabled(); }));
+  EXPECT_TRUE(memo->toPlainText().isEmpty());
+  EXPECT_TRUE(prompter.MessageTexts().isEmpty());
+  const auto ex = server->Exchanges();
+  ASSERT_EQ(ex.size(), 2u);
+  for (const witsml::Exchange& e : ex) {
+    EXPECT_EQ(e.values.at("Message"), "Kick <b>& check");
+    EXPECT_EQ(e.values.at("time"), "2026-06-09 11:30:45");
+    EXPECT_EQ(e.values.at("wellID"), "W-001");
+    EXPECT_EQ(e.values.at("wellboreID"), "WB-001-1");
+  }
+  EXPECT_EQ(ex[0].kind, RequestKind::SubmitMessage);
+}
+
+TEST_F(CommentTest, AMessageTheServerRefusesStaysInTheMemoAndTheUserIsTold) {
+  BuildForWell();
+  window->WellboreID = "WB-none";  // the server answers a negative Result
+  auto* memo = Control<QPlainTextEdit>("Msgbox12");
+  memo->setPlainText("lost?");
+  Control<QToolButton>("btnSendMessage12")->click();
+  ASSERT_TRUE(WaitFor([&] { return memo->isEnabled(); }));
+  EXPECT_EQ(memo->toPlainText(), "lost?");
+  EXPECT_EQ(prompter.MessageTexts(), QStringList{"Message not Sent..."});
+}
+
+TEST_F(CommentTest, ClosingTheWindowDuringASendIsSafe) {
+  BuildForWell();
+  server->SetFault(RequestKind::SubmitMessage, {FaultMode::Delay, 60000, 1});
+  Control<QPlainTextEdit>("Msgbox12")->setPlainText("slow");
+  Control<QToolButton>("btnSendMessage12")->click();
+  WaitFor([] { return false; }, 300);  // the request is on its way
+  QElapsedTimer t;
+  t.start();
+  window->close();
+  window.reset();
+  EXPECT_LT(t.elapsed(), 20000);
+  QCoreApplication::processEvents();
+}
+
+TEST_F(CommentTest, RowsAlternateTheBoxColoursAndScrollingUpAsksForOneMoreDay) {
+  BuildForWell();
+  auto* grid = Control<QTableWidget>("DataMsg12");
+  auto* odd = Control<QTableWidget>("DataMsg14");
+  ASSERT_TRUE(grid && odd);
+  grid->setRowCount(4);
+  odd->setRowCount(4);
+  const struct {
+    QTableWidget* g;
+    int row;
+    bool selected;
+    bool changed;
+    TColor color;
+  } cases[] = {
+      {grid, 0, false, true, 65280},    {grid, 1, false, true, 8421504},
+      {grid, 2, false, true, 65280},    {grid, 4, false, false, 0},
+      {grid, 1, true, false, 0},        {odd, 0, false, true, 0xFF0000},
+      {odd, 3, false, true, 0x0000FF},  {grid, -1, false, false, 0},
+  };
+  for (const auto& c : cases) {
+    TColor color = 0;
+    EXPECT_EQ(window->MessageGridCellColoring(c.g, c.row, c.selected, color), c.changed) << c.row;
+    if (c.changed)
+      EXPECT_EQ(color, c.color) << c.row;
+  }
+
+  int downloads = 0;
+  window->StartHistoryDownload = [&](TMDIForm* w) {
+    ++downloads;
+    EXPECT_TRUE(w->HistoryScrolled);
+    EXPECT_TRUE(w->HistoryMode);
+    w->CheckLogThreadTimer->start();  // the download now runs
+  };
+  viewer::ScreenObject* box = Record("CommentBox12");
+  const int32_t start = box->WindowTime;
+  window->NextGrid1VerticalScroll(grid, 3);  // not at the top
+  EXPECT_EQ(downloads, 0);
+  window->NextGrid1VerticalScroll(grid, 0);
+  EXPECT_EQ(downloads, 1);
+  EXPECT_EQ(box->WindowTime, start - 86400);
+  EXPECT_TRUE(box->LoadFlag);
+  EXPECT_TRUE(window->GraphAutoScrollTimer->isActive());
+  // While it loads, another scroll to the top asks for nothing.
+  window->NextGrid1VerticalScroll(grid, 0);
+  EXPECT_EQ(downloads, 1);
+  EXPECT_EQ(box->WindowTime, start - 86400);
+  window->CheckLogThreadTimer->stop();
+  // The user's own scrolling reaches it; a misnamed box loads nothing.
+  grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+  EXPECT_EQ(downloads, 2);
+  window->CheckLogThreadTimer->stop();
+  window->NextGrid1VerticalScroll(odd, 0);
+  EXPECT_EQ(downloads, 2);
+}

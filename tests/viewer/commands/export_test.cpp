@@ -1,0 +1,259 @@
+// CSV and LAS texts of track and table exports, and the export commands of
+// the window: file name, template, failed writes and what is opened.
+#include "CommandsRig.h"
+
+#include "common/ErrorLog.h"
+#include "controls/DepthTrack.h"
+#include "controls/TimeTrack.h"
+#include "platform/TimeUtil.h"
+#include "viewer/document/CsvLasExport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTreeWidget>
+
+#include <cstdlib>
+
+using namespace csvlas;
+
+namespace {
+QString Template() {
+  QFile f(testenv::SourceDir() + "/data/XMLRequests/LAS File example.las");
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+  return QString::fromUtf8(f.readAll());
+}
+} // namespace
+
+TEST(CsvLasText, NumbersTimesFieldsAndFileNames) {
+  const struct {
+    float v;
+    const char* text;
+  } numbers[] = {{0.0f, "0"}, {100.0f, "100"}, {-2.5f, "-2.5"}, {0.1f, "0.100000001490116"},
+                 {1e-6f, "9.99999997475243E-7"}, {1.5e17f, "1.49999997646012E17"},
+                 {1003.0f, "1003"}};
+  for (const auto& n : numbers)
+    EXPECT_EQ(GeneralNumber(n.v), n.text) << n.text;
+  EXPECT_EQ(Fixed4(2.0f), "2.0000");
+  EXPECT_EQ(Fixed4(-0.125f), "-0.1250");
+
+  EXPECT_EQ(CsvField("plain"), "plain");
+  EXPECT_EQ(CsvField("Flow, in"), "\"Flow, in\"");
+  EXPECT_EQ(CsvField("6\" hole"), "\"6\"\" hole\"");
+
+  const struct {
+    const char* name;
+    const char* ext;
+    const char* out;
+  } names[] = {{"/x/a.txt", ".csv", "/x/a.txt.csv"}, {"/x/a.CSV", ".csv", "/x/a.CSV.csv"},
+               {"/x/a.csv", ".csv", "/x/a.csv"},     {"/x/a", ".las", "/x/a.las"},
+               {"/x/a.LAS", ".las", "/x/a.LAS.las"}};
+  for (const auto& n : names)
+    EXPECT_EQ(WithExtension(n.name, n.ext), n.out);
+  EXPECT_EQ(FileBytes("a\nb\r\nc"), QByteArray("a\r\nb\r\nc"));
+}
+
+TEST(CsvLasText, TimeRowsKeepEveryColumnAndTheWallClockWhateverTheZone) {
+  // The wall clock of the track is written as it stands, also inside the
+  // hour a daylight-saving change skips in the machine's zone.
+  const char* old = std::getenv("TZ");
+  const std::string saved = old ? old : "";
+  setenv("TZ", "Europe/Berlin", 1);
+  tzset();
+  TimeTrackData t;
+  t.startTime = platform::EpochFromParts(2026, 3, 29, 1, 59, 58);
+  t.lastOffset = 7;
+  t.curves = {{"Hook, \"load\"", {{0, 1.5f}, {5, 2.0f}, {5, 9.0f}}}, {"WOB", {{5, 0.1f}, {7, 3.0f}}}};
+  EXPECT_EQ(TimeCsv(t), "DateTime,\"Hook, \"\"load\"\"\",WOB\n"
+                        "29/03/2026 01:59:58,1.5,\n"
+                        "29/03/2026 02:00:03,2,0.100000001490116\n"
+                        "29/03/2026 02:00:05,,3\n");
+  EXPECT_EQ(TimeLasValues(t, "-9999"), "29/03/2026 01:59:58\t\t1.5000\t\t-9999\n"
+                                       "29/03/2026 02:00:03\t\t2.0000\t\t0.1000\n"
+                                       "29/03/2026 02:00:05\t\t-9999\t\t3.0000\n");
+  if (old)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+
+  TimeTrackData empty;
+  empty.curves = {{"A", {}}};
+  EXPECT_EQ(TimeCsv(empty), "DateTime,A\n");
+}
+
+TEST(CsvLasText, DepthRowsTakeTheFirstSampleOfEachUnit) {
+  DepthTrackData d;
+  d.topDepth = 1000;
+  d.maxOffset = 3;
+  // 2.5 lies in unit 3 (2 < 2.5 <= 3); 2.7 is a second sample of that unit.
+  d.curves = {{"ROP", {{0.0f, 4.0f}, {2.5f, 5.0f}, {2.7f, 6.0f}}},
+              {"WOB", {{1.0f, 7.0f}, {-3.0f, 1.0f}, {3.0f, 8.0f}, {9.0f, 2.0f}}}};
+  EXPECT_EQ(DepthCsv(d), "Depth,ROP,WOB\n1000,4,\n1001,,7\n1003,5,8\n");
+  EXPECT_EQ(DepthLasValues(d, "-999.25"),
+            "1000\t\t4.0000\t\t-999.25\n1001\t\t-999.25\t\t7.0000\n1003\t\t5.0000\t\t8.0000\n");
+  // Samples appended out of depth order give the same rows.
+  DepthTrackData shuffled = d;
+  std::reverse(shuffled.curves[1].samples.begin(), shuffled.curves[1].samples.end());
+  EXPECT_EQ(DepthCsv(shuffled), DepthCsv(d));
+}
+
+TEST(CsvLasText, TablesAndTheLasTemplate) {
+  TableData none{{"Date-Time", "Hook, load"}, {}};
+  EXPECT_EQ(TableCsv(none), "Date-Time,\"Hook, load\"");
+  TableData t{{"Depth", "ROP"}, {{"1000", "12.5"}, {"1001", ""}}};
+  EXPECT_EQ(TableCsv(t), "Depth,ROP\n1000,12.5\n1001,");
+  EXPECT_EQ(TableLasValues(t, "-9999"), "\n1000\t\t12.5\n1001\t\t-9999");
+
+  const QString tpl = Template();
+  EXPECT_EQ(LasNullValue(tpl), "-9999");
+  EXPECT_EQ(LasNullValue("~W\n NULL.M   -999.5 : NULL\n"), "-999.5");
+  EXPECT_EQ(LasNullValue("~V\n NULL.  -1 : x\n~A\n"), "-999.25");
+  EXPECT_EQ(LasNullValue(""), "-999.25");
+
+  viewer::CurveObj rop;
+  rop.standardvalue = "ROPA";
+  rop.Unit = "m/h";
+  rop.CurveTitle = "ROP";
+  const QString text = FillLasTemplate(tpl, "Well @curves", BuildStandardValueLines({{"ROPA", "Rate"}}),
+                                       QString::fromLatin1(kTimeIndexLine) + BuildCurveLines({rop}),
+                                       "01/02/2026 00:00:00\t\t1.0000\n");
+  EXPECT_EQ(text, "~Version Information\n"
+                  " VERS.                  2.0 : CWLS LOG ASCII STANDARD - VERSION 2.0\n"
+                  " WRAP.                   NO : ONE LINE PER INDEX STEP\n"
+                  "~Well Information\n"
+                  "#MNEM.UNIT       DATA                  : DESCRIPTION\n"
+                  "#---------       ----                  : -----------\n"
+                  " WELL.           Well @curves : WELL\n"
+                  " COMP.           : COMPANY\n"
+                  " SRVC.           Morwick : SERVICE COMPANY\n"
+                  " NULL.           -9999 : NULL VALUE\n"
+                  "~Other Information\n"
+                  "# Standard values and the names the users gave them\n"
+                  "ROPA\t : Rate\n\n"
+                  "~Curve Information\n"
+                  "#MNEM.UNIT       : DESCRIPTION\n"
+                  "#---------       : -----------\n"
+                  "DATETIME\t    : Date  and  time \nROPA\t .m/h\t : ROP\n\n"
+                  "~A\n"
+                  "01/02/2026 00:00:00\t\t1.0000\n\n");
+}
+
+// ---- the window's export commands -------------------------------------------
+
+namespace {
+class ExportTest : public CommandsTest {
+protected:
+  TGraphicControl2* Time() { return Control<TGraphicControl2>("timeGraph20_21"); }
+  TGraphicControl3* Depth() { return Control<TGraphicControl3>("depthGraph20_22"); }
+  void OpenGraphMenu(QWidget* track) {
+    window->GraphMouseDown(track, Qt::RightButton, QPoint(10, 10));
+    CloseMenus();
+  }
+  QString Read(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QString::fromUtf8(f.readAll());
+  }
+};
+} // namespace
+
+TEST_F(ExportTest, ATimeTrackExportsItsSamplesAndOpensTheFile) {
+  Build();
+  TGraphicControl2* t = Time();
+  ASSERT_TRUE(t);
+  t->SetXY(12.5f, 0, 1, "u", t->StartTime(), false);
+  t->SetXY(13.0f, 2, 1, "u", t->StartTime() + 2, false);
+  t->SetXY(2.0f, 2, 2, "u", t->StartTime() + 2, false);
+  OpenGraphMenu(t);
+  const QString base = TempPath("time.txt");
+  prompter.PushPath(base);
+  Click("ExportToExcel_MenuItem");
+  const QString day = platform::QFormatUtc(t->StartTime(), "%d/%m/%Y %H:%M:");
+  const QString s0 = platform::QFormatUtc(t->StartTime(), "%S");
+  const QString s2 = platform::QFormatUtc(t->StartTime() + 2, "%S");
+  ASSERT_EQ(commands.opened, std::vector<QString>{base + ".csv"});
+  EXPECT_EQ(Read(base + ".csv"), "DateTime,Hook load,Activity\r\n" + day + s0 + ",12.5,\r\n" + day +
+                                     s2 + ",13,2\r\n");
+
+  // LAS: the template with the well, the standard values and the rows.
+  commands.names = {{"HKLA", "Hook load"}};
+  prompter.PushPath(TempPath("time.las"));
+  Click("ExportToLAS_MenuItem");
+  const QString las = Read(TempPath("time.las"));
+  EXPECT_TRUE(las.contains("HKLA\t : Hook load\r\n"));
+  EXPECT_TRUE(las.contains("DATETIME\t    : Date  and  time \r\nHKLA\t .u\t : Hook load\r\n"
+                           "ACTIVITYCODE\t .u\t : Activity\r\n"));
+  EXPECT_TRUE(las.contains(day + s2 + "\t\t13.0000\t\t2.0000\r\n"));
+  EXPECT_EQ(commands.opened.size(), 2u);
+
+  // A cancelled dialog writes and opens nothing.
+  Click("ExportToExcel_MenuItem");
+  EXPECT_EQ(commands.opened.size(), 2u);
+  EXPECT_EQ(ErrorLogBlocks(), 0);
+}
+
+TEST_F(ExportTest, ADepthLasNamesItsIndexOnceTheChannelHasArrived) {
+  Build();
+  TGraphicControl3* d = Depth();
+  ASSERT_TRUE(d);
+  d->SetXY(4.0f, 1.0f, 1, "u");
+  viewer::ScreenObject* g = Record("depth");
+  ASSERT_TRUE(g);
+  OpenGraphMenu(d);
+  prompter.PushPath(TempPath("d1"));
+  Click("ExportToLAS_MenuItem");
+  QString las = Read(TempPath("d1.las"));
+  EXPECT_TRUE(las.contains("~Curve Information\r\n#MNEM.UNIT       : DESCRIPTION\r\n"
+                           "#---------       : -----------\r\nROPA\t .u\t : ROP\r\n"))
+      << las.toStdString();
+
+  g->RealtimeMnemonic = "DMEA";
+  window->Shared->RealTimeValues.Replace({{"2026-01-01T00:00:00Z", "1500", "1500", "1500", "DMEA", "m"}});
+  commands.names = {{"DEPHEMEAS", "Measured depth"}};
+  prompter.PushPath(TempPath("d2"));
+  Click("ExportToLAS_MenuItem");
+  las = Read(TempPath("d2.las"));
+  const QString row = GeneralNumber(d->TopDepth() + 1.0f) + "\t\t4.0000\t\t-9999\r\n";
+  EXPECT_TRUE(las.contains("-----------\r\nDEPHEMEAS\t .m\t : Measured depth\r\nROPA\t .u\t : ROP\r\n"));
+  EXPECT_TRUE(las.contains(row)) << las.toStdString();
+}
+
+TEST_F(ExportTest, AFailedWriteOrAMissingTemplateIsShownAndOpensNothing) {
+  Build();
+  OpenGraphMenu(Time());
+  prompter.PushPath(TempPath("no/such/folder/x.csv"));
+  Click("ExportToExcel_MenuItem");
+  EXPECT_TRUE(commands.opened.empty());
+  EXPECT_EQ(prompter.MessageTexts().size(), 1);
+  EXPECT_EQ(ErrorLogBlocks(), 1);
+  EXPECT_FALSE(QFile::exists(TempPath("no/such/folder/x.csv")));
+
+  prompter.Clear();
+  ASSERT_TRUE(QFile::remove(ProgramFolder() + "/XMLRequests/LAS File example.las"));
+  prompter.PushPath(TempPath("x.las"));
+  Click("ExportToLAS_MenuItem");
+  EXPECT_TRUE(commands.opened.empty());
+  EXPECT_FALSE(QFile::exists(TempPath("x.las")));
+  ASSERT_EQ(prompter.MessageTexts().size(), 1);
+  EXPECT_TRUE(prompter.MessageTexts()[0].contains("LAS File example.las"));
+}
+
+TEST_F(ExportTest, DataTablesExportTheirRowsAsDisplayed) {
+  Build();
+  auto* list = Control<QTreeWidget>("DataTable11");
+  ASSERT_TRUE(list);
+  auto* item = new QTreeWidgetItem(list, QStringList{"1000", "12,5"});
+  (void)item;
+  new QTreeWidgetItem(list, QStringList{"1001", ""});
+  window->DataTableMouseDown(list, Qt::RightButton, QPoint());
+  CloseMenus();
+  prompter.PushPath(TempPath("t.csv"));
+  Click("DTableCSVMenuItem");
+  EXPECT_EQ(Read(TempPath("t.csv")), "Depth,ROP\r\n1000,\"12,5\"\r\n1001,");
+  prompter.PushPath(TempPath("t.las"));
+  Click("DTableLasMenuItem");
+  const QString las = Read(TempPath("t.las"));
+  EXPECT_TRUE(las.contains("DEPTH\t    : DEPTHRSMEAS \r\nROPA\t .u\t : ROP\r\n"));
+  EXPECT_TRUE(las.contains("~A\r\n\r\n1000\t\t12,5\r\n1001\t\t-9999\r\n"));
+  EXPECT_EQ(commands.opened.size(), 2u);
+}

@@ -1,0 +1,248 @@
+// CSV and LAS exports of what the window shows: the samples of one time or
+// depth track (graph menu) or the rows of one data table (table menu).
+// The user picks the file; it is written through a temporary file and then
+// opened with the program the desktop associates with it.
+#include "viewer/screen/MDIScreenForm.h"
+#include "viewer/screen/ScreenCommands.h"
+#include "viewer/screen/ScreenHost.h"
+
+#include "common/ErrorLog.h"
+#include "controls/DepthTrack.h"
+#include "controls/TimeTrack.h"
+#include "platform/Prompter.h"
+#include "viewer/document/CsvLasExport.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QTreeWidget>
+
+using viewer::ScreenObject;
+
+namespace {
+
+const char kCsvFilter[] = "Excel File (*.csv)";
+const char kLasFilter[] = "LAS File (*.LAS)";
+const char kLasTemplate[] = "LAS File example.las";
+
+csvlas::TimeTrackData TimeData(const TGraphicControl2& t) {
+  csvlas::TimeTrackData d;
+  d.startTime = t.StartTime();
+  d.lastOffset = t.LastPosition();
+  for (const auto& c : t.CurveList()) {
+    csvlas::TimeCurve curve;
+    curve.title = c->CurveTitle;
+    curve.samples.reserve(c->Points.size());
+    for (const auto& p : c->Points)
+      curve.samples.push_back({p.Position, p.Value});
+    d.curves.push_back(std::move(curve));
+  }
+  return d;
+}
+
+csvlas::DepthTrackData DepthData(const TGraphicControl3& t) {
+  csvlas::DepthTrackData d;
+  d.topDepth = t.TopDepth();
+  d.maxOffset = t.MaxPosition();
+  for (const auto& c : t.CurveList()) {
+    csvlas::DepthCurve curve;
+    curve.title = c->CurveTitle;
+    curve.samples.reserve(c->Points.size());
+    for (const auto& p : c->Points)
+      curve.samples.push_back({p.Position, p.Value});
+    d.curves.push_back(std::move(curve));
+  }
+  return d;
+}
+
+csvlas::TableData TableOf(const QTreeWidget& list) {
+  csvlas::TableData t;
+  const int columns = list.columnCount();
+  for (int i = 0; i < columns; ++i)
+    t.captions << list.headerItem()->text(i);
+  for (int r = 0; r < list.topLevelItemCount(); ++r) {
+    const QTreeWidgetItem* item = list.topLevelItem(r);
+    QStringList row;
+    for (int i = 0; i < columns; ++i)
+      row << item->text(i);
+    t.rows.push_back(row);
+  }
+  return t;
+}
+
+} // namespace
+
+namespace {
+
+// The user's file name with its extension, or empty when cancelled.
+QString AskFileName(QWidget* owner, bool las) {
+  const QString name = platform::GetPrompter().SaveFileName(
+      owner, las ? QStringLiteral("Export To .LAS") : QStringLiteral("Export To .CSV"), QString(),
+      QString::fromLatin1(las ? kLasFilter : kCsvFilter));
+  if (name.isEmpty())
+    return name;
+  return csvlas::WithExtension(name, las ? QStringLiteral(".las") : QStringLiteral(".csv"));
+}
+
+// The LAS template of the request-template folder; empty (logged and
+// shown) when it cannot be read or holds nothing.
+QString ReadLasTemplate(QWidget* owner, const QString& unit, const char* method) {
+  const QString path = screen::Host().RequestTemplatePath(QString::fromLatin1(kLasTemplate));
+  QFile f(path);
+  QString text;
+  if (f.open(QIODevice::ReadOnly))
+    text = QString::fromUtf8(f.readAll());
+  if (text.trimmed().isEmpty()) {
+    ErrorLog(unit, QString::fromLatin1(method),
+             QStringLiteral("The LAS template \"%1\" cannot be read: %2")
+                 .arg(path, f.error() == QFileDevice::NoError ? QStringLiteral("it is empty")
+                                                              : f.errorString()),
+             QStringLiteral("EFOpenError"));
+    platform::ShowError(owner, QStringLiteral("Export To .LAS"),
+                        QStringLiteral("The LAS template \"%1\" cannot be read.")
+                            .arg(QString::fromLatin1(kLasTemplate)));
+    return QString();
+  }
+  return text;
+}
+
+// Writes the file and opens it; a failed write is logged and shown, and
+// nothing is opened.
+void WriteAndOpen(QWidget* owner, const QString& unit, const char* method, const QString& path,
+                  const QString& text) {
+  const QByteArray bytes = csvlas::FileBytes(text);
+  QSaveFile file(path);
+  QString why;
+  if (!file.open(QIODevice::WriteOnly))
+    why = file.errorString();
+  else if (file.write(bytes) != bytes.size() || !file.commit())
+    why = file.errorString();
+  if (!why.isEmpty()) {
+    ErrorLog(unit, QString::fromLatin1(method),
+             QStringLiteral("Cannot write \"%1\": %2").arg(path, why),
+             QStringLiteral("EFCreateError"));
+    platform::ShowError(owner, QStringLiteral("Export"),
+                        QStringLiteral("The file \"%1\" cannot be written.").arg(path));
+    return;
+  }
+  screen::Commands().OpenFile(path);
+}
+
+QString StandardValueLines() {
+  return csvlas::BuildStandardValueLines(screen::Commands().StandardValueNames());
+}
+
+} // namespace
+
+void TMDIForm::ExportToExcel_MenuItemClick() {
+  QWidget* c = m_graphMenuControl;
+  auto* t = qobject_cast<TGraphicControl2*>(c);
+  auto* d = qobject_cast<TGraphicControl3*>(c);
+  if (!t && !d)
+    return;
+  ScreenObject* g = nullptr;
+  for (const auto& r : ScreenObjects)
+    if (r->DisplayControl == c) {
+      g = r.get();
+      break;
+    }
+  if (!g || g->Curves.empty())
+    return;
+  QPointer<QWidget> track(c);
+  const QString path = AskFileName(this, false);
+  if (path.isEmpty() || !track)
+    return;
+  const QString text = t ? csvlas::TimeCsv(TimeData(*t)) : csvlas::DepthCsv(DepthData(*d));
+  WriteAndOpen(this, objectName(), "ExportToExcel_MenuItemClick", path, text);
+}
+
+void TMDIForm::ExportToLAS_MenuItemClick() {
+  QWidget* c = m_graphMenuControl;
+  auto* t = qobject_cast<TGraphicControl2*>(c);
+  auto* d = qobject_cast<TGraphicControl3*>(c);
+  if (!t && !d)
+    return;
+  ScreenObject* g = nullptr;
+  for (const auto& r : ScreenObjects)
+    if (r->DisplayControl == c) {
+      g = r.get();
+      break;
+    }
+  if (!g || g->Curves.empty())
+    return;
+  QPointer<QWidget> track(c);
+  const QString path = AskFileName(this, true);
+  if (path.isEmpty() || !track)
+    return;
+  const QString tpl = ReadLasTemplate(this, objectName(), "ExportToLAS_MenuItemClick");
+  if (tpl.isEmpty())
+    return;
+  const QString null = csvlas::LasNullValue(tpl);
+  QString curves, values;
+  if (t) {
+    curves = QString::fromLatin1(csvlas::kTimeIndexLine) + csvlas::BuildCurveLines(g->Curves);
+    values = csvlas::TimeLasValues(TimeData(*t), null);
+  } else {
+    if (!g->RealtimeMnemonic.trimmed().isEmpty())
+      for (const screen::real_data_struct& v : Shared->RealTimeValues.Snapshot())
+        if (v.mnemonic == g->RealtimeMnemonic) {
+          QString user;
+          for (const auto& [standard, name] : screen::Commands().StandardValueNames())
+            if (!g->standardvalue.isEmpty() && standard == g->standardvalue) {
+              user = name;
+              break;
+            }
+          curves = g->standardvalue + QStringLiteral("\t .") + v.uom + QStringLiteral("\t : ") +
+                   user + QLatin1Char('\n');
+          break;
+        }
+    curves += csvlas::BuildCurveLines(g->Curves);
+    values = csvlas::DepthLasValues(DepthData(*d), null);
+  }
+  const QString text =
+      csvlas::FillLasTemplate(tpl, screen::Host().WellBoxText(), StandardValueLines(), curves, values);
+  WriteAndOpen(this, objectName(), "ExportToLAS_MenuItemClick", path, text);
+}
+
+void TMDIForm::DTableCSVMenuItemClick() {
+  auto* list = qobject_cast<QTreeWidget*>(m_tableMenuControl.data());
+  if (!list)
+    return;
+  bool found = false;
+  for (const auto& r : ScreenObjects)
+    found |= r->Name == list->objectName();
+  if (!found)
+    return;
+  QPointer<QTreeWidget> guard(list);
+  const QString path = AskFileName(this, false);
+  if (path.isEmpty() || !guard)
+    return;
+  WriteAndOpen(this, objectName(), "DTableCSVMenuItemClick", path, csvlas::TableCsv(TableOf(*list)));
+}
+
+void TMDIForm::DTableLasMenuItemClick() {
+  auto* list = qobject_cast<QTreeWidget*>(m_tableMenuControl.data());
+  if (!list)
+    return;
+  ScreenObject* table = nullptr;
+  for (const auto& r : ScreenObjects)
+    if (r->Name == list->objectName()) {
+      table = r.get();
+      break;
+    }
+  if (!table || table->Curves.empty())
+    return;
+  QPointer<QTreeWidget> guard(list);
+  const QString path = AskFileName(this, true);
+  if (path.isEmpty() || !guard)
+    return;
+  const QString tpl = ReadLasTemplate(this, objectName(), "DTableLasMenuItemClick");
+  if (tpl.isEmpty())
+    return;
+  const QString curves = QString::fromLatin1(table->Tabletype != 0 ? csvlas::kDepthTableIndexLine
+                                                                   : csvlas::kTimeIndexLine) +
+                         csvlas::BuildCurveLines(table->Curves);
+  const QString values = csvlas::TableLasValues(TableOf(*list), csvlas::LasNullValue(tpl));
+  const QString text =
+      csvlas::FillLasTemplate(tpl, screen::Host().WellBoxText(), StandardValueLines(), curves, values);
+  WriteAndOpen(this, objectName(), "DTableLasMenuItemClick", path, text);
+}
