@@ -44,6 +44,11 @@ constexpr int kMaxPrecision = 15;
 void SetControlColor(QWidget* w, TColor color, bool opaque = true) {
   if (!w)
     return;
+  // Most ticks give a control the colour it has: a new palette would be
+  // built and handed to every child for nothing.
+  const QVariant given = w->property(kColorProperty);
+  if (given.isValid() && given.toInt() == color && w->autoFillBackground() == opaque)
+    return;
   w->setAutoFillBackground(opaque);
   QPalette pal = w->palette();
   pal.setColor(QPalette::Window, platform::TColorToQColor(color));

@@ -144,6 +144,7 @@ TEST_F(RefreshTest, AlarmBlinksWhileOutsideItsLimits) {
     EXPECT_TRUE(alarmColour ? inAlarm(red) : normal());
     EXPECT_TRUE(w->AlarmActive);
   }
+  w->grab().save(testenv::ArtefactPath("realtime_value_box_in_alarm.png"));
   EXPECT_EQ(BoxLabel("unit")->text(), "kN");
   // The sound starts once: it plays on until it ends.
   EXPECT_EQ(host.plays, 1);

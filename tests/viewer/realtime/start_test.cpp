@@ -115,7 +115,7 @@ TEST_F(StartTest, DepthLookUpLeavesThePausedWindowAlone) {
   EXPECT_EQ(server->Exchanges().front().values.at("request"), "DMEA");
   EXPECT_EQ(depth.RealtimeMnemonic, "DMEA");
 
-  // No answer: 0; a channel that is not mapped asks nothing.
+  // No answer, or a value without a mapped channel: 0.
   server->SetFault(RequestKind::RealtimeValues, {FaultMode::EmptyBody, 0, 1});
   EXPECT_EQ(w->getLastDepth_ByStandardValue(&depth), 0.0f);
   depth.standardvalue = "NOSUCH";
