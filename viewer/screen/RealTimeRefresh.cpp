@@ -20,21 +20,23 @@
 #include <QLineEdit>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
 using screen::real_data_struct;
 using viewer::ScreenObject;
 
-namespace {
-
+namespace screen {
 // A value text that the number format cannot read.
 class EConvertError : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
 };
+} // namespace screen
+
+namespace {
+using screen::EConvertError;
 
 constexpr const char* kColorProperty = "screenColor";
 constexpr int kMaxPrecision = 15;

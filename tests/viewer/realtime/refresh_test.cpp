@@ -108,6 +108,7 @@ TEST_F(RefreshTest, TextThatIsNoNumberEndsTheTick) {
   EXPECT_EQ(edit->text(), before);
   EXPECT_EQ(ErrorLogBlocks(), 1);
   EXPECT_TRUE(ErrorLogText().contains("RealTimeTimerTimer"));
+  EXPECT_TRUE(ErrorLogText().contains("EConvertError"));
   box->ApplyPrecision = false;
   w->RealTimeTimerTimer();
   EXPECT_EQ(edit->text(), "12.5");
