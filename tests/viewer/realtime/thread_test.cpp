@@ -283,6 +283,17 @@ TEST_F(RealTimeThreadTest, PauseAndGateHoldThePasses) {
   EXPECT_LE(server->Exchanges().size(), seen + 1);
 }
 
+TEST_F(RealTimeThreadTest, AZeroRefreshPeriodStillPausesBetweenPasses) {
+  StartServer();
+  session.RefreshControlsSec = 0;  // as a settings file may hold
+  auto thread = StartJob(Job({"HKLA"}));
+  QThread::msleep(1500);
+  thread->StopAndWait();
+  // Two requests a pass, one pass a second: not a loop without pause.
+  EXPECT_GE(Seen(RequestKind::RealtimeValues), 1);
+  EXPECT_LE(Seen(RequestKind::RealtimeValues), 3);
+}
+
 TEST_F(RealTimeThreadTest, KeptTlsSessionIsResumed) {
   StartServer(true);
   const int logins = server->TlsHandshakes();
