@@ -51,6 +51,29 @@ public:
       n += f != w;
     return n;
   }
+  Session* session() const override { return &m->session(); }
+  bool AlarmSoundUnavailable() const override {
+    return m->AlarmSoundUnavailable() || !m->AlarmSound();
+  }
+  bool AlarmMuted() const override { return m->AlarmMuted(); }
+  bool AlarmPlaying() const override { return m->AlarmSound() && m->AlarmSound()->IsPlaying(); }
+  void PlayAlarm() override {
+    if (AlarmPlayer* p = m->AlarmSound())
+      p->Play();
+  }
+  QLabel* TopPanelLabel(const QString& name) const override {
+    if (name == QLatin1String("txtOperation"))
+      return m->txtOperation();
+    if (name == QLatin1String("txtDepth"))
+      return m->txtDepth();
+    if (name == QLatin1String("txtTVDDepth"))
+      return m->txtTVDDepth();
+    if (name == QLatin1String("txtBitDepth"))
+      return m->txtBitDepth();
+    if (name == QLatin1String("txtTime"))
+      return m->txtTime();
+    return nullptr;
+  }
 
 private:
   TMainForm* m;
@@ -203,8 +226,8 @@ void TMainForm::btnOpenClick() {
 }
 
 void TMainForm::RebuildScreenWindow(TMDIForm* w) {
-  // The depth look-up asks the server only once it is there to ask.
-  w->SkipLastDepthLookup = !w->LastDepthLookup;
+  // A running screen lays its depth tracks out from the well's latest depth.
+  w->SkipLastDepthLookup = false;
   w->ClearBuiltControls();
   w->StartTime = CurrentStartTime();
   w->GetScreenObjects(false);
@@ -318,7 +341,7 @@ void TMainForm::Open_LoadedScreen(const ScreenConfig_struct& r, std::vector<Alar
           w->SetScreenStartIndex(r.WellID, r.WellboreID);
           if (w->HistoryScreen)
             w->StartTime = CurrentStartTime();
-          w->SkipLastDepthLookup = !w->LastDepthLookup;
+          w->SkipLastDepthLookup = false;
           w->ClearBuiltControls();
           w->GetScreenObjects(false);
         }
@@ -352,9 +375,10 @@ void TMainForm::ToolBarTimerTimer() {
     return;
   m_toolBarBusy = true;
   m_ToolBarTimer->stop();
-  // The top panel's values come with the real-time refresh of the active
-  // window (a window being destroyed is left alone); until the window
-  // offers them the tick only keeps its rhythm.
+  // The active window's values (a window being destroyed is left alone).
+  TMDIForm* active = ActiveScreen();
+  if (active && !active->StopFlag())
+    active->UpdateMainInterfaceToolbar();
   m_toolBarBusy = false;
   m_ToolBarTimer->start();
 }

@@ -144,8 +144,8 @@ void TMainForm::OpenSearchScreen(const ScreenConfig_struct& r, std::vector<Alarm
     w->HistoryMode = true;
     w->StartTime = r.StartTime;
     w->StartDepth = r.StartDepth;
-    // Started: depth windows ask for the latest depth once they can.
-    w->SkipLastDepthLookup = !w->LastDepthLookup;
+    // Depth windows ask for the well's latest depth.
+    w->SkipLastDepthLookup = false;
     w->GetScreenObjects(false);
     m_ScreenCounter += 1;
     m_Playing = false;

@@ -76,7 +76,7 @@ TEST(SimFaults, EachModeDoesWhatItSays) {
   using witsml::FaultMode;
   for (FaultMode mode : {FaultMode::Unauthorized, FaultMode::ServerError, FaultMode::EmptyBody,
                          FaultMode::NoContentLength, FaultMode::CloseWithoutReply, FaultMode::Delay, FaultMode::FFBytes,
-                         FaultMode::NotXml}) {
+                         FaultMode::NotXml, FaultMode::CutReply}) {
     SCOPED_TRACE(witsml::FaultModeName(mode));
     server.SetFault(witsml::RequestKind::Wells, {mode, 600, 1});
     const auto t0 = std::chrono::steady_clock::now();
@@ -117,6 +117,11 @@ TEST(SimFaults, EachModeDoesWhatItSays) {
       EXPECT_EQ(p.status, 200);
       EXPECT_FALSE(p.body.empty());
       EXPECT_FALSE(LoadXml(doc, p.body));
+      break;
+    case FaultMode::CutReply:
+      // The head promises more body than comes: no whole reply.
+      EXPECT_FALSE(p.answered);
+      EXPECT_EQ(server.Exchanges().back().status, 200);
       break;
     default: break;
     }

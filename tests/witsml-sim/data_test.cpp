@@ -292,6 +292,9 @@ TEST(SimTls, ServesHttpsWithACertificateForLocalhost) {
   ASSERT_TRUE(res) << httplib::to_string(res.error());
   EXPECT_EQ(res->status, 200);
   EXPECT_NE(res->body.find("<Token>"), std::string::npos);
+  // One connection, one full hand-shake (httplib offers no session back).
+  EXPECT_EQ(server.TlsHandshakes(), 1);
+  EXPECT_EQ(server.TlsResumed(), 0);
 
   // A client that trusts another CA refuses the server.
   witsml::SimOptions o2 = Options();

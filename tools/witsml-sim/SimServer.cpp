@@ -17,6 +17,7 @@
 #include <atomic>
 #include <climits>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -94,6 +95,7 @@ const char* FaultModeName(FaultMode mode) {
   case FaultMode::Delay: return "Delay";
   case FaultMode::FFBytes: return "FFBytes";
   case FaultMode::NotXml: return "NotXml";
+  case FaultMode::CutReply: return "CutReply";
   }
   return "None";
 }
@@ -145,6 +147,21 @@ public:
   }
   ssize_t write(const char* ptr, size_t size) override {
     if (dropAll) return static_cast<ssize_t>(size);
+    if (cutBody && m_headDone) {
+      // Only the first half of the body goes out; the rest is swallowed.
+      const size_t send = std::min(size, m_bodyAllowance);
+      m_bodyAllowance -= send;
+      return send == 0 || SendAll(ptr, send) ? static_cast<ssize_t>(size) : -1;
+    }
+    if (cutBody) {
+      // The head comes in one write: its Content-Length says what is cut.
+      const std::string head(ptr, size);
+      const size_t p = head.find("\r\nContent-Length: ");
+      if (p != std::string::npos)
+        m_bodyAllowance = static_cast<size_t>(std::strtoull(head.c_str() + p + 18, nullptr, 10)) / 2;
+      m_headDone = true;
+      return SendAll(ptr, size) ? static_cast<ssize_t>(size) : -1;
+    }
     if (stripContentLength && !m_headDone) {
       // The head comes in one write; take its Content-Length line out.
       std::string head(ptr, size);
@@ -165,6 +182,7 @@ public:
 
   bool dropAll = false;
   bool stripContentLength = false;
+  bool cutBody = false;
 
 private:
   ssize_t RawRead(char* ptr, size_t size) {
@@ -226,6 +244,7 @@ private:
   SSL* m_ssl;
   const std::atomic<bool>& m_stopping;
   bool m_headDone = false;
+  size_t m_bodyAllowance = 0;
   char m_buf[16384];
   size_t m_pos = 0, m_len = 0;
 };
@@ -304,6 +323,7 @@ public:
   }
   SSL_CTX* ctx = nullptr;
   std::atomic<bool> stopping{false};
+  std::atomic<int> handshakes{0}, resumed{0};
 
 private:
   bool process_and_close_socket(socket_t sock) override {
@@ -314,7 +334,11 @@ private:
     SSL* ssl = nullptr;
     if (ctx) {
       ssl = SSL_new(ctx);
-      if (ssl && SSL_set_fd(ssl, sock) == 1 && SSL_accept(ssl) == 1) ok = true;
+      if (ssl && SSL_set_fd(ssl, sock) == 1 && SSL_accept(ssl) == 1) {
+        ok = true;
+        ++handshakes;
+        if (SSL_session_reused(ssl)) ++resumed;
+      }
     } else {
       ok = true;
     }
@@ -533,6 +557,9 @@ struct SimServer::Impl {
       case FaultMode::CloseWithoutReply:
         if (tConnection) tConnection->dropAll = true;
         break;
+      case FaultMode::CutReply:
+        if (tConnection) tConnection->cutBody = true;
+        break;
       default: break;
       }
     }
@@ -660,6 +687,9 @@ void SimServer::ExpireTokens() {
   std::lock_guard<std::mutex> guard(m->lock);
   m->tokens.clear();
 }
+
+int SimServer::TlsHandshakes() const { return m->http ? m->http->handshakes.load() : 0; }
+int SimServer::TlsResumed() const { return m->http ? m->http->resumed.load() : 0; }
 
 int64_t SimServer::Now() const { return m->Now(); }
 void SimServer::SetClock(std::optional<int64_t> utc) { m->clock = utc ? *utc : Impl::kWallClock; }

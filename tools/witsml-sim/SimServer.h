@@ -92,6 +92,7 @@ enum class FaultMode {
   Delay,              // the normal reply after delayMs
   FFBytes,            // the normal reply with 0xFF bytes put into the body
   NotXml,             // 200 with a body that is not XML
+  CutReply,           // the normal head, then half of the body, then the connection closes
 };
 const char* FaultModeName(FaultMode mode);
 
@@ -168,6 +169,9 @@ public:
   void ClearExchanges();
   // Makes every token issued so far expire.
   void ExpireTokens();
+  // TLS hand-shakes accepted so far, and how many of them resumed a session.
+  int TlsHandshakes() const;
+  int TlsResumed() const;
   // The clock the simulation runs on (UTC epoch seconds). SetClock moves a
   // fixed clock (tests that watch the well drill on); nullopt: wall clock.
   int64_t Now() const;

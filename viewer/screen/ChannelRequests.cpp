@@ -118,6 +118,8 @@ void TMDIForm::CreateRealTimeThread() {
     Shared->StopFlag = false;
     if (StartRealTime)
       StartRealTime(this);
+    else
+      StartRealTimeThread();
     RealTimeTimer->start();
   } catch (const std::exception& e) {
     LogFailure("CreateRealTimeThread", e, "Exception");
@@ -127,10 +129,8 @@ void TMDIForm::CreateRealTimeThread() {
 float TMDIForm::getLastDepth_ByStandardValue(viewer::ScreenObject* object) {
   if (!object || !viewer::HasStandardValue(object->standardvalue.trimmed()))
     return 0;
-  if (!LastDepthLookup)
-    return 0;
   try {
-    return LastDepthLookup(this, object);
+    return LastDepthLookup ? LastDepthLookup(this, object) : LastDepthFromServer(object);
   } catch (const std::exception& e) {
     LogFailure("getLastDepth_ByStandardValue", e, "Exception");
     return 0;

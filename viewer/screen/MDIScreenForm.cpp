@@ -68,6 +68,7 @@ TMDIForm::TMDIForm(QWidget* owner, const QString& screenFilePath, int screenId)
   GraphAutoScrollTimer = MakeTimer(this, "GraphAutoScrollTimer", 60000);
   CheckLogThreadTimer = MakeTimer(this, "CheckLogThreadTimer", 100);
   HistoryScroll_Timer = MakeTimer(this, "HistoryScroll_Timer", 500);
+  connect(RealTimeTimer, &QTimer::timeout, this, &TMDIForm::RealTimeTimerTimer);
   CreateMenus();
 
   MudLogID.clear();
@@ -271,6 +272,7 @@ void TMDIForm::StopThreads(bool processEvents) {
     t->WaitFor();
   }
   m_threads.clear();
+  RealTimeThread = nullptr;
 }
 
 void TMDIForm::FormDestroy() {

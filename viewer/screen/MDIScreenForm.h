@@ -165,16 +165,16 @@ public:
   // Whether Run starts with a history download (the screen shows tracks,
   // lithology, a data table or a message box).
   bool NeedsHistory() const;
-  // Real-time start: the request of every mapped channel of the screen.
-  // The real-time thread that posts it plugs in through StartRealTime.
+  // Real-time start: the request of every mapped channel of the screen,
+  // posted by the window's real-time thread.
   void CreateRealTimeThread();
   QString RealTimeRequest;
   QString RealTimeUID;
   // Start of the history download; set by the history download when it
   // exists. Until then the first Run goes straight to real time.
   std::function<void(TMDIForm*)> StartHistoryDownload;
-  // Starts the real-time thread on RealTimeRequest; set by the real-time
-  // thread's owner.
+  // When set, called in place of starting the real-time thread (tests that
+  // look at the request only).
   std::function<void(TMDIForm*)> StartRealTime;
   void SetScreenStartIndex();
   // The same look-up for the given uids: a screen reopened from its record
@@ -187,9 +187,37 @@ public:
   QString DepthCurveChannelRequest(viewer::CurveObj* curve);
   QString ToolbarChannelRequest(ToolBarStruct* entry);
   // Latest depth of the well from the channel of the object's standard
-  // value, whole part; 0 when none. Asks LastDepthLookup when one is set.
+  // value, whole part; 0 when none. Asks LastDepthLookup in place of the
+  // server when one is set.
   float getLastDepth_ByStandardValue(viewer::ScreenObject* object);
   std::function<float(TMDIForm*, viewer::ScreenObject*)> LastDepthLookup;
+
+  // ---- real time -----------------------------------------------------------
+  // The window's real-time thread (owned with the other threads); null
+  // until real time starts.
+  platform::TThread* RealTimeThread = nullptr;
+  // One refresh of every control from the lists the thread last published.
+  void RealTimeTimerTimer();
+  // The two texts are the window's well and wellbore; not used otherwise.
+  void RefreshObject(const QString& wellID, const QString& wellboreID,
+                     viewer::ScreenObject* object);
+  // Operation, depths and time of this screen into the main window's top
+  // panel.
+  void UpdateMainInterfaceToolbar();
+  // The activity text of a code; "Undefined Status" when the table has none.
+  static QString ActivityName(int code);
+  // "h H : m M : s S"; a negative span is the positive one after a "-".
+  static QString TimeSpanText(int seconds);
+  // What the current tick reads: copies of the value and message lists,
+  // taken under their locks when the tick starts.
+  std::vector<screen::real_data_struct> TickValues;
+  std::vector<screen::real_Message_struct> TickMessages;
+  // Tracks, data tables and the comment box take their share of a tick
+  // here (HistoryRefresh.cpp).
+  void RefreshTimeTrack(viewer::ScreenObject* object);
+  void RefreshDepthTrack(viewer::ScreenObject* object);
+  void RefreshDataTable(viewer::ScreenObject* object);
+  void RefreshCommentBox(viewer::ScreenObject* object);
 
   // ---- mouse handlers of the built controls -------------------------------
   void GraphMouseMove(QWidget* sender, int x, int y);
@@ -251,6 +279,12 @@ private:
   void LogFailure(const char* method, const std::exception& e, const char* cls);
 
   void StopThreads(bool processEvents);
+  // Real time: the window's thread on RealTimeRequest (the running one is
+  // stopped first), and the one-shot look-up of a channel's latest value.
+  void StartRealTimeThread();
+  float LastDepthFromServer(viewer::ScreenObject* object);
+  // Stops, joins and forgets one of the window's threads.
+  void DropThread(platform::TThread* thread);
 
   std::vector<std::unique_ptr<platform::TThread>> m_threads;
   QPointer<QWidget> m_backImage;

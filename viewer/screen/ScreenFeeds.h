@@ -3,64 +3,12 @@
 // a shared_ptr to this state and never an address inside the window, so a
 // thread that outlives its window writes only here. Flags are atomic; each
 // result list has its own lock and is handed over by swapping it out.
-#include <QString>
+#include "viewer/threads/RealTimeLists.h"
 
 #include <atomic>
 #include <memory>
-#include <mutex>
-#include <utility>
-#include <vector>
 
 namespace screen {
-
-// A list written by a thread and taken in by a timer of the window.
-template <class T>
-class LockedList {
-public:
-  void Append(T item) {
-    std::lock_guard<std::mutex> l(m_lock);
-    m_items.push_back(std::move(item));
-  }
-  // Replaces the whole list (a thread that rebuilds it each pass).
-  void Replace(std::vector<T> items) {
-    std::lock_guard<std::mutex> l(m_lock);
-    m_items = std::move(items);
-  }
-  // Takes every item out, leaving the list empty.
-  std::vector<T> Take() {
-    std::lock_guard<std::mutex> l(m_lock);
-    std::vector<T> out;
-    out.swap(m_items);
-    return out;
-  }
-  // A copy, leaving the list as it is.
-  std::vector<T> Snapshot() const {
-    std::lock_guard<std::mutex> l(m_lock);
-    return m_items;
-  }
-  size_t Size() const {
-    std::lock_guard<std::mutex> l(m_lock);
-    return m_items.size();
-  }
-  void Clear() {
-    std::lock_guard<std::mutex> l(m_lock);
-    m_items.clear();
-  }
-
-private:
-  mutable std::mutex m_lock;
-  std::vector<T> m_items;
-};
-
-// The latest value of one real-time channel, as the server sent it.
-struct real_data_struct {
-  QString dTim, md, value, valuedepth, mnemonic, uom;
-};
-
-// One of the server's last messages.
-struct real_Message_struct {
-  QString dTim, messageText;
-};
 
 struct ScreenShared {
   // Threads wait while set.

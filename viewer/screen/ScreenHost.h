@@ -5,6 +5,8 @@
 // the defaults below answer.
 #include <QString>
 
+class QLabel;
+class Session;
 class TMDIForm;
 
 namespace screen {
@@ -33,6 +35,18 @@ public:
   virtual int OtherScreenWindows(const TMDIForm* w) const;
   // The one failure box of a failed exchange with the server.
   virtual void ShowCommunicationError() {}
+
+  // The logged-in session the window's data threads post with; null when
+  // there is none (the window then starts no data thread).
+  virtual Session* session() const { return nullptr; }
+  // The main window's alarm sound.
+  virtual bool AlarmSoundUnavailable() const { return true; }
+  virtual bool AlarmMuted() const { return false; }
+  virtual bool AlarmPlaying() const { return false; }
+  virtual void PlayAlarm() {}
+  // A label of the main window's top panel: "txtOperation", "txtDepth",
+  // "txtTVDDepth", "txtBitDepth" or "txtTime"; null when there is none.
+  virtual QLabel* TopPanelLabel(const QString& /*name*/) const { return nullptr; }
 };
 
 // The multiple of ten at or below value; 0 for values of 0 or less.

@@ -35,6 +35,9 @@ void LoadXmlReply(pugi::xml_document& doc, const TServerReply& reply) {
   CheckLoaded(doc, doc.load_buffer_inplace(reply.data, reply.size));
 }
 
+TKeptTlsSession::TKeptTlsSession() : tls(CreateSSLSession()) {}
+TKeptTlsSession::~TKeptTlsSession() { FreeSSLConnection(tls); }
+
 TServerClient::TServerClient(Session& session)
     : m_session(session), m_credentials(session.Credentials()) {}
 
@@ -62,8 +65,29 @@ TServerReply TServerClient::PostBody(const std::string& body) const {
   client->cancel = m_cancel;
   CopyField(client->user_name, sizeof client->user_name, m_credentials.userName);
   CopyField(client->password, sizeof client->password, m_credentials.password);
+  if (m_kept) {
+    client->keep_ssl_session = 1;
+    client->new_ssl_session = m_kept->newSession ? 1 : 0;
+    client->ssl = m_kept->tls.ssl;
+    client->ssl_ctx = m_kept->tls.ctx;
+  }
   const QByteArray url = m_credentials.serverUrl.toUtf8();
   client->Post(url.constData(), body.data(), static_cast<int32_t>(body.size()));
+  if (m_kept && client->error_code != 401) {
+    if (client->error_code == HTTP_STATUS_NOT_SENT ||
+        client->error_code == HTTP_STATUS_RECEIVE_ERROR)
+      m_kept->newSession = true;
+    // The exchange that was to open a new session did (or kept the old one
+    // when it could not): from now on that one is reattached.
+    if (client->new_ssl_session) {
+      if (client->ssl != m_kept->tls.ssl) {
+        FreeSSLConnection(m_kept->tls);
+        m_kept->tls.ssl = client->ssl;
+        m_kept->tls.ctx = client->ssl_ctx;
+      }
+      m_kept->newSession = false;
+    }
+  }
   TServerReply r;
   r.status = client->error_code;
   if (client->body_length > 0 && client->http_body) {

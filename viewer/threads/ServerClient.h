@@ -4,6 +4,7 @@
 // the reply bytes cleaned, the status checked, a refused token marked in the
 // session, and the reply parsed. Login, the main window's loaders and every
 // data thread post through it.
+#include "common/Tls.h"
 #include "viewer/document/RequestTemplate.h"
 #include "viewer/threads/Session.h"
 
@@ -52,6 +53,18 @@ struct TServerResult {
   bool Ok() const { return status == 200 && xmlError.empty(); }
 };
 
+// A TLS session a thread keeps from one request to the next: each new
+// connection resumes it instead of a full hand-shake, and a failed exchange
+// (90 or 120) makes the next one open a fresh session. Owned by the thread.
+struct TKeptTlsSession {
+  TKeptTlsSession();  // a session without a connection yet
+  ~TKeptTlsSession();
+  TKeptTlsSession(const TKeptTlsSession&) = delete;
+  TKeptTlsSession& operator=(const TKeptTlsSession&) = delete;
+  TLS_CONNECTION tls;
+  bool newSession = false;  // the next exchange opens a new session
+};
+
 class TServerClient {
 public:
   using Parser = std::function<void(const pugi::xml_node& root)>;
@@ -70,6 +83,9 @@ public:
   // Whether a 401 marks the session's token as refused (on by default; a
   // refused login is no expired token).
   void SetMarkExpiredToken(bool on) { m_markExpired = on; }
+  // https exchanges go over this kept session (not owned); null: a new
+  // connection and hand-shake for each.
+  void SetKeptSession(TKeptTlsSession* kept) { m_kept = kept; }
 
   // The template file (a plain file name of the request-template folder)
   // with its placeholders filled in; empty text when the file is missing.
@@ -95,4 +111,5 @@ private:
   SessionCredentials m_credentials;
   const std::atomic<bool>* m_cancel = nullptr;
   bool m_markExpired = true;
+  TKeptTlsSession* m_kept = nullptr;
 };

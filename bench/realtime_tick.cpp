@@ -1,0 +1,121 @@
+// One real-time tick of a 40-control screen (bench/data/tick_screen.xml:
+// value boxes, gauges, tanks, text boxes, 4 time tracks of 4 curves, a data
+// table, a message box) against a filled value list. The tick runs once a
+// second; its share of one core is the time per tick over 1 s.
+#include "localdb/LocalTables.h"
+#include "tools/witsml-sim/SimWell.h"
+#include "viewer/screen/MDIScreenForm.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+constexpr const char* kWell = "W-001";
+constexpr const char* kWellbore = "WB-001-1";
+
+struct Rig {
+  std::unique_ptr<TMDIForm> w;
+  std::vector<screen::real_data_struct> values[2];
+};
+
+Rig& TheRig() {
+  static Rig rig = [] {
+    Rig r;
+    for (const witsml::ChannelInfo& c : witsml::RealtimeChannels()) {
+      localdb::RealtimeMappingRow row;
+      row.WitsmlWellID = kWell;
+      row.WitsmlWellboreID = kWellbore;
+      row.RealtimeUID = "RT-1";
+      row.RealtimeMnemonic = c.mnemonic;
+      row.StandardValueID = c.standard;
+      localdb::InsertRealtimeMapping(row);
+    }
+    r.w = std::make_unique<TMDIForm>(nullptr, QStringLiteral(MORWICK_BENCH_DATA "/tick_screen.xml"), 0);
+    r.w->resize(1600, 900);
+    r.w->StartTime = 1765800000;
+    r.w->GetScreenObjects(true);
+    r.w->WellID = kWell;
+    r.w->WellboreID = kWellbore;
+    // The request and the stored mnemonics, without a thread.
+    r.w->StartRealTime = [](TMDIForm*) {};
+    r.w->CreateRealTimeThread();
+    r.w->RealTimeTimer->stop();
+    // A fifth of the alarms on and crossed: those controls blink.
+    for (size_t i = 0; i < r.w->AlarmList.size(); i += 5) {
+      r.w->AlarmList[i].on = true;
+      r.w->AlarmList[i].max = 1;
+    }
+    for (int k = 0; k < 2; ++k)
+      for (const witsml::ChannelInfo& c : witsml::RealtimeChannels()) {
+        screen::real_data_struct v;
+        v.mnemonic = c.mnemonic;
+        v.value = QString::number(1234.5678 + k * 11.25, 'f', 4);
+        v.uom = c.unit;
+        v.dTim = k ? "2025-12-15T12:00:01Z" : "2025-12-15T12:00:00Z";
+        v.md = v.valuedepth = "2500.25";
+        r.values[k].push_back(v);
+      }
+    return r;
+  }();
+  return rig;
+}
+
+// The handler alone: the values into the controls.
+void BM_RealTimeTick(benchmark::State& state) {
+  Rig& r = TheRig();
+  r.w->hide();
+  int k = 0;
+  for (auto _ : state) {
+    r.w->Shared->RealTimeValues.Replace(r.values[k ^= 1]);
+    r.w->RealTimeTimerTimer();
+  }
+  state.counters["objects"] = static_cast<double>(r.w->ScreenObjects.size() - 1);
+  state.counters["channels"] = static_cast<double>(r.values[0].size());
+}
+
+// The handler and the repaint it causes on a shown window.
+void BM_RealTimeTickAndPaint(benchmark::State& state) {
+  Rig& r = TheRig();
+  r.w->show();
+  QCoreApplication::processEvents();
+  int k = 0;
+  for (auto _ : state) {
+    r.w->Shared->RealTimeValues.Replace(r.values[k ^= 1]);
+    r.w->RealTimeTimerTimer();
+    QCoreApplication::processEvents();
+  }
+}
+
+// What the toolbar timer adds every 3 s.
+void BM_ToolbarUpdate(benchmark::State& state) {
+  Rig& r = TheRig();
+  for (auto _ : state)
+    r.w->UpdateMainInterfaceToolbar();
+}
+
+} // namespace
+
+BENCHMARK(BM_RealTimeTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RealTimeTickAndPaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ToolbarUpdate)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir data;
+  qputenv("PROGRAMDATA", data.path().toUtf8());
+  QDir().mkpath(data.path() + "/Morwick");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  TheRig().w.reset();
+  localdb::CloseThreadDatabase();
+  return 0;
+}

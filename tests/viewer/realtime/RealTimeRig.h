@@ -1,0 +1,164 @@
+#pragma once
+// The loopback data server with its simulated well, a session logged in to
+// it, the real-time mapping of the well's channels, and screen windows built
+// from fixtures with a host whose alarm sound and top panel the tests see.
+#include "common/ErrorLog.h"
+#include "common/XmlRead.h"
+#include "localdb/LocalTables.h"
+#include "support/TestEnv.h"
+#include "tools/witsml-sim/SimServer.h"
+#include "tools/witsml-sim/SimWell.h"
+#include "viewer/screen/MDIScreenForm.h"
+#include "viewer/screen/ScreenHost.h"
+#include "viewer/threads/ServerClient.h"
+#include "viewer/threads/Session.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QThread>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class RealTimeHost : public screen::ScreenHost {
+public:
+  Session* session() const override { return sessionPtr; }
+  bool AlarmSoundUnavailable() const override { return unavailable; }
+  bool AlarmMuted() const override { return muted; }
+  bool AlarmPlaying() const override { return playing; }
+  void PlayAlarm() override {
+    ++plays;
+    playing = keepsPlaying;
+  }
+  QLabel* TopPanelLabel(const QString& name) const override {
+    auto it = labels.find(name);
+    return it == labels.end() ? nullptr : it->second.get();
+  }
+  void StartToolBarTimer() override { toolBarRunning = true; }
+  void StopToolBarTimer() override { toolBarRunning = false; }
+
+  Session* sessionPtr = nullptr;
+  bool unavailable = false, muted = false, playing = false, keepsPlaying = false;
+  int plays = 0;
+  bool toolBarRunning = false;
+  std::map<QString, std::unique_ptr<QLabel>> labels;
+};
+
+class RealTimeTest : public MorwickTest {
+protected:
+  static constexpr const char* kWell = "W-001";
+  static constexpr const char* kWellbore = "WB-001-1";
+  // A moment on a whole ten minutes; the simulated well has drilled for a
+  // week by then.
+  static constexpr int64_t kClock = 1765800000;
+
+  void SetUp() override {
+    MorwickTest::SetUp();
+    InstallProgramData();
+    session.SetXMLRequestsPath(ProgramFolder() + "/XMLRequests/");
+    host.sessionPtr = &session;
+    for (const char* n : {"txtOperation", "txtDepth", "txtTVDDepth", "txtBitDepth", "txtTime"})
+      host.labels[QString::fromLatin1(n)] = std::make_unique<QLabel>(QStringLiteral("-"));
+    screen::SetHost(&host);
+  }
+  void TearDown() override {
+    windows.clear();
+    screen::SetHost(nullptr);
+    server.reset();
+    localdb::CloseThreadDatabase();
+    MorwickTest::TearDown();
+  }
+
+  // A server on a fixed clock and the session logged in to it.
+  void StartServer(bool tls = false) {
+    witsml::SimOptions o;
+    o.users = {{"driller", "s3cret"}};
+    o.fixedClock = kClock;
+    o.tls = tls;
+    server = std::make_unique<witsml::SimServer>(o);
+    ASSERT_TRUE(server->Start()) << server->LastError();
+    if (tls)
+      ASSERT_TRUE(testenv::WriteTextFile(ProgramFolder() + "/vxcert2.crt",
+                                         QByteArray::fromStdString(server->CaCertificatePem())));
+    session.SetServerURL(QString::fromStdString(server->Url()));
+    session.SetUserName("driller");
+    session.SetPassword("s3cret");
+    session.SetTokenStatus(QString());
+    TServerClient client(session);
+    QString token;
+    const TServerResult r = client.RequestBody(
+        ReadFile_AsString(QFile::encodeName(session.XMLRequestsPath() + "LoginRequest.txt")
+                              .toStdString()),
+        [&](const pugi::xml_node& root) {
+          xmlread::WalkDescendants(root, [&](const pugi::xml_node& n) {
+            if (xmlread::Named(n, "Token"))
+              token = xmlread::ElementText(n);
+          });
+        });
+    ASSERT_EQ(r.status, 200);
+    ASSERT_FALSE(token.isEmpty());
+    session.SetToken(token);
+    server->ClearExchanges();
+  }
+
+  // Every channel of the simulated well mapped to its standard value.
+  static void MapChannels(const QString& well = kWell, const QString& wellbore = kWellbore) {
+    for (const witsml::ChannelInfo& c : witsml::RealtimeChannels()) {
+      localdb::RealtimeMappingRow r;
+      r.WitsmlWellID = well;
+      r.WitsmlWellboreID = wellbore;
+      r.RealtimeUID = "RT-1";
+      r.RealtimeMnemonic = c.mnemonic;
+      r.StandardValueID = c.standard;
+      r.Unit = c.unit;
+      localdb::InsertRealtimeMapping(r);
+    }
+  }
+
+  TMDIForm* Build(const QString& fixture, int width = 800, int height = 600) {
+    auto w = std::make_unique<TMDIForm>(nullptr, testenv::FixturePath("screens/" + fixture),
+                                        static_cast<int>(windows.size()));
+    w->resize(width, height);
+    w->StartTime = kClock;
+    w->GetScreenObjects(true);
+    w->WellID = kWell;
+    w->WellboreID = kWellbore;
+    windows.push_back(std::move(w));
+    return windows.back().get();
+  }
+  static viewer::ScreenObject* Named(TMDIForm* w, const QString& name) {
+    for (const auto& r : w->ScreenObjects)
+      if (r->Name == name && r->type != viewer::ObjectType::Screen)
+        return r.get();
+    return nullptr;
+  }
+
+  // Runs the event loop until done() or the time is up; false on time-out.
+  static bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+      if (t.elapsed() > ms)
+        return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      QThread::msleep(5);
+    }
+    return true;
+  }
+
+  // Exchanges of a kind the server has seen.
+  int Seen(witsml::RequestKind kind) const {
+    int n = 0;
+    for (const witsml::Exchange& e : server->Exchanges())
+      n += e.kind == kind;
+    return n;
+  }
+
+  Session session;
+  RealTimeHost host;
+  std::unique_ptr<witsml::SimServer> server;
+  std::vector<std::unique_ptr<TMDIForm>> windows;
+};

@@ -1,0 +1,139 @@
+// The main window's side of real time: its toolbar timer reads the active
+// screen's values while the thread writes them, and the alarm sound goes
+// through the main window's alarm player.
+#include "RealTimeRig.h"
+
+#include "platform/Prompter.h"
+#include "viewer/AlarmPlayer.h"
+#include "viewer/AppTerminate.h"
+#include "viewer/MainForm.h"
+
+#include <QComboBox>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+class CountingPlayer : public AlarmPlayer {
+public:
+  struct Counts {
+    int plays = 0;
+    bool playing = false;
+  };
+  explicit CountingPlayer(std::shared_ptr<Counts> c) : m_counts(std::move(c)) {}
+  bool Open(const QString&) override { return true; }
+  void Play() override {
+    ++m_counts->plays;
+    m_counts->playing = true;
+  }
+  void Stop() override { m_counts->playing = false; }
+  bool IsPlaying() const override { return m_counts->playing; }
+
+private:
+  std::shared_ptr<Counts> m_counts;
+};
+
+class MainWindowRealTime : public RealTimeTest {
+protected:
+  void SetUp() override {
+    RealTimeTest::SetUp();
+    screen::SetHost(nullptr);
+    apptermination::ResetForTests();
+    SetAlarmPlayerFactory([c = counts] { return std::make_unique<CountingPlayer>(c); });
+    platform::SetPrompter(&prompter);
+    StartServer();
+    MapChannels();
+    main = std::make_unique<TMainForm>();
+    Session& s = main->session();
+    s.SetXMLRequestsPath(session.XMLRequestsPath());
+    s.SetServerURL(session.ServerURL());
+    s.SetUserName(session.UserName());
+    s.SetPassword(session.Password());
+    s.SetToken(session.Token());
+    main->resize(1600, 900);
+    main->show();
+    main->LoadTimer()->stop();
+    QCoreApplication::processEvents();
+  }
+  void TearDown() override {
+    main.reset();
+    platform::SetPrompter(nullptr);
+    SetAlarmPlayerFactory(nullptr);
+    apptermination::ResetForTests();
+    RealTimeTest::TearDown();
+  }
+  TMDIForm* OpenAndRun(const QString& screen) {
+    main->txtWell()->addItem("Brenna", kWell);
+    main->txtWell()->setCurrentIndex(0);
+    main->txtWellbore()->addItem("Main", QStringList{kWellbore, kWell});
+    main->txtWellbore()->setCurrentIndex(0);
+    localdb::LogMappingRow log;
+    log.WitsmlWellID = kWell;
+    log.WitsmlWellboreID = kWellbore;
+    log.StandardValueID = "HKLA";
+    localdb::InsertLogMapping(localdb::LogIndex::Depth, log);
+    localdb::InsertLogMapping(localdb::LogIndex::Time, log);
+    main->txtWellboreChange();
+    prompter.PushPath(testenv::FixturePath("screens/" + screen));
+    main->btnOpenClick();
+    TMDIForm* w = main->ActiveScreen();
+    if (w)
+      main->btnRunClick();
+    return w;
+  }
+
+  std::shared_ptr<CountingPlayer::Counts> counts = std::make_shared<CountingPlayer::Counts>();
+  platform::ScriptedPrompter prompter;
+  std::unique_ptr<TMainForm> main;
+};
+
+TEST_F(MainWindowRealTime, ToolbarFollowsTheActiveScreenWhileItsThreadWrites) {
+  TMDIForm* w = OpenAndRun("window_builders.xml");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(w->PlayingFlag);
+  EXPECT_TRUE(main->ToolBarTimer()->isActive());
+  // The toolbar reads while the thread publishes, pass after pass.
+  server->SetClock(kClock + 1);
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 2500) {
+    main->ToolBarTimerTimer();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  ASSERT_TRUE(WaitFor([&] {
+    main->ToolBarTimerTimer();
+    return main->txtDepth()->text().endsWith(" m");
+  }));
+  EXPECT_GT(w->LastMeasuredDepth, 0.0f);
+  EXPECT_FALSE(main->txtOperation()->text().isEmpty());
+  EXPECT_FALSE(main->txtBitDepth()->text().isEmpty());
+  EXPECT_TRUE(main->txtTVDDepth()->text().endsWith(" m"));
+  EXPECT_EQ(ErrorLogBlocks(), 0) << ErrorLogText().toStdString();
+}
+
+TEST_F(MainWindowRealTime, AlarmSoundGoesThroughThePlayer) {
+  TMDIForm* w = OpenAndRun("window_builders.xml");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(WaitFor([&] { return w->Shared->RealTimeValues.Size() > 0; }));
+  for (Alarm_struct& a : w->AlarmList)
+    if (a.name == "WOBA") {
+      a.on = true;
+      a.max = -1;  // whatever the well does, it is above
+    }
+  w->RealTimeTimerTimer();
+  EXPECT_TRUE(w->AlarmActive);
+  EXPECT_EQ(counts->plays, 1);
+  // Playing: not started again.
+  w->RealTimeTimerTimer();
+  EXPECT_EQ(counts->plays, 1);
+  // Muted: stopped, and not started.
+  main->btnMuteAlarm()->setChecked(true);
+  EXPECT_FALSE(counts->playing);
+  w->RealTimeTimerTimer();
+  EXPECT_EQ(counts->plays, 1);
+  main->btnMuteAlarm()->setChecked(false);
+  w->RealTimeTimerTimer();
+  EXPECT_EQ(counts->plays, 2);
+}
+
+} // namespace

@@ -1,0 +1,320 @@
+// The real-time thread: the reply walk, the exchanges with the server and
+// what it does when they fail, the kept TLS session, pause and stop.
+#include "RealTimeRig.h"
+
+#include "platform/Thread.h"
+#include "viewer/threads/RealTimeThread.h"
+
+#include <pugixml.hpp>
+
+using screen::real_data_struct;
+using witsml::FaultMode;
+using witsml::RequestKind;
+
+namespace {
+
+// "mnemonic|dTim|md|value|valuedepth|uom" of every record.
+std::vector<std::string> Rows(const std::vector<real_data_struct>& values) {
+  std::vector<std::string> out;
+  for (const real_data_struct& r : values)
+    out.push_back(QStringList({r.mnemonic, r.dTim, r.md, r.value, r.valuedepth, r.uom})
+                      .join('|')
+                      .toStdString());
+  return out;
+}
+
+std::string Reply(const std::string& channels) {
+  return "<?xml version=\"1.0\"?><realtimes><realtime uid=\"RT-1\">" + channels +
+         "</realtime></realtimes>";
+}
+
+class RealTimeThreadTest : public RealTimeTest {
+protected:
+  struct Feed {
+    std::shared_ptr<std::atomic<bool>> pause = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> gate = std::make_shared<std::atomic<bool>>(true);
+    std::shared_ptr<screen::LockedList<real_data_struct>> values =
+        std::make_shared<screen::LockedList<real_data_struct>>();
+    std::shared_ptr<screen::LockedList<screen::real_Message_struct>> messages =
+        std::make_shared<screen::LockedList<screen::real_Message_struct>>();
+    TRealTimeFeed Cells() const { return {pause, stop, gate, values, messages, nullptr}; }
+  };
+  // The channel fragments of these mnemonics, as the window builds them.
+  QString Fragments(const QStringList& mnemonics) const {
+    QString out;
+    const QString t = ReadFile_AsQString(ProgramFolder() + "/XMLRequests/RealTimeChannelRequest.txt");
+    for (const QString& m : mnemonics)
+      out += reqtpl::FillTemplate(t, {reqtpl::Text("@mnemonic", m)});
+    return out;
+  }
+  std::unique_ptr<TRealTimeThreadScreen> Job(const QStringList& mnemonics, bool oneShot = false) {
+    return std::make_unique<TRealTimeThreadScreen>(session, kWell, kWellbore, "RT-1",
+                                                   Fragments(mnemonics), oneShot, feed.Cells());
+  }
+  // What the server answers to the request the job posts.
+  std::string ServerReply(const QStringList& mnemonics) {
+    TServerClient c(session);
+    const QString text = c.BuildRequest(
+        "RealTimeRequest.txt",
+        {reqtpl::Text("@wellID", kWell), reqtpl::Text("@wellboreID", kWellbore),
+         reqtpl::Text("@realtimeID", "RT-1"), reqtpl::Fragment("@request", Fragments(mnemonics)),
+         reqtpl::Text("@Token", session.Token())});
+    return server->Answer("/WMLS/Store", "driller", text.toStdString()).body;
+  }
+  QString ResponseFile() const { return DataFolder() + "/RealTimeResponse.txt"; }
+
+  Feed feed;
+};
+
+TEST_F(RealTimeThreadTest, ReplyWalkTable) {
+  const std::string a = "<channel><mnemonic>A</mnemonic><dTim>t1</dTim><md>100</md>"
+                        "<value uom=\"m\">1.5</value><valuedepth>99</valuedepth></channel>";
+  // Fields before the mnemonic still belong to their channel.
+  const std::string b = "<channel><value uom=\"kN\">20</value><dTim>t1</dTim>"
+                        "<mnemonic>B</mnemonic></channel>";
+  const std::string c = "<channel><mnemonic>C</mnemonic><value>x</value></channel>";
+  struct Step {
+    const char* what;
+    std::string reply;
+    std::vector<std::string> rows;
+    bool parseFailed;
+  };
+  const std::vector<Step> steps = {
+      {"an empty reply adds nothing", Reply(""), {}, false},
+      {"the first channels in reply order",
+       Reply(a + b + c),
+       {"A|t1|100|1.5|99|m", "B|t1||20||kN", "C|||x||"},
+       false},
+      {"later replies update by mnemonic; a field left out keeps its text",
+       Reply("<channel><mnemonic>C</mnemonic><value uom=\"%\">7</value></channel>"
+             "<channel><dTim>t2</dTim><mnemonic>A</mnemonic><value uom=\"m\">2.5</value></channel>"),
+       {"A|t2|100|2.5|99|m", "B|t1||20||kN", "C|||7||%"},
+       false},
+      {"a channel that was missing (or not asked for) joins at the end",
+       Reply("<channel><mnemonic>D</mnemonic><value uom=\"s\">4</value></channel>"),
+       {"A|t2|100|2.5|99|m", "B|t1||20||kN", "C|||7||%", "D|||4||s"},
+       false},
+      {"a channel twice: the last one counts; no mnemonic, or not under realtime: left out",
+       Reply("<channel><mnemonic>B</mnemonic><value uom=\"kN\">21</value></channel>"
+             "<channel><value>9</value></channel>"
+             "<channel><mnemonic>B</mnemonic><value uom=\"kN\">22</value></channel>") +
+           "<other><channel><mnemonic>E</mnemonic></channel></other>",
+       {"A|t2|100|2.5|99|m", "B|t1||22||kN", "C|||7||%", "D|||4||s"},
+       false},
+      {"a reply that is no XML changes nothing",
+       "Service unavailable",
+       {"A|t2|100|2.5|99|m", "B|t1||22||kN", "C|||7||%", "D|||4||s"},
+       true},
+      {"a cut reply changes nothing",
+       Reply("<channel><mnemonic>A</mnemonic><value>3.5</value></channel>").substr(0, 80),
+       {"A|t2|100|2.5|99|m", "B|t1||22||kN", "C|||7||%", "D|||4||s"},
+       true},
+  };
+  auto job = Job({"A"});
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    job->ParseRealTimeReply(s.reply, 1);
+    EXPECT_EQ(Rows(job->Values()), s.rows);
+    EXPECT_EQ(job->ParseFailed().load(), s.parseFailed);
+  }
+  // A failed parse is written to the log with the reply as it came.
+  EXPECT_TRUE(ErrorLogText().contains("Service unavailable"));
+  EXPECT_TRUE(ErrorLogText().contains("Xml Returned From Server"));
+
+  // Messages: exactly what the latest reply lists.
+  auto messages = [](int n) {
+    std::string s = "<realtimes><realtime><lastMessages>";
+    for (int i = 0; i < n; ++i)
+      s += "<lastMessage><dTim>t" + std::to_string(i) + "</dTim><messageText>m" +
+           std::to_string(i) + "</messageText></lastMessage>";
+    return s + "</lastMessages></realtime></realtimes>";
+  };
+  auto m = Job({});
+  m->ParseRealTimeReply(messages(3), 2);
+  ASSERT_EQ(m->Messages().size(), 3u);
+  EXPECT_EQ(m->Messages()[2].dTim, "t2");
+  EXPECT_EQ(m->Messages()[2].messageText, "m2");
+}
+
+TEST_F(RealTimeThreadTest, ThreadFollowsTheServer) {
+  StartServer();
+  const QStringList asked = {"HKLA", "DMEA", "WOBA"};
+  auto job = Job(asked);
+  auto thread = StartJob(std::move(job));
+  ASSERT_TRUE(WaitFor([&] { return feed.values->Size() == 3 && feed.messages->Size() > 0; }));
+
+  // The values are the server's, in the order asked, with units and times.
+  pugi::xml_document doc;
+  const std::string reply = ServerReply(asked);
+  ASSERT_TRUE(doc.load_string(reply.c_str()));
+  const std::vector<real_data_struct> values = feed.values->Snapshot();
+  for (size_t i = 0; i < values.size(); ++i) {
+    SCOPED_TRACE(i);
+    const pugi::xml_node ch = doc.select_nodes("//channel")[i].node();
+    EXPECT_EQ(values[i].mnemonic, asked[static_cast<int>(i)]);
+    EXPECT_EQ(values[i].value.toStdString(), ch.child("value").text().get());
+    EXPECT_EQ(values[i].uom.toStdString(), ch.child("value").attribute("uom").value());
+    EXPECT_EQ(values[i].dTim.toStdString(), witsml::UtcText(kClock));
+    EXPECT_FALSE(values[i].valuedepth.isEmpty());
+  }
+  EXPECT_EQ(values[1].uom, "m");
+  const std::vector<witsml::Exchange> ex = server->Exchanges();
+  ASSERT_GE(ex.size(), 2u);
+  EXPECT_EQ(ex[0].kind, RequestKind::RealtimeValues);
+  EXPECT_EQ(ex[0].values.at("request"), "HKLA,DMEA,WOBA");
+  EXPECT_EQ(ex[0].values.at("realtimeID"), "RT-1");
+  EXPECT_EQ(ex[1].kind, RequestKind::LastMessages);
+  EXPECT_FALSE(feed.messages->Snapshot().front().messageText.isEmpty());
+
+  // The well drills on: the next pass brings the new values.
+  const QString before = values[0].value;
+  server->SetClock(kClock + 300);
+  ASSERT_TRUE(WaitFor([&] { return feed.values->Snapshot()[0].dTim.toStdString() == witsml::UtcText(kClock + 300); }));
+  EXPECT_NE(feed.values->Snapshot()[0].value, before);
+  EXPECT_EQ(feed.values->Size(), 3u);
+
+  // Stop: the thread ends without another full request.
+  *feed.stop = true;
+  ASSERT_TRUE(WaitFor([&] { return thread->Finished(); }));
+  thread.reset();
+  EXPECT_EQ(ErrorLogBlocks(), 0) << ErrorLogText().toStdString();
+}
+
+TEST_F(RealTimeThreadTest, FailedExchangesKeepTheValues) {
+  StartServer();
+  auto job = Job({"HKLA", "WOBA"});
+  job->GetDataFromRealTime(1);
+  const std::vector<std::string> good = Rows(job->Values());
+  ASSERT_EQ(good.size(), 2u);
+  server->SetClock(kClock + 60);  // a good reply would now change them
+
+  struct Case {
+    FaultMode mode;
+    bool parseFailed;
+  };
+  for (const Case& c : {Case{FaultMode::ServerError, false}, Case{FaultMode::EmptyBody, false},
+                        Case{FaultMode::CloseWithoutReply, false}, Case{FaultMode::CutReply, false},
+                        Case{FaultMode::NotXml, true}}) {
+    SCOPED_TRACE(witsml::FaultModeName(c.mode));
+    server->SetFault(RequestKind::RealtimeValues, {c.mode, 0, 1});
+    job->GetDataFromRealTime(1);
+    EXPECT_EQ(Rows(job->Values()), good);
+    EXPECT_EQ(job->ParseFailed().load(), c.parseFailed);
+  }
+  // Bytes 0xFF are no part of a reply.
+  server->SetFault(RequestKind::RealtimeValues, {FaultMode::FFBytes, 0, 1});
+  job->GetDataFromRealTime(1);
+  EXPECT_NE(Rows(job->Values()), good);
+  EXPECT_EQ(job->Values().size(), 2u);
+  EXPECT_TRUE(session.TokenStatus().isEmpty());
+}
+
+TEST_F(RealTimeThreadTest, RefusedTokenIsNotedOncePerRefusal) {
+  StartServer();
+  auto job = Job({"HKLA"});
+  server->SetFault(RequestKind::RealtimeValues, {FaultMode::Unauthorized, 0, 2});
+  job->GetDataFromRealTime(1);
+  job->GetDataFromRealTime(1);
+  EXPECT_EQ(session.TokenStatus(), "401");
+  EXPECT_TRUE(job->Values().empty());
+  const QString once = testenv::ReadTextFile(ResponseFile());
+  EXPECT_TRUE(once.startsWith("401\n\n<?xml")) << once.toStdString();
+  EXPECT_EQ(once.count("401\n\n"), 1);
+  EXPECT_TRUE(once.contains("<GetRealtimeValues>"));
+  EXPECT_TRUE(once.contains("<mnemonic>HKLA</mnemonic>"));
+  // Neither the token nor the password is in the file.
+  EXPECT_FALSE(once.contains(session.Token()));
+  EXPECT_TRUE(once.contains("<Token></Token>"));
+  EXPECT_FALSE(once.contains("s3cret"));
+  EXPECT_EQ(ErrorLogText().count("Token Error"), 1);
+
+  // Accepted again, then refused again: a new refusal, noted again.
+  job->GetDataFromRealTime(1);
+  EXPECT_EQ(job->Values().size(), 1u);
+  server->SetFault(RequestKind::RealtimeValues, {FaultMode::Unauthorized, 0, 1});
+  job->GetDataFromRealTime(1);
+  EXPECT_EQ(testenv::ReadTextFile(ResponseFile()).count("401\n\n"), 2);
+  EXPECT_EQ(ErrorLogText().count("Token Error"), 2);
+  QDir dir(DataFolder());
+  EXPECT_TRUE(dir.entryList(QDir::Files).filter("RealTimeResponse").size() == 1);
+}
+
+TEST_F(RealTimeThreadTest, RefusedThreadAsksNoMessagesAndStopsAtOnce) {
+  StartServer();
+  server->SetFault(RequestKind::RealtimeValues, {FaultMode::Unauthorized});
+  auto thread = StartJob(Job({"HKLA"}));
+  ASSERT_TRUE(WaitFor([&] { return Seen(RequestKind::RealtimeValues) >= 2; }));
+  EXPECT_EQ(Seen(RequestKind::LastMessages), 0);
+  EXPECT_EQ(testenv::ReadTextFile(ResponseFile()).count("401\n\n"), 1);
+
+  // A silent server: the stop ends the request in flight, and the thread
+  // asks nothing more.
+  server->SetFault(RequestKind::RealtimeValues, {FaultMode::Delay, 60000});
+  QThread::msleep(1500);  // the thread is now waiting for its answer
+  *feed.stop = true;
+  thread->Terminate();
+  thread->WaitFor();
+  EXPECT_TRUE(thread->Finished());
+  const size_t joined = server->Exchanges().size();
+  server->Stop();  // the request in flight is recorded once it is answered
+  EXPECT_LE(server->Exchanges().size(), joined + 1);
+  EXPECT_EQ(Seen(RequestKind::LastMessages), 0);
+}
+
+TEST_F(RealTimeThreadTest, PauseAndGateHoldThePasses) {
+  StartServer();
+  *feed.pause = true;
+  auto thread = StartJob(Job({"HKLA"}));
+  QThread::msleep(700);
+  EXPECT_EQ(server->Exchanges().size(), 0u);
+  *feed.pause = false;
+  *feed.gate = false;
+  QThread::msleep(300);
+  EXPECT_EQ(server->Exchanges().size(), 0u);
+  *feed.gate = true;
+  ASSERT_TRUE(WaitFor([&] { return feed.values->Size() == 1; }));
+  // Paused and stopped together (the window closing): no further pass.
+  *feed.pause = true;
+  *feed.stop = true;
+  const size_t seen = server->Exchanges().size();
+  thread->Terminate();
+  thread->WaitFor();
+  EXPECT_LE(server->Exchanges().size(), seen + 1);
+}
+
+TEST_F(RealTimeThreadTest, AZeroRefreshPeriodStillPausesBetweenPasses) {
+  StartServer();
+  session.RefreshControlsSec = 0;  // as a settings file may hold
+  auto thread = StartJob(Job({"HKLA"}));
+  QThread::msleep(1500);
+  thread->StopAndWait();
+  // Two requests a pass, one pass a second: not a loop without pause.
+  EXPECT_GE(Seen(RequestKind::RealtimeValues), 1);
+  EXPECT_LE(Seen(RequestKind::RealtimeValues), 3);
+}
+
+TEST_F(RealTimeThreadTest, KeptTlsSessionIsResumed) {
+  StartServer(true);
+  const int logins = server->TlsHandshakes();
+  auto job = Job({"HKLA"});
+  for (int i = 0; i < 3; ++i)
+    job->GetDataFromRealTime(1);
+  EXPECT_EQ(job->Values().size(), 1u);
+  EXPECT_EQ(server->TlsHandshakes() - logins, 3);
+  EXPECT_EQ(server->TlsResumed(), 2);
+
+  // A cut reply asks for a new session: the next exchange makes one (a
+  // full hand-shake), and the ones after it resume that.
+  server->SetFault(RequestKind::RealtimeValues, {FaultMode::CutReply, 0, 1});
+  job->GetDataFromRealTime(1);
+  EXPECT_EQ(server->TlsResumed(), 3);
+  job->GetDataFromRealTime(1);
+  EXPECT_EQ(server->TlsResumed(), 3);
+  job->GetDataFromRealTime(1);
+  EXPECT_EQ(server->TlsResumed(), 4);
+  EXPECT_EQ(server->TlsHandshakes() - logins, 6);
+  EXPECT_EQ(job->Values().size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,263 @@
+#include "viewer/threads/RealTimeThread.h"
+
+#include "common/ErrorLog.h"
+#include "common/XmlRead.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+constexpr const char* kUnit = "RealTimeScreenThread";
+constexpr const char* kParseUnit = "TRealTimeThreadScreen";
+// While the gate is closed the thread looks again this often.
+constexpr int kGatePollMs = 5;
+constexpr int kPauseStepMs = 500;
+
+bool Is(const pugi::xml_node& n, const char* name) { return xmlread::Named(n, name); }
+} // namespace
+
+TRealTimeThreadScreen::TRealTimeThreadScreen(Session& session, const QString& wellID,
+                                             const QString& wellboreID, const QString& realtimeUID,
+                                             const QString& request, bool oneShot,
+                                             TRealTimeFeed feed)
+    : TViewerJob(kUnit), WellID(wellID), WellboreID(wellboreID), RealtimeUID(realtimeUID),
+      Request(request), OneShot(oneShot), m_session(session), m_client(session),
+      m_feed(std::move(feed)) {
+  // The thread notes a refused token itself, once per refusal.
+  m_client.SetMarkExpiredToken(false);
+  m_client.SetKeptSession(&m_tls);
+}
+
+TRealTimeThreadScreen::~TRealTimeThreadScreen() = default;
+
+bool TRealTimeThreadScreen::Stopping() const {
+  return Terminated() || (m_feed.StopFlag && m_feed.StopFlag->load());
+}
+
+void TRealTimeThreadScreen::Pause(int ms) {
+  // The window's stop flag is looked at too: it may be set without the
+  // thread being told.
+  while (ms > 0 && !Stopping()) {
+    const int step = std::min(ms, 50);
+    if (!Sleep(step))
+      return;
+    ms -= step;
+  }
+}
+
+void TRealTimeThreadScreen::Execute() {
+  // A stop cuts a request in flight short: no full request after the
+  // window has gone.
+  m_client.SetCancel(StopFlag());
+  try {
+    while (!Stopping()) {
+      while (m_feed.PauseFlag && m_feed.PauseFlag->load() && !Stopping())
+        Pause(kPauseStepMs);
+      if (Stopping())
+        break;
+      if (m_feed.Gate && !m_feed.Gate->load()) {
+        Sleep(kGatePollMs);
+        continue;
+      }
+      GetDataFromRealTime(1);
+      Publish(1);
+      if (!OneShot) {
+        // The message list holds exactly what the latest message reply gave.
+        m_messages.clear();
+        if (!m_session.TokenExpired() && !Stopping())
+          GetDataFromRealTime(2);
+        Publish(2);
+      }
+      if (!m_parseFailed.load()) {
+        m_passDone = true;
+        if (m_feed.PassDone)
+          *m_feed.PassDone = true;
+      }
+      if (OneShot) {
+        Pause(1000);
+        break;
+      }
+      if (!m_values.empty())
+        m_firstPass = false;
+      // A period of 0 from the settings would post without a pause.
+      Pause(std::max(1, m_session.RefreshControlsSec.load()) * 1000);
+    }
+  } catch (const std::exception& e) {
+    ErrorLog(kUnit, "Execute -- ErrorCode", e.what(), ExceptionClassName(e).c_str());
+  }
+  Pause(500);
+}
+
+void TRealTimeThreadScreen::GetDataFromRealTime(int mode) {
+  using reqtpl::Fragment;
+  using reqtpl::Text;
+  const QString token = m_client.Credentials().token;
+  auto build = [&](const QString& tokenText) {
+    if (mode == 1)
+      return m_client.BuildRequest(QStringLiteral("RealTimeRequest.txt"),
+                                   {Text("@wellID", WellID), Text("@wellboreID", WellboreID),
+                                    Text("@realtimeID", RealtimeUID), Fragment("@request", Request),
+                                    Text("@Token", tokenText)});
+    return m_client.BuildRequest(QStringLiteral("RealtimeMessageRequest.txt"),
+                                 {Text("@wellID", WellID), Text("@wellboreID", WellboreID),
+                                  Text("@Token", tokenText)});
+  };
+  const QString text = build(token);
+  if (reqtpl::IsEmptyTemplate(text))
+    return;
+  const TServerReply reply = m_client.Post(text);
+  if (reply.status == 401) {
+    if (!m_refused) {
+      m_refused = true;
+      m_session.SetTokenStatus(QStringLiteral("401"));
+      NoteRefusedRequest(reply, mode);
+      ErrorLog(kUnit, std::string(reply.Body()), "Token Error", "401");
+    }
+    return;
+  }
+  m_refused = false;
+  // Only a reply the server stands by is read: an error page is no data.
+  if (reply.status != 200 || !reply.hasBody)
+    return;
+  ParseRealTimeReply(reply, mode);
+}
+
+void TRealTimeThreadScreen::NoteRefusedRequest(const TServerReply& reply, int mode) {
+  // The request as posted, less the token: the file is for a person
+  // looking into the refusal, never a way to the session.
+  QString body = mode == 1 ? m_client.BuildRequest(QStringLiteral("RealTimeRequest.txt"), {
+                                 reqtpl::Text("@wellID", WellID),
+                                 reqtpl::Text("@wellboreID", WellboreID),
+                                 reqtpl::Text("@realtimeID", RealtimeUID),
+                                 reqtpl::Fragment("@request", Request),
+                                 reqtpl::Text("@Token", QString())})
+                           : m_client.BuildRequest(QStringLiteral("RealtimeMessageRequest.txt"), {
+                                 reqtpl::Text("@wellID", WellID),
+                                 reqtpl::Text("@wellboreID", WellboreID),
+                                 reqtpl::Text("@Token", QString())});
+  const QString path =
+      platform::JoinPath(platform::CommonDataFolder(), QString::fromLatin1(kResponseFile));
+  QByteArray old;
+  {
+    QFile f(path);
+    if (f.exists() && f.open(QIODevice::ReadOnly))
+      old = f.readAll();
+  }
+  QDir().mkpath(platform::CommonDataFolder());
+  QSaveFile out(path);
+  bool ok = out.open(QIODevice::WriteOnly);
+  if (ok) {
+    const QByteArray add = QByteArray::number(reply.status) + "\n\n" + body.toUtf8() + "\n";
+    ok = out.write(old) == old.size() && out.write(add) == add.size();
+    ok = ok && out.commit();
+    if (!ok)
+      out.cancelWriting();
+  }
+  if (!ok)
+    ErrorLog(kUnit, "GetDataFromRealTime", ("cannot write " + path).toStdString().c_str(),
+             "EFileError");
+}
+
+void TRealTimeThreadScreen::ParseRealTimeReply(const std::string& text, int mode) {
+  if (QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed().isEmpty())
+    return;
+  try {
+    pugi::xml_document doc;
+    LoadXmlReply(doc, text);
+    if (mode == 1)
+      ReadChannels(doc.document_element());
+    else
+      ReadLastMessages(doc.document_element());
+  } catch (const std::exception& e) {
+    ErrorLog(kParseUnit, "GetDataFromRealTime --- errorcode:", e.what(),
+             ExceptionClassName(e).c_str());
+    ErrorLog(kParseUnit, "GetDataFromRealTime", text.c_str(), "Xml Returned From Server");
+    m_parseFailed = true;
+  }
+}
+
+void TRealTimeThreadScreen::ParseRealTimeReply(const TServerReply& reply, int mode) {
+  // The text is kept for the log: a reply that fails to parse is written
+  // there as it came.
+  ParseRealTimeReply(std::string(reply.Body()), mode);
+}
+
+void TRealTimeThreadScreen::Publish(int mode) {
+  if (mode == 1) {
+    if (m_feed.Values)
+      m_feed.Values->Replace(m_values);
+  } else if (m_feed.Messages) {
+    m_feed.Messages->Replace(m_messages);
+  }
+}
+
+void TRealTimeThreadScreen::ReadChannels(const pugi::xml_node& root) {
+  xmlread::WalkDescendants(root, [this](const pugi::xml_node& c) {
+    if (!Is(c, "channel") || !xmlread::ParentNamed(c, "realtime"))
+      return;
+    screen::real_data_struct rec;
+    bool hasMnemonic = false;
+    bool seen[5] = {};
+    for (pugi::xml_node f = c.first_child(); f; f = f.next_sibling()) {
+      if (f.type() != pugi::node_element)
+        continue;
+      if (Is(f, "mnemonic")) {
+        rec.mnemonic = xmlread::ElementText(f);
+        hasMnemonic = true;
+      } else if (Is(f, "dTim")) {
+        rec.dTim = xmlread::ElementText(f);
+        seen[0] = true;
+      } else if (Is(f, "md")) {
+        rec.md = xmlread::ElementText(f);
+        seen[1] = true;
+      } else if (Is(f, "value")) {
+        rec.value = xmlread::ElementText(f);
+        rec.uom = xmlread::AttrText(f, "uom");
+        seen[2] = seen[3] = true;
+      } else if (Is(f, "valuedepth")) {
+        rec.valuedepth = xmlread::ElementText(f);
+        seen[4] = true;
+      }
+    }
+    if (!hasMnemonic || rec.mnemonic.isEmpty())
+      return;
+    auto it = std::find_if(m_values.begin(), m_values.end(), [&](const auto& v) {
+      return v.mnemonic == rec.mnemonic;
+    });
+    if (it == m_values.end()) {
+      m_values.push_back(std::move(rec));
+      return;
+    }
+    // A field the channel leaves out keeps its last text.
+    if (seen[0])
+      it->dTim = rec.dTim;
+    if (seen[1])
+      it->md = rec.md;
+    if (seen[2])
+      it->value = rec.value;
+    if (seen[3])
+      it->uom = rec.uom;
+    if (seen[4])
+      it->valuedepth = rec.valuedepth;
+  });
+}
+
+void TRealTimeThreadScreen::ReadLastMessages(const pugi::xml_node& root) {
+  xmlread::WalkDescendants(root, [this](const pugi::xml_node& c) {
+    if (Is(c, "lastMessage") && xmlread::ParentNamed(c, "lastMessages")) {
+      m_messages.emplace_back();
+      return;
+    }
+    if (m_messages.empty() || !xmlread::ParentNamed(c, "lastMessage"))
+      return;
+    if (Is(c, "dTim"))
+      m_messages.back().dTim = xmlread::ElementText(c);
+    else if (Is(c, "messageText"))
+      m_messages.back().messageText = xmlread::ElementText(c);
+  });
+}
