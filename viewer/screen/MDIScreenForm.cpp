@@ -69,6 +69,7 @@ TMDIForm::TMDIForm(QWidget* owner, const QString& screenFilePath, int screenId)
   CheckLogThreadTimer = MakeTimer(this, "CheckLogThreadTimer", 100);
   HistoryScroll_Timer = MakeTimer(this, "HistoryScroll_Timer", 500);
   CreateMenus();
+  ConnectHistoryTimers();
 
   MudLogID.clear();
   WellID.clear();
@@ -258,6 +259,7 @@ void TMDIForm::StopThreads(bool processEvents) {
   Shared->StopFlag = true;
   // A paused thread wakes up and sees the stop.
   Shared->PauseFlag = false;
+  StopHistoryThreads();
   for (auto& t : m_threads)
     t->Terminate();
   for (auto& t : m_threads) {

@@ -3,6 +3,7 @@
 // screen file, owns the threads that feed them and the state they share,
 // and runs the timers that move thread results into the controls.
 #include "viewer/document/ScreenModel.h"
+#include "viewer/screen/HistoryEntries.h"
 #include "viewer/screen/ScreenFeeds.h"
 
 #include <QImage>
@@ -200,6 +201,35 @@ public:
   // Name prefixes of the controls of a graph scroll.
   static QString GraphChildName(const char* prefix, int graphScrollId, int objectId);
 
+  // ---- history download, lithology loading, refresh of tracks, tables and
+  // messages (HistoryDownload.cpp, LithologyLoading.cpp, HistoryRefresh.cpp)
+  std::vector<screen::curveLogstruct> HistoryEntries;
+  std::vector<screen::LithologyEntry> LithologyEntries;
+  std::vector<screen::DataTableLog_Struct> DataTableEntries;
+  std::vector<std::unique_ptr<platform::TThread>> HistoryThreads;
+  std::vector<std::unique_ptr<platform::TThread>> DataTableThreads;
+  std::vector<std::unique_ptr<platform::TThread>> LithologyThreads;
+  // Starts the download of every track curve, lithology column, data table
+  // and comment box; the two timers below take it in and plot it, then
+  // real time starts.
+  void CreateThread();
+  void CheckLogThreadTimerTimer();
+  void logValueTimerTimer();
+  void ReadDataFile(screen::curveLogstruct& entry, const QString& unit, int64_t endTime);
+  void ReadDataFileDataTable(screen::DataTableLog_Struct& entry);
+  // Stops the download, lithology and export threads and joins them.
+  void StopHistoryThreads();
+  void RequestMudLogID();
+  void ReadDataFileLithology(screen::LithologyEntry& entry);
+  void ReadAllLithology();
+  void CreateLithologyRealtimeRequest(viewer::ScreenObject* object);
+  void RealTimeLithologyTimerTimer();
+  // Real-time samples, rows and messages of the objects that keep a history.
+  void RefreshTimeTrack(viewer::ScreenObject* object);
+  void RefreshDepthTrack(viewer::ScreenObject* object);
+  void RefreshDataTable(viewer::ScreenObject* object);
+  void RefreshCommentBox(viewer::ScreenObject* object);
+
 protected:
   void closeEvent(QCloseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -221,6 +251,7 @@ private:
   void LogFailure(const char* method, const std::exception& e, const char* cls);
 
   void StopThreads(bool processEvents);
+  void ConnectHistoryTimers();
 
   std::vector<std::unique_ptr<platform::TThread>> m_threads;
   QPointer<QWidget> m_backImage;

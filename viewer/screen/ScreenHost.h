@@ -5,6 +5,7 @@
 // the defaults below answer.
 #include <QString>
 
+class Session;
 class TMDIForm;
 
 namespace screen {
@@ -33,6 +34,19 @@ public:
   virtual int OtherScreenWindows(const TMDIForm* w) const;
   // The one failure box of a failed exchange with the server.
   virtual void ShowCommunicationError() {}
+
+  // ---- history download ---------------------------------------------------
+  // The session the window's data threads post with; null: none.
+  virtual Session* session() const { return nullptr; }
+  // The main window's history progress: bar and percentage (hidden when
+  // percent < 0) and the status line (hidden when empty).
+  virtual void ShowHistoryProgress(float /*percent*/, const QString& /*status*/) {}
+  // The loading window over a live screen's first download; the main
+  // window takes no input meanwhile.
+  virtual void ShowLoading(TMDIForm* /*w*/) {}
+  virtual void CloseLoading(TMDIForm* /*w*/) {}
+  // A warning box captioned "Morwick".
+  virtual void ShowWarning(const QString& /*text*/) {}
 };
 
 // The multiple of ten at or below value; 0 for values of 0 or less.
