@@ -75,6 +75,11 @@ protected:
     if (historyScreen) {
       QByteArray text = testenv::ReadTextFile(path).toUtf8();
       text.replace("<HistoryScreen>false</HistoryScreen>", "<HistoryScreen>true</HistoryScreen>");
+      // One time track of three curves is enough here.
+      const qsizetype from = text.indexOf("<graph id=\"6\">");
+      const qsizetype to = text.indexOf("</graph>", from);
+      if (from >= 0 && to > from)
+        text.remove(from, to + 8 - from);
       path = TempPath("history.xml");
       EXPECT_TRUE(testenv::WriteTextFile(path, text));
     }
@@ -152,6 +157,24 @@ TEST_F(ScreenHistoryTest, LiveScreenPlotsItsHistoryThenGoesOnLive) {
   auto* column = Control<TLithologyControl>("Lithology");
   ASSERT_NE(column, nullptr);
   EXPECT_FALSE(column->Intervals.isEmpty());
+  // The column's lithology thread: once its pass is in, the lithology timer
+  // draws the column afresh from it.
+  ASSERT_EQ(window->LithologyEntries.size(), 1u);
+  const auto feed = window->LithologyEntries.front().Feed;
+  ASSERT_TRUE(feed);
+  QElapsedTimer passTime;
+  passTime.start();
+  while (!feed->PassReady && passTime.elapsed() < 20000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_TRUE(feed->PassReady);
+  window->RealTimeLithologyTimerTimer();
+  {
+    std::lock_guard<std::mutex> l(LithologyLock());
+    EXPECT_EQ(column->Intervals.size(), static_cast<qsizetype>(feed->Intervals.size()));
+  }
+  EXPECT_FALSE(column->Intervals.isEmpty());
+  EXPECT_EQ(column->TopDepth, static_cast<int>(window->LithologyEntries.front().DepthEnd) - 500);
+  EXPECT_TRUE(window->RealTimeLithologyTimer->isActive());
 
   auto* table = window->findChild<QTreeWidget*>();
   ASSERT_NE(table, nullptr);
@@ -260,11 +283,19 @@ TEST_F(ScreenHistoryTest, HistoryScreenShowsProgressAndMixedLengthsEnd) {
   EXPECT_FLOAT_EQ(steps.back(), 100.0f);
   EXPECT_EQ(host->progress.back().first, -1);
   // Every curve: four windows, three cached.
-  EXPECT_EQ(ExchangesOf(RequestKind::LogData).size(), 6u * 4u);
+  EXPECT_EQ(ExchangesOf(RequestKind::LogData).size(), 3u * 4u);
   // Three older windows per curve are cached, and the column's older one.
-  EXPECT_EQ(QDir(DataFolder() + "/CacheCurves").entryList(QDir::Files).size(), 6 * 3 + 1);
+  EXPECT_EQ(QDir(DataFolder() + "/CacheCurves").entryList(QDir::Files).size(), 3 * 3 + 1);
   auto* track = Control<TGraphicControl2>("timeGraph");
   ASSERT_NE(track, nullptr);
+  // A history column is not cleared before a load: it still shows each
+  // interval once.
+  auto* column = Control<TLithologyControl>("Lithology");
+  ASSERT_NE(column, nullptr);
+  const int intervals = static_cast<int>(column->Intervals.size());
+  EXPECT_GT(intervals, 0);
+  window->ReadAllLithology();
+  EXPECT_EQ(static_cast<int>(column->Intervals.size()), intervals);
   // Windows share their boundary rows: each row is plotted once.
   const auto& points = track->Data().CurveList.front()->Points;
   for (size_t i = 1; i < points.size(); ++i)
