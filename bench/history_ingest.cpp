@@ -27,6 +27,8 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <memory>
 #include <regex>
@@ -153,6 +155,10 @@ BENCHMARK(BM_HistoryStartFromCache)->Unit(benchmark::kMillisecond)->UseManualTim
 } // namespace
 
 int main(int argc, char** argv) {
+  // Freed memory stays with the process: otherwise each side pays for the
+  // pages the other gave back, and the figures measure the kernel.
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   QTemporaryDir dir;
   qputenv("PROGRAMDATA", dir.filePath("ProgramData").toLocal8Bit());
   qputenv("XDG_CONFIG_HOME", dir.filePath("config").toLocal8Bit());

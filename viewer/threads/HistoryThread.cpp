@@ -8,6 +8,7 @@
 #include "platform/TimeUtil.h"
 #include "viewer/document/RequestTemplate.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <exception>
@@ -80,6 +81,50 @@ constexpr const char* kTimeFormat = "%Y-%m-%d %H:%M:%S";
 
 QString DepthPlus500(const QString& text) {
   return QString::fromStdString(platform::FormatShortest(platform::LeadingDouble(text) + 500.0));
+}
+
+// Days from 1970-01-01 to a proleptic Gregorian date.
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+// The server's row time. Rows carry "YYYY-MM-DDThh:mm:ss..." (or a blank
+// for the T); that form is read directly, as GetEpicDateFromWitsmlDate
+// reads it, and anything else goes to that reader.
+int64_t RowTime(std::string_view t) {
+  auto digits = [&](size_t at, size_t n, int& out) {
+    int v = 0;
+    for (size_t i = at; i < at + n; ++i) {
+      const char c = t[i];
+      if (c < '0' || c > '9')
+        return false;
+      v = v * 10 + (c - '0');
+    }
+    out = v;
+    return true;
+  };
+  // Rows follow each other by seconds: the day of the last row is kept.
+  thread_local int lastY = -1, lastMo = -1;
+  thread_local int64_t lastMonthDays = 0;
+  int y, mo, d, h, mi, se;
+  if (t.size() >= 19 && t[4] == '-' && t[7] == '-' && (t[10] == 'T' || t[10] == ' ') &&
+      t[13] == ':' && t[16] == ':' && digits(0, 4, y) && digits(5, 2, mo) && digits(8, 2, d) &&
+      digits(11, 2, h) && digits(14, 2, mi) && digits(17, 2, se) && y >= 1970 && mo >= 1 &&
+      mo <= 12 && d >= 1 && (t.size() == 19 || t[19] < '0' || t[19] > '9'))
+  {
+    if (y != lastY || mo != lastMo) {
+      lastMonthDays = DaysFromCivil(y, static_cast<unsigned>(mo), 1);
+      lastY = y;
+      lastMo = mo;
+    }
+    return (lastMonthDays + d - 1) * 86400 + h * 3600 + mi * 60 + se;
+  }
+  return GetEpicDateFromWitsmlDate(t);
 }
 
 // The character data of a leaf element without copying it.
@@ -269,56 +314,101 @@ void TThreadScreen::ParseReply(char* text, size_t size, bool kind, THistoryWindo
 void TThreadScreen::ParseLogCurveInfo(const pugi::xml_node& root, THistoryWindow& out) {
   const int64_t downloadStart = FirstWindowStart + TimeZoneOffset;
   const bool timeRows = ObjectType == 10;
-  xmlread::ForEachElementBounded(
-      root,
-      [&](const pugi::xml_node& n) {
-        const char* name = n.name();
-        const char* parent = n.parent().name();
-        if (std::strcmp(name, "data") == 0 && std::strcmp(parent, "logData") == 0) {
-          std::string scratch;
-          std::string_view row = LeafText(n);
-          if (row.empty() && n.first_child()) {
-            scratch = xmlread::ElementBytes(n);
-            row = scratch;
-          }
-          const size_t comma = row.find(',');
-          log_data d;
-          if (timeRows) {
-            // The date is read from the start of the text; the rest is the value.
-            d.Value = comma == std::string_view::npos ? std::string() : std::string(row.substr(comma + 1));
-            d.Time = GetEpicDateFromWitsmlDate(row) + TimeZoneOffset;
-            d.DownloadStart = downloadStart;
-          } else {
-            const std::string_view first = row.substr(0, comma);
-            std::string_view second =
-                comma == std::string_view::npos ? std::string_view() : row.substr(comma + 1);
-            // Rows end with a separator after the last column.
-            if (!second.empty())
-              second.remove_suffix(1);
-            // The column order follows the last described curve: the value
-            // comes first when that is the requested one.
-            if (m_mnemonicMatched) {
-              d.Value = std::string(first);
-              d.Depth = platform::ClampToFloat(platform::LeadingDouble(second));
-            } else {
-              d.Depth = platform::ClampToFloat(platform::LeadingDouble(first));
-              d.Value = std::string(second);
-            }
-            if (d.Value.empty())
-              d.Value = "0.0";
-          }
-          out.Rows.push_back(std::move(d));
-        } else if (std::strcmp(name, "mnemonic") == 0 &&
-                   std::strcmp(parent, "logCurveInfo") == 0) {
-          m_lastCurveMnemonic = xmlread::ElementBytes(n);
-          m_mnemonicMatched = m_lastCurveMnemonic == m_mnemonic;
-        } else if (std::strcmp(name, "unit") == 0 && std::strcmp(parent, "logCurveInfo") == 0 &&
-                   m_lastCurveMnemonic == m_mnemonic) {
-          out.Unit = xmlread::ElementText(n);
-          out.HasUnit = true;
+  auto addRow = [&](const pugi::xml_node& n) {
+    std::string scratch;
+    std::string_view row = LeafText(n);
+    if (row.empty() && n.first_child()) {
+      scratch = xmlread::ElementBytes(n);
+      row = scratch;
+    }
+    const size_t comma = row.find(',');
+    log_data& d = out.Rows.emplace_back();
+    if (timeRows) {
+      // The date is read from the start of the text; the rest is the value.
+      if (comma != std::string_view::npos)
+        d.Value.assign(row.substr(comma + 1));
+      d.Time = RowTime(row) + TimeZoneOffset;
+      d.DownloadStart = downloadStart;
+      return;
+    }
+    const std::string_view first = row.substr(0, comma);
+    std::string_view second =
+        comma == std::string_view::npos ? std::string_view() : row.substr(comma + 1);
+    // Rows end with a separator after the last column.
+    if (!second.empty())
+      second.remove_suffix(1);
+    // The column order follows the last described curve: the value comes
+    // first when that is the requested one.
+    if (m_mnemonicMatched) {
+      d.Value.assign(first);
+      d.Depth = platform::ClampToFloat(platform::LeadingDouble(second));
+    } else {
+      d.Depth = platform::ClampToFloat(platform::LeadingDouble(first));
+      d.Value.assign(second);
+    }
+    if (d.Value.empty())
+      d.Value = "0.0";
+  };
+  auto visit = [&](const pugi::xml_node& n) {
+    const char* name = n.name();
+    if (std::strcmp(name, "mnemonic") == 0 && std::strcmp(n.parent().name(), "logCurveInfo") == 0) {
+      m_lastCurveMnemonic = xmlread::ElementBytes(n);
+      m_mnemonicMatched = m_lastCurveMnemonic == m_mnemonic;
+    } else if (std::strcmp(name, "unit") == 0 &&
+               std::strcmp(n.parent().name(), "logCurveInfo") == 0 &&
+               m_lastCurveMnemonic == m_mnemonic) {
+      out.Unit = xmlread::ElementText(n);
+      out.HasUnit = true;
+    }
+  };
+  // Document order without recursion. The rows of a "logData" (tens of
+  // thousands) are taken in one loop over its children; what else it holds
+  // is walked as any other element.
+  pugi::xml_node node = root.first_child();
+  int level = 2;
+  while (node) {
+    bool descend = false;
+    if (node.type() == pugi::node_element) {
+      if (level > xmlread::kMaxNesting)
+        throw EXmlReplyError("elements are nested more than " +
+                             std::to_string(xmlread::kMaxNesting) + " levels deep");
+      if (std::strcmp(node.name(), "logData") == 0) {
+        // One row per child: room for them all at once.
+        size_t children = 0;
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+          ++children;
+        out.Rows.reserve(out.Rows.size() + children);
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+          if (c.type() != pugi::node_element)
+            continue;
+          const char* nm = c.name();
+          if (nm[0] == 'd' && nm[1] == 'a' && nm[2] == 't' && nm[3] == 'a' && nm[4] == 0)
+            addRow(c);
+          else
+            visit(c);
+          if (c.first_child())
+            xmlread::ForEachElementBounded(
+                c, [&](const pugi::xml_node& e) { visit(e); },
+                [](const std::string& message) { throw EXmlReplyError(message); });
         }
-      },
-      [](const std::string& message) { throw EXmlReplyError(message); });
+      } else {
+        visit(node);
+        descend = static_cast<bool>(node.first_child());
+      }
+    }
+    if (descend) {
+      node = node.first_child();
+      ++level;
+      continue;
+    }
+    while (node != root && !node.next_sibling()) {
+      node = node.parent();
+      --level;
+    }
+    if (node == root)
+      break;
+    node = node.next_sibling();
+  }
 }
 
 void TThreadScreen::ParseMessages(const pugi::xml_node& root, THistoryWindow& out) {
