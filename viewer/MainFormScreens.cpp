@@ -15,7 +15,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QHash>
+#include <QPointer>
+#include <QProgressBar>
 #include <QIcon>
 #include <QLabel>
 #include <QMdiArea>
@@ -45,6 +49,52 @@ public:
   void StartToolBarTimer() override { m->ToolBarTimer()->start(); }
   void StopToolBarTimer() override { m->ToolBarTimer()->stop(); }
   void ShowCommunicationError() override { HelperAppManager::ShowCommunicationError(); }
+  Session* session() const override { return &m->session(); }
+  void ShowHistoryProgress(float percent, const QString& status) override {
+    QLabel* line = m->lblHistoryScreenStatus();
+    if (!m_bar) {
+      // Beside the status line, made when a history screen first needs it.
+      auto* layout = qobject_cast<QBoxLayout*>(line->parentWidget()->layout());
+      m_bar = new QProgressBar(line->parentWidget());
+      m_bar->setObjectName(QStringLiteral("History_ScreenProgessBar"));
+      m_bar->setRange(0, 100);
+      m_bar->setTextVisible(false);
+      m_bar->setFixedWidth(220);
+      m_percent = new QLabel(line->parentWidget());
+      m_percent->setObjectName(QStringLiteral("LblPercentage"));
+      if (layout) {
+        const int at = layout->indexOf(line) + 1;
+        layout->insertWidget(at, m_bar);
+        layout->insertWidget(at + 1, m_percent);
+      }
+    }
+    m_bar->setVisible(percent >= 0);
+    m_percent->setVisible(percent >= 0);
+    if (percent >= 0) {
+      m_bar->setValue(static_cast<int>(percent));
+      m_percent->setText(QString::asprintf("%.2f %%", static_cast<double>(percent)));
+    }
+    line->setText(status);
+    line->setVisible(!status.isEmpty());
+    line->repaint();
+  }
+  void ShowLoading(TMDIForm* w) override {
+    if (m_loading.contains(w))
+      return;
+    m_loading.insert(w, HelperAppManager::ShowLoadingForm(w));
+    m->setEnabled(false);
+  }
+  void CloseLoading(TMDIForm* w) override {
+    if (!m_loading.contains(w))
+      return;
+    HelperAppManager::CloseLoadingForm(m_loading.take(w));
+    if (m_loading.isEmpty())
+      m->setEnabled(true);
+  }
+  void ShowWarning(const QString& text) override {
+    platform::GetPrompter().Message(nullptr, QStringLiteral("Morwick"), text, platform::MsgIcon::Warning,
+                                    platform::mbOK);
+  }
   int OtherScreenWindows(const TMDIForm* w) const override {
     int n = 0;
     for (TMDIForm* f : m->ScreenWindows())
@@ -77,6 +127,9 @@ public:
 
 private:
   TMainForm* m;
+  QPointer<QProgressBar> m_bar;
+  QPointer<QLabel> m_percent;
+  QHash<TMDIForm*, TFrmLoading*> m_loading;
 };
 
 class BusyCursor {

@@ -101,7 +101,10 @@ void TMDIForm::CreateRealTimeThread() {
             request += DepthCurveChannelRequest(&c);
           }
           break;
-        case Lithology: request += ObjectChannelRequest(r); break;
+        case Lithology:
+          request += ObjectChannelRequest(r);
+          CreateLithologyRealtimeRequest(r);
+          break;
         default: break;
       }
     }

@@ -1,9 +1,245 @@
-// The real-time share of the objects that keep a history: time and depth
-// tracks, data tables and the comment box take the tick's values and
-// messages (TickValues, TickMessages) once their history is loaded.
+// Real-time refresh of the objects that keep a history: time and depth
+// tracks get the newest samples and messages, data tables a new row, the
+// comment box the server's latest message. Called by the real-time refresh
+// with the hand-over gate closed; only what is newer than the history is
+// added.
 #include "viewer/screen/MDIScreenForm.h"
 
-void TMDIForm::RefreshTimeTrack(viewer::ScreenObject*) {}
-void TMDIForm::RefreshDepthTrack(viewer::ScreenObject*) {}
-void TMDIForm::RefreshDataTable(viewer::ScreenObject*) {}
-void TMDIForm::RefreshCommentBox(viewer::ScreenObject*) {}
+#include "common/EpicDate.h"
+#include "controls/DepthTrack.h"
+#include "controls/TimeTrack.h"
+#include "localdb/LocalTables.h"
+#include "platform/NumText.h"
+
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include <cmath>
+#include <stdexcept>
+
+using viewer::ScreenObject;
+
+namespace {
+
+// Row index of a track position: rounded to the nearest row.
+int RowIndexOf(double position, const ScreenObject* r) {
+  const double rowHeight = static_cast<double>(r->Zoom) * r->scale;
+  if (!(rowHeight > 0))
+    return 0;
+  return platform::ClampToInt(std::trunc(position / rowHeight + 0.5));
+}
+
+// The text-to-float conversion that fails on a text that is no number.
+float StrictFloat(const QString& text) {
+  const std::optional<double> v = platform::ParseDouble(text.trimmed());
+  if (!v)
+    throw std::invalid_argument("'" + text.toStdString() + "' is not a valid floating point value");
+  return platform::ClampToFloat(*v);
+}
+
+QString ActivityOf(int code) {
+  try {
+    return localdb::FindActivity(code).value_or(QString());
+  } catch (const std::exception&) {
+    return QString();
+  }
+}
+
+int64_t ServerTime(const QString& text) { return GetEpicDateFromWitsmlDate(text.toStdString()); }
+
+// The time of a table row: rows of the export service read
+// "YYYY-MM-DD hh:mm:ss", rows added here the display form.
+std::optional<int64_t> CaptionTime(const QString& caption) {
+  if (caption.size() >= 5 && caption[4] == QLatin1Char('-'))
+    return ServerTime(caption);
+  return GetEpicDateFromEgyptDate(caption.toStdString());
+}
+
+} // namespace
+
+void TMDIForm::RefreshTimeTrack(ScreenObject* r) {
+  auto* track = qobject_cast<TGraphicControl2*>(r->DisplayControl);
+  if (!track || HistoryMode || HistoryEntries.empty())
+    return;
+  const screen::curveLogstruct* entry = nullptr;
+  for (const auto& e : HistoryEntries)
+    if (e.Track && e.Track->objectName() == track->objectName()) {
+      entry = &e;
+      break;
+    }
+  // Samples follow only once the history arrived.
+  if (!entry || entry->Rows.empty())
+    return;
+  const int scrollId = track->parentWidget() ? track->parentWidget()->property("Tag").toInt() : -1;
+  ScrollGraph* scroll = nullptr;
+  for (auto& g : ScrollGraphs)
+    if (g.GraphScrollId == scrollId) {
+      scroll = &g;
+      break;
+    }
+  if (scroll) {
+    int last = scroll->NewestPosition;
+    for (const screen::real_data_struct& v : Shared->RealTimeValues.Snapshot()) {
+      for (const viewer::CurveObj& c : r->Curves) {
+        if (c.RealtimeMnemonic != v.mnemonic)
+          continue;
+        track->SetRealTimeStarted(true);
+        const float value = StrictFloat(v.value);
+        const int64_t offset = ServerTime(v.dTim) + TimeZoneOffset - track->StartTime();
+        const int position = platform::ClampToInt(static_cast<double>(offset));
+        last = RowIndexOf(static_cast<double>(offset), r);
+        switch (c.CurveType) {
+          case 0:
+            track->SetXY(value, position, c.id, c.Unit, track->StartTime() + offset, ScrolledBack);
+            break;
+          case 1:
+            track->SetXYTextCurve(value, ActivityOf(platform::LeadingInt(v.value)), position, c.id,
+                                  c.Unit, track->StartTime() + offset, ScrolledBack);
+            break;
+          case 2:
+            track->SetXYTextCurve(value, v.value, position, c.id, c.Unit,
+                                  track->StartTime() + offset, ScrolledBack);
+            break;
+          default: break;
+        }
+      }
+    }
+    if (track->FullRedrawPending())
+      track->SetRebuildScale(true);
+    if (scroll->NewestPosition < last)
+      scroll->NewestPosition = last;
+  }
+  if (r->showComments) {
+    const std::vector<screen::real_Message_struct> messages = Shared->RealTimeMessages.Snapshot();
+    if (messages.empty())
+      return;
+    const screen::curveLogstruct& first = HistoryEntries.front();
+    if (first.ObjectType == 16 || first.Rows.empty())
+      throw std::runtime_error("the first history entry has no row for the comments");
+    for (const screen::real_Message_struct& m : messages) {
+      const int64_t offset = ServerTime(m.dTim) + TimeZoneOffset - track->StartTime();
+      track->AddComment(platform::ClampToInt(static_cast<double>(offset)), m.messageText,
+                        first.Rows.front().DownloadStart + offset);
+    }
+  }
+}
+
+void TMDIForm::RefreshDepthTrack(ScreenObject* r) {
+  auto* track = qobject_cast<TGraphicControl3*>(r->DisplayControl);
+  if (!track || HistoryMode || HistoryEntries.empty())
+    return;
+  const screen::curveLogstruct* entry = nullptr;
+  for (const auto& e : HistoryEntries)
+    if (e.Track && e.Track->objectName() == track->objectName()) {
+      entry = &e;
+      break;
+    }
+  if (!entry || entry->Rows.empty())
+    return;
+  const int scrollId = track->parentWidget() ? track->parentWidget()->property("Tag").toInt() : -1;
+  ScrollGraph* scroll = nullptr;
+  for (auto& g : ScrollGraphs)
+    if (g.GraphScrollId == scrollId) {
+      scroll = &g;
+      break;
+    }
+  if (!scroll)
+    return;
+  int last = scroll->NewestPosition;
+  float depth = 0;
+  const std::vector<screen::real_data_struct> values = Shared->RealTimeValues.Snapshot();
+  for (const screen::real_data_struct& v : values) {
+    for (const viewer::CurveObj& c : r->Curves) {
+      if (c.RealtimeMnemonic != v.mnemonic)
+        continue;
+      for (const screen::real_data_struct& d : values)
+        if (d.mnemonic == c.DepthRealtimeMnemonic) {
+          depth = platform::ClampToFloat(platform::LeadingDouble(d.value));
+          break;
+        }
+      // Depth tracks plot a channel's depth-indexed value.
+      const float value = platform::ClampToFloat(platform::LeadingDouble(v.valuedepth));
+      const float position = HistoryScreen ? depth - track->TopDepth() : depth - r->EndDepth + 500.0f;
+      last = std::max(last, RowIndexOf(position, r));
+      track->SetXY(value, position, c.id, c.Unit);
+    }
+  }
+  if (scroll->NewestPosition < last)
+    scroll->NewestPosition = last;
+}
+
+void TMDIForm::RefreshDataTable(ScreenObject* r) {
+  auto* view = qobject_cast<QTreeWidget*>(r->DisplayControl);
+  if (!view)
+    return;
+  const std::vector<screen::real_data_struct> values = Shared->RealTimeValues.Snapshot();
+  const bool timeTable = r->Tabletype == 0;
+  QTreeWidgetItem* lastRow =
+      view->topLevelItemCount() > 0 ? view->topLevelItem(view->topLevelItemCount() - 1) : nullptr;
+  // A table without rows takes its first row from whatever comes.
+  std::optional<int64_t> lastTime;
+  if (timeTable && lastRow)
+    lastTime = CaptionTime(lastRow->text(0));
+  const QString lastText = lastRow ? lastRow->text(0) : QString();
+  QTreeWidgetItem* added = nullptr;
+  for (size_t k = 0; k < r->Curves.size(); ++k) {
+    viewer::CurveObj& c = r->Curves[k];
+    const int column = static_cast<int>(k) + 1;
+    for (const screen::real_data_struct& v : values) {
+      if (v.mnemonic != c.RealtimeMnemonic)
+        continue;
+      c.Unit = v.uom.left(19);
+      QString caption;
+      if (timeTable) {
+        const int64_t t = ServerTime(v.dTim) + TimeZoneOffset;
+        if (lastRow && (!lastTime || t <= *lastTime))
+          continue;
+        caption = QString::fromStdString(GetDateFromEpic(t));
+      } else {
+        if (lastRow && v.md == lastText)
+          continue;
+        caption = v.md;
+      }
+      if (!added) {
+        added = new QTreeWidgetItem;
+        added->setText(0, caption);
+        view->addTopLevelItem(added);
+      }
+      // Columns without a newer value repeat the row before.
+      for (int j = 1; j < column; ++j)
+        if (added->text(j).isEmpty() && lastRow)
+          added->setText(j, lastRow->text(j));
+      const QString& raw = timeTable ? v.value : v.valuedepth;
+      added->setText(column, c.ApplyPrecision
+                                 ? platform::QFormatFixed(platform::LeadingDouble(raw),
+                                                          std::clamp(c.Precision, 0, 20))
+                                 : raw);
+    }
+    if (!values.empty() && view->headerItem())
+      view->headerItem()->setText(column, c.CurveTitle + QStringLiteral(" [ ") + c.Unit +
+                                              QStringLiteral(" ]"));
+  }
+}
+
+void TMDIForm::RefreshCommentBox(ScreenObject* r) {
+  if (!r->DisplayControl)
+    return;
+  const std::vector<screen::real_Message_struct> messages = Shared->RealTimeMessages.Snapshot();
+  for (QTableWidget* grid : r->DisplayControl->findChildren<QTableWidget*>()) {
+    // The builder's place-holder rows go at the first refresh.
+    const int rows = grid->rowCount();
+    if (rows > 0 && grid->item(rows - 1, 0) && grid->item(rows - 1, 0)->text() == QLatin1String("time"))
+      grid->setRowCount(0);
+    if (messages.empty())
+      continue;
+    const screen::real_Message_struct& m = messages.front();
+    const QString t = QString::fromStdString(GetDateFromEpic(ServerTime(m.dTim) + TimeZoneOffset));
+    const int n = grid->rowCount();
+    if (n == 0 || !grid->item(n - 1, 0) || grid->item(n - 1, 0)->text() != t) {
+      grid->insertRow(n);
+      grid->setItem(n, 0, new QTableWidgetItem(t));
+      grid->setItem(n, 1, new QTableWidgetItem(m.messageText));
+      grid->resizeRowToContents(n);
+    }
+  }
+}

@@ -70,6 +70,7 @@ TMDIForm::TMDIForm(QWidget* owner, const QString& screenFilePath, int screenId)
   HistoryScroll_Timer = MakeTimer(this, "HistoryScroll_Timer", 500);
   connect(RealTimeTimer, &QTimer::timeout, this, &TMDIForm::RealTimeTimerTimer);
   CreateMenus();
+  ConnectHistoryTimers();
 
   MudLogID.clear();
   WellID.clear();
@@ -260,6 +261,7 @@ void TMDIForm::StopThreads(bool processEvents) {
   Shared->StopFlag = true;
   // A paused thread wakes up and sees the stop.
   Shared->PauseFlag = false;
+  StopHistoryThreads();
   for (auto& t : m_threads)
     t->Terminate();
   for (auto& t : m_threads) {

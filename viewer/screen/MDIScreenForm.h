@@ -3,6 +3,7 @@
 // screen file, owns the threads that feed them and the state they share,
 // and runs the timers that move thread results into the controls.
 #include "viewer/document/ScreenModel.h"
+#include "viewer/screen/HistoryEntries.h"
 #include "viewer/screen/ScreenFeeds.h"
 #include "platform/Color.h"
 
@@ -257,6 +258,34 @@ public:
   bool MessageGridCellColoring(QWidget* grid, int row, bool selected, TColor& color) const;
   // Whether a history download (or its plotting) is running now.
   bool HistoryDownloadRunning() const;
+  // ---- history download, lithology loading, refresh of tracks, tables and
+  // messages (HistoryDownload.cpp, LithologyLoading.cpp, HistoryRefresh.cpp)
+  std::vector<screen::curveLogstruct> HistoryEntries;
+  std::vector<screen::LithologyEntry> LithologyEntries;
+  std::vector<screen::DataTableLog_Struct> DataTableEntries;
+  std::vector<std::unique_ptr<platform::TThread>> HistoryThreads;
+  std::vector<std::unique_ptr<platform::TThread>> DataTableThreads;
+  std::vector<std::unique_ptr<platform::TThread>> LithologyThreads;
+  // Starts the download of every track curve, lithology column, data table
+  // and comment box; the two timers below take it in and plot it, then
+  // real time starts.
+  void CreateThread();
+  void CheckLogThreadTimerTimer();
+  void logValueTimerTimer();
+  void ReadDataFile(screen::curveLogstruct& entry, const QString& unit, int64_t endTime);
+  void ReadDataFileDataTable(screen::DataTableLog_Struct& entry);
+  // Stops the download, lithology and export threads and joins them.
+  void StopHistoryThreads();
+  void RequestMudLogID();
+  void ReadDataFileLithology(screen::LithologyEntry& entry);
+  void ReadAllLithology();
+  void CreateLithologyRealtimeRequest(viewer::ScreenObject* object);
+  void RealTimeLithologyTimerTimer();
+  // Real-time samples, rows and messages of the objects that keep a history.
+  void RefreshTimeTrack(viewer::ScreenObject* object);
+  void RefreshDepthTrack(viewer::ScreenObject* object);
+  void RefreshDataTable(viewer::ScreenObject* object);
+  void RefreshCommentBox(viewer::ScreenObject* object);
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -285,6 +314,7 @@ private:
   float LastDepthFromServer(viewer::ScreenObject* object);
   // Stops, joins and forgets one of the window's threads.
   void DropThread(platform::TThread* thread);
+  void ConnectHistoryTimers();
 
   std::vector<std::unique_ptr<platform::TThread>> m_threads;
   QPointer<QWidget> m_backImage;

@@ -47,6 +47,16 @@ public:
   // A label of the main window's top panel: "txtOperation", "txtDepth",
   // "txtTVDDepth", "txtBitDepth" or "txtTime"; null when there is none.
   virtual QLabel* TopPanelLabel(const QString& /*name*/) const { return nullptr; }
+  // ---- history download ---------------------------------------------------
+  // The main window's history progress: bar and percentage (hidden when
+  // percent < 0) and the status line (hidden when empty).
+  virtual void ShowHistoryProgress(float /*percent*/, const QString& /*status*/) {}
+  // The loading window over a live screen's first download; the main
+  // window takes no input meanwhile.
+  virtual void ShowLoading(TMDIForm* /*w*/) {}
+  virtual void CloseLoading(TMDIForm* /*w*/) {}
+  // A warning box captioned "Morwick".
+  virtual void ShowWarning(const QString& /*text*/) {}
 };
 
 // The multiple of ten at or below value; 0 for values of 0 or less.

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>
@@ -138,8 +139,18 @@ TEST_F(MainWindowScreens, RunPauseRunRefreshAndAnotherWellbore) {
   QPointer<QWidget> firstTrack = w->findChild<TGraphicControl2*>();
   ASSERT_TRUE(firstTrack);
 
+  // A live screen's first run downloads its history behind the loading
+  // window, with the main window disabled; it is back once that is done.
+  auto settle = [&] {
+    QElapsedTimer t;
+    t.start();
+    while (!main->isEnabled() && t.elapsed() < 30000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(main->isEnabled());
+  };
   // Run: a screen with tracks is built afresh and started.
   main->btnRunClick();
+  settle();
   EXPECT_TRUE(main->Playing());
   EXPECT_EQ(RunPicture(), "Pause2.bmp");
   EXPECT_FALSE(main->txtWell()->isEnabled());
@@ -170,6 +181,7 @@ TEST_F(MainWindowScreens, RunPauseRunRefreshAndAnotherWellbore) {
   w->LastMeasuredDepth = 1234.5f;
   QPointer<TMDIForm> old = w;
   main->btnRefreshCurrentScreenClick();
+  settle();
   EXPECT_TRUE(old.isNull());
   TMDIForm* r = main->ActiveScreen();
   ASSERT_TRUE(r);
@@ -189,6 +201,7 @@ TEST_F(MainWindowScreens, RunPauseRunRefreshAndAnotherWellbore) {
   ChooseWell("W-002", "WB-002-1");
   EXPECT_TRUE(main->SelectionChanged());
   main->btnRunClick();
+  settle();
   TMDIForm* n = main->ActiveScreen();
   ASSERT_TRUE(n);
   EXPECT_EQ(Windows(), 1);

@@ -9,6 +9,8 @@
 #include "viewer/DialogParts.h"
 #include "viewer/FrmSearch.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -153,6 +155,16 @@ TEST_F(SessionTest, DateSearchOnALiveScreenOpensAHistoryWindowAndBackOnlineRetur
     d->btnOkClick();
   });
   main->btnSearchClick();
+  // The history window downloads its history behind the loading window,
+  // the main window disabled meanwhile; it is back once that is done.
+  auto settle = [&] {
+    QElapsedTimer t;
+    t.start();
+    while (!main->isEnabled() && t.elapsed() < 30000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(main->isEnabled());
+  };
+  settle();
   EXPECT_TRUE(old.isNull());
   ASSERT_EQ(Windows(), 1);
   TMDIForm* h = main->ActiveScreen();
@@ -171,6 +183,7 @@ TEST_F(SessionTest, DateSearchOnALiveScreenOpensAHistoryWindowAndBackOnlineRetur
 
   // Back online: a live window from now, rounded down to ten minutes.
   main->btnBackOnlineClick();
+  settle();
   ASSERT_EQ(Windows(), 1);
   TMDIForm* back = main->ActiveScreen();
   EXPECT_EQ(back->ScreenId, 2);

@@ -1,0 +1,237 @@
+// History ingest. One 12-hour time-log window (43,201 rows) of each of 4
+// curves, as witsml-sim answers it: from reply bytes to the rows the screen
+// window plots (and, apart, on into a time track), timed in the same loop as
+// pugixml's bare parse of the same bytes, whose time is the reference (goal:
+// ingest <= 2x the bare parse). Then the whole history start of the demo
+// screen as a history screen (two time tracks of 3 curves, a lithology
+// column, a data table and a comment box; four 12-hour windows per curve)
+// against witsml-sim on loopback: cold (empty reply cache) and from the
+// cache.
+#include "localdb/LocalTables.h"
+#include "platform/Thread.h"
+#include "platform/TimeUtil.h"
+#include "tools/witsml-sim/SimServer.h"
+#include "viewer/screen/MDIScreenForm.h"
+#include "viewer/screen/ScreenHost.h"
+#include "controls/TimeTrack.h"
+#include "viewer/threads/HistoryThread.h"
+#include "viewer/threads/RealThreadMapping.h"
+#include "viewer/threads/ThreadMapping.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include <malloc.h>
+
+#include <chrono>
+#include <memory>
+#include <regex>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+Session g_session;
+std::vector<std::string> g_replies;  // one 12-hour window of each curve
+int64_t g_clock = 0;
+QString g_screen;                    // the history screen file
+QString g_cache;
+
+const char* const kCurves[] = {"HKLA", "WOBA", "RPMA", "TQA"};
+
+void BM_IngestVsBareParse(benchmark::State& state) {
+  double bareMs = 0, ingestMs = 0;
+  size_t rows = 0, bytes = 0;
+  std::vector<std::string> work(g_replies.size());
+  for (auto _ : state) {
+    // The bare parse: the same bytes, loaded in place as the ingest does.
+    for (size_t i = 0; i < g_replies.size(); ++i)
+      work[i] = g_replies[i];
+    auto t0 = Clock::now();
+    for (std::string& w : work) {
+      pugi::xml_document doc;
+      benchmark::DoNotOptimize(doc.load_buffer_inplace(w.data(), w.size()));
+    }
+    bareMs += Ms(Clock::now() - t0);
+    for (size_t i = 0; i < g_replies.size(); ++i)
+      work[i] = g_replies[i];
+    t0 = Clock::now();
+    for (size_t i = 0; i < work.size(); ++i) {
+      TThreadScreen job(g_session, "W-001", "WB-001-1", "LOG-TIME", "LH-TIME", kCurves[i], 10,
+                        g_clock, false, false, false, QString(), ' ', nullptr, nullptr);
+      THistoryWindow w;
+      job.ParseReply(work[i].data(), work[i].size(), true, w);
+      rows += w.Rows.size();
+      benchmark::DoNotOptimize(w.Rows.data());
+    }
+    ingestMs += Ms(Clock::now() - t0);
+    for (const std::string& r : g_replies)
+      bytes += r.size();
+  }
+  const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["bare_parse_ms"] = bareMs / n;
+  state.counters["ingest_ms"] = ingestMs / n;
+  state.counters["ratio"] = bareMs > 0 ? ingestMs / bareMs : 0;
+  state.counters["goal_ratio"] = 2.0;
+  state.counters["rows"] = static_cast<double>(rows) / n;
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_IngestVsBareParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Rows on into a time track of 4 curves, as the window plots them.
+void BM_IngestAndPlot(benchmark::State& state) {
+  std::vector<std::string> work(g_replies.size());
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (size_t i = 0; i < g_replies.size(); ++i)
+      work[i] = g_replies[i];
+    TGraphicControl2 track;
+    for (int i = 0; i < 4; ++i)
+      track.InitializeCurvesList(i + 1, 0, 500, 0x0000FF << (i * 4), 1, kCurves[i], "u", false, 0,
+                                 false, -1, -1, false, 0, false, false, false, false, 0, 0, 0, 0);
+    track.resize(300, 600);
+    const int64_t start = g_clock - 43200;
+    track.DrawCurve(10, 4, 300, 600, 4, start, false, 0, 0, 0);
+    state.ResumeTiming();
+    for (size_t i = 0; i < work.size(); ++i) {
+      TThreadScreen job(g_session, "W-001", "WB-001-1", "LOG-TIME", "LH-TIME", kCurves[i], 10,
+                        g_clock, false, false, false, QString(), ' ', nullptr, nullptr);
+      job.TimeZoneOffset = 0;
+      THistoryWindow w;
+      job.ParseReply(work[i].data(), work[i].size(), true, w);
+      for (const log_data& r : w.Rows)
+        track.SetXY(static_cast<float>(std::atof(r.Value.c_str())), static_cast<int>(r.Time - start),
+                    static_cast<int>(i) + 1, "u", r.Time, false);
+    }
+  }
+}
+BENCHMARK(BM_IngestAndPlot)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+class BenchHost : public screen::ScreenHost {
+public:
+  Session* session() const override { return &g_session; }
+};
+
+double HistoryStart(bool cold) {
+  if (cold)
+    QDir(g_cache).removeRecursively();
+  TMDIForm w(nullptr, g_screen, 1);
+  w.resize(1600, 900);
+  w.StartTime = g_clock - 600;
+  w.StartTimeIndex = g_clock - 36 * 3600;
+  bool live = false;
+  w.StartRealTime = [&](TMDIForm*) { live = true; };
+  w.GetScreenObjects(true);
+  const auto t0 = Clock::now();
+  w.PlayButtonRun("W-001", "WB-001-1");
+  QElapsedTimer guard;
+  guard.start();
+  while (!live && guard.elapsed() < 600000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  const double ms = Ms(Clock::now() - t0);
+  w.FormDestroy();
+  return ms;
+}
+
+void BM_HistoryStartCold(benchmark::State& state) {
+  for (auto _ : state)
+    state.SetIterationTime(HistoryStart(true) / 1000.0);
+}
+BENCHMARK(BM_HistoryStartCold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_HistoryStartFromCache(benchmark::State& state) {
+  HistoryStart(false);  // fills the cache
+  for (auto _ : state)
+    state.SetIterationTime(HistoryStart(false) / 1000.0);
+}
+BENCHMARK(BM_HistoryStartFromCache)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+  // Freed memory stays with the process: otherwise each side pays for the
+  // pages the other gave back, and the figures measure the kernel.
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  QTemporaryDir dir;
+  qputenv("PROGRAMDATA", dir.filePath("ProgramData").toLocal8Bit());
+  qputenv("XDG_CONFIG_HOME", dir.filePath("config").toLocal8Bit());
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QDir().mkpath(dir.filePath("ProgramData/Morwick"));
+  QApplication app(argc, argv);
+  g_cache = dir.filePath("ProgramData/Morwick/CacheCurves");
+
+  // The window counts its history windows up to now: the server's clock is now.
+  g_clock = platform::UtcNow() / 600 * 600;
+  witsml::SimOptions o;
+  o.users = {{"bench", "bench"}};
+  o.fixedClock = g_clock;
+  witsml::SimServer server(o);
+  if (!server.Start()) {
+    fprintf(stderr, "witsml-sim: %s\n", server.LastError().c_str());
+    return 1;
+  }
+  const QString requests = QCoreApplication::applicationDirPath() + "/XMLRequests/";
+  g_session.SetXMLRequestsPath(requests);
+  QFile login(requests + "LoginRequest.txt");
+  if (!login.open(QIODevice::ReadOnly)) {
+    fprintf(stderr, "no LoginRequest.txt beside the program\n");
+    return 1;
+  }
+  const auto reply = server.Answer("/WMLS/Store", "bench", login.readAll().toStdString());
+  std::smatch m;
+  static const std::regex token("<Token>([^<]*)</Token>");
+  if (!std::regex_search(reply.body, m, token)) {
+    fprintf(stderr, "no token from witsml-sim\n");
+    return 1;
+  }
+  g_session.SetUserName("bench");
+  g_session.SetPassword("bench");
+  g_session.SetServerURL(QString::fromStdString(server.Url()));
+  g_session.SetToken(QString::fromStdString(m[1].str()));
+
+  // The four replies, as the thread would ask for them.
+  for (const char* curve : kCurves) {
+    TThreadScreen job(g_session, "W-001", "WB-001-1", "LOG-TIME", "LH-TIME", curve, 10,
+                      g_clock - 12 * 3600, false, false, false, QString(), ' ', nullptr, nullptr);
+    job.TwelveHourWindows = true;
+    QString text = job.BuildRequest(true, true);
+    text.replace("@Token", g_session.Token());
+    g_replies.push_back(server.Answer("/WMLS/Store", "bench", text.toStdString()).body);
+  }
+
+  // The mapping tables and the screen, for the history start.
+  for (int kind = 0; kind < 2; ++kind) {
+    std::unique_ptr<platform::TThread> t =
+        kind == 0 ? StartJob(std::make_unique<TThreadMapping>(g_session, "W-001", "WB-001-1"))
+                  : StartJob(std::make_unique<TRealThreadMapping>(g_session, "W-001", "WB-001-1"));
+    t->WaitFor();
+  }
+  QFile screen(QCoreApplication::applicationDirPath() + "/Screens/DrillingOverview.xml");
+  if (!screen.open(QIODevice::ReadOnly)) {
+    fprintf(stderr, "no Screens/DrillingOverview.xml beside the program\n");
+    return 1;
+  }
+  QByteArray text = screen.readAll();
+  text.replace("<HistoryScreen>false</HistoryScreen>", "<HistoryScreen>true</HistoryScreen>");
+  g_screen = dir.filePath("history.xml");
+  QFile out(g_screen);
+  if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
+    return 1;
+  out.close();
+  BenchHost host;
+  screen::SetHost(&host);
+
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  screen::SetHost(nullptr);
+  localdb::CloseThreadDatabase();
+  return 0;
+}

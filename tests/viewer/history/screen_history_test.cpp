@@ -1,0 +1,327 @@
+// A screen window's history download against witsml-sim: progress, the
+// hand-over to real time, and the real-time refresh of tracks, tables and
+// messages afterwards.
+#include "HistoryTestSupport.h"
+
+#include "common/EpicDate.h"
+#include "controls/DepthTrack.h"
+#include "controls/Lithology.h"
+#include "controls/TimeTrack.h"
+#include "localdb/LocalTables.h"
+#include "platform/Thread.h"
+#include "platform/TimeUtil.h"
+#include "viewer/screen/MDIScreenForm.h"
+#include "viewer/screen/ScreenHost.h"
+#include "viewer/threads/RealThreadMapping.h"
+#include "viewer/threads/ThreadMapping.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <thread>
+
+using witsml::RequestKind;
+
+namespace {
+
+class HistoryHost : public screen::ScreenHost {
+public:
+  explicit HistoryHost(Session& s) : m_session(s) {}
+  Session* session() const override { return &m_session; }
+  void ShowHistoryProgress(float percent, const QString& status) override {
+    progress.push_back({percent, status});
+  }
+  void ShowLoading(TMDIForm*) override { ++loadingShown; }
+  void CloseLoading(TMDIForm*) override { ++loadingClosed; }
+  void ShowWarning(const QString& text) override { warnings.push_back(text); }
+  void StartToolBarTimer() override { toolBar = true; }
+  void ShowCommunicationError() override { ++communicationErrors; }
+
+  Session& m_session;
+  std::vector<std::pair<float, QString>> progress;
+  int loadingShown = 0, loadingClosed = 0, communicationErrors = 0;
+  std::vector<QString> warnings;
+  bool toolBar = false;
+};
+
+class ScreenHistoryTest : public HistoryServerTest {
+protected:
+  void SetUp() override {
+    HistoryServerTest::SetUp();
+    host = std::make_unique<HistoryHost>(session);
+    screen::SetHost(host.get());
+  }
+  void TearDown() override {
+    window.reset();
+    screen::SetHost(nullptr);
+    HistoryServerTest::TearDown();
+  }
+  // Logs in, fills the mapping tables from the server and opens the screen.
+  void Open(const QString& screenFile, bool historyScreen = false) {
+    StartAndLogIn(kClock);
+    for (int kind = 0; kind < 2; ++kind) {
+      std::unique_ptr<platform::TThread> t =
+          kind == 0 ? StartJob(std::make_unique<TThreadMapping>(session, "W-001", "WB-001-1"))
+                    : StartJob(std::make_unique<TRealThreadMapping>(session, "W-001", "WB-001-1"));
+      t->WaitFor();
+    }
+    server->ClearExchanges();
+    QString path = ProgramFolder() + "/Screens/" + screenFile;
+    if (historyScreen) {
+      QByteArray text = testenv::ReadTextFile(path).toUtf8();
+      text.replace("<HistoryScreen>false</HistoryScreen>", "<HistoryScreen>true</HistoryScreen>");
+      // One time track of three curves is enough here.
+      const qsizetype from = text.indexOf("<graph id=\"6\">");
+      const qsizetype to = text.indexOf("</graph>", from);
+      if (from >= 0 && to > from)
+        text.remove(from, to + 8 - from);
+      path = TempPath("history.xml");
+      EXPECT_TRUE(testenv::WriteTextFile(path, text));
+    }
+    window = std::make_unique<TMDIForm>(nullptr, path, 1);
+    window->resize(1600, 900);
+    window->TimeZoneOffset = session.TimeZoneOffset.load();
+    // The screen's time window: the start rounded down to ten minutes.
+    window->StartTime = kClock - 600;
+    window->StartTimeIndex = kClock - 36 * 3600;
+    window->StartRealTime = [this](TMDIForm*) { ++realTimeStarts; };
+    window->GetScreenObjects(true);
+  }
+  // Runs the event loop until real time started (or the time is up).
+  bool WaitForRealTime(int ms = 180000) {
+    QElapsedTimer t;
+    t.start();
+    while (realTimeStarts == 0 && t.elapsed() < ms)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return realTimeStarts > 0;
+  }
+  template <class T> T* Control(const QString& prefix) const {
+    for (T* c : window->findChildren<T*>())
+      if (c->objectName().startsWith(prefix))
+        return c;
+    return nullptr;
+  }
+
+  // The server runs on the window's clock, which counts history windows up
+  // to now: both stand at a whole ten minutes of now.
+  const int64_t kClock = platform::UtcNow() / 600 * 600;
+  std::unique_ptr<HistoryHost> host;
+  std::unique_ptr<TMDIForm> window;
+  int realTimeStarts = 0;
+};
+
+TEST_F(ScreenHistoryTest, LiveScreenPlotsItsHistoryThenGoesOnLive) {
+  Open("DrillingOverview.xml");
+  window->PlayButtonRun("W-001", "WB-001-1");
+  ASSERT_TRUE(WaitForRealTime());
+  EXPECT_EQ(host->loadingShown, 1);
+  EXPECT_EQ(host->loadingClosed, 1);
+  EXPECT_TRUE(host->toolBar);
+  EXPECT_TRUE(window->GraphAutoScrollTimer->isActive());
+  EXPECT_TRUE(host->warnings.empty());
+  EXPECT_EQ(window->HistoryWindowsLeft, 0);
+
+  // Six curves of two tracks, one message request for each track with
+  // comments (its first curve) and one for the comment box, one lithology
+  // window (and perhaps the live column's first pass already) and one
+  // export.
+  EXPECT_EQ(ExchangesOf(RequestKind::LogData).size(), 6u);
+  EXPECT_EQ(ExchangesOf(RequestKind::LogMessages).size(), 3u);
+  EXPECT_GE(ExchangesOf(RequestKind::CuttingsLithology).size(), 1u);
+  EXPECT_EQ(window->LithologyThreads.size(), 1u);
+  EXPECT_EQ(ExchangesOf(RequestKind::MudLogs).size(), 1u);
+  EXPECT_EQ(window->MudLogID, "ML-1");
+  const auto exports = ExchangesOf(RequestKind::ExportByTime);
+  ASSERT_EQ(exports.size(), 1u);
+
+  // The live track opens half a day back: rows of the last 12 hours are in.
+  auto* track = Control<TGraphicControl2>("timeGraph");
+  ASSERT_NE(track, nullptr);
+  EXPECT_EQ(track->StartTime(), window->StartTime + window->TimeZoneOffset - 43200);
+  const auto* curve = track->Data().CurveList.front().get();
+  ASSERT_GT(curve->Points.size(), 40000u);
+  EXPECT_EQ(curve->Points.front().Time, track->StartTime());
+  EXPECT_FALSE(track->Data().CommentList.empty());
+
+  // Only the first row stays in the list, for the real-time refresh.
+  ASSERT_FALSE(window->HistoryEntries.empty());
+  EXPECT_EQ(window->HistoryEntries.front().Rows.size(), 1u);
+  EXPECT_EQ(window->HistoryEntries.front().Rows.front().DownloadStart,
+            window->StartTime - 43200 + window->TimeZoneOffset);
+
+  auto* column = Control<TLithologyControl>("Lithology");
+  ASSERT_NE(column, nullptr);
+  EXPECT_FALSE(column->Intervals.isEmpty());
+  // The column's lithology thread: once its pass is in, the lithology timer
+  // draws the column afresh from it.
+  ASSERT_EQ(window->LithologyEntries.size(), 1u);
+  const auto feed = window->LithologyEntries.front().Feed;
+  ASSERT_TRUE(feed);
+  QElapsedTimer passTime;
+  passTime.start();
+  while (!feed->PassReady && passTime.elapsed() < 20000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_TRUE(feed->PassReady);
+  window->RealTimeLithologyTimerTimer();
+  {
+    std::lock_guard<std::mutex> l(LithologyLock());
+    EXPECT_EQ(column->Intervals.size(), static_cast<qsizetype>(feed->Intervals.size()));
+  }
+  EXPECT_FALSE(column->Intervals.isEmpty());
+  EXPECT_EQ(column->TopDepth, static_cast<int>(window->LithologyEntries.front().DepthEnd) - 500);
+  EXPECT_TRUE(window->RealTimeLithologyTimer->isActive());
+
+  auto* table = window->findChild<QTreeWidget*>();
+  ASSERT_NE(table, nullptr);
+  EXPECT_GT(table->topLevelItemCount(), 10);
+  auto* messages = window->findChild<QTableWidget*>();
+  ASSERT_NE(messages, nullptr);
+  EXPECT_GT(messages->rowCount(), 0);
+  EXPECT_NE(messages->item(0, 0)->text(), "time");
+
+  // Real time: a sample 30 s after the last history row lands at its
+  // wall-clock offset; rows and messages are appended in order.
+  viewer::ScreenObject* graph = nullptr;
+  for (const auto& r : window->ScreenObjects)
+    if (r->DisplayControl == track)
+      graph = r.get();
+  ASSERT_NE(graph, nullptr);
+  EXPECT_EQ(graph->Curves.front().RealtimeMnemonic, "HKLA");
+  const int64_t sampleUtc = kClock + 30;
+  const QString dTim = platform::QFormatUtc(sampleUtc, "%Y-%m-%dT%H:%M:%SZ");
+  window->Shared->RealTimeValues.Replace({{dTim, "2500.0", "151.5", "150.0", "HKLA", "kN"}});
+  window->Shared->RealTimeMessages.Replace({{dTim, "Back on bottom"}});
+  const size_t before = curve->Points.size();
+  window->RefreshTimeTrack(graph);
+  ASSERT_EQ(curve->Points.size(), before + 1);
+  EXPECT_EQ(curve->Points.back().Time, sampleUtc + window->TimeZoneOffset);
+  EXPECT_EQ(curve->Points.back().Position, static_cast<int>(sampleUtc + window->TimeZoneOffset - track->StartTime()));
+  EXPECT_FLOAT_EQ(curve->Points.back().Value, 151.5f);
+  EXPECT_EQ(track->Data().CommentList.back().Text, "Back on bottom");
+
+  viewer::ScreenObject* tableRecord = nullptr;
+  viewer::ScreenObject* boxRecord = nullptr;
+  for (const auto& r : window->ScreenObjects) {
+    if (r->DisplayControl == table)
+      tableRecord = r.get();
+    if (r->type == viewer::ObjectType::CommentBox)
+      boxRecord = r.get();
+  }
+  ASSERT_NE(tableRecord, nullptr);
+  ASSERT_NE(boxRecord, nullptr);
+  for (auto& c : tableRecord->Curves)
+    c.RealtimeMnemonic = c.standardvalue;
+  const int rows = table->topLevelItemCount();
+  std::vector<screen::real_data_struct> values;
+  for (const auto& c : tableRecord->Curves)
+    values.push_back({dTim, "2500.0", "7.25", "7.0", c.standardvalue, "u"});
+  window->Shared->RealTimeValues.Replace(values);
+  window->RefreshDataTable(tableRecord);
+  window->RefreshDataTable(tableRecord);  // the same time again adds nothing
+  ASSERT_EQ(table->topLevelItemCount(), rows + 1);
+  EXPECT_EQ(table->topLevelItem(rows)->text(0),
+            QString::fromStdString(GetDateFromEpic(sampleUtc + window->TimeZoneOffset)));
+  EXPECT_EQ(table->topLevelItem(rows)->text(1), "7.25");  // two decimals
+  EXPECT_EQ(table->topLevelItem(rows)->text(2), "7");
+  const int messageRows = messages->rowCount();
+  window->RefreshCommentBox(boxRecord);
+  window->RefreshCommentBox(boxRecord);
+  ASSERT_EQ(messages->rowCount(), messageRows + 1);
+  EXPECT_EQ(messages->item(messageRows, 1)->text(), "Back on bottom");
+}
+
+TEST_F(ScreenHistoryTest, DepthTrackTakesLiveSamplesAtTheChannelsDepth) {
+  Open("DepthScreen.xml");
+  window->PlayButtonRun("W-001", "WB-001-1");
+  ASSERT_TRUE(WaitForRealTime());
+  auto* track = Control<TGraphicControl3>("depthGraph");
+  ASSERT_NE(track, nullptr);
+  viewer::ScreenObject* graph = nullptr;
+  for (const auto& r : window->ScreenObjects)
+    if (r->DisplayControl == track)
+      graph = r.get();
+  ASSERT_NE(graph, nullptr);
+  const auto* curve = track->Data().CurveList.front().get();
+  ASSERT_FALSE(curve->Points.empty());  // the history of the depth window
+  const viewer::CurveObj& c = graph->Curves.front();
+  ASSERT_FALSE(c.RealtimeMnemonic.isEmpty());
+  ASSERT_FALSE(c.DepthRealtimeMnemonic.isEmpty());
+  // A live track plots at the depth channel's value, below the window's
+  // top (its end less 500), after the history's last row.
+  const QString dTim = platform::QFormatUtc(kClock + 30, "%Y-%m-%dT%H:%M:%SZ");
+  window->Shared->RealTimeValues.Replace(
+      {{dTim, "600.0", "12.5", "11.0", c.RealtimeMnemonic, "m/h"},
+       {dTim, "600.0", "600.0", "600.0", c.DepthRealtimeMnemonic, "m"}});
+  const size_t before = curve->Points.size();
+  window->RefreshDepthTrack(graph);
+  ASSERT_EQ(curve->Points.size(), before + 1);
+  EXPECT_FLOAT_EQ(curve->Points.back().Position, 600.0f - graph->EndDepth + 500.0f);
+  EXPECT_FLOAT_EQ(curve->Points.back().Value, 11.0f);  // the depth-indexed value
+}
+
+TEST_F(ScreenHistoryTest, HistoryScreenShowsProgressAndMixedLengthsEnd) {
+  // Time tracks ask for 12-hour windows up to two hours after now (36 h
+  // back: four windows), the depth column for 500-unit windows, the comment
+  // box and the table for one: the download still ends, with every window.
+  Open("DrillingOverview.xml", true);
+  window->PlayButtonRun("W-001", "WB-001-1");
+  ASSERT_TRUE(WaitForRealTime());
+  EXPECT_EQ(host->loadingShown, 0);
+  ASSERT_FALSE(host->progress.empty());
+  EXPECT_EQ(host->progress.front().second, "Downloading ...");
+  std::vector<float> steps;
+  for (const auto& p : host->progress)
+    if (p.first >= 0 && (steps.empty() || steps.back() != p.first))
+      steps.push_back(p.first);
+  ASSERT_GE(steps.size(), 4u);
+  EXPECT_FLOAT_EQ(steps[1], 25.0f);
+  EXPECT_FLOAT_EQ(steps.back(), 100.0f);
+  EXPECT_EQ(host->progress.back().first, -1);
+  // Every curve: four windows, three cached.
+  EXPECT_EQ(ExchangesOf(RequestKind::LogData).size(), 3u * 4u);
+  // Three older windows per curve are cached, and the column's older one.
+  EXPECT_EQ(QDir(DataFolder() + "/CacheCurves").entryList(QDir::Files).size(), 3 * 3 + 1);
+  auto* track = Control<TGraphicControl2>("timeGraph");
+  ASSERT_NE(track, nullptr);
+  // A history column is not cleared before a load: it still shows each
+  // interval once.
+  auto* column = Control<TLithologyControl>("Lithology");
+  ASSERT_NE(column, nullptr);
+  const int intervals = static_cast<int>(column->Intervals.size());
+  EXPECT_GT(intervals, 0);
+  window->ReadAllLithology();
+  EXPECT_EQ(static_cast<int>(column->Intervals.size()), intervals);
+  // Windows share their boundary rows: each row is plotted once.
+  const auto& points = track->Data().CurveList.front()->Points;
+  for (size_t i = 1; i < points.size(); ++i)
+    ASSERT_LT(points[i - 1].Time, points[i].Time) << i;
+}
+
+TEST_F(ScreenHistoryTest, ClosingInTheMiddleOfADownloadEndsAtOnce) {
+  Open("DrillingOverview.xml");
+  server->SetFault(RequestKind::LogData, {witsml::FaultMode::Delay, 20000, -1});
+  window->PlayButtonRun("W-001", "WB-001-1");
+  const QElapsedTimer started = [] {
+    QElapsedTimer t;
+    t.start();
+    return t;
+  }();
+  while (started.elapsed() < 300)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  QElapsedTimer t;
+  t.start();
+  window->close();
+  EXPECT_LT(t.elapsed(), 1000);
+  EXPECT_TRUE(window->HistoryThreads.empty());
+  EXPECT_EQ(realTimeStarts, 0);
+  const auto cache = QDir(DataFolder() + "/CacheCurves").entryList(QDir::Files);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(QDir(DataFolder() + "/CacheCurves").entryList(QDir::Files), cache);
+}
+
+} // namespace

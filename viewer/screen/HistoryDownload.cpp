@@ -1,0 +1,599 @@
+// The history download of a screen: one thread per mapped track curve,
+// lithology column and comment box, one export request per data table;
+// two timers take the windows in as they arrive, and once every download
+// has delivered its last window everything is plotted and real time starts.
+#include "viewer/screen/MDIScreenForm.h"
+
+#include "common/EpicDate.h"
+#include "common/ErrorLog.h"
+#include "controls/CurveHeader.h"
+#include "controls/DepthTrack.h"
+#include "controls/TimeTrack.h"
+#include "localdb/LocalTables.h"
+#include "platform/NumText.h"
+#include "platform/Thread.h"
+#include "platform/TimeUtil.h"
+#include "viewer/screen/ScreenHost.h"
+#include "viewer/threads/ExportFileThread.h"
+#include "viewer/threads/HistoryThread.h"
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <stdexcept>
+
+using viewer::ScreenObject;
+
+namespace {
+
+QString Trimmed(const QString& s) { return s.trimmed(); }
+
+// The number of a time-track row: its value text without thousands
+// commas, read from the start (0 when it holds no number).
+double RowNumber(const std::string& value) {
+  std::string digits;
+  digits.reserve(value.size());
+  for (char c : value)
+    if (c != ',')
+      digits.push_back(c);
+  return platform::LeadingDouble(digits);
+}
+
+QString ActivityText(int code) {
+  try {
+    return localdb::FindActivity(code).value_or(QString());
+  } catch (const std::exception&) {
+    return QString();
+  }
+}
+
+// A scroll area's vertical position, for the one that holds w.
+void ScrollParentTo(QWidget* w, int position) {
+  for (QObject* p = w; p; p = p->parent())
+    if (auto* s = qobject_cast<QScrollArea*>(p)) {
+      s->verticalScrollBar()->setValue(position);
+      return;
+    }
+}
+
+// Rows of a later window that repeat the end of the earlier ones (windows
+// share their boundary, and 24-hour windows overlap by 12 hours) are
+// dropped, so every row is plotted once.
+void AppendRows(std::vector<log_data>& to, std::vector<log_data>&& rows, bool time) {
+  if (to.empty()) {
+    to = std::move(rows);
+    return;
+  }
+  const log_data last = to.back();
+  to.reserve(to.size() + rows.size());
+  for (log_data& r : rows)
+    if (time ? r.Time > last.Time : r.Depth > last.Depth)
+      to.push_back(std::move(r));
+}
+
+void AppendIntervals(std::vector<logLithologyInterval_Struct>& to,
+                     std::vector<logLithologyInterval_Struct>&& from) {
+  std::set<std::pair<QString, QString>> seen;
+  for (const auto& i : to)
+    seen.insert({i.MdTop, i.MdBottom});
+  for (auto& i : from)
+    if (seen.insert({i.MdTop, i.MdBottom}).second)
+      to.push_back(std::move(i));
+}
+
+} // namespace
+
+void TMDIForm::ConnectHistoryTimers() {
+  connect(CheckLogThreadTimer, &QTimer::timeout, this, [this] { CheckLogThreadTimerTimer(); });
+  connect(logValueTimer, &QTimer::timeout, this, [this] { logValueTimerTimer(); });
+  connect(RealTimeLithologyTimer, &QTimer::timeout, this, [this] { RealTimeLithologyTimerTimer(); });
+  StartHistoryDownload = [](TMDIForm* w) {
+    // Without a server session there is no history to fetch.
+    if (screen::Host().session()) {
+      w->CreateThread();
+      return;
+    }
+    w->CreateRealTimeThread();
+    screen::Host().StartToolBarTimer();
+  };
+}
+
+void TMDIForm::StopHistoryThreads() {
+  for (auto& e : HistoryEntries)
+    if (e.Ready)
+      e.Ready->Stop();
+  for (auto& e : LithologyEntries) {
+    if (e.Ready)
+      e.Ready->Stop();
+    if (e.Feed)
+      e.Feed->Stop();
+  }
+  for (auto* list : {&HistoryThreads, &DataTableThreads, &LithologyThreads})
+    for (auto& t : *list)
+      t->Terminate();
+  for (auto* list : {&HistoryThreads, &DataTableThreads, &LithologyThreads}) {
+    for (auto& t : *list)
+      t->WaitFor();
+    list->clear();
+  }
+  for (auto& e : DataTableEntries)
+    e.Job = nullptr;
+}
+
+void TMDIForm::CreateThread() {
+  using namespace viewer::ObjectType;
+  screen::ScreenHost& host = screen::Host();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  try {
+    Session* session = host.session();
+    if (!session)
+      throw std::runtime_error("no server session");
+    HistoryWindowsLeft = 1;
+    // A download that still runs (a scroll while one was under way) ends
+    // first; its threads are joined before their entries go.
+    for (auto& e : HistoryEntries)
+      if (e.Ready)
+        e.Ready->Stop();
+    for (auto& e : LithologyEntries)
+      if (e.Ready)
+        e.Ready->Stop();
+    for (auto* list : {&HistoryThreads, &DataTableThreads}) {
+      for (auto& t : *list)
+        t->StopAndWait();
+      list->clear();
+    }
+    HistoryEntries.clear();
+    LithologyEntries.clear();
+    DataTableEntries.clear();
+
+    if (HistoryScreen) {
+      DownloadProgress = 0;
+      host.ShowHistoryProgress(0, QStringLiteral("Downloading ..."));
+    } else {
+      host.ShowLoading(this);
+    }
+
+    const std::shared_ptr<const std::atomic<bool>> pause(Shared, &Shared->PauseFlag);
+    const std::shared_ptr<const std::atomic<bool>> stop(Shared, &Shared->StopFlag);
+    const int64_t nowUtc = platform::UtcNow();
+    int mostWindows = 1;
+    auto depthWindows = [&](const ScreenObject* r, TThreadScreen& job) {
+      int windows = 1;
+      if (HistoryScreen) {
+        windows = std::max(1, static_cast<int>(std::ceil(
+                                  (LastDepth + 60.0 - static_cast<double>(r->StartDepth)) * 0.002)));
+        job.StartDepth = QString::number(r->StartDepth);
+        job.EndDepth = QString::number(r->StartDepth + 500);
+        job.TwelveHourWindows = true;
+      } else {
+        job.StartDepth = QString::number(r->StartDepth);
+        job.EndDepth = QString::number(static_cast<int>(std::trunc(LastDepth + 60.0f)));
+      }
+      return windows;
+    };
+    auto start = [&](std::unique_ptr<TThreadScreen> job, int windows) {
+      job->WindowCount = windows;
+      job->TimeZoneOffset = TimeZoneOffset;
+      mostWindows = std::max(mostWindows, windows);
+      HistoryThreads.push_back(StartJob(std::move(job)));
+    };
+
+    for (const auto& rec : ScreenObjects) {
+      ScreenObject* r = rec.get();
+      if (HistoryScrolled && !r->LoadFlag)
+        continue;
+      bool messagesTaken = false;
+      switch (r->type) {
+        case TimeGraph:
+        case DepthGraph: {
+          const bool time = r->type == TimeGraph;
+          for (size_t ci = 0; ci < r->Curves.size(); ++ci) {
+            viewer::CurveObj& c = r->Curves[ci];
+            const auto row = localdb::FindLogMapping(
+                time ? localdb::LogIndex::Time : localdb::LogIndex::Depth, WellID, WellboreID,
+                c.standardvalue);
+            if (!row || Trimmed(row->WitsmlWellLogID).isEmpty() ||
+                Trimmed(row->WitsmlLogHeaderID).isEmpty() || Trimmed(row->WellLogMnemonic).isEmpty())
+              continue;
+            const bool comments = time && r->showComments;
+            auto job = std::make_unique<TThreadScreen>(
+                *session, WellID, WellboreID, row->WitsmlWellLogID, row->WitsmlLogHeaderID,
+                row->WellLogMnemonic, r->type, r->WindowTime, HistoryMode, messagesTaken,
+                comments, QString(), ' ', pause, stop);
+            int windows = 1;
+            if (time) {
+              if (HistoryScreen) {
+                windows = static_cast<int>((nowUtc + 7200 - r->WindowTime) / 43200) + 1;
+                windows = std::max(1, windows);
+                job->TwelveHourWindows = true;
+              }
+            } else {
+              windows = depthWindows(r, *job);
+              job->TimeOrDepth = c.DepthRealtimeMnemonic;
+            }
+            if (comments)
+              messagesTaken = true;
+            screen::curveLogstruct e;
+            e.Track = r->DisplayControl;
+            e.Header = r->HeaderControl;
+            e.ObjectType = r->type;
+            e.Object = r;
+            e.CurveIndex = static_cast<int>(ci);
+            e.Logarithmic = r->logarithmic;
+            e.DepthEnd = r->EndDepth;
+            e.Ready = job->WindowReady;
+            HistoryEntries.push_back(std::move(e));
+            start(std::move(job), windows);
+          }
+          break;
+        }
+        case Lithology: {
+          if (Trimmed(MudLogID).isEmpty())
+            RequestMudLogID();
+          if (Trimmed(MudLogID).isEmpty())
+            break;
+          auto job = std::make_unique<TThreadScreen>(*session, WellID, WellboreID, QString(),
+                                                     QString(), QString(), 12, r->WindowTime,
+                                                     HistoryMode, false, false, MudLogID,
+                                                     r->lithologyType, pause, stop);
+          const int windows = depthWindows(r, *job);
+          job->TimeOrDepth = r->RealtimeMnemonic;
+          job->ObjectName = r->Name;
+          screen::LithologyEntry e;
+          e.Column = r->DisplayControl;
+          e.Ready = job->WindowReady;
+          e.LithologyType = r->lithologyType;
+          e.DepthEnd = r->EndDepth;
+          LithologyEntries.push_back(std::move(e));
+          start(std::move(job), windows);
+          break;
+        }
+        case DataTable: {
+          QString curves;
+          for (const viewer::CurveObj& c : r->Curves)
+            curves += QLatin1Char('<') + c.standardvalue + QStringLiteral("/>\n");
+          const bool byDepth = r->Tabletype != 0;
+          auto job = std::make_unique<TExportFileThread>(*session, true, WellID, WellboreID,
+                                                         curves, byDepth);
+          if (!byDepth) {
+            // A table has no time window of its own: it takes the screen's.
+            const int64_t from = r->WindowTime != 0 ? r->WindowTime : StartTime;
+            job->DateFrom = from - 43200;
+            job->DateEnd = nowUtc;
+            job->Interval = QString::number(r->TimeInterval);
+          } else {
+            job->DepthFrom = QStringLiteral("0");
+            job->DepthEnd = QString::fromStdString(platform::FormatShortest(r->EndDepth));
+            job->Interval = QString::number(static_cast<int>(std::floor(r->DepthInterval * 10.0)));
+          }
+          job->TimeZoneOffset = TimeZoneOffset;
+          job->WindowStop = stop;
+          screen::DataTableLog_Struct e;
+          e.Grid = r->DisplayControl;
+          e.IgnoreNullValues = r->IgnoreNullValues;
+          e.Tabletype = r->Tabletype;
+          e.Object = r;
+          e.Done = job->Done;
+          e.Job = job.get();
+          DataTableEntries.push_back(std::move(e));
+          DataTableThreads.push_back(StartJob(std::move(job)));
+          break;
+        }
+        case CommentBox: {
+          auto job = std::make_unique<TThreadScreen>(*session, WellID, WellboreID, QString(),
+                                                     QString(), QString(), 10, r->WindowTime,
+                                                     HistoryMode, false, true, QString(), ' ',
+                                                     pause, stop);
+          screen::curveLogstruct e;
+          e.Track = r->DisplayControl;
+          e.ObjectType = CommentBox;
+          e.Object = r;
+          e.Ready = job->WindowReady;
+          HistoryEntries.push_back(std::move(e));
+          start(std::move(job), 1);
+          break;
+        }
+        default: break;
+      }
+    }
+    // Downloads of different lengths: the count is the longest one, and
+    // each entry completes with its own last window.
+    HistoryWindowsLeft = mostWindows;
+    ProgressStep = 100.0f / static_cast<float>(HistoryWindowsLeft);
+    CheckLogThreadTimer->start();
+  } catch (const std::exception& e) {
+    LogFailure("CreateThread", e, "Exception");
+    host.CloseLoading(this);
+    host.ShowCommunicationError();
+  }
+  QApplication::restoreOverrideCursor();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TMDIForm::CheckLogThreadTimerTimer() {
+  CheckLogThreadTimer->stop();
+  try {
+    if (HistoryWindowsLeft >= 1) {
+      bool complete = true;
+      for (const auto& e : HistoryEntries)
+        complete = complete && (e.Complete || e.Ready->Ready() || e.Ready->Finished());
+      for (const auto& e : LithologyEntries)
+        complete = complete && (e.Complete || !e.Ready || e.Ready->Ready() || e.Ready->Finished());
+      for (auto& e : DataTableEntries) {
+        const bool done = e.Complete || e.Done->load();
+        if (done && !e.Complete && e.Job)
+          e.Text = e.Job->ReplyText;
+        complete = complete && done;
+      }
+      if (complete)
+        logValueTimer->start();
+      else
+        CheckLogThreadTimer->start();
+    } else {
+      // The last window was taken: every thread has ended or ends now.
+      for (auto* list : {&HistoryThreads, &DataTableThreads}) {
+        for (auto& t : *list)
+          t->StopAndWait();
+        list->clear();
+      }
+      for (auto& e : DataTableEntries)
+        e.Job = nullptr;
+    }
+  } catch (const std::exception& e) {
+    LogFailure("CheckLogThreadTimerTimer", e, "Exception");
+  }
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TMDIForm::logValueTimerTimer() {
+  logValueTimer->stop();
+  if (HistoryWindowsLeft < 1)
+    return;
+  screen::ScreenHost& host = screen::Host();
+  try {
+    // Take what every entry delivered for this window.
+    std::vector<THistoryHandOver*> taken;
+    bool all = true;
+    for (auto& e : HistoryEntries) {
+      if (!e.Complete && e.Ready->Ready()) {
+        THistoryWindow w = e.Ready->Take();
+        taken.push_back(e.Ready.get());
+        AppendRows(e.Rows, std::move(w.Rows), e.ObjectType != 11);
+        if (!w.Messages.empty() || e.ObjectType == 16)
+          e.Messages = std::move(w.Messages);
+        if (w.HasUnit)
+          e.Unit = w.Unit;
+        if (w.Status >= 0)
+          e.Status = w.Status;
+        e.Complete = w.Last;
+      } else if (!e.Complete && e.Ready->Finished()) {
+        e.Complete = true;
+      }
+      all = all && e.Complete;
+    }
+    for (auto& e : LithologyEntries) {
+      if (!e.Ready) {
+        e.Complete = true;
+      } else if (!e.Complete && e.Ready->Ready()) {
+        THistoryWindow w = e.Ready->Take();
+        taken.push_back(e.Ready.get());
+        AppendIntervals(e.Intervals, std::move(w.Intervals));
+        e.Complete = w.Last;
+      } else if (!e.Complete && e.Ready->Finished()) {
+        e.Complete = true;
+      }
+      all = all && e.Complete;
+    }
+    for (auto& e : DataTableEntries) {
+      e.Complete = e.Complete || e.Done->load();
+      all = all && e.Complete;
+    }
+
+    if (all) {
+      const int64_t endTime = platform::UtcNow();
+      QString failures;
+      for (auto& e : HistoryEntries) {
+        if (e.ObjectType == 16) {
+          ReadDataFile(e, QString(), endTime);
+          continue;
+        }
+        viewer::CurveObj* c = e.Curve();
+        if (!c)
+          continue;
+        const QString unit = (c->AutomaticUnit ? e.Unit : c->Unit).left(19);
+        c->Unit = unit;
+        if (auto* header = qobject_cast<TGraphicControl1*>(e.Header.data())) {
+          header->ReplaceLine(c->id, c->CurveTitle, c->Color, c->min, c->max, c->LineThickness,
+                              c->HideCurve, unit, c->AutomaticUnit, true, c->IsReversed,
+                              c->HideValues, c->HideQuarterValues, c->Curve_Style);
+          header->update();
+        }
+        host.ShowHistoryProgress(HistoryScreen ? DownloadProgress : -1,
+                                 QStringLiteral("Plotting ..."));
+        ReadDataFile(e, unit, endTime);
+        if (e.Status == 120)
+          failures += QStringLiteral("Curve ") + c->CurveTitle +
+                      QStringLiteral(" doesn't load beacause of Error in Connection\n");
+        else if (e.Status == 508)
+          failures += QStringLiteral("Curve ") + c->CurveTitle +
+                      QStringLiteral(" doesn't load beacause of Inernal Server Error\n");
+      }
+      if (!failures.isEmpty())
+        host.ShowWarning(failures);
+      for (auto& e : LithologyEntries)
+        ReadDataFileLithology(e);
+      for (auto& e : DataTableEntries)
+        ReadDataFileDataTable(e);
+    }
+
+    if (HistoryScreen) {
+      DownloadProgress = all ? 100.0f : std::min(100.0f, DownloadProgress + ProgressStep);
+      host.ShowHistoryProgress(DownloadProgress, all ? QString() : QStringLiteral("Downloading ..."));
+    } else {
+      host.CloseLoading(this);
+    }
+    HistoryWindowsLeft = all ? 0 : std::max(1, HistoryWindowsLeft - 1);
+    if (HistoryWindowsLeft == 1 && HistoryScreen)
+      host.ShowHistoryProgress(DownloadProgress, QStringLiteral("Plotting ..."));
+    CheckLogThreadTimer->start();
+    if (HistoryWindowsLeft == 0) {
+      host.ShowHistoryProgress(-1, QString());
+      if (!HistoryScrolled || Shared->RealTimeValues.Size() == 0) {
+        CreateRealTimeThread();
+        host.StartToolBarTimer();
+        HistoryScroll_Timer->start();
+        if (!HistoryMode)
+          GraphAutoScrollTimer->start();
+      }
+    }
+    // The threads go on with their next window (or end).
+    for (THistoryHandOver* h : taken)
+      h->Release();
+  } catch (const std::exception& e) {
+    LogFailure("logValueTimerTimer", e, "Exception");
+  }
+}
+
+void TMDIForm::ReadDataFile(screen::curveLogstruct& e, const QString& unit, int64_t endTime) {
+  try {
+    if (e.ObjectType == 16) {
+      if (e.Messages.empty() || !e.Track)
+        return;
+      for (QTableWidget* grid : e.Track->findChildren<QTableWidget*>()) {
+        grid->setRowCount(0);
+        for (const Log_Message_struct& m : e.Messages) {
+          const int row = grid->rowCount();
+          grid->insertRow(row);
+          grid->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(GetDateFromEpic(m.Time))));
+          grid->setItem(row, 1, new QTableWidgetItem(m.Text));
+          grid->resizeRowToContents(row);
+        }
+      }
+      return;
+    }
+    viewer::CurveObj* c = e.Curve();
+    if (!c)
+      return;
+    if (e.ObjectType == 10) {
+      auto* track = qobject_cast<TGraphicControl2*>(e.Track.data());
+      if (!track)
+        return;
+      const int64_t start = track->StartTime();
+      for (const log_data& row : e.Rows) {
+        const int y = platform::ClampToInt(static_cast<double>(row.Time - start));
+        double number = RowNumber(row.Value);
+        switch (c->CurveType) {
+          case 0:
+            if (e.Logarithmic && number < 0)
+              number = c->min;
+            track->SetXY(static_cast<float>(number), y, c->id, unit, row.Time, ScrolledBack);
+            break;
+          case 1:
+            track->SetXYTextCurve(static_cast<float>(number),
+                                  ActivityText(platform::LeadingInt(row.Value)), y, c->id, unit,
+                                  row.Time, ScrolledBack);
+            break;
+          case 2:
+            track->SetXYTextCurve(static_cast<float>(number), QString::fromStdString(row.Value), y,
+                                  c->id, unit, row.Time, ScrolledBack);
+            break;
+          default: break;
+        }
+      }
+      for (const Log_Message_struct& m : e.Messages)
+        track->AddComment(platform::ClampToInt(static_cast<double>(m.Time - start)), m.Text, m.Time);
+      if (HistoryScreen) {
+        // A history screen's track spans a week from its start.
+        int64_t t = StartTimeIndex + TimeZoneOffset;
+        if (!e.Rows.empty() && e.Rows.back().Time - 518400 > StartTimeIndex + TimeZoneOffset)
+          t = endTime + TimeZoneOffset - 518400;
+        t -= ((t % 60) + 60) % 60;
+        const int64_t minutes = ((t / 60) % 60 + 60) % 60;
+        t -= (minutes % 10) * 60;
+        track->SetStartTime(t);
+        ScrollParentTo(track, 200);
+      }
+      track->SetRebuildScale(true);
+      track->update();
+    } else if (e.ObjectType == 11) {
+      auto* track = qobject_cast<TGraphicControl3*>(e.Track.data());
+      if (!track)
+        return;
+      for (const log_data& row : e.Rows) {
+        const std::optional<double> parsed = platform::ParseDouble(row.Value);
+        if (!parsed)
+          throw std::runtime_error("'" + row.Value + "' is not a valid floating point value");
+        double number = *parsed;
+        const float position = HistoryMode || HistoryScreen
+                                   ? row.Depth - static_cast<float>(StartDepth)
+                                   : row.Depth - e.DepthEnd + 500.0f;
+        if (e.Logarithmic && number <= 0)
+          number = c->min;
+        track->SetXY(static_cast<float>(number), position, c->id, unit);
+      }
+      track->SetRebuildScale(true);
+      track->update();
+    }
+  } catch (const std::exception& ex) {
+    LogFailure("ReadDataFile--> TimeGraph", ex, "EConvertError");
+    screen::Host().ShowCommunicationError();
+  }
+  // The real-time refresh needs only the first row: it says the history
+  // came, and when the download started.
+  if (e.Rows.size() > 1)
+    e.Rows.resize(1);
+}
+
+void TMDIForm::ReadDataFileDataTable(screen::DataTableLog_Struct& e) {
+  auto* view = qobject_cast<QTreeWidget*>(e.Grid.data());
+  if (!view || !e.Object)
+    return;
+  try {
+    const std::vector<viewer::CurveObj>& columns = e.Object->Curves;
+    const QByteArray& text = e.Text;
+    qsizetype pos = text.indexOf('\n');
+    pos = pos < 0 ? text.size() : pos + 1;
+    QList<QTreeWidgetItem*> items;
+    while (pos < text.size()) {
+      qsizetype eol = text.indexOf('\n', pos);
+      if (eol < 0)
+        eol = text.size();
+      QByteArray line = text.mid(pos, eol - pos);
+      if (line.endsWith('\r'))
+        line.chop(1);
+      pos = eol + 1;
+      const QList<QByteArray> fields = line.split(',');
+      auto* item = new QTreeWidgetItem;
+      item->setText(0, QString::fromUtf8(fields.value(0)));
+      bool skip = false;
+      for (size_t k = 0; k < columns.size(); ++k) {
+        const QByteArray field = fields.value(static_cast<qsizetype>(k) + 1);
+        if (e.IgnoreNullValues && field == "-9999") {
+          skip = true;
+          break;
+        }
+        const viewer::CurveObj& c = columns[k];
+        item->setText(static_cast<int>(k) + 1,
+                      c.ApplyPrecision
+                          ? platform::QFormatFixed(platform::LeadingDouble(field.toStdString()),
+                                                   std::clamp(c.Precision, 0, 20))
+                          : QString::fromUtf8(field));
+      }
+      if (skip)
+        delete item;
+      else
+        items.push_back(item);
+    }
+    view->addTopLevelItems(items);
+  } catch (const std::exception& ex) {
+    LogFailure("ReadDataFileDataTable", ex, "Exception");
+  }
+}

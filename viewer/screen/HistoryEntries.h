@@ -1,0 +1,71 @@
+#pragma once
+// The screen window's records of a history download: one per downloaded
+// curve or comment box, per lithology column and per data table. The
+// records hold what the threads handed over (moved in at each hand-over);
+// the threads hold only their hand-over cells.
+#include "viewer/document/ScreenModel.h"
+#include "viewer/threads/HistoryThread.h"
+#include "viewer/threads/LithologyParser.h"
+#include "viewer/threads/LithologyThread.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class TExportFileThread;
+
+namespace screen {
+
+// One downloaded curve of a time or depth track, or the comment box.
+struct curveLogstruct {
+  QPointer<QWidget> Track;   // the track, or the comment box's panel
+  QPointer<QWidget> Header;  // the curve header (curves only)
+  std::vector<log_data> Rows;
+  std::vector<Log_Message_struct> Messages;  // the last window's messages
+  int Status = 200;          // the last exchange's status
+  QString Unit;
+  int ObjectType = 0;        // 10, 11 or 16
+  viewer::ScreenObject* Object = nullptr;
+  int CurveIndex = -1;       // into Object->Curves; -1 for the comment box
+  bool Logarithmic = false;
+  float DepthEnd = 0;
+  std::shared_ptr<THistoryHandOver> Ready;
+  bool Complete = false;     // its last window has been taken
+
+  viewer::CurveObj* Curve() const {
+    if (!Object || CurveIndex < 0 || CurveIndex >= static_cast<int>(Object->Curves.size()))
+      return nullptr;
+    return &Object->Curves[static_cast<size_t>(CurveIndex)];
+  }
+};
+
+// One lithology column: the intervals its history download delivered, and
+// later the feed of its lithology thread.
+struct LithologyEntry {
+  QPointer<QWidget> Column;  // the TLithologyControl
+  std::vector<logLithologyInterval_Struct> Intervals;
+  std::shared_ptr<THistoryHandOver> Ready;
+  std::shared_ptr<TLithologyFeed> Feed;  // set once real time runs
+  char LithologyType = 'C';
+  float DepthEnd = 0;
+  bool Complete = false;
+};
+
+// One data table, filled from an export reply.
+struct DataTableLog_Struct {
+  QPointer<QWidget> Grid;  // the list view
+  bool IgnoreNullValues = false;
+  QByteArray Text;
+  int Tabletype = 0;
+  viewer::ScreenObject* Object = nullptr;  // its Curves are the columns
+  std::shared_ptr<std::atomic<bool>> Done;
+  TExportFileThread* Job = nullptr;  // owned by the window's thread list
+  bool Complete = false;
+};
+
+} // namespace screen

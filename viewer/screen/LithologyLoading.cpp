@@ -1,0 +1,152 @@
+// Lithology columns: the wellbore's mud log asked for once, the intervals
+// of the history download and of the lithology threads drawn into the
+// columns, one lithology thread per column while real time runs.
+#include "viewer/screen/MDIScreenForm.h"
+
+#include "common/ErrorLog.h"
+#include "common/XmlRead.h"
+#include "controls/Lithology.h"
+#include "platform/NumText.h"
+#include "platform/Thread.h"
+#include "viewer/screen/ScreenHost.h"
+#include "viewer/threads/LithologyThread.h"
+#include "viewer/threads/ServerClient.h"
+
+#include <QTimer>
+
+#include <cmath>
+#include <set>
+#include <stdexcept>
+
+void TMDIForm::RequestMudLogID() {
+  Session* session = screen::Host().session();
+  if (!session)
+    return;
+  TServerClient client(*session);
+  const QString text = client.BuildRequest(
+      QStringLiteral("LithologyMudLogRequest.txt"),
+      {reqtpl::Text(QStringLiteral("@WellID"), WellID),
+       reqtpl::Text(QStringLiteral("@WellboreID"), WellboreID),
+       reqtpl::Text(QStringLiteral("@Token"), client.Credentials().token)});
+  if (reqtpl::IsEmptyTemplate(text))
+    return;
+  QString found;
+  const TServerResult r = client.Request(text, [&](const pugi::xml_node& root) {
+    // The last "mudLog" of the reply wins.
+    xmlread::WalkDescendants(root, [&](const pugi::xml_node& n) {
+      if (xmlread::Named(n, "mudLog") && xmlread::ParentNamed(n, "mudLogs"))
+        found = xmlread::AttrText(n, "uid");
+    });
+  });
+  if (!r.xmlError.empty())
+    throw EXmlReplyError(r.xmlError);
+  if (!found.isNull())
+    MudLogID = found;
+}
+
+void TMDIForm::ReadDataFileLithology(screen::LithologyEntry& entry) {
+  auto* column = qobject_cast<TLithologyControl*>(entry.Column.data());
+  if (!column)
+    return;
+  try {
+    const bool live = !HistoryMode && !HistoryScreen;
+    if (live) {
+      column->TopDepth = static_cast<int>(std::trunc(entry.DepthEnd - 500.0f));
+      column->ClearAllLithology();
+    } else {
+      column->TopDepth = StartDepth;
+    }
+    // A column that is not cleared shows each interval once, however often
+    // its list is loaded.
+    std::set<std::pair<int, int>> shown;
+    if (!live)
+      for (const auto* iv : column->Intervals)
+        shown.insert({iv->StartDepth + column->TopDepth, iv->EndDepth + column->TopDepth});
+    std::lock_guard<std::mutex> l(LithologyLock());
+    const std::vector<logLithologyInterval_Struct>& list =
+        entry.Feed ? entry.Feed->Intervals : entry.Intervals;
+    for (const logLithologyInterval_Struct& iv : list) {
+      const int from = platform::LeadingInt(iv.MdTop);
+      const int to = platform::LeadingInt(iv.MdBottom);
+      if (!shown.insert({from, to}).second)
+        continue;
+      const int id = column->AddInterval(from, to);
+      for (const Lithology_Struct& s : iv.Lithologies)
+        column->AddLithology(id, platform::LeadingInt(s.Percent), s.Picture, s.Name);
+    }
+  } catch (const std::exception& e) {
+    LogFailure("ReadDataFileLithology", e, "Exception");
+  }
+}
+
+void TMDIForm::ReadAllLithology() {
+  for (auto& e : LithologyEntries) {
+    bool any = false;
+    {
+      std::lock_guard<std::mutex> l(LithologyLock());
+      any = e.Feed ? !e.Feed->Intervals.empty() : !e.Intervals.empty();
+    }
+    if (any)
+      ReadDataFileLithology(e);
+  }
+}
+
+void TMDIForm::CreateLithologyRealtimeRequest(viewer::ScreenObject* object) {
+  if (!object)
+    return;
+  try {
+    Session* session = screen::Host().session();
+    if (!session)
+      throw std::runtime_error("no server session");
+    {
+      std::lock_guard<std::mutex> l(LithologyLock());
+      for (auto& e : LithologyEntries)
+        e.Intervals.clear();
+    }
+    Shared->StopFlag = false;
+    const int end = static_cast<int>(std::trunc(object->EndDepth));
+    const int start = HistoryScreen ? StartDepth : end - 500;
+    screen::LithologyEntry* entry = nullptr;
+    // The column built for the object; a column inside a graph scroll is
+    // named after the scroll, so the name alone would never find it.
+    for (auto& e : LithologyEntries)
+      if (e.Column && (e.Column == object->DisplayControl || e.Column->objectName() == object->Name))
+        entry = &e;
+    if (!entry)
+      return;
+    const std::shared_ptr<const std::atomic<bool>> stop(Shared, &Shared->StopFlag);
+    const std::shared_ptr<const std::atomic<bool>> pause(Shared, &Shared->PauseFlag);
+    auto job = std::make_unique<TLithologyThread>(*session, WellID, WellboreID, MudLogID,
+                                                  QString::number(start), QString::number(end),
+                                                  object->lithologyType, object->Name, stop, pause);
+    // A column gets one thread: a second start replaces the first.
+    if (entry->Feed)
+      entry->Feed->Stop();
+    entry->Feed = job->Feed;
+    LithologyThreads.push_back(StartJob(std::move(job)));
+    RealTimeLithologyTimer->start();
+  } catch (const std::exception& e) {
+    LogFailure("CreateLithologyRealtimeRequest", e, "Exception");
+    screen::Host().ShowCommunicationError();
+  }
+}
+
+void TMDIForm::RealTimeLithologyTimerTimer() {
+  RealTimeLithologyTimer->stop();
+  if (HistoryMode)
+    return;
+  bool ready = true;
+  for (const auto& e : LithologyEntries)
+    if (e.Feed && !e.Feed->Finished && !e.Feed->PassReady)
+      ready = false;
+  if (ready) {
+    ReadAllLithology();
+    RealTimeLithologyTimer->start();
+  } else {
+    // A pass is still under way: look again shortly, without blocking.
+    QTimer::singleShot(2000, this, [this] {
+      if (!StopFlag())
+        RealTimeLithologyTimerTimer();
+    });
+  }
+}
