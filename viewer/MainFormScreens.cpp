@@ -101,7 +101,6 @@ public:
       n += f != w;
     return n;
   }
-  Session* session() const override { return &m->session(); }
   bool AlarmSoundUnavailable() const override {
     return m->AlarmSoundUnavailable() || !m->AlarmSound();
   }

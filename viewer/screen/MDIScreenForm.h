@@ -281,11 +281,6 @@ public:
   void ReadAllLithology();
   void CreateLithologyRealtimeRequest(viewer::ScreenObject* object);
   void RealTimeLithologyTimerTimer();
-  // Real-time samples, rows and messages of the objects that keep a history.
-  void RefreshTimeTrack(viewer::ScreenObject* object);
-  void RefreshDepthTrack(viewer::ScreenObject* object);
-  void RefreshDataTable(viewer::ScreenObject* object);
-  void RefreshCommentBox(viewer::ScreenObject* object);
 
 protected:
   void closeEvent(QCloseEvent* event) override;

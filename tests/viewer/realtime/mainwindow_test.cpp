@@ -76,10 +76,16 @@ protected:
     main->txtWellboreChange();
     prompter.PushPath(testenv::FixturePath("screens/" + screen));
     main->btnOpenClick();
-    TMDIForm* w = main->ActiveScreen();
-    if (w)
-      main->btnRunClick();
-    return w;
+    if (!main->ActiveScreen())
+      return nullptr;
+    main->btnRunClick();
+    // A screen with tracks loads its history first, the main window
+    // disabled meanwhile; real time starts after it.
+    WaitFor([&] {
+      TMDIForm* f = main->ActiveScreen();
+      return main->isEnabled() && f && !f->HistoryDownloadRunning() && f->PlayingFlag;
+    }, 30000);
+    return main->ActiveScreen();
   }
 
   std::shared_ptr<CountingPlayer::Counts> counts = std::make_shared<CountingPlayer::Counts>();
@@ -127,11 +133,11 @@ TEST_F(MainWindowRealTime, AlarmSoundGoesThroughThePlayer) {
   w->RealTimeTimerTimer();
   EXPECT_EQ(counts->plays, 1);
   // Muted: stopped, and not started.
-  main->btnMuteAlarm()->setChecked(true);
+  main->btnMuteAlarm()->click();
   EXPECT_FALSE(counts->playing);
   w->RealTimeTimerTimer();
   EXPECT_EQ(counts->plays, 1);
-  main->btnMuteAlarm()->setChecked(false);
+  main->btnMuteAlarm()->click();
   w->RealTimeTimerTimer();
   EXPECT_EQ(counts->plays, 2);
 }

@@ -3,6 +3,8 @@
 // runs apart from the window's own state.
 #include "RealTimeRig.h"
 
+#include <algorithm>
+
 #include "platform/Thread.h"
 
 #include <QLineEdit>
@@ -46,8 +48,8 @@ protected:
 TEST_F(StartTest, RunFollowsTheWellLive) {
   TMDIForm* w = Build("window_builders.xml");
   w->PlayButtonRun(kWell, kWellbore);
-  EXPECT_TRUE(w->PlayingFlag);
-  EXPECT_TRUE(w->RealTimeTimer->isActive());
+  // Its tracks load their history first; real time follows.
+  ASSERT_TRUE(WaitFor([&] { return w->PlayingFlag && w->RealTimeTimer->isActive() && !w->HistoryDownloadRunning(); }, 30000));
   EXPECT_TRUE(host.toolBarRunning);
   ASSERT_EQ(w->ThreadCount(), 1);
   ASSERT_TRUE(WaitFor([&] { return BoxValue(w, "vbShow0").toStdString() == ServerValue("WOBA"); }));
@@ -56,9 +58,12 @@ TEST_F(StartTest, RunFollowsTheWellLive) {
 
   // The request reached the server in the screen's order, the toolbar's
   // channels last.
+  // The history requests of the tracks come first.
   const std::vector<witsml::Exchange> ex = server->Exchanges();
-  ASSERT_FALSE(ex.empty());
-  EXPECT_EQ(ex.front().values.at("request"),
+  const auto first = std::find_if(ex.begin(), ex.end(),
+                                  [](const witsml::Exchange& e) { return e.values.count("request") > 0; });
+  ASSERT_NE(first, ex.end());
+  EXPECT_EQ(first->values.at("request"),
             "HKLA,WOBA,RPMA,ROPA,SPPA,TQA,TVA,HKLA,WOBA,RPMA,ROPA,ACTC,TIME,DVER,DMEA,DBTM");
 
   // Five minutes on, the controls show the new values.
