@@ -131,6 +131,14 @@ QString StandardValueLines() {
   return csvlas::BuildStandardValueLines(screen::Commands().StandardValueNames());
 }
 
+// The graph record of a track, when it has curves to export.
+ScreenObject* GraphWithCurves(const viewer::ScreenObjectList& objects, const QWidget* track) {
+  for (const auto& r : objects)
+    if (r->DisplayControl == track)
+      return r->Curves.empty() ? nullptr : r.get();
+  return nullptr;
+}
+
 } // namespace
 
 void TMDIForm::ExportToExcel_MenuItemClick() {
@@ -139,13 +147,8 @@ void TMDIForm::ExportToExcel_MenuItemClick() {
   auto* d = qobject_cast<TGraphicControl3*>(c);
   if (!t && !d)
     return;
-  ScreenObject* g = nullptr;
-  for (const auto& r : ScreenObjects)
-    if (r->DisplayControl == c) {
-      g = r.get();
-      break;
-    }
-  if (!g || g->Curves.empty())
+  ScreenObject* g = GraphWithCurves(ScreenObjects, c);
+  if (!g)
     return;
   QPointer<QWidget> track(c);
   const QString path = AskFileName(this, false);
@@ -161,13 +164,8 @@ void TMDIForm::ExportToLAS_MenuItemClick() {
   auto* d = qobject_cast<TGraphicControl3*>(c);
   if (!t && !d)
     return;
-  ScreenObject* g = nullptr;
-  for (const auto& r : ScreenObjects)
-    if (r->DisplayControl == c) {
-      g = r.get();
-      break;
-    }
-  if (!g || g->Curves.empty())
+  ScreenObject* g = GraphWithCurves(ScreenObjects, c);
+  if (!g)
     return;
   QPointer<QWidget> track(c);
   const QString path = AskFileName(this, true);

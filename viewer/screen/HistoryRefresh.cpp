@@ -55,28 +55,35 @@ std::optional<int64_t> CaptionTime(const QString& caption) {
   return GetEpicDateFromEgyptDate(caption.toStdString());
 }
 
+// The downloaded entry of a track (its first curve's), if any.
+const screen::curveLogstruct* HistoryEntryOf(const std::vector<screen::curveLogstruct>& entries,
+                                              const QWidget* track) {
+  for (const auto& e : entries)
+    if (e.Track && e.Track->objectName() == track->objectName())
+      return &e;
+  return nullptr;
+}
+
+// The record of the graph scroll a track sits in (its box's tag is the id).
+TMDIForm::ScrollGraph* ScrollGraphOf(std::vector<TMDIForm::ScrollGraph>& graphs, const QWidget* track) {
+  const int scrollId = track->parentWidget() ? track->parentWidget()->property("Tag").toInt() : -1;
+  for (auto& g : graphs)
+    if (g.GraphScrollId == scrollId)
+      return &g;
+  return nullptr;
+}
+
 } // namespace
 
 void TMDIForm::RefreshTimeTrack(ScreenObject* r) {
   auto* track = qobject_cast<TGraphicControl2*>(r->DisplayControl);
   if (!track || HistoryMode || HistoryEntries.empty())
     return;
-  const screen::curveLogstruct* entry = nullptr;
-  for (const auto& e : HistoryEntries)
-    if (e.Track && e.Track->objectName() == track->objectName()) {
-      entry = &e;
-      break;
-    }
+  const screen::curveLogstruct* entry = HistoryEntryOf(HistoryEntries, track);
   // Samples follow only once the history arrived.
   if (!entry || entry->Rows.empty())
     return;
-  const int scrollId = track->parentWidget() ? track->parentWidget()->property("Tag").toInt() : -1;
-  ScrollGraph* scroll = nullptr;
-  for (auto& g : ScrollGraphs)
-    if (g.GraphScrollId == scrollId) {
-      scroll = &g;
-      break;
-    }
+  ScrollGraph* scroll = ScrollGraphOf(ScrollGraphs, track);
   if (scroll) {
     int last = scroll->NewestPosition;
     for (const screen::real_data_struct& v : Shared->RealTimeValues.Snapshot()) {
@@ -128,21 +135,10 @@ void TMDIForm::RefreshDepthTrack(ScreenObject* r) {
   auto* track = qobject_cast<TGraphicControl3*>(r->DisplayControl);
   if (!track || HistoryMode || HistoryEntries.empty())
     return;
-  const screen::curveLogstruct* entry = nullptr;
-  for (const auto& e : HistoryEntries)
-    if (e.Track && e.Track->objectName() == track->objectName()) {
-      entry = &e;
-      break;
-    }
+  const screen::curveLogstruct* entry = HistoryEntryOf(HistoryEntries, track);
   if (!entry || entry->Rows.empty())
     return;
-  const int scrollId = track->parentWidget() ? track->parentWidget()->property("Tag").toInt() : -1;
-  ScrollGraph* scroll = nullptr;
-  for (auto& g : ScrollGraphs)
-    if (g.GraphScrollId == scrollId) {
-      scroll = &g;
-      break;
-    }
+  ScrollGraph* scroll = ScrollGraphOf(ScrollGraphs, track);
   if (!scroll)
     return;
   int last = scroll->NewestPosition;
