@@ -91,6 +91,10 @@ public:
     if (m_loading.isEmpty())
       m->setEnabled(true);
   }
+  void EnableBackOnline() override {
+    m->btnBackOnline()->setEnabled(true);
+    m->btnRun()->setEnabled(true);
+  }
   void ShowWarning(const QString& text) override {
     platform::GetPrompter().Message(nullptr, QStringLiteral("Morwick"), text, platform::MsgIcon::Warning,
                                     platform::mbOK);

@@ -94,6 +94,7 @@ void TMDIForm::ConnectHistoryTimers() {
   connect(CheckLogThreadTimer, &QTimer::timeout, this, [this] { CheckLogThreadTimerTimer(); });
   connect(logValueTimer, &QTimer::timeout, this, [this] { logValueTimerTimer(); });
   connect(RealTimeLithologyTimer, &QTimer::timeout, this, [this] { RealTimeLithologyTimerTimer(); });
+  connect(HistoryScroll_Timer, &QTimer::timeout, this, [this] { HistoryScroll_TimerTimer(); });
   StartHistoryDownload = [](TMDIForm* w) {
     // Without a server session there is no history to fetch.
     if (screen::Host().session()) {
@@ -157,6 +158,9 @@ void TMDIForm::CreateThread() {
     if (HistoryScreen) {
       DownloadProgress = 0;
       host.ShowHistoryProgress(0, QStringLiteral("Downloading ..."));
+    } else if (HistoryScrolled) {
+      // Scrolled into history: the user goes on working while it loads.
+      host.ShowHistoryProgress(-1, QStringLiteral("Downloading ..."));
     } else {
       host.ShowLoading(this);
     }

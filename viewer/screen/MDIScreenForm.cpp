@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -315,6 +316,11 @@ void TMDIForm::resizeEvent(QResizeEvent* event) {
 }
 
 bool TMDIForm::eventFilter(QObject* watched, QEvent* event) {
+  // The wheel belongs to the window while a graph scroll is active, even
+  // over the box's own inside.
+  if (event->type() == QEvent::Wheel &&
+      FormMouseWheel(static_cast<QWheelEvent*>(event)->angleDelta().y()))
+    return true;
   if (event->type() != QEvent::MouseButtonPress)
     return QWidget::eventFilter(watched, event);
   auto* me = static_cast<QMouseEvent*>(event);

@@ -22,6 +22,7 @@ class QActionGroup;
 class QMenu;
 class QScrollArea;
 class QTimer;
+class QWheelEvent;
 namespace platform {
 class TThread;
 struct TFont;
@@ -258,6 +259,16 @@ public:
   bool MessageGridCellColoring(QWidget* grid, int row, bool selected, TColor& color) const;
   // Whether a history download (or its plotting) is running now.
   bool HistoryDownloadRunning() const;
+  // ---- history scrolling (HistoryScrolling.cpp) ----------------------------
+  // The wheel over the window: at the top or bottom edge of the active graph
+  // scroll it moves the graph's history, elsewhere it scrolls the box by 60
+  // pixels. False when there is no active graph scroll (nothing done).
+  bool FormMouseWheel(int wheelDelta);
+  // The 500 ms poll of the active graph scroll's position.
+  void HistoryScroll_TimerTimer();
+  // Moves the windows of the tracks of the graph scroll shown in box:
+  // direction > 0 back in time or up in depth, otherwise forward.
+  void getLogHistory(int direction, QScrollArea* box);
   // ---- history download, lithology loading, refresh of tracks, tables and
   // messages (HistoryDownload.cpp, LithologyLoading.cpp, HistoryRefresh.cpp)
   std::vector<screen::curveLogstruct> HistoryEntries;
@@ -286,6 +297,7 @@ protected:
   void closeEvent(QCloseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -322,6 +334,15 @@ private:
   void WireHeaderDoubleClick(QWidget* header);
   void EditGraphCurves(viewer::ScreenObject* g);
   viewer::ScreenObject* CommentBoxRecord(const QWidget* sender) const;
+  // History scrolling: the record of the graph scroll whose track was last
+  // pressed, the edge step both triggers share, and the three moves.
+  ScrollGraph* PressedScrollGraph();
+  bool ScrollHistoryAtEdge(QScrollArea* box, int direction, bool needsWell);
+  void MoveWeekView(viewer::ScreenObject* track, int direction, int& offset);
+  bool MoveTimeWindow(viewer::ScreenObject* track, int direction);
+  bool MoveDepthWindow(viewer::ScreenObject* track, int direction);
+  int m_pressedTrackScrollId = -1;  // tag of the graph scroll; -1: none yet
+  bool m_historyScrolling = false;
   bool m_destroyed = false;
 };
 

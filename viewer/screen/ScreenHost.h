@@ -55,6 +55,9 @@ public:
   // window takes no input meanwhile.
   virtual void ShowLoading(TMDIForm* /*w*/) {}
   virtual void CloseLoading(TMDIForm* /*w*/) {}
+  // A screen scrolled into its history: the main window offers the way
+  // back to live (and Run).
+  virtual void EnableBackOnline() {}
   // A warning box captioned "Morwick".
   virtual void ShowWarning(const QString& /*text*/) {}
 };

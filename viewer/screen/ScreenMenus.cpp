@@ -129,6 +129,10 @@ void Enable(std::initializer_list<QAction*> items, bool on) {
 
 void TMDIForm::GraphMouseDown(QWidget* sender, Qt::MouseButton button, QPoint globalPos) {
   m_graphMenuControl = sender;
+  // Kept by id: history scrolling rebuilds the tracks, and the next scroll
+  // still knows its graph.
+  if (sender)
+    m_pressedTrackScrollId = TagOf(sender->parentWidget());
   if (button != Qt::RightButton || !sender)
     return;
   QAction* zoom = MenuItem(QStringLiteral("Zoom1"));

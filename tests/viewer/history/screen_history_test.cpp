@@ -18,9 +18,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <chrono>
 #include <thread>
@@ -41,10 +45,12 @@ public:
   void ShowWarning(const QString& text) override { warnings.push_back(text); }
   void StartToolBarTimer() override { toolBar = true; }
   void ShowCommunicationError() override { ++communicationErrors; }
+  QString WellBoxText() const override { return QStringLiteral("Well 1"); }
+  void EnableBackOnline() override { ++backOnline; }
 
   Session& m_session;
   std::vector<std::pair<float, QString>> progress;
-  int loadingShown = 0, loadingClosed = 0, communicationErrors = 0;
+  int loadingShown = 0, loadingClosed = 0, communicationErrors = 0, backOnline = 0;
   std::vector<QString> warnings;
   bool toolBar = false;
 };
@@ -300,6 +306,61 @@ TEST_F(ScreenHistoryTest, HistoryScreenShowsProgressAndMixedLengthsEnd) {
   const auto& points = track->Data().CurveList.front()->Points;
   for (size_t i = 1; i < points.size(); ++i)
     ASSERT_LT(points[i - 1].Time, points[i].Time) << i;
+}
+
+TEST_F(ScreenHistoryTest, ScrollingBackLoadsTheDayBeforeWhileTheUserWorksOn) {
+  Open("DrillingOverview.xml");
+  window->PlayButtonRun("W-001", "WB-001-1");
+  ASSERT_TRUE(WaitForRealTime());
+  // Live values are coming in.
+  window->Shared->RealTimeValues.Replace(
+      {{platform::QFormatUtc(kClock, "%Y-%m-%dT%H:%M:%SZ"), "2500.0", "151.5", "150.0", "HKLA", "kN"}});
+  QElapsedTimer t;
+  t.start();
+  while (window->HistoryDownloadRunning() && t.elapsed() < 20000)  // its threads are joined
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  server->ClearExchanges();
+  auto* track = Control<TGraphicControl2>("timeGraph");
+  ASSERT_NE(track, nullptr);
+  QScrollArea* box = nullptr;
+  for (QObject* p = track; p && !box; p = p->parent())
+    box = qobject_cast<QScrollArea*>(p);
+  ASSERT_NE(box, nullptr);
+  window->GraphMouseDown(track, Qt::RightButton, QPoint(5, 5));
+  window->MenuItem(QStringLiteral("LogOnMenuItem"))->trigger();
+  window->PopupMenu1->hide();
+  window->FormClick(box);
+  box->verticalScrollBar()->setValue(0);
+  const int64_t start = window->StartTime;
+  QWheelEvent wheel(QPointF(20, 20), QPointF(20, 20), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(box->viewport(), &wheel);
+
+  // No loading window takes the main window's input this time.
+  EXPECT_EQ(host->loadingShown, 1);
+  EXPECT_EQ(host->backOnline, 1);
+  ASSERT_TRUE(window->HistoryDownloadRunning());
+  t.restart();
+  while (window->HistoryDownloadRunning() && t.elapsed() < 120000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_FALSE(window->HistoryDownloadRunning());
+  EXPECT_EQ(realTimeStarts, 1);  // real time runs on; it is not started again
+
+  // Every curve asked for the day before the screen's window.
+  const auto logs = ExchangesOf(RequestKind::LogData);
+  ASSERT_EQ(logs.size(), 6u);
+  for (const auto& e : logs) {
+    EXPECT_EQ(GetEpicDateFromWitsmlDate(e.values.at("startValue")), start - 86400);
+    EXPECT_EQ(GetEpicDateFromWitsmlDate(e.values.at("endValue")), start);
+  }
+  auto* rebuilt = Control<TGraphicControl2>("timeGraph");
+  ASSERT_NE(rebuilt, nullptr);
+  EXPECT_EQ(rebuilt->StartTime(), start - 86400 + window->TimeZoneOffset);
+  const auto& points = rebuilt->Data().CurveList.front()->Points;
+  ASSERT_GT(points.size(), 1000u);
+  EXPECT_GE(points.front().Time, rebuilt->StartTime());
+  EXPECT_LE(points.back().Time, start + window->TimeZoneOffset);
+  EXPECT_TRUE(window->HistoryMode);
 }
 
 TEST_F(ScreenHistoryTest, ClosingInTheMiddleOfADownloadEndsAtOnce) {
