@@ -498,16 +498,16 @@ void TMDIForm::ReadDataFile(screen::curveLogstruct& e, const QString& unit, int6
           case 0:
             if (e.Logarithmic && number < 0)
               number = c->min;
-            track->SetXY(static_cast<float>(number), y, c->id, unit, row.Time, ScrolledBack);
+            track->SetXY(static_cast<float>(number), y, c->id, unit, row.Time, KeepTrackHeight());
             break;
           case 1:
             track->SetXYTextCurve(static_cast<float>(number),
                                   ActivityText(platform::LeadingInt(row.Value)), y, c->id, unit,
-                                  row.Time, ScrolledBack);
+                                  row.Time, KeepTrackHeight());
             break;
           case 2:
             track->SetXYTextCurve(static_cast<float>(number), QString::fromStdString(row.Value), y,
-                                  c->id, unit, row.Time, ScrolledBack);
+                                  c->id, unit, row.Time, KeepTrackHeight());
             break;
           default: break;
         }

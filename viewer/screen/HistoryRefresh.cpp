@@ -97,15 +97,15 @@ void TMDIForm::RefreshTimeTrack(ScreenObject* r) {
         last = RowIndexOf(static_cast<double>(offset), r);
         switch (c.CurveType) {
           case 0:
-            track->SetXY(value, position, c.id, c.Unit, track->StartTime() + offset, ScrolledBack);
+            track->SetXY(value, position, c.id, c.Unit, track->StartTime() + offset, KeepTrackHeight());
             break;
           case 1:
             track->SetXYTextCurve(value, ActivityOf(platform::LeadingInt(v.value)), position, c.id,
-                                  c.Unit, track->StartTime() + offset, ScrolledBack);
+                                  c.Unit, track->StartTime() + offset, KeepTrackHeight());
             break;
           case 2:
             track->SetXYTextCurve(value, v.value, position, c.id, c.Unit,
-                                  track->StartTime() + offset, ScrolledBack);
+                                  track->StartTime() + offset, KeepTrackHeight());
             break;
           default: break;
         }

@@ -269,6 +269,10 @@ public:
   // Moves the windows of the tracks of the graph scroll shown in box:
   // direction > 0 back in time or up in depth, otherwise forward.
   void getLogHistory(int direction, QScrollArea* box);
+  // Whether track samples leave the track's height as it is: only where
+  // the height was made for the whole view (a history screen's week). A
+  // day scrolled back on another screen grows with its rows.
+  bool KeepTrackHeight() const { return ScrolledBack && HistoryScreen; }
   // ---- history download, lithology loading, refresh of tracks, tables and
   // messages (HistoryDownload.cpp, LithologyLoading.cpp, HistoryRefresh.cpp)
   std::vector<screen::curveLogstruct> HistoryEntries;

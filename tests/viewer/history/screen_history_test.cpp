@@ -360,6 +360,9 @@ TEST_F(ScreenHistoryTest, ScrollingBackLoadsTheDayBeforeWhileTheUserWorksOn) {
   ASSERT_GT(points.size(), 1000u);
   EXPECT_GE(points.front().Time, rebuilt->StartTime());
   EXPECT_LE(points.back().Time, start + window->TimeZoneOffset);
+  // The track grew with the day: its last row is on it, not below it.
+  EXPECT_GT(points.back().Position, 20 * 3600);
+  EXPECT_LT(points.back().Y, rebuilt->height());
   EXPECT_TRUE(window->HistoryMode);
 }
 
