@@ -256,6 +256,30 @@ float TMDIForm::DepthWindowEndFor(ScreenObject* r, bool lithology) {
   return LastDepth;
 }
 
+int TMDIForm::LayOutDepthWindow(ScreenObject* r, bool lithology) {
+  int height = r->height;
+  if (SkipLastDepthLookup) {
+    r->EndDepth = 500.0f;
+    LastDepth = 500.0f;
+  } else {
+    r->EndDepth = DepthWindowEndFor(r, lithology);
+    if (HistoryMode) {
+      r->EndDepth = static_cast<float>(StartDepth) + 1300.0f;
+      height = DepthHeight(r->EndDepth - static_cast<float>(StartDepth), r->scale, r->height);
+    } else {
+      height = DepthHeight(800.0f, r->scale, r->height);
+    }
+  }
+  if (HistoryScreen && StartDepthIndex > 0)
+    StartDepth = static_cast<int32_t>(std::trunc(StartDepthIndex));
+  else
+    r->StartDepth = static_cast<int32_t>(std::trunc(LastDepth - 500.0f));
+  // History windows start where the window's depth window starts.
+  if (HistoryMode || HistoryScreen)
+    r->StartDepth = StartDepth;
+  return height;
+}
+
 void TMDIForm::DrawDepthGraph(ScreenObject* r, QWidget* parent) {
   if (!r->LoadFlag)
     return;
@@ -279,19 +303,7 @@ void TMDIForm::DrawDepthGraph(ScreenObject* r, QWidget* parent) {
     track->setObjectName(GraphChildName("depthGraph", p, i));
     track->SetValuesPanel(values);
     r->DisplayControl = track;
-    int height = r->height;
-    if (SkipLastDepthLookup) {
-      r->EndDepth = 500.0f;
-      LastDepth = 500.0f;
-    } else {
-      r->EndDepth = DepthWindowEndFor(r, false);
-      if (HistoryMode) {
-        r->EndDepth = static_cast<float>(StartDepth) + 1300.0f;
-        height = DepthHeight(r->EndDepth - static_cast<float>(StartDepth), r->scale, r->height);
-      } else {
-        height = DepthHeight(800.0f, r->scale, r->height);
-      }
-    }
+    const int height = LayOutDepthWindow(r, false);
     track->setGeometry(ScaledX(r->left), 0, ScaledX(r->width), height);
     track->setProperty("Tag", p);
     track->SetBrushColor(r->color);
@@ -310,15 +322,8 @@ void TMDIForm::DrawDepthGraph(ScreenObject* r, QWidget* parent) {
     WireTrackMouse(track);
     if (r->logarithmic && !r->Curves.empty())
       track->SetLogAndMin_MaxValue(true, r->Curves.front().min, r->Curves.front().max);
-    if (HistoryScreen && StartDepthIndex > 0)
-      StartDepth = static_cast<int32_t>(std::trunc(StartDepthIndex));
-    else
-      r->StartDepth = static_cast<int32_t>(std::trunc(LastDepth - 500.0f));
-    float bottom = LastDepth;
-    if (HistoryMode || HistoryScreen) {
-      r->StartDepth = StartDepth;
-      bottom = static_cast<float>(StartDepth) + 500.0f;
-    }
+    const float bottom =
+        HistoryMode || HistoryScreen ? static_cast<float>(StartDepth) + 500.0f : LastDepth;
     track->DrawCurve(r->scale, r->verticalLines, track->width(), track->height(), r->CurveCount,
                      bottom, r->hideGridValue, r->MinorGridLines, r->MinorGridstyle,
                      r->HMinorGridLines);
@@ -361,30 +366,10 @@ void TMDIForm::DrawLithology(ScreenObject* r, QWidget* parent) {
     column->SetupControlsColors_Fonts(r->color, r->hintBackcolor, font.get());
     m_hintFonts.push_back(std::move(font));
 
-    int height = r->height;
-    if (SkipLastDepthLookup) {
-      r->EndDepth = 500.0f;
-      LastDepth = 500.0f;
-    } else {
-      r->EndDepth = DepthWindowEndFor(r, true);
-      if (HistoryMode) {
-        r->EndDepth = static_cast<float>(StartDepth) + 1300.0f;
-        height = DepthHeight(r->EndDepth - static_cast<float>(StartDepth), r->scale, r->height);
-      } else {
-        height = DepthHeight(800.0f, r->scale, r->height);
-      }
-    }
-    if (HistoryScreen && StartDepthIndex > 0)
-      StartDepth = static_cast<int32_t>(std::trunc(StartDepthIndex));
-    else
-      r->StartDepth = static_cast<int32_t>(std::trunc(LastDepth - 500.0f));
+    const int height = LayOutDepthWindow(r, true);
     column->setGeometry(ScaledX(r->left), r->top, ScaledX(r->width), height);
     column->setProperty("Tag", p);
-    int topDepth = 0;
-    if (HistoryMode || HistoryScreen) {
-      r->StartDepth = StartDepth;
-      topDepth = StartDepth;
-    }
+    const int topDepth = HistoryMode || HistoryScreen ? StartDepth : 0;
     column->InitilaizeControl(r->scale, column->width(), column->height(), topDepth);
     WireTrackMouse(column);
     column->show();

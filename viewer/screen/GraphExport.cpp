@@ -24,18 +24,25 @@ const char kCsvFilter[] = "Excel File (*.csv)";
 const char kLasFilter[] = "LAS File (*.LAS)";
 const char kLasTemplate[] = "LAS File example.las";
 
-csvlas::TimeTrackData TimeData(const TGraphicControl2& t) {
-  csvlas::TimeTrackData d;
-  d.startTime = t.StartTime();
-  d.lastOffset = t.LastPosition();
+// Title and (position, value) samples of every curve of a time or depth track.
+template <class Curve, class Track> std::vector<Curve> CurvesOf(const Track& t) {
+  std::vector<Curve> curves;
   for (const auto& c : t.CurveList()) {
-    csvlas::TimeCurve curve;
+    Curve curve;
     curve.title = c->CurveTitle;
     curve.samples.reserve(c->Points.size());
     for (const auto& p : c->Points)
       curve.samples.push_back({p.Position, p.Value});
-    d.curves.push_back(std::move(curve));
+    curves.push_back(std::move(curve));
   }
+  return curves;
+}
+
+csvlas::TimeTrackData TimeData(const TGraphicControl2& t) {
+  csvlas::TimeTrackData d;
+  d.startTime = t.StartTime();
+  d.lastOffset = t.LastPosition();
+  d.curves = CurvesOf<csvlas::TimeCurve>(t);
   return d;
 }
 
@@ -43,14 +50,7 @@ csvlas::DepthTrackData DepthData(const TGraphicControl3& t) {
   csvlas::DepthTrackData d;
   d.topDepth = t.TopDepth();
   d.maxOffset = t.MaxPosition();
-  for (const auto& c : t.CurveList()) {
-    csvlas::DepthCurve curve;
-    curve.title = c->CurveTitle;
-    curve.samples.reserve(c->Points.size());
-    for (const auto& p : c->Points)
-      curve.samples.push_back({p.Position, p.Value});
-    d.curves.push_back(std::move(curve));
-  }
+  d.curves = CurvesOf<csvlas::DepthCurve>(t);
   return d;
 }
 

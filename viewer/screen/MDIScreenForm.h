@@ -314,6 +314,9 @@ private:
   // The depth window end of a depth object; lithology columns use 500 for
   // a well without a depth, tracks 530.
   float DepthWindowEndFor(viewer::ScreenObject* r, bool lithology);
+  // The depth window of a depth track or lithology column: its end (and
+  // the window's last depth), its start; gives the height that shows it.
+  int LayOutDepthWindow(viewer::ScreenObject* r, bool lithology);
   void WireTrackMouse(QWidget* control);
   QString RequestFragment(const QString& mnemonic) const;
   void LogFailure(const char* method, const std::exception& e, const char* cls);
