@@ -40,6 +40,7 @@ TLithologyThread::TLithologyThread(Session& session, const QString& wellID,
       ObjectName(objectName), m_client(session),
       m_stop(std::move(stopFlag)), m_pause(std::move(pauseFlag)),
       m_parser(lithologyType, objectName) {
+  m_client.SetKeptSession(&m_tls);
   RefreshMinutes = [&session] { return session.RefreshLithologyMin.load(); };
   RestSleep = [this](int ms) {
     // In short slices, so that a stop from any side ends the rest at once.

@@ -74,6 +74,9 @@ protected:
 private:
   bool Stopped() const;
 
+  // Passes come minutes apart: each resumes the kept TLS session instead
+  // of a full hand-shake.
+  TKeptTlsSession m_tls;
   TServerClient m_client;
   std::shared_ptr<const std::atomic<bool>> m_stop, m_pause;
   TLithologyParser m_parser;

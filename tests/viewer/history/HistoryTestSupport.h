@@ -16,8 +16,9 @@ class HistoryServerTest : public MorwickTest {
 protected:
   void SetUp() override;
   void TearDown() override;
-  // Starts the server (fixed clock when clock > 0) and logs in.
-  void StartAndLogIn(int64_t clock = 0, int historyDays = 7);
+  // Starts the server (fixed clock when clock > 0) and logs in. tls: https,
+  // with the server's CA as the program folder's CA file.
+  void StartAndLogIn(int64_t clock = 0, int historyDays = 7, bool tls = false);
   std::vector<witsml::Exchange> ExchangesOf(witsml::RequestKind kind) const;
 
   Session session;

@@ -161,6 +161,39 @@ TEST_F(LithologyTest, AFailedPassIsLoggedAndTheNextPassAsksAgain) {
   EXPECT_EQ(feed->Intervals[0].Kind, "interpreted");
 }
 
+TEST_F(LithologyTest, PassesResumeTheKeptTlsSession) {
+  StartAndLogIn(kClock, 7, true);
+  const int logins = server->TlsHandshakes();
+  const int loginsResumed = server->TlsResumed();
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  auto job = std::make_unique<TLithologyThread>(session, "W-001", "WB-001-1", "ML-1", "0",
+                                                "3000", 'C', "Lith1", stop, nullptr);
+  // One rest step after each pass; the second pass gets a cut reply, so the
+  // third opens a new session (a full hand-shake) and the fourth resumes it.
+  job->RefreshMinutes = [] { return 0; };
+  int passes = 0;  // written on the thread only
+  std::vector<std::pair<int, int>> seen;  // (hand-shakes, resumed) after each pass
+  job->RestSleep = [&](int) {
+    ++passes;
+    seen.emplace_back(server->TlsHandshakes() - logins, server->TlsResumed() - loginsResumed);
+    if (passes == 1)
+      server->SetFault(RequestKind::CuttingsLithology, {witsml::FaultMode::CutReply, 0, 1});
+    return passes < 4;
+  };
+  auto feed = job->Feed;
+  auto thread = StartJob(std::move(job));
+  QElapsedTimer t;
+  t.start();
+  while (!feed->Finished && t.elapsed() < 20000)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  thread->StopAndWait();
+  const std::vector<std::pair<int, int>> expected{{1, 0}, {2, 1}, {3, 1}, {4, 2}};
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(ExchangesOf(RequestKind::CuttingsLithology).size(), 4u);
+  std::lock_guard<std::mutex> l(LithologyLock());
+  EXPECT_FALSE(feed->Intervals.empty());
+}
+
 TEST_F(LithologyTest, StopEndsARestingOrPausedThreadAtOnce) {
   StartAndLogIn(kClock);
   for (bool paused : {false, true}) {
