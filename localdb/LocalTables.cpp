@@ -21,6 +21,11 @@ namespace localdb {
 namespace {
 
 std::atomic<unsigned> g_connectionCounter{0};
+// The writers' turn within this process. SQLite's busy handler polls a
+// locked database in sleeps of 1, 2, 5, 10 ... ms, so two threads saving at
+// once lost milliseconds; a lock hands the turn over at once.
+std::mutex g_writerTurn;
+thread_local bool t_hasWriterTurn = false;
 // Serialises making the database file within this process; between
 // processes the no-replace rename decides.
 std::mutex g_createLock;
@@ -281,20 +286,35 @@ int Execute(const QString& sql, const Params& params) {
 }
 
 Transaction::Transaction() : m_db(ThreadDatabase()) {
+  // A second transaction on the same thread fails in SQLite as before
+  // instead of waiting for itself.
+  if (!t_hasWriterTurn) {
+    m_turn = std::unique_lock<std::mutex>(g_writerTurn);
+    t_hasWriterTurn = true;
+  }
   QSqlQuery q(m_db);
-  if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-    Fail(QStringLiteral("Cannot begin a transaction"), q.lastError());
+  if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+    const QSqlError err = q.lastError();
+    EndTurn();
+    Fail(QStringLiteral("Cannot begin a transaction"), err);
+  }
   m_open = true;
 }
 
 Transaction::~Transaction() {
-  if (!m_open)
-    return;
-  // A closed connection has dropped the transaction with it.
-  if (m_db.isOpen()) {
+  if (m_open && m_db.isOpen()) {
+    // A closed connection has dropped the transaction with it.
     QSqlQuery q(m_db);
     q.exec(QStringLiteral("ROLLBACK"));
   }
+  EndTurn();
+}
+
+void Transaction::EndTurn() {
+  if (!m_turn.owns_lock())
+    return;
+  t_hasWriterTurn = false;
+  m_turn.unlock();
 }
 
 void Transaction::Commit() {
@@ -304,6 +324,7 @@ void Transaction::Commit() {
   if (!q.exec(QStringLiteral("COMMIT")))
     Fail(QStringLiteral("Cannot commit"), q.lastError());
   m_open = false;
+  EndTurn();
 }
 
 std::vector<StandardValue_Struct> ReadStandardValues() {
@@ -499,10 +520,13 @@ std::vector<std::pair<QString, QString>> MappedWellbores() {
 }
 
 void DeleteMapping(const QString& wellId, const QString& wellboreId) {
+  // One transaction: the wellbore's mapping goes whole, with one sync.
+  Transaction t;
   for (const char* table : {tbl::WellLogDepthMapping, tbl::WellLogTimeMapping, tbl::RealtimeMapping})
     Execute(QStringLiteral("DELETE FROM %1 WHERE WitsmlWellID = ? AND WitsmlWellboreID = ?")
                 .arg(QLatin1String(table)),
             {wellId, wellboreId});
+  t.Commit();
 }
 
 std::optional<QString> FindActivity(int code) {

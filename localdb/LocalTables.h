@@ -21,6 +21,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -72,6 +73,8 @@ int Execute(const QString& sql, const Params& params = {});
 
 // A write transaction on this thread's connection, taken at once (so that a
 // writer in another thread or process is waited for, not met half-way).
+// Writers of this process take turns on a lock of their own; only a writer
+// of another process is waited for through SQLite's busy time-out.
 // Rolled back unless Commit() was called.
 class Transaction {
 public:
@@ -84,7 +87,9 @@ public:
   QSqlDatabase Database() const { return m_db; }
 
 private:
+  void EndTurn();
   QSqlDatabase m_db;
+  std::unique_lock<std::mutex> m_turn;
   bool m_open = false;
 };
 

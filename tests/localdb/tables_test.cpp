@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -268,6 +269,49 @@ TEST_F(LocalDbTest, TransactionRollsBackUnlessCommitted) {
     t.Commit();
   }
   EXPECT_EQ(MappedWellbores().size(), 1u);
+}
+
+// Writers of one process take turns: a transaction begun inside another on
+// the same thread fails at once instead of waiting for itself, and every way
+// a transaction ends (failed begin, roll-back, commit) hands the turn on, so
+// another thread's writer never hangs.
+TEST_F(LocalDbTest, WritersTakeTurnsAndEveryEndHandsTheTurnOn) {
+  auto writeOnAnotherThread = [](const QString& wellbore) {
+    bool ok = false;
+    std::thread([&] {
+      try {
+        Transaction t;
+        InsertRealtimeMapping(RtRow(QStringLiteral("W"), wellbore, QStringLiteral("HKLA"),
+                                    QStringLiteral("H")));
+        t.Commit();
+        ok = true;
+      } catch (const EDatabaseError&) {
+      }
+    }).join();
+    return ok;
+  };
+  {
+    Transaction outer;
+    EXPECT_THROW(Transaction inner, EDatabaseError);
+    InsertRealtimeMapping(RtRow(QStringLiteral("W"), QStringLiteral("rolled back"),
+                                QStringLiteral("HKLA"), QStringLiteral("H")));
+  }
+  EXPECT_TRUE(writeOnAnotherThread(QStringLiteral("A")));
+  {
+    Transaction t;
+    InsertRealtimeMapping(RtRow(QStringLiteral("W"), QStringLiteral("B"), QStringLiteral("HKLA"),
+                                QStringLiteral("H")));
+    t.Commit();
+    t.Commit();  // a second commit does nothing
+  }
+  EXPECT_TRUE(writeOnAnotherThread(QStringLiteral("C")));
+  DeleteMapping(QStringLiteral("W"), QStringLiteral("A"));
+  EXPECT_TRUE(writeOnAnotherThread(QStringLiteral("D")));
+  std::vector<std::pair<QString, QString>> expected{
+      {"W", "B"}, {"W", "C"}, {"W", "D"}};
+  auto mapped = MappedWellbores();
+  std::sort(mapped.begin(), mapped.end());
+  EXPECT_EQ(mapped, expected);
 }
 
 TEST_F(LocalDbTest, EachThreadHasItsOwnConnectionRemovedAtItsEnd) {
