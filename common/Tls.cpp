@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <mutex>
 #include <openssl/bio.h>
@@ -15,6 +17,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -146,14 +149,30 @@ SSL_CTX* NewContext(const std::string& caFile) {
 
 // Contexts by CA file. Parsing the file and building the trust store costs
 // far more than a hand-shake, so a context is made once per CA file and
-// shared (each connection holds its own reference). The file is read again on
-// every use, which is cheap, and a file whose bytes changed gets a new context.
+// shared (each connection holds its own reference). A file whose bytes
+// changed gets a new context at once. The bytes are read again unless the
+// file's status (inode, size, change times) is the one noted when they were
+// last read and the file had by then been left alone for a while: file times
+// tick coarsely, so a rewrite within one tick of the read would keep them.
 class ContextCache {
 public:
   SSL_CTX* Get(const std::string& caFile) {
-    std::string bytes;
-    if (caFile.empty() || !ReadWhole(caFile, bytes))
+    struct stat st {};
+    if (caFile.empty() || ::stat(caFile.c_str(), &st) != 0)
       return nullptr;
+    const Stamp stamp = StampOf(st);
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      for (Entry& e : m_entries)
+        if (e.path == caFile && e.settled && e.stamp == stamp) {
+          SSL_CTX_up_ref(e.ctx);
+          return e.ctx;
+        }
+    }
+    std::string bytes;
+    if (!ReadWhole(caFile, bytes))
+      return nullptr;
+    const bool settled = Settled(st);
     std::lock_guard<std::mutex> lock(m_lock);
     for (Entry& e : m_entries) {
       if (e.path != caFile)
@@ -166,6 +185,8 @@ public:
         e.ctx = fresh;
         e.bytes = std::move(bytes);
       }
+      e.stamp = stamp;
+      e.settled = settled;
       SSL_CTX_up_ref(e.ctx);
       return e.ctx;
     }
@@ -176,17 +197,43 @@ public:
       SSL_CTX_free(m_entries.front().ctx);
       m_entries.erase(m_entries.begin());
     }
-    m_entries.push_back({caFile, std::move(bytes), ctx});
+    m_entries.push_back({caFile, std::move(bytes), stamp, settled, ctx});
     SSL_CTX_up_ref(ctx);
     return ctx;
   }
 
 private:
   static constexpr size_t kMaxEntries = 8;
+  // A file changed less than this long ago may still change without its
+  // times moving on.
+  static constexpr time_t kSettleSeconds = 2;
+  struct Stamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{}, ctime{};
+    bool operator==(const Stamp& o) const {
+      return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+             mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+             ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+  };
   struct Entry {
     std::string path, bytes;
+    Stamp stamp;
+    bool settled = false;  // the stamp may stand for the bytes
     SSL_CTX* ctx;
   };
+
+  static Stamp StampOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+  }
+  static bool Settled(const struct stat& st) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const time_t newest = std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec);
+    return now.tv_sec - newest > kSettleSeconds;
+  }
 
   static bool ReadWhole(const std::string& path, std::string& bytes) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -124,6 +124,15 @@ TEST_F(TlsTest, CaFileChoice) {
     ASSERT_TRUE(testpki::WritePem(changing, cert));
     EXPECT_EQ(PostTo(url, "a", useFile(changing)).code, code);
   }
+  // Once a file has been left alone for a while its status stands for its
+  // bytes; a rewrite still counts at once.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+  for (const auto& [cert, code] : {std::pair{Pki().ca.cert, 200}, {Pki().ca.cert, 200},
+                                   {Pki().otherCa.cert, 90}}) {
+    if (cert != Pki().ca.cert)
+      ASSERT_TRUE(testpki::WritePem(changing, cert));
+    EXPECT_EQ(PostTo(url, "a", useFile(changing)).code, code);
+  }
 
   // The default name: the working folder first, then the program folder.
   const std::string work = TempPath("work").toStdString();
