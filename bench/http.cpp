@@ -21,6 +21,7 @@
 #include <chrono>
 #include <csignal>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -139,13 +140,21 @@ Count Requests(double seconds, Request request) {
 // `seconds` (with a GET of one page, so that it reads the reply and, on TLS
 // 1.3, the session tickets). Counted by the server between its first and
 // last hand-shake of the run, so that starting the program does not count.
+// It is given our CA file: OpenSSL checks the server's chain whatever the
+// verify mode, and without the CA the check ends at an unknown issuer before
+// any signature is verified, a full hand-shake's work our client must do.
 Count STime(const RawServer& server, bool reuse, int seconds) {
   QProcess p;
+  // It prints a mark per connection: to a pipe of ours that would wake this
+  // process each time, on top of the server's work.
+  p.setStandardOutputFile(QProcess::nullDevice());
+  p.setStandardErrorFile(QProcess::nullDevice());
   p.start(QStringLiteral("openssl"),
           {QStringLiteral("s_time"), QStringLiteral("-connect"),
-           QStringLiteral("127.0.0.1:%1").arg(server.Port()), QStringLiteral("-www"),
-           QStringLiteral("/witsml"), reuse ? QStringLiteral("-reuse") : QStringLiteral("-new"),
-           QStringLiteral("-time"), QString::number(seconds)});
+           QStringLiteral("127.0.0.1:%1").arg(server.Port()), QStringLiteral("-CAfile"),
+           QString::fromStdString(CaFile()), QStringLiteral("-www"), QStringLiteral("/witsml"),
+           reuse ? QStringLiteral("-reuse") : QStringLiteral("-new"), QStringLiteral("-time"),
+           QString::number(seconds)});
   if (!p.waitForStarted(10000))
     return {};
   const int before = server.Handshakes();
@@ -173,12 +182,30 @@ Count STime(const RawServer& server, bool reuse, int seconds) {
 // in the reverse order. Goal: ours at least 0.9 of openssl's, pooled over
 // the rounds. On a shared machine the load moves within a run: the spread
 // of the rounds' own ratios is shown beside (low, median, high).
+// The server's view splits each client's connections into the hand-shake,
+// the rest of the connection and the client's own work outside it: s_time
+// looks the host up anew for each connection (getaddrinfo with a netlink
+// query), ours does not, so the ratios of the hand-shakes and of the whole
+// connections compare like with like where the wall-time ratio cannot.
 void BM_TlsResumedVsNewAgainstSTime(benchmark::State& state) {
   RawServer server(SmallReply, testpki::ServerContext(Pki().localhost));
   const std::string url = server.Url("/witsml", "localhost");
   const std::string& ca = CaFile();
   constexpr int kRounds = 8;
   Count oursNew, oursResumed, sNew, sReuse;
+  // The server's view of each side's hand-shakes and connections.
+  RawServer::Timings oursTimings, sTimings;
+  auto timed = [&](RawServer::Timings& into, auto part) {
+    const RawServer::Timings before = server.TlsTimings();
+    part();
+    const RawServer::Timings d = server.TlsTimings() - before;
+    into = {into.full + d.full,
+            into.resumed + d.resumed,
+            into.fullHandshakeUs + d.fullHandshakeUs,
+            into.resumedHandshakeUs + d.resumedHandshakeUs,
+            into.fullConnectionUs + d.fullConnectionUs,
+            into.resumedConnectionUs + d.resumedConnectionUs};
+  };
   std::vector<double> perRound;
   int sResumed = 0;
   bool failed = false;
@@ -209,11 +236,11 @@ void BM_TlsResumedVsNewAgainstSTime(benchmark::State& state) {
         sResumed += server.Resumed() - resumedBefore;
       };
       if (round % 2 == 0) {
-        ours();
-        theirs();
+        timed(oursTimings, ours);
+        timed(sTimings, theirs);
       } else {
-        theirs();
-        ours();
+        timed(sTimings, theirs);
+        timed(oursTimings, ours);
       }
       failed = n.n == 0 || r.n == 0 || sn.n == 0 || sr.n == 0;
       if (!failed)
@@ -244,6 +271,41 @@ void BM_TlsResumedVsNewAgainstSTime(benchmark::State& state) {
   state.counters["rounds_median"] = median;
   state.counters["rounds_low"] = perRound.front();
   state.counters["rounds_high"] = perRound.back();
+  // Per connection as the server saw it (µs): the hand-shake, and the rest
+  // of the connection up to its close, full and resumed, and the hand-shake
+  // ratio of each client.
+  // What is left of the wall time per connection is the client's own work
+  // outside the connection (making the socket, a name look-up, freeing).
+  struct Ratios {
+    double handshake = 0, connection = 0;
+  };
+  auto phases = [&](const char* who, const RawServer::Timings& t, const Count& full,
+                    const Count& resumed) {
+    auto mean = [](double us, double n) { return n > 0 ? us / n : 0; };
+    const double fullHs = mean(t.fullHandshakeUs, t.full);
+    const double resumedHs = mean(t.resumedHandshakeUs, t.resumed);
+    const double fullConn = mean(t.fullConnectionUs, t.full);
+    const double resumedConn = mean(t.resumedConnectionUs, t.resumed);
+    const std::string w = who;
+    state.counters[w + "_hs_full_us"] = fullHs;
+    state.counters[w + "_hs_resumed_us"] = resumedHs;
+    state.counters[w + "_rest_full_us"] = fullConn - fullHs;
+    state.counters[w + "_rest_resumed_us"] = resumedConn - resumedHs;
+    state.counters[w + "_outside_full_us"] = 1e6 / full.PerSecond() - fullConn;
+    state.counters[w + "_outside_resumed_us"] = 1e6 / resumed.PerSecond() - resumedConn;
+    return Ratios{resumedHs > 0 ? fullHs / resumedHs : 0,
+                  resumedConn > 0 ? fullConn / resumedConn : 0};
+  };
+  const Ratios oursPh = phases("ours", oursTimings, oursNew, oursResumed);
+  const Ratios theirsPh = phases("s_time", sTimings, sNew, sReuse);
+  state.counters["hs_ratio"] = oursPh.handshake;
+  state.counters["s_time_hs_ratio"] = theirsPh.handshake;
+  state.counters["hs_ratio_vs_s_time"] =
+      theirsPh.handshake > 0 ? oursPh.handshake / theirsPh.handshake : 0;
+  state.counters["conn_ratio"] = oursPh.connection;
+  state.counters["s_time_conn_ratio"] = theirsPh.connection;
+  state.counters["conn_ratio_vs_s_time"] =
+      theirsPh.connection > 0 ? oursPh.connection / theirsPh.connection : 0;
 }
 BENCHMARK(BM_TlsResumedVsNewAgainstSTime)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 

@@ -147,6 +147,27 @@ public:
   int Handshakes() const { return m_handshakes; }
   int Resumed() const { return m_resumed; }
 
+  // TLS, as the server sees it, by whether the session was resumed: the
+  // hand-shakes (accept to SSL_accept done: both sides' hand-shake work)
+  // and the whole connections (accept to close).
+  struct Timings {
+    double full = 0, resumed = 0;
+    double fullHandshakeUs = 0, resumedHandshakeUs = 0;
+    double fullConnectionUs = 0, resumedConnectionUs = 0;
+    Timings operator-(const Timings& o) const {
+      return {full - o.full,
+              resumed - o.resumed,
+              fullHandshakeUs - o.fullHandshakeUs,
+              resumedHandshakeUs - o.resumedHandshakeUs,
+              fullConnectionUs - o.fullConnectionUs,
+              resumedConnectionUs - o.resumedConnectionUs};
+    }
+  };
+  Timings TlsTimings() const {
+    std::lock_guard<std::mutex> lock(m_timingsLock);
+    return m_timings;
+  }
+
 private:
   void Serve() {
     while (!m_stopping) {
@@ -156,16 +177,20 @@ private:
           continue;
         return;
       }
+      const auto accepted = Clock::now();
       RawConn c;
       c.fd = fd;
-      bool ok = true;
+      bool ok = true, reused = false;
+      double handshakeUs = 0;
       if (m_tls != nullptr) {
         c.ssl = SSL_new(m_tls);
         SSL_set_fd(c.ssl, fd);
         ok = SSL_accept(c.ssl) == 1;
+        handshakeUs = Us(Clock::now() - accepted);
         if (ok) {
           ++m_handshakes;
-          if (SSL_session_reused(c.ssl))
+          reused = SSL_session_reused(c.ssl) == 1;
+          if (reused)
             ++m_resumed;
         }
       }
@@ -178,8 +203,18 @@ private:
       }
       ERR_clear_error();
       ::close(fd);
+      if (ok && m_tls != nullptr) {
+        const double connectionUs = Us(Clock::now() - accepted);
+        std::lock_guard<std::mutex> lock(m_timingsLock);
+        (reused ? m_timings.resumed : m_timings.full) += 1;
+        (reused ? m_timings.resumedHandshakeUs : m_timings.fullHandshakeUs) += handshakeUs;
+        (reused ? m_timings.resumedConnectionUs : m_timings.fullConnectionUs) += connectionUs;
+      }
     }
   }
+
+  using Clock = std::chrono::steady_clock;
+  static double Us(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
   Script m_script;
   SSL_CTX* m_tls = nullptr;
@@ -187,6 +222,8 @@ private:
   uint16_t m_port = 0;
   std::atomic<bool> m_stopping{false};
   std::atomic<int> m_handshakes{0}, m_resumed{0};
+  mutable std::mutex m_timingsLock;
+  Timings m_timings;
   std::thread m_thread;
 };
 
