@@ -15,10 +15,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QBoxLayout>
 #include <QComboBox>
 #include <QHash>
-#include <QPointer>
 #include <QProgressBar>
 #include <QIcon>
 #include <QLabel>
@@ -51,28 +49,16 @@ public:
   void ShowCommunicationError() override { HelperAppManager::ShowCommunicationError(); }
   Session* session() const override { return &m->session(); }
   void ShowHistoryProgress(float percent, const QString& status) override {
+    // The bottom panel's own bar and percentage, the ones the switch strip
+    // and the last close also set and hide.
     QLabel* line = m->lblHistoryScreenStatus();
-    if (!m_bar) {
-      // Beside the status line, made when a history screen first needs it.
-      auto* layout = qobject_cast<QBoxLayout*>(line->parentWidget()->layout());
-      m_bar = new QProgressBar(line->parentWidget());
-      m_bar->setObjectName(QStringLiteral("History_ScreenProgessBar"));
-      m_bar->setRange(0, 100);
-      m_bar->setTextVisible(false);
-      m_bar->setFixedWidth(220);
-      m_percent = new QLabel(line->parentWidget());
-      m_percent->setObjectName(QStringLiteral("LblPercentage"));
-      if (layout) {
-        const int at = layout->indexOf(line) + 1;
-        layout->insertWidget(at, m_bar);
-        layout->insertWidget(at + 1, m_percent);
-      }
-    }
-    m_bar->setVisible(percent >= 0);
-    m_percent->setVisible(percent >= 0);
+    QProgressBar* bar = m->History_ScreenProgessBar();
+    QLabel* shown = m->LblPercentage();
+    bar->setVisible(percent >= 0);
+    shown->setVisible(percent >= 0);
     if (percent >= 0) {
-      m_bar->setValue(static_cast<int>(percent));
-      m_percent->setText(QString::asprintf("%.2f %%", static_cast<double>(percent)));
+      bar->setValue(static_cast<int>(percent));
+      shown->setText(QString::asprintf("%.2f %%", static_cast<double>(percent)));
     }
     line->setText(status);
     line->setVisible(!status.isEmpty());
@@ -130,8 +116,6 @@ public:
 
 private:
   TMainForm* m;
-  QPointer<QProgressBar> m_bar;
-  QPointer<QLabel> m_percent;
   QHash<TMDIForm*, TFrmLoading*> m_loading;
 };
 
