@@ -8,6 +8,7 @@
 #include "platform/Prompter.h"
 #include "platform/TimeUtil.h"
 #include "viewer/AppTerminate.h"
+#include "viewer/BusyCursor.h"
 #include "viewer/HelperAppManager.h"
 #include "viewer/ScreenCommandHost.h"
 #include "viewer/screen/MDIScreenForm.h"
@@ -119,20 +120,6 @@ private:
   QHash<TMDIForm*, TFrmLoading*> m_loading;
 };
 
-class BusyCursor {
-public:
-  BusyCursor() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  }
-  ~BusyCursor() {
-    QApplication::restoreOverrideCursor();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 bool NotBlank(const QString& s) { return !s.trimmed().isEmpty(); }
 
 // Run button: the play picture while the active screen does not run.
@@ -215,6 +202,16 @@ TMDIForm* TMainForm::CreateScreenWindow(const QString& path) {
   return form;
 }
 
+TMDIForm* TMainForm::CreateRecordWindow(const ScreenConfig_struct& r,
+                                        std::vector<Alarm_struct> alarms) {
+  TMDIForm* w = CreateScreenWindow(r.ScreenFilePath);
+  w->WellID = r.WellID;
+  w->WellboreID = r.WellboreID;
+  w->OpenedFromRecord = true;
+  w->AlarmList = std::move(alarms);
+  return w;
+}
+
 void TMainForm::CloseScreenWindow(TMDIForm* window) {
   if (!window)
     return;
@@ -236,7 +233,7 @@ void TMainForm::btnOpenClick() {
       platform::JoinPath(platform::ProgramFolder(), QStringLiteral("Screens")),
       QStringLiteral("XML files (*.xml *.XML)"));
   if (!path.isEmpty()) {
-    BusyCursor busy;
+    TBusyCursor busy;
     // The status line goes first: the frame keeps the height the screen
     // is scaled to.
     m_lblHistoryScreenStatus->hide();
@@ -274,7 +271,7 @@ void TMainForm::RebuildScreenWindow(TMDIForm* w) {
 }
 
 void TMainForm::btnRunClick() {
-  BusyCursor busy;
+  TBusyCursor busy;
   try {
     TMDIForm* active = ActiveScreen();
     if (!active || !NotBlank(m_txtWell->currentText()) || !NotBlank(m_txtWellbore->currentText()))
@@ -327,7 +324,7 @@ void TMainForm::btnRefreshCurrentScreenClick() {
   TMDIForm* active = ActiveScreen();
   if (!active)
     return;
-  BusyCursor busy;
+  TBusyCursor busy;
   ScreenConfig_struct r;
   r.ScreenFilePath = active->ScreenFilePath;
   r.Caption = active->windowTitle();
@@ -349,11 +346,7 @@ void TMainForm::btnRefreshCurrentScreenClick() {
 
 void TMainForm::Open_LoadedScreen(const ScreenConfig_struct& r, std::vector<Alarm_struct> alarms) {
   try {
-    TMDIForm* w = CreateScreenWindow(r.ScreenFilePath);
-    w->WellID = r.WellID;
-    w->WellboreID = r.WellboreID;
-    w->OpenedFromRecord = true;
-    w->AlarmList = std::move(alarms);
+    TMDIForm* w = CreateRecordWindow(r, std::move(alarms));
     w->HistoryMode = r.HistoryFlag == 1;
     w->StartTime = r.HistoryFlag == 1 ? r.StartTime : CurrentStartTime();
     w->StartDepth = r.StartDepth;
