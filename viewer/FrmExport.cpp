@@ -345,7 +345,9 @@ void TExportDialogBase::btnOkClick() {
     if (!name.isEmpty()) {
       if (name.right(4) != ext)
         name += ext;
-      if (sessionfile::WriteFileAtomic(name, ToCrLf(result), "btnOkClick")) {
+      // The user's own file, to open in other programs or pass on: not
+      // kept to the owner as the session files are.
+      if (sessionfile::WriteFileAtomic(name, ToCrLf(result), "btnOkClick", false)) {
         if (OpenFile)
           OpenFile(name);
       } else {

@@ -57,15 +57,17 @@ QToolButton* Command(QToolBar* bar, const QString& name, const QString& text,
 
 // A label that can give up width when its row is short: it shows as much of
 // its text as fits, ending in "...", and the whole text as its tip. It keeps
-// its whole text up to keepWidth pixels.
+// its whole text up to keepWidth pixels, and never less than leastWidth.
 class ElidedLabel : public QLabel {
 public:
-  explicit ElidedLabel(QWidget* parent, int keepWidth) : QLabel(parent), m_keepWidth(keepWidth) {
+  explicit ElidedLabel(QWidget* parent, int keepWidth, int leastWidth = 0)
+      : QLabel(parent), m_keepWidth(keepWidth), m_leastWidth(leastWidth) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   }
   QSize minimumSizeHint() const override {
     const int whole = sizeHint().width();
-    return QSize(std::min(whole, m_keepWidth), QLabel::minimumSizeHint().height());
+    return QSize(std::max(m_leastWidth, std::min(whole, m_keepWidth)),
+                 QLabel::minimumSizeHint().height());
   }
 
 protected:
@@ -80,13 +82,16 @@ protected:
 
 private:
   int m_keepWidth;
+  int m_leastWidth;
 };
 
 QLabel* Value(QWidget* parent, QHBoxLayout* row, const QString& caption, const QString& name) {
   auto* cap = new QLabel(caption, parent);
   row->addWidget(cap);
-  auto* v = new ElidedLabel(parent, 60);
-  v->setMinimumWidth(40);  // room for a value that comes later
+  // The live values are what the panel is for: they keep their whole text
+  // (a fixed minimum width would let them be cut first), and room for a
+  // value that comes later.
+  auto* v = new ElidedLabel(parent, 140, 40);
   v->setObjectName(name);
   QFont f = v->font();
   f.setBold(true);
@@ -202,11 +207,13 @@ void TMainForm::createTopPanel() {
   m_SecureImg->setFixedSize(24, 24);
   m_SecureImg->setScaledContents(true);
   top->addWidget(m_SecureImg);
-  m_txtServer = new ElidedLabel(m_pnlTop, 80);
+  // The address and user name stay the same all session: they give up
+  // width before the live values do.
+  m_txtServer = new ElidedLabel(m_pnlTop, 40);
   m_txtServer->setObjectName(QStringLiteral("txtServer"));
   top->addWidget(m_txtServer);
   top->addSpacing(12);
-  m_txtUserName = new ElidedLabel(m_pnlTop, 160);
+  m_txtUserName = new ElidedLabel(m_pnlTop, 60);
   m_txtUserName->setObjectName(QStringLiteral("txtUserName"));
   top->addWidget(m_txtUserName);
   top->addSpacing(12);

@@ -336,6 +336,8 @@ private:
   void DestroyTiles();
   void AddTile(int k, QSize cell, TMDIForm* window);
   void FrontAndRunState(TMDIForm* w, bool runState);
+  // With two screens or more: brings one other than the screen of tag to the front.
+  void FrontFirstOther(int tag, bool runState);
   // The run button's picture: pause while the active screen runs.
   void SetRunPicture(bool running);
   void SelectWindowWell(TMDIForm* w);
@@ -352,6 +354,8 @@ private:
   bool m_QuitWithoutSaving = false;
   std::shared_ptr<const launchers::LaunchState> m_LastLaunch;
   TMDIForm* CreateScreenWindow(const QString& path);
+  // A window for a saved or searched screen: its file, well, wellbore and alarms.
+  TMDIForm* CreateRecordWindow(const ScreenConfig_struct& record, std::vector<Alarm_struct> alarms);
   void RebuildScreenWindow(TMDIForm* window);
   std::unique_ptr<screen::ScreenHost> m_screenHost;
 

@@ -8,6 +8,7 @@
 #include "platform/Prompter.h"
 #include "platform/TimeUtil.h"
 #include "viewer/AppTerminate.h"
+#include "viewer/BusyCursor.h"
 #include "viewer/HelperAppManager.h"
 #include "viewer/ScreenCommandHost.h"
 #include "viewer/screen/MDIScreenForm.h"
@@ -15,10 +16,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QBoxLayout>
 #include <QComboBox>
 #include <QHash>
-#include <QPointer>
 #include <QProgressBar>
 #include <QIcon>
 #include <QLabel>
@@ -51,28 +50,16 @@ public:
   void ShowCommunicationError() override { HelperAppManager::ShowCommunicationError(); }
   Session* session() const override { return &m->session(); }
   void ShowHistoryProgress(float percent, const QString& status) override {
+    // The bottom panel's own bar and percentage, the ones the switch strip
+    // and the last close also set and hide.
     QLabel* line = m->lblHistoryScreenStatus();
-    if (!m_bar) {
-      // Beside the status line, made when a history screen first needs it.
-      auto* layout = qobject_cast<QBoxLayout*>(line->parentWidget()->layout());
-      m_bar = new QProgressBar(line->parentWidget());
-      m_bar->setObjectName(QStringLiteral("History_ScreenProgessBar"));
-      m_bar->setRange(0, 100);
-      m_bar->setTextVisible(false);
-      m_bar->setFixedWidth(220);
-      m_percent = new QLabel(line->parentWidget());
-      m_percent->setObjectName(QStringLiteral("LblPercentage"));
-      if (layout) {
-        const int at = layout->indexOf(line) + 1;
-        layout->insertWidget(at, m_bar);
-        layout->insertWidget(at + 1, m_percent);
-      }
-    }
-    m_bar->setVisible(percent >= 0);
-    m_percent->setVisible(percent >= 0);
+    QProgressBar* bar = m->History_ScreenProgessBar();
+    QLabel* shown = m->LblPercentage();
+    bar->setVisible(percent >= 0);
+    shown->setVisible(percent >= 0);
     if (percent >= 0) {
-      m_bar->setValue(static_cast<int>(percent));
-      m_percent->setText(QString::asprintf("%.2f %%", static_cast<double>(percent)));
+      bar->setValue(static_cast<int>(percent));
+      shown->setText(QString::asprintf("%.2f %%", static_cast<double>(percent)));
     }
     line->setText(status);
     line->setVisible(!status.isEmpty());
@@ -130,23 +117,7 @@ public:
 
 private:
   TMainForm* m;
-  QPointer<QProgressBar> m_bar;
-  QPointer<QLabel> m_percent;
   QHash<TMDIForm*, TFrmLoading*> m_loading;
-};
-
-class BusyCursor {
-public:
-  BusyCursor() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  }
-  ~BusyCursor() {
-    QApplication::restoreOverrideCursor();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
 bool NotBlank(const QString& s) { return !s.trimmed().isEmpty(); }
@@ -231,6 +202,16 @@ TMDIForm* TMainForm::CreateScreenWindow(const QString& path) {
   return form;
 }
 
+TMDIForm* TMainForm::CreateRecordWindow(const ScreenConfig_struct& r,
+                                        std::vector<Alarm_struct> alarms) {
+  TMDIForm* w = CreateScreenWindow(r.ScreenFilePath);
+  w->WellID = r.WellID;
+  w->WellboreID = r.WellboreID;
+  w->OpenedFromRecord = true;
+  w->AlarmList = std::move(alarms);
+  return w;
+}
+
 void TMainForm::CloseScreenWindow(TMDIForm* window) {
   if (!window)
     return;
@@ -252,7 +233,7 @@ void TMainForm::btnOpenClick() {
       platform::JoinPath(platform::ProgramFolder(), QStringLiteral("Screens")),
       QStringLiteral("XML files (*.xml *.XML)"));
   if (!path.isEmpty()) {
-    BusyCursor busy;
+    TBusyCursor busy;
     // The status line goes first: the frame keeps the height the screen
     // is scaled to.
     m_lblHistoryScreenStatus->hide();
@@ -290,7 +271,7 @@ void TMainForm::RebuildScreenWindow(TMDIForm* w) {
 }
 
 void TMainForm::btnRunClick() {
-  BusyCursor busy;
+  TBusyCursor busy;
   try {
     TMDIForm* active = ActiveScreen();
     if (!active || !NotBlank(m_txtWell->currentText()) || !NotBlank(m_txtWellbore->currentText()))
@@ -343,7 +324,7 @@ void TMainForm::btnRefreshCurrentScreenClick() {
   TMDIForm* active = ActiveScreen();
   if (!active)
     return;
-  BusyCursor busy;
+  TBusyCursor busy;
   ScreenConfig_struct r;
   r.ScreenFilePath = active->ScreenFilePath;
   r.Caption = active->windowTitle();
@@ -365,11 +346,7 @@ void TMainForm::btnRefreshCurrentScreenClick() {
 
 void TMainForm::Open_LoadedScreen(const ScreenConfig_struct& r, std::vector<Alarm_struct> alarms) {
   try {
-    TMDIForm* w = CreateScreenWindow(r.ScreenFilePath);
-    w->WellID = r.WellID;
-    w->WellboreID = r.WellboreID;
-    w->OpenedFromRecord = true;
-    w->AlarmList = std::move(alarms);
+    TMDIForm* w = CreateRecordWindow(r, std::move(alarms));
     w->HistoryMode = r.HistoryFlag == 1;
     w->StartTime = r.HistoryFlag == 1 ? r.StartTime : CurrentStartTime();
     w->StartDepth = r.StartDepth;

@@ -136,11 +136,7 @@ void TMainForm::btnSearchClick() {
 
 void TMainForm::OpenSearchScreen(const ScreenConfig_struct& r, std::vector<Alarm_struct> alarms) {
   try {
-    TMDIForm* w = CreateScreenWindow(r.ScreenFilePath);
-    w->WellID = r.WellID;
-    w->WellboreID = r.WellboreID;
-    w->OpenedFromRecord = true;
-    w->AlarmList = std::move(alarms);
+    TMDIForm* w = CreateRecordWindow(r, std::move(alarms));
     w->HistoryMode = true;
     w->StartTime = r.StartTime;
     w->StartDepth = r.StartDepth;

@@ -306,16 +306,20 @@ void TMainForm::SwitchTileClick(int tag) {
   HideSwitchStrip();
 }
 
+void TMainForm::FrontFirstOther(int tag, bool runState) {
+  const QList<TMDIForm*> windows = ScreenWindowsActiveFirst();
+  if (windows.size() >= 2)
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+      if ((*it)->ScreenId != tag) {
+        FrontAndRunState(*it, runState);
+        return;
+      }
+}
+
 void TMainForm::CloseMenuItemClick(int tag) {
   TBusyCursor busy;
   try {
-    const QList<TMDIForm*> windows = ScreenWindowsActiveFirst();
-    if (windows.size() >= 2)
-      for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-        if ((*it)->ScreenId != tag) {
-          FrontAndRunState(*it, true);
-          break;
-        }
+    FrontFirstOther(tag, true);
     if (TMDIForm* w = ScreenWindowByTag(tag))
       CloseScreenWindow(w);
     HideSwitchStrip();
@@ -349,13 +353,7 @@ void TMainForm::CloseMenuItemClick(int tag) {
 void TMainForm::RefreshItemClick(int tag) {
   TBusyCursor busy;
   try {
-    const QList<TMDIForm*> windows = ScreenWindowsActiveFirst();
-    if (windows.size() >= 2)
-      for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-        if ((*it)->ScreenId != tag) {
-          FrontAndRunState(*it, false);
-          break;
-        }
+    FrontFirstOther(tag, false);
     TMDIForm* w = ScreenWindowByTag(tag);
     if (!w) {
       HideSwitchStrip();

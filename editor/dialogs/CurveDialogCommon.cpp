@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <exception>
@@ -26,6 +27,18 @@ void StyleDialog(QDialog* dialog) {
   QFont f(QStringLiteral("Tahoma"));
   f.setPixelSize(11);  // 8 points at 96 dpi
   dialog->setFont(f);
+}
+
+QVBoxLayout* SetUpDialog(QDialog* dialog, const QString& name, const QString& title) {
+  dialog->setObjectName(name);
+  dialog->setWindowTitle(title);
+  dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  dialog->setModal(true);
+  StyleDialog(dialog);
+  auto* lay = new QVBoxLayout(dialog);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(0);
+  return lay;
 }
 
 QToolBar* MakeToolBar(QWidget* parent, QAction*& add, QAction*& del, QAction*& down, QAction*& up) {
@@ -48,8 +61,7 @@ QToolBar* MakeToolBar(QWidget* parent, QAction*& add, QAction*& del, QAction*& d
   return bar;
 }
 
-void MakeOkCancel(QDialog* dialog, QWidget* panel, QHBoxLayout* layout, QPushButton*& ok,
-                  QPushButton*& cancel) {
+void MakeOkCancel(QWidget* panel, QHBoxLayout* layout, QPushButton*& ok, QPushButton*& cancel) {
   ok = new QPushButton(QStringLiteral("OK"), panel);
   ok->setObjectName(QStringLiteral("btnOk"));
   ok->setDefault(true);
@@ -59,7 +71,6 @@ void MakeOkCancel(QDialog* dialog, QWidget* panel, QHBoxLayout* layout, QPushBut
   cancel->setAutoDefault(false);
   layout->addWidget(ok);
   layout->addWidget(cancel);
-  (void)dialog;
 }
 
 QStringList UserValues(const std::vector<editor::StandardValueEntry>& list) {

@@ -4,8 +4,10 @@
 #include "editor/EditorModel.h"
 #include "editor/dialogs/CurveGrid.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QObject>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <exception>
@@ -13,11 +15,10 @@
 #include <string>
 #include <vector>
 
-class QAction;
 class QDialog;
 class QHBoxLayout;
-class QPushButton;
 class QToolBar;
+class QVBoxLayout;
 class QWidget;
 
 namespace curvedialogs {
@@ -33,11 +34,13 @@ public:
 
 // Colour $E2E2E2, Tahoma 8.
 void StyleDialog(QDialog* dialog);
+// Name, title, a frame without system buttons, modal, the look above; returns
+// the dialog's top-to-bottom layout, without margins.
+QVBoxLayout* SetUpDialog(QDialog* dialog, const QString& name, const QString& title);
 // The tool bar with New Curve, Delete, Down and Up, 25 pixels high.
 QToolBar* MakeToolBar(QWidget* parent, QAction*& add, QAction*& del, QAction*& down, QAction*& up);
 // OK (the default button, Enter) and Cancel at the right of the bottom panel.
-void MakeOkCancel(QDialog* dialog, QWidget* panel, QHBoxLayout* layout, QPushButton*& ok,
-                  QPushButton*& cancel);
+void MakeOkCancel(QWidget* panel, QHBoxLayout* layout, QPushButton*& ok, QPushButton*& cancel);
 QStringList UserValues(const std::vector<editor::StandardValueEntry>& list);
 
 // Asks before the selected row goes; nothing without rows or a selection.
@@ -57,6 +60,25 @@ void Connect(Dialog* dialog, Sender* sender, Signal signal, const char* method,
   QObject::connect(sender, signal, dialog, [dialog, method, handler] {
     GuardedStep(dialog, method, [dialog, handler] { (dialog->*handler)(); });
   });
+}
+// The tool bar in the dialog's btnAdd, btnDelete, btnDown and btnUp, each
+// connected to the dialog's handler of the same name.
+template <class Dialog>
+QToolBar* MakeRowToolBar(Dialog* d) {
+  QToolBar* bar = MakeToolBar(d, d->btnAdd, d->btnDelete, d->btnDown, d->btnUp);
+  Connect(d, d->btnAdd, &QAction::triggered, "btnAddClick", &Dialog::btnAddClick);
+  Connect(d, d->btnDelete, &QAction::triggered, "btnDeleteClick", &Dialog::btnDeleteClick);
+  Connect(d, d->btnDown, &QAction::triggered, "btnDownClick", &Dialog::btnDownClick);
+  Connect(d, d->btnUp, &QAction::triggered, "btnUpClick", &Dialog::btnUpClick);
+  return bar;
+}
+// OK and Cancel in the dialog's btnOk and btnCancel, connected to its
+// btnOkClick and btnCancelClick.
+template <class Dialog>
+void MakeConnectedOkCancel(Dialog* d, QWidget* panel, QHBoxLayout* layout) {
+  MakeOkCancel(panel, layout, d->btnOk, d->btnCancel);
+  Connect(d, d->btnOk, &QPushButton::clicked, "btnOkClick", &Dialog::btnOkClick);
+  Connect(d, d->btnCancel, &QPushButton::clicked, "btnCancelClick", &Dialog::btnCancelClick);
 }
 // The readable class name of an exception.
 std::string ClassName(const std::exception& e);

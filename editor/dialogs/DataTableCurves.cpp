@@ -17,24 +17,9 @@ const QString txtPrecision = QStringLiteral("txtPrecision");
 } // namespace
 
 TDataTableCurves::TDataTableCurves(QWidget* owner) : QDialog(owner) {
-  setObjectName(QStringLiteral("DataTableCurves"));
-  setWindowTitle(QStringLiteral("Data Table Curves"));
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  setModal(true);
-  curvedialogs::StyleDialog(this);
-
-  auto* lay = new QVBoxLayout(this);
-  lay->setContentsMargins(0, 0, 0, 0);
-  lay->setSpacing(0);
-  ToolBar1 = curvedialogs::MakeToolBar(this, btnAdd, btnDelete, btnDown, btnUp);
-  curvedialogs::Connect(this, btnAdd, &QAction::triggered, "btnAddClick",
-                        &TDataTableCurves::btnAddClick);
-  curvedialogs::Connect(this, btnDelete, &QAction::triggered, "btnDeleteClick",
-                        &TDataTableCurves::btnDeleteClick);
-  curvedialogs::Connect(this, btnDown, &QAction::triggered, "btnDownClick",
-                        &TDataTableCurves::btnDownClick);
-  curvedialogs::Connect(this, btnUp, &QAction::triggered, "btnUpClick",
-                        &TDataTableCurves::btnUpClick);
+  auto* lay = curvedialogs::SetUpDialog(this, QStringLiteral("DataTableCurves"),
+                                        QStringLiteral("Data Table Curves"));
+  ToolBar1 = curvedialogs::MakeRowToolBar(this);
   Data1 = new curvedialogs::TCurveGrid(
       {
           {"IDCol", "Id", CellKind::RowNumber, 50, {}},
@@ -49,11 +34,7 @@ TDataTableCurves::TDataTableCurves(QWidget* owner) : QDialog(owner) {
   pnl_bottom->setFixedHeight(44);
   auto* bottom = new QHBoxLayout(pnl_bottom);
   bottom->addStretch(1);
-  curvedialogs::MakeOkCancel(this, pnl_bottom, bottom, btnOk, btnCancel);
-  curvedialogs::Connect(this, btnOk, &QPushButton::clicked, "btnOkClick",
-                        &TDataTableCurves::btnOkClick);
-  curvedialogs::Connect(this, btnCancel, &QPushButton::clicked, "btnCancelClick",
-                        &TDataTableCurves::btnCancelClick);
+  curvedialogs::MakeConnectedOkCancel(this, pnl_bottom, bottom);
 
   lay->addWidget(ToolBar1);
   lay->addWidget(Data1, 1);

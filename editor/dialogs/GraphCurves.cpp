@@ -86,23 +86,9 @@ std::vector<curvedialogs::ColumnDef> GraphColumns() {
 } // namespace
 
 TGraph_Curves::TGraph_Curves(QWidget* owner) : QDialog(owner) {
-  setObjectName(QStringLiteral("Graph_Curves"));
-  setWindowTitle(QStringLiteral("Graph Curves"));
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  setModal(true);
-  curvedialogs::StyleDialog(this);
-
-  auto* lay = new QVBoxLayout(this);
-  lay->setContentsMargins(0, 0, 0, 0);
-  lay->setSpacing(0);
-  ToolBar1 = curvedialogs::MakeToolBar(this, btnAdd, btnDelete, btnDown, btnUp);
-  curvedialogs::Connect(this, btnAdd, &QAction::triggered, "btnAddClick",
-                        &TGraph_Curves::btnAddClick);
-  curvedialogs::Connect(this, btnDelete, &QAction::triggered, "btnDeleteClick",
-                        &TGraph_Curves::btnDeleteClick);
-  curvedialogs::Connect(this, btnDown, &QAction::triggered, "btnDownClick",
-                        &TGraph_Curves::btnDownClick);
-  curvedialogs::Connect(this, btnUp, &QAction::triggered, "btnUpClick", &TGraph_Curves::btnUpClick);
+  auto* lay =
+      curvedialogs::SetUpDialog(this, QStringLiteral("Graph_Curves"), QStringLiteral("Graph Curves"));
+  ToolBar1 = curvedialogs::MakeRowToolBar(this);
   Data1 = new curvedialogs::TCurveGrid(GraphColumns(), this);
 
   Panel2 = new QWidget(this);
@@ -119,11 +105,7 @@ TGraph_Curves::TGraph_Curves(QWidget* owner) : QDialog(owner) {
                         &TGraph_Curves::chkLogarithmicClick);
   bottom->addWidget(chkLogarithmic);
   bottom->addStretch(1);
-  curvedialogs::MakeOkCancel(this, Panel2, bottom, btnOk, btnCancel);
-  curvedialogs::Connect(this, btnOk, &QPushButton::clicked, "btnOkClick",
-                        &TGraph_Curves::btnOkClick);
-  curvedialogs::Connect(this, btnCancel, &QPushButton::clicked, "btnCancelClick",
-                        &TGraph_Curves::btnCancelClick);
+  curvedialogs::MakeConnectedOkCancel(this, Panel2, bottom);
 
   lay->addWidget(ToolBar1);
   lay->addWidget(Data1, 1);

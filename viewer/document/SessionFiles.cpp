@@ -259,7 +259,8 @@ std::optional<Setting_struct> UnpackSetting(const QByteArray& bytes) {
   return s;
 }
 
-bool WriteFileAtomic(const QString& path, const QByteArray& bytes, const char* method) {
+bool WriteFileAtomic(const QString& path, const QByteArray& bytes, const char* method,
+                     bool ownerOnly) {
   QString why;
   if (path.isEmpty()) {
     why = QStringLiteral("No file name for this user.");
@@ -270,7 +271,8 @@ bool WriteFileAtomic(const QString& path, const QByteArray& bytes, const char* m
       why = file.errorString();
     } else {
       // The temporary file gets the mode before it holds anything.
-      file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+      if (ownerOnly)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
       if (file.write(bytes) != bytes.size() || !file.commit())
         why = file.errorString();
       else

@@ -110,8 +110,11 @@ SavedScreens UnpackSavedScreens(const QByteArray& bytes);
 std::optional<Setting_struct> UnpackSetting(const QByteArray& bytes);
 
 // Writes bytes to path through a temporary file renamed into place, mode
-// 0600, creating the folder when missing. False (logged) on any failure.
-bool WriteFileAtomic(const QString& path, const QByteArray& bytes, const char* method);
+// 0600 (ownerOnly; a file the user saves for others to read takes the
+// usual mode of a new file instead), creating the folder when missing.
+// False (logged) on any failure.
+bool WriteFileAtomic(const QString& path, const QByteArray& bytes, const char* method,
+                     bool ownerOnly = true);
 
 bool WriteSavedScreens(const QString& path, const QString& userName,
                        const std::vector<SavedScreen>& screens);

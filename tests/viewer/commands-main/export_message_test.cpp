@@ -3,6 +3,7 @@
 #include "CommandsRig.h"
 
 #include "platform/TimeUtil.h"
+#include "support/MainWindowLogin.h"
 #include "tools/witsml-sim/SimServer.h"
 #include "viewer/FrmExport.h"
 #include "viewer/FrmSendMessage.h"
@@ -35,15 +36,7 @@ protected:
     server = std::make_unique<witsml::SimServer>(o);
     ASSERT_TRUE(server->Start()) << server->LastError();
     localdb::SaveServerURL(QString::fromStdString(server->Url()));
-    TLogin login(main.get(), main->session());
-    login.txtUserName->setText("driller");
-    login.txtPassword->setText("s3cret");
-    login.btnOkClick();
-    ASSERT_TRUE(login.LoginDone);
-    main->session().SetUserName("driller");
-    main->session().SetPassword("s3cret");
-    main->session().SetServerURL(QString::fromStdString(server->Url()));
-    main->session().SetToken(login.Token);
+    LogInMainWindow(*main, *server);
     // The simulator serves plain http; its export page is the endpoint.
     main->session().SetExportEndpointURL(QString::fromStdString(server->ExportUrl()));
     ChooseWell("W-001", "WB-001-1");

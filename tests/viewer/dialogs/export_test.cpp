@@ -233,12 +233,20 @@ TEST_F(ExportDialogsTest, SavedExportCurveListAndReopen) {
     EXPECT_TRUE(requests[0].Csv);
     EXPECT_EQ(requests[0].WellID, QStringLiteral("W1"));
     EXPECT_EQ(ReadBytes(chosen + ".csv"), QByteArray("Depth,ROP\r\n1.0,2\r\n"));
+    // A file of the user's with the mode of any new file, not one kept to the
+    // owner as the curve list is.
+    QFile plain(TempPath("out/plain.txt"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    EXPECT_EQ(QFileInfo(chosen + ".csv").permissions(), QFileInfo(plain.fileName()).permissions());
     EXPECT_FALSE(QFile::exists(chosen));
     EXPECT_EQ(opened, QStringList{chosen + ".csv"});
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
   }
   const QString list = QDir(DataFolder()).filePath("DepthExpCurves_ann.exp");
   EXPECT_EQ(ReadBytes(list).size(), 4 + 4 * 251);
+  EXPECT_EQ(QFileInfo(list).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+            QFileDevice::Permissions());
   {
     Tfrm_ExportDepth again;
     Prepare(again);

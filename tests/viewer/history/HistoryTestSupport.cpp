@@ -3,6 +3,7 @@
 #include "common/ErrorLog.h"
 #include "common/XmlRead.h"
 #include "localdb/LocalTables.h"
+#include "support/SessionLogin.h"
 #include "viewer/threads/ServerClient.h"
 
 #include <QFile>
@@ -35,21 +36,7 @@ void HistoryServerTest::StartAndLogIn(int64_t clock, int historyDays, bool tls) 
   session.SetExportEndpointURL(QString::fromStdString(server->ExportUrl()));
   session.SetUserName("driller");
   session.SetPassword("s3cret");
-  TServerClient client(session);
-  QString token;
-  const TServerResult r = client.RequestBody(
-      ReadFile_AsString(
-          QFile::encodeName(session.XMLRequestsPath() + "LoginRequest.txt").toStdString()),
-      [&](const pugi::xml_node& root) {
-        xmlread::WalkDescendants(root, [&](const pugi::xml_node& n) {
-          if (xmlread::Named(n, "Token"))
-            token = xmlread::ElementText(n);
-        });
-      });
-  ASSERT_EQ(r.status, 200);
-  ASSERT_FALSE(token.isEmpty());
-  session.SetToken(token);
-  server->ClearExchanges();
+  LogInSession(session, *server);
 }
 
 std::vector<witsml::Exchange> HistoryServerTest::ExchangesOf(witsml::RequestKind kind) const {

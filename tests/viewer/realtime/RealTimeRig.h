@@ -5,6 +5,7 @@
 #include "common/ErrorLog.h"
 #include "common/XmlRead.h"
 #include "localdb/LocalTables.h"
+#include "support/SessionLogin.h"
 #include "support/TestEnv.h"
 #include "tools/witsml-sim/SimServer.h"
 #include "tools/witsml-sim/SimWell.h"
@@ -87,21 +88,7 @@ protected:
     session.SetUserName("driller");
     session.SetPassword("s3cret");
     session.SetTokenStatus(QString());
-    TServerClient client(session);
-    QString token;
-    const TServerResult r = client.RequestBody(
-        ReadFile_AsString(QFile::encodeName(session.XMLRequestsPath() + "LoginRequest.txt")
-                              .toStdString()),
-        [&](const pugi::xml_node& root) {
-          xmlread::WalkDescendants(root, [&](const pugi::xml_node& n) {
-            if (xmlread::Named(n, "Token"))
-              token = xmlread::ElementText(n);
-          });
-        });
-    ASSERT_EQ(r.status, 200);
-    ASSERT_FALSE(token.isEmpty());
-    session.SetToken(token);
-    server->ClearExchanges();
+    LogInSession(session, *server);
   }
 
   // Every channel of the simulated well mapped to its standard value.

@@ -3,6 +3,7 @@
 // screens, close the viewer and start it again for the same user.
 #include "localdb/LocalTables.h"
 #include "platform/Prompter.h"
+#include "support/MainWindowLogin.h"
 #include "support/TestEnv.h"
 #include "tools/witsml-sim/SimServer.h"
 #include "viewer/AlarmPlayer.h"
@@ -69,15 +70,7 @@ protected:
   void Start(const QString& user = QStringLiteral("driller")) {
     main = std::make_unique<TMainForm>();
     main->session().SetXMLRequestsPath(ProgramFolder() + "/XMLRequests/");
-    TLogin login(main.get(), main->session());
-    login.txtUserName->setText("driller");
-    login.txtPassword->setText("s3cret");
-    login.btnOkClick();
-    ASSERT_TRUE(login.LoginDone);
-    main->session().SetUserName(user);
-    main->session().SetPassword("s3cret");
-    main->session().SetServerURL(QString::fromStdString(server->Url()));
-    main->session().SetToken(login.Token);
+    LogInMainWindow(*main, *server, user);
     main->resize(1600, 900);
     main->show();
     main->LoadTimer()->stop();

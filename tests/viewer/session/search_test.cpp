@@ -227,6 +227,10 @@ TEST_F(SessionTest, DepthSearchAsksTheLatestDepthAndKeepsTheWindowsStartTime) {
   live->WellboreID = "WB-002-1";
   live->LastDepthLookup = [](TMDIForm*, viewer::ScreenObject*) { return 2500.4f; };
   const int64_t start = live->StartTime;
+  // The old window is gone: a new one may well sit at its address, so it is
+  // told apart by its guard and its screen id, not by its pointer.
+  QPointer<TMDIForm> old = live;
+  const int liveId = live->ScreenId;
   int offered = -1;
   OnNextModal([&offered](QWidget* m) {
     auto* d = qobject_cast<TfrmSearchDepth*>(m);
@@ -239,7 +243,8 @@ TEST_F(SessionTest, DepthSearchAsksTheLatestDepthAndKeepsTheWindowsStartTime) {
   EXPECT_EQ(offered, 2500);
   ASSERT_EQ(Windows(), 1);
   TMDIForm* h = main->ActiveScreen();
-  EXPECT_NE(h, live);
+  EXPECT_TRUE(old.isNull());
+  EXPECT_NE(h->ScreenId, liveId);
   EXPECT_TRUE(h->HistoryMode);
   EXPECT_EQ(h->StartDepth, 1200);
   EXPECT_EQ(h->StartTime, start);

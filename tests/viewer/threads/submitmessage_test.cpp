@@ -2,6 +2,7 @@
 // requests, the reply's Result deciding, a refused token, replies that are
 // no XML and a server that is not there.
 #include "common/XmlRead.h"
+#include "support/SessionLogin.h"
 #include "support/TestEnv.h"
 #include "tools/witsml-sim/SimServer.h"
 #include "viewer/threads/ServerClient.h"
@@ -34,19 +35,7 @@ protected:
     LogIn();
   }
   void LogIn() {
-    TServerClient client(session);
-    QString token;
-    const TServerResult r = client.Request(
-        client.BuildRequest("LoginRequest.txt", {}), [&](const pugi::xml_node& root) {
-          xmlread::WalkDescendants(root, [&](const pugi::xml_node& n) {
-            if (xmlread::Named(n, "Token"))
-              token = xmlread::ElementText(n);
-          });
-        });
-    ASSERT_EQ(r.status, 200);
-    ASSERT_FALSE(token.isEmpty());
-    session.SetToken(token);
-    server->ClearExchanges();
+    LogInSession(session, *server);
   }
   void TearDown() override {
     server.reset();

@@ -4,6 +4,7 @@
 #include "common/HttpClient.h"
 #include "common/XmlRead.h"
 #include "localdb/LocalTables.h"
+#include "support/SessionLogin.h"
 #include "support/TestEnv.h"
 #include "tools/witsml-sim/SimServer.h"
 #include "viewer/threads/ServerClient.h"
@@ -49,21 +50,7 @@ protected:
     session.SetServerURL(QString::fromStdString(server->Url()));
     session.SetUserName("driller");
     session.SetPassword("s3cret");
-    TServerClient client(session);
-    QString token;
-    const TServerResult r = client.RequestBody(
-        ReadFile_AsString(QFile::encodeName(session.XMLRequestsPath() + "LoginRequest.txt")
-                              .toStdString()),
-        [&](const pugi::xml_node& root) {
-          xmlread::WalkDescendants(root, [&](const pugi::xml_node& n) {
-            if (xmlread::Named(n, "Token"))
-              token = xmlread::ElementText(n);
-          });
-        });
-    ASSERT_EQ(r.status, 200);
-    ASSERT_FALSE(token.isEmpty());
-    session.SetToken(token);
-    server->ClearExchanges();
+    LogInSession(session, *server);
   }
   QString WellRequest(const TServerClient& c) const {
     return c.BuildRequest("WellRequest.txt", {reqtpl::Text("@Token", c.Credentials().token)});

@@ -1,5 +1,6 @@
 #include "localdb/LocalTables.h"
 #include "platform/Prompter.h"
+#include "support/MainWindowLogin.h"
 #include "support/TestEnv.h"
 #include "tools/witsml-sim/SimServer.h"
 #include "tools/witsml-sim/SimWell.h"
@@ -76,15 +77,7 @@ protected:
     server = std::make_unique<witsml::SimServer>(o);
     ASSERT_TRUE(server->Start()) << server->LastError();
     localdb::SaveServerURL(QString::fromStdString(server->Url()));
-    TLogin login(main.get(), main->session());
-    login.txtUserName->setText("driller");
-    login.txtPassword->setText("s3cret");
-    login.btnOkClick();
-    ASSERT_TRUE(login.LoginDone);
-    main->session().SetUserName("driller");
-    main->session().SetPassword("s3cret");
-    main->session().SetServerURL(QString::fromStdString(server->Url()));
-    main->session().SetToken(login.Token);
+    LogInMainWindow(*main, *server);
     server->ClearExchanges();
     prompter.Clear();
   }

@@ -1,0 +1,28 @@
+#pragma once
+// Logs a main window in through its login dialog as driller/s3cret, the
+// user the loopback servers of the main-window tests know, and fills the
+// window's session as a login leaves it (the server's address saved in the
+// local tables first, as the tests' set-up does). Header only: the support
+// library stays below the programs.
+#include "tools/witsml-sim/SimServer.h"
+#include "viewer/Login.h"
+#include "viewer/MainForm.h"
+
+#include <QLineEdit>
+#include <QString>
+#include <gtest/gtest.h>
+
+// sessionUser: the user name the session keeps (a test of another user's
+// saved files logs in as driller and goes on as that user).
+inline void LogInMainWindow(TMainForm& main, const witsml::SimServer& server,
+                            const QString& sessionUser = QStringLiteral("driller")) {
+  TLogin login(&main, main.session());
+  login.txtUserName->setText("driller");
+  login.txtPassword->setText("s3cret");
+  login.btnOkClick();
+  ASSERT_TRUE(login.LoginDone);
+  main.session().SetUserName(sessionUser);
+  main.session().SetPassword("s3cret");
+  main.session().SetServerURL(QString::fromStdString(server.Url()));
+  main.session().SetToken(login.Token);
+}
