@@ -144,6 +144,14 @@ SSL_CTX* NewContext(const std::string& caFile) {
     return nullptr;
   }
   SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, VerifyCallback);
+  // Each certificate fills its cache of decoded extensions on first use,
+  // and later readers look at it without a lock: fill it here, before the
+  // context is shared between threads.
+  X509_STORE* store = SSL_CTX_get_cert_store(ctx);
+  STACK_OF(X509_OBJECT)* objects = store ? X509_STORE_get0_objects(store) : nullptr;
+  for (int i = 0; objects && i < sk_X509_OBJECT_num(objects); ++i)
+    if (X509* cert = X509_OBJECT_get0_X509(sk_X509_OBJECT_value(objects, i)))
+      X509_check_purpose(cert, -1, 0);
   return ctx;
 }
 
