@@ -176,13 +176,13 @@ void TMainForm::createTopPanel() {
   m_txtWell->setObjectName(QStringLiteral("txtWell"));
   // Long well and wellbore names widen the lists' pop-ups, not the panel.
   m_txtWell->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  m_txtWell->setMinimumContentsLength(14);
+  m_txtWell->setMinimumContentsLength(10);
   top->addWidget(m_txtWell);
   top->addWidget(new QLabel(QStringLiteral("Wellbore :"), m_pnlTop));
   m_txtWellbore = new QComboBox(m_pnlTop);
   m_txtWellbore->setObjectName(QStringLiteral("txtWellbore"));
   m_txtWellbore->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  m_txtWellbore->setMinimumContentsLength(14);
+  m_txtWellbore->setMinimumContentsLength(10);
   top->addWidget(m_txtWellbore);
   m_btnRefreshWellbore = new QToolButton(m_pnlTop);
   m_btnRefreshWellbore->setObjectName(QStringLiteral("btnRefreshWellbore"));
