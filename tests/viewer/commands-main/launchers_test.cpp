@@ -163,9 +163,24 @@ TEST_F(Launchers, TheRealEditorOpensAScreenFileWithABlankInItsPath) {
   ASSERT_TRUE(WaitFor([&] { return state->Started.load() || state->Ended.load(); }));
   ASSERT_TRUE(state->Started);
   const pid_t pid = state->Pid;
-  QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-  ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
-  const QList<QByteArray> argv = cmdline.readAll().split('\0');
+  // A failed check below must not leave the editor running: it holds the
+  // test's output open.
+  struct Reaper {
+    pid_t pid;
+    const std::shared_ptr<const launchers::LaunchState>& state;
+    ~Reaper() {
+      if (!state->Ended)
+        ::kill(pid, SIGKILL);
+    }
+  } reaper{pid, state};
+  // The command line reads empty while the new program is still being
+  // loaded.
+  QList<QByteArray> argv;
+  WaitFor([&] {
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    argv = cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll().split('\0') : QList<QByteArray>{};
+    return argv.size() >= 2;
+  });
   ASSERT_GE(argv.size(), 2);
   EXPECT_EQ(QString::fromLocal8Bit(argv[1]), screen);
   // It opens the file and keeps running until it is told to end.
