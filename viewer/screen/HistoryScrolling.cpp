@@ -197,125 +197,121 @@ bool TMDIForm::MoveDepthWindow(ScreenObject* c, int direction) {
 }
 
 void TMDIForm::getLogHistory(int direction, QScrollArea* box) {
-  using namespace viewer::ObjectType;
   if (m_historyScrolling || !box)
     return;
   m_historyScrolling = true;
   QPointer<TMDIForm> self(this);
-  auto finish = [&] {
-    if (self)
-      m_historyScrolling = false;
-  };
   try {
-    ScreenObject* graph = nullptr;
-    for (const auto& r : ScreenObjects)
-      if (r->type == PerformanceGraph && r->DisplayControl == box) {
-        graph = r.get();
-        break;
-      }
-    if (!graph) {
-      finish();
-      return;
-    }
-
-    // A move that one track refuses leaves every window as it was: the
-    // records must go on saying what the tracks show.
-    struct Window {
-      ScreenObject* c;
-      int32_t windowTime, startDepth;
-      bool loadFlag;
-    };
-    std::vector<Window> before;
-    for (ScreenObject* c : graph->Children)
-      before.push_back({c, c->WindowTime, c->StartDepth, c->LoadFlag});
-    const int64_t startTimeBefore = StartTime;
-    const int32_t startDepthBefore = StartDepth;
-    const float lastDepthBefore = LastDepth;
-    const bool scrolledBackBefore = ScrolledBack;
-
-    bool ok = true;
-    int offset = 0;
-    for (ScreenObject* c : graph->Children) {
-      if (c->type == TimeGraph) {
-        if (HistoryScreen)
-          MoveWeekView(c, direction, offset);
-        else
-          ok = MoveTimeWindow(c, direction);
-      } else if (c->type == DepthGraph || c->type == Lithology) {
-        // A history screen's depth views hold their whole history.
-        if (HistoryScreen) {
-          finish();
-          return;
-        }
-        ok = MoveDepthWindow(c, direction);
-        if (!self || m_destroyed) {
-          finish();
-          return;
-        }
-      }
-      if (!ok)
-        break;
-    }
-
-    if (HistoryScreen) {
-      // Back: the top of the box; forward: the old end of the view in the
-      // middle.
-      ActiveScroll = nullptr;
-      const int h = box->height();
-      box->verticalScrollBar()->setValue(offset - h + h / 2);
-      finish();
-      return;
-    }
-    if (!ok) {
-      for (const Window& w : before) {
-        w.c->WindowTime = w.windowTime;
-        w.c->StartDepth = w.startDepth;
-        w.c->LoadFlag = w.loadFlag;
-      }
-      StartTime = startTimeBefore;
-      StartDepth = startDepthBefore;
-      LastDepth = lastDepthBefore;
-      ScrolledBack = scrolledBackBefore;
-      finish();
-      return;
-    }
-
-    screen::Host().EnableBackOnline();
-    ActiveScroll = nullptr;
-    GraphAutoScrollTimer->stop();
-    RealTimeTimer->stop();
-    RealTimeLithologyTimer->stop();
-    HistoryMode = true;
-    HistoryScrolled = true;
-
-    // The graph's tracks are built again for their new windows. The
-    // records let go of the old controls before they go; the download's
-    // records hold them through guarded pointers.
-    for (ScreenObject* c : graph->Children) {
-      c->DisplayControl = nullptr;
-      c->HeaderControl = nullptr;
-    }
-    if (QWidget* content = box->widget()) {
-      const QList<QWidget*> controls =
-          content->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-      for (auto it = controls.rbegin(); it != controls.rend(); ++it)
-        delete *it;
-    }
-    if (graph->HeaderControl) {
-      const QList<QWidget*> controls =
-          graph->HeaderControl->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-      for (auto it = controls.rbegin(); it != controls.rend(); ++it)
-        delete *it;
-    }
-    DrawScreenObjects(graph);
-
-    RealTimeTimer->start();
-    GraphAutoScrollTimer->start();
-    if (StartHistoryDownload)
-      StartHistoryDownload(this);
+    MoveGraphHistory(direction, box);
   } catch (const std::exception& e) {
     if (self)
       LogFailure("getLogHistory", e, "Exception");
   }
-  finish();
+  if (self)
+    m_historyScrolling = false;
+}
+
+namespace {
+// Deletes the controls inside w, the last made first.
+void DeleteChildControls(QWidget* w) {
+  if (!w)
+    return;
+  const QList<QWidget*> controls = w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  for (auto it = controls.rbegin(); it != controls.rend(); ++it)
+    delete *it;
+}
+} // namespace
+
+void TMDIForm::MoveGraphHistory(int direction, QScrollArea* box) {
+  using namespace viewer::ObjectType;
+  QPointer<TMDIForm> self(this);
+  ScreenObject* graph = nullptr;
+  for (const auto& r : ScreenObjects)
+    if (r->type == PerformanceGraph && r->DisplayControl == box) {
+      graph = r.get();
+      break;
+    }
+  if (!graph)
+    return;
+
+  // A move that one track refuses leaves every window as it was: the
+  // records must go on saying what the tracks show.
+  struct Window {
+    ScreenObject* c;
+    int32_t windowTime, startDepth;
+    bool loadFlag;
+  };
+  std::vector<Window> before;
+  for (ScreenObject* c : graph->Children)
+    before.push_back({c, c->WindowTime, c->StartDepth, c->LoadFlag});
+  const int64_t startTimeBefore = StartTime;
+  const int32_t startDepthBefore = StartDepth;
+  const float lastDepthBefore = LastDepth;
+  const bool scrolledBackBefore = ScrolledBack;
+
+  bool ok = true;
+  int offset = 0;
+  for (ScreenObject* c : graph->Children) {
+    if (c->type == TimeGraph) {
+      if (HistoryScreen)
+        MoveWeekView(c, direction, offset);
+      else
+        ok = MoveTimeWindow(c, direction);
+    } else if (c->type == DepthGraph || c->type == Lithology) {
+      // A history screen's depth views hold their whole history.
+      if (HistoryScreen)
+        return;
+      ok = MoveDepthWindow(c, direction);
+      // The look-up ran the event loop: the window may be closing.
+      if (!self || m_destroyed)
+        return;
+    }
+    if (!ok)
+      break;
+  }
+
+  if (HistoryScreen) {
+    // Back: the top of the box; forward: the old end of the view in the
+    // middle.
+    ActiveScroll = nullptr;
+    const int h = box->height();
+    box->verticalScrollBar()->setValue(offset - h + h / 2);
+    return;
+  }
+  if (!ok) {
+    for (const Window& w : before) {
+      w.c->WindowTime = w.windowTime;
+      w.c->StartDepth = w.startDepth;
+      w.c->LoadFlag = w.loadFlag;
+    }
+    StartTime = startTimeBefore;
+    StartDepth = startDepthBefore;
+    LastDepth = lastDepthBefore;
+    ScrolledBack = scrolledBackBefore;
+    return;
+  }
+
+  screen::Host().EnableBackOnline();
+  ActiveScroll = nullptr;
+  GraphAutoScrollTimer->stop();
+  RealTimeTimer->stop();
+  RealTimeLithologyTimer->stop();
+  HistoryMode = true;
+  HistoryScrolled = true;
+
+  // The graph's tracks are built again for their new windows. The records
+  // let go of the old controls before they go; the download's records hold
+  // them through guarded pointers.
+  for (ScreenObject* c : graph->Children) {
+    c->DisplayControl = nullptr;
+    c->HeaderControl = nullptr;
+  }
+  DeleteChildControls(box->widget());
+  DeleteChildControls(graph->HeaderControl);
+  DrawScreenObjects(graph);
+
+  RealTimeTimer->start();
+  GraphAutoScrollTimer->start();
+  if (StartHistoryDownload)
+    StartHistoryDownload(this);
 }

@@ -348,6 +348,8 @@ private:
   void MoveWeekView(viewer::ScreenObject* track, int direction, int& offset);
   bool MoveTimeWindow(viewer::ScreenObject* track, int direction);
   bool MoveDepthWindow(viewer::ScreenObject* track, int direction);
+  // The moves of one graph scroll and the rebuild after them.
+  void MoveGraphHistory(int direction, QScrollArea* box);
   int m_pressedTrackScrollId = -1;  // tag of the graph scroll; -1: none yet
   bool m_historyScrolling = false;
   bool m_destroyed = false;
