@@ -1,5 +1,12 @@
 #include "platform/Thread.h"
 
+#include <pthread.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <typeinfo>
+
 #include <chrono>
 #include <exception>
 
@@ -36,7 +43,24 @@ void TThread::Start() {
   m_thread = std::thread([this] { Run(); });
 }
 
+namespace {
+// "mw:" and the job's class name, cut to the 15 characters a thread name
+// holds.
+std::string ThreadName(const TThreadJob& job) {
+  std::string cls = typeid(job).name();
+  size_t from = 0;
+  while (from < cls.size() && std::isdigit(static_cast<unsigned char>(cls[from])))
+    ++from;
+  std::string name = "mw:" + cls.substr(from);
+  name.resize(std::min<size_t>(name.size(), 15));
+  return name;
+}
+} // namespace
+
 void TThread::Run() {
+  // Named after its job, so that a debugger or top shows which threads are
+  // ours and what each does.
+  pthread_setname_np(pthread_self(), ThreadName(*m_job).c_str());
   // Nothing may escape a thread: the job hears of it and the worker ends.
   try {
     m_job->Execute();

@@ -145,16 +145,16 @@ void TMainForm::createToolBar() {
   m_ToolBar->setObjectName(QStringLiteral("ToolBar"));
   m_ToolBar->setMovable(false);
   // Commands whose windows come later are present and disabled.
-  m_btnOpen = Command(m_ToolBar, "btnOpen", "Open", "Open Screen", false);
+  m_btnOpen = Command(m_ToolBar, "btnOpen", "Open", "Open New File", false);
   m_btnRun = Command(m_ToolBar, "btnRun", "Run", "Run", false);
-  m_btnRefreshCurrentScreen = Command(m_ToolBar, "btnRefreshCurrentScreen", "Refresh", "Refresh Screen", false);
-  m_btnEditCurrentScreen = Command(m_ToolBar, "btnEditCurrentScreen", "Edit", "Edit Screen", false);
-  m_btnSearch = Command(m_ToolBar, "btnSearch", "Search", "Search", false);
-  m_btnBackOnline = Command(m_ToolBar, "btnBackOnline", "Back Online", "Back Online", false);
+  m_btnRefreshCurrentScreen = Command(m_ToolBar, "btnRefreshCurrentScreen", "Refresh", "Refresh Current Screen", false);
+  m_btnEditCurrentScreen = Command(m_ToolBar, "btnEditCurrentScreen", "Edit", "Edit Current Screen", false);
+  m_btnSearch = Command(m_ToolBar, "btnSearch", "Search", "Search Data", false);
+  m_btnBackOnline = Command(m_ToolBar, "btnBackOnline", "Back Online", "Back to Online", false);
   m_btnPrint = Command(m_ToolBar, "btnPrint", "Print", "Print", false);
   m_btnExportTo = Command(m_ToolBar, "btnExportTo", "Export", "Export", false);
   m_btnSend_Msg = Command(m_ToolBar, "btnSend_Msg", "Message", "Send Message", false);
-  m_btnSetting = Command(m_ToolBar, "btnSetting", "Settings", "Settings", false);
+  m_btnSetting = Command(m_ToolBar, "btnSetting", "Settings", "Settings and Data Access", false);
   m_ToolBar->addSeparator();
   m_btnMuteAlarm = Command(m_ToolBar, "btnMuteAlarm", "Mute", "Mute alarm sound", true);
   m_btnMuteAlarm->setCheckable(true);
@@ -362,8 +362,8 @@ void TMainForm::btnFullScreenClick() {
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     sub->showMaximized();
   }
-  if (active && active->parentWidget())
-    m_MDIArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(active->parentWidget()));
+  if (active && active->SubWindow())
+    m_MDIArea->setActiveSubWindow(active->SubWindow());
   if (!isVisible())
     return;
   if (m_FullScreen)

@@ -23,6 +23,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QProgressBar;
 class TPageScroller;
@@ -137,7 +138,11 @@ public:
   // Now, rounded down to whole ten minutes of the local clock (UTC epoch
   // seconds).
   static int64_t CurrentStartTime();
-  // Closes and deletes a screen window (its threads are stopped first).
+  // The screen window a sub-window of the frame shows, or null.
+  static TMDIForm* ScreenOf(QMdiSubWindow* sub);
+  // Closes and deletes a screen window (its threads are stopped and joined
+  // first). Every close goes through here; a user's close (close box,
+  // tile, close menu) also sets the main window for what is left.
   void CloseScreenWindow(TMDIForm* window);
   QTimer* ToolBarTimer() const { return m_ToolBarTimer; }
   // Tests and the wellbore box set the choice flag.
@@ -336,6 +341,13 @@ private:
   void DestroyTiles();
   void AddTile(int k, QSize cell, TMDIForm* window);
   void FrontAndRunState(TMDIForm* w, bool runState);
+  // The toolbar, well boxes and progress as the window w stands (null: no
+  // screen left). activated: w just came to the front, so its well is
+  // shown in the boxes and Print follows its run state.
+  void ShowScreenState(TMDIForm* w, bool activated);
+  void ResetWithoutScreens();
+  // While set, activations of the frame are the closing code's own.
+  bool m_closingScreen = false;
   // With two screens or more: brings one other than the screen of tag to the front.
   void FrontFirstOther(int tag, bool runState);
   // The run button's picture: pause while the active screen runs.
@@ -355,8 +367,9 @@ private:
   std::shared_ptr<const launchers::LaunchState> m_LastLaunch;
   TMDIForm* CreateScreenWindow(const QString& path);
   // A window for a saved or searched screen: its file, well, wellbore and alarms.
-  TMDIForm* CreateRecordWindow(const ScreenConfig_struct& record, std::vector<Alarm_struct> alarms);
-  void RebuildScreenWindow(TMDIForm* window);
+  TMDIForm* CreateRecordWindow(const ScreenConfig_struct& record, std::vector<Alarm_struct> alarms,
+                               bool historyMode, int64_t startTime, int32_t startDepth,
+                               bool skipLastDepthLookup);
   std::unique_ptr<screen::ScreenHost> m_screenHost;
 
   // Window chrome, built once by the constructor.

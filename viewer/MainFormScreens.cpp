@@ -23,11 +23,16 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QScrollArea>
+#include <QDateTime>
+#include <QLocale>
 #include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
 #include <ctime>
+#include <optional>
 
 namespace {
 
@@ -122,6 +127,30 @@ private:
 
 bool NotBlank(const QString& s) { return !s.trimmed().isEmpty(); }
 
+// The close box and the system menu of a screen's sub-window: the close
+// goes through the main window's close path instead of the frame's own.
+class ScreenCloseFilter : public QObject {
+public:
+  ScreenCloseFilter(TMainForm* main, TMDIForm* form) : QObject(form), m(main), w(form) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Close || !w || w->property("closing").toBool())
+      return QObject::eventFilter(watched, event);
+    event->ignore();
+    const int tag = w->ScreenId;
+    QPointer<TMainForm> main(m);
+    // Queued: the sub-window is deleted on that path.
+    QTimer::singleShot(0, m, [main, tag] {
+      if (main)
+        main->CloseMenuItemClick(tag);
+    });
+    return true;
+  }
+
+private:
+  TMainForm* m;
+  QPointer<TMDIForm> w;
+};
+
 // Run button: the play picture while the active screen does not run.
 void RunPicture(QToolButton* b, bool running) {
   const QString file = running ? QStringLiteral("Icons/Pause2.bmp") : QStringLiteral("Icons/play2.bmp");
@@ -149,25 +178,91 @@ void TMainForm::SetupScreenCommands() {
   connect(m_btnRefreshCurrentScreen, &QToolButton::clicked, this,
           &TMainForm::btnRefreshCurrentScreenClick);
   m_MDIArea->setViewMode(QMdiArea::SubWindowView);
+  // However a screen comes to the front (a click, Ctrl+Tab, a tile, a
+  // close), the toolbar shows its state.
+  connect(m_MDIArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+    if (m_closingScreen)
+      return;
+    if (TMDIForm* w = ScreenOf(sub))
+      ShowScreenState(w, true);
+  });
+}
+
+TMDIForm* TMainForm::ScreenOf(QMdiSubWindow* sub) {
+  if (!sub)
+    return nullptr;
+  if (auto* f = qobject_cast<TMDIForm*>(sub->widget()))
+    return f;
+  if (auto* scroll = qobject_cast<QScrollArea*>(sub->widget()))
+    return qobject_cast<TMDIForm*>(scroll->widget());
+  return nullptr;
+}
+
+void TMainForm::ShowScreenState(TMDIForm* w, bool activated) {
+  if (!w) {
+    ResetWithoutScreens();
+    return;
+  }
+  if (activated && !w->WellUid().isEmpty() &&
+      (w->WellUid() != m_SelectedWellID || w->WellboreUid() != m_SelectedWellboreID))
+    SelectWindowWell(w);
+  m_Playing = w->PlayingFlag;
+  m_txtWell->setEnabled(!m_Playing);
+  m_txtWellbore->setEnabled(!m_Playing);
+  SetRunPicture(m_Playing);
+  m_btnBackOnline->setEnabled(w->HistoryMode);
+  if (activated)
+    m_btnPrint->setEnabled(m_Playing && w->HasTracks);
+  const bool downloading = w->HistoryScreen && w->HistoryDownloadRunning();
+  if (downloading) {
+    m_History_ScreenProgessBar->setValue(static_cast<int>(w->DownloadProgress));
+    m_LblPercentage->setText(QString::asprintf("%.2f", static_cast<double>(w->DownloadProgress)) +
+                             QStringLiteral(" %"));
+  }
+  if (m_Playing || !w->HistoryDownloadRunning()) {
+    m_History_ScreenProgessBar->setVisible(downloading);
+    m_LblPercentage->setVisible(downloading);
+    if (!w->HistoryDownloadRunning())
+      m_lblHistoryScreenStatus->setVisible(false);
+  }
+}
+
+void TMainForm::ResetWithoutScreens() {
+  for (QToolButton* b : {m_btnSearch, m_btnPrint, m_btnSend_Msg, m_btnExportTo, m_btnRun,
+                         m_btnEditCurrentScreen, m_btnRefreshCurrentScreen, m_btnBackOnline})
+    b->setEnabled(false);
+  m_txtWell->setEnabled(true);
+  m_txtWellbore->setEnabled(true);
+  m_txtWellbore->setCurrentIndex(-1);
+  m_txtWell->setCurrentIndex(-1);
+  m_lblHistoryScreenStatus->hide();
+  m_LblPercentage->hide();
+  m_History_ScreenProgessBar->hide();
+  m_Playing = false;
+  SetRunPicture(false);
+  for (QLabel* l : {m_txtBitDepth, m_txtDepth, m_txtTVDDepth})
+    l->setText(QStringLiteral("0.0 ft"));
+  m_txtOperation->setText(QStringLiteral("-"));
+  m_txtTime->setText(
+      QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("dd/MM/yy hh:mm:ss ap")));
 }
 
 QList<TMDIForm*> TMainForm::ScreenWindows() const {
   QList<TMDIForm*> out;
   for (QMdiSubWindow* s : m_MDIArea->subWindowList())
-    if (auto* f = qobject_cast<TMDIForm*>(s->widget()))
+    if (TMDIForm* f = ScreenOf(s))
       out.push_back(f);
   return out;
 }
 
 TMDIForm* TMainForm::ActiveScreen() const {
-  if (QMdiSubWindow* s = m_MDIArea->activeSubWindow())
-    if (auto* f = qobject_cast<TMDIForm*>(s->widget()))
-      return f;
+  if (TMDIForm* f = ScreenOf(m_MDIArea->activeSubWindow()))
+    return f;
   // No window has the focus (another program is in front): the frame's
   // newest one is still the current screen.
   const QList<QMdiSubWindow*> list = m_MDIArea->subWindowList(QMdiArea::ActivationHistoryOrder);
   if (!list.isEmpty())
-    return qobject_cast<TMDIForm*>(list.back()->widget());
+    return ScreenOf(list.back());
   return nullptr;
 }
 
@@ -185,8 +280,20 @@ int64_t TMainForm::CurrentStartTime() {
 
 TMDIForm* TMainForm::CreateScreenWindow(const QString& path) {
   auto* form = new TMDIForm(nullptr, path, m_ScreenCounter);
-  QMdiSubWindow* sub = m_MDIArea->addSubWindow(form);
+  // The screen is laid out for the size it opens at; a smaller frame later
+  // shows scroll bars instead of cutting it off.
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("ScreenScroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(form);
+  QMdiSubWindow* sub = m_MDIArea->addSubWindow(scroll);
   sub->setAttribute(Qt::WA_DeleteOnClose);
+  sub->installEventFilter(new ScreenCloseFilter(this, form));
+  connect(form, &TMDIForm::RunStateChanged, this, [this, form] {
+    if (form == ActiveScreen())
+      ShowScreenState(form, false);
+  });
   sub->setWindowFlags(Qt::SubWindow | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                       Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   MDIForm = form;
@@ -203,19 +310,31 @@ TMDIForm* TMainForm::CreateScreenWindow(const QString& path) {
 }
 
 TMDIForm* TMainForm::CreateRecordWindow(const ScreenConfig_struct& r,
-                                        std::vector<Alarm_struct> alarms) {
+                                        std::vector<Alarm_struct> alarms, bool historyMode,
+                                        int64_t startTime, int32_t startDepth,
+                                        bool skipLastDepthLookup) {
   TMDIForm* w = CreateScreenWindow(r.ScreenFilePath);
-  w->WellID = r.WellID;
-  w->WellboreID = r.WellboreID;
-  w->OpenedFromRecord = true;
-  w->AlarmList = std::move(alarms);
+  ScreenRecordOpen open;
+  open.WellID = r.WellID;
+  open.WellboreID = r.WellboreID;
+  open.Alarms = std::move(alarms);
+  open.HistoryMode = historyMode;
+  open.StartTime = startTime;
+  open.StartDepth = startDepth;
+  open.SkipLastDepthLookup = skipLastDepthLookup;
+  w->OpenFromRecord(std::move(open));
   return w;
 }
 
 void TMainForm::CloseScreenWindow(TMDIForm* window) {
   if (!window)
     return;
-  auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+  QMdiSubWindow* sub = window->SubWindow();
+  // The frame activates another window as this one goes: the caller says
+  // what the main window shows next.
+  const bool wasClosing = m_closingScreen;
+  m_closingScreen = true;
+  window->setProperty("closing", true);
   window->FormDestroy();
   if (sub) {
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -225,6 +344,7 @@ void TMainForm::CloseScreenWindow(TMDIForm* window) {
   } else {
     delete window;
   }
+  m_closingScreen = wasClosing;
 }
 
 void TMainForm::btnOpenClick() {
@@ -237,10 +357,11 @@ void TMainForm::btnOpenClick() {
     // The status line goes first: the frame keeps the height the screen
     // is scaled to.
     m_lblHistoryScreenStatus->hide();
+    m_History_ScreenProgessBar->hide();
+    m_LblPercentage->hide();
     TMDIForm* form = CreateScreenWindow(path);
     m_btnBackOnline->setEnabled(false);
-    form->StartTime = CurrentStartTime();
-    form->GetScreenObjects(true);
+    form->OpenFromFile(CurrentStartTime());
     m_ScreenCounter += 1;
     m_btnEditCurrentScreen->setEnabled(true);
     m_btnRefreshCurrentScreen->setEnabled(true);
@@ -259,15 +380,7 @@ void TMainForm::btnOpenClick() {
     RunPicture(m_btnRun, false);
     m_Playing = false;
   }
-  m_pnlSwitch->hide();
-}
-
-void TMainForm::RebuildScreenWindow(TMDIForm* w) {
-  // A running screen lays its depth tracks out from the well's latest depth.
-  w->SkipLastDepthLookup = false;
-  w->ClearBuiltControls();
-  w->StartTime = CurrentStartTime();
-  w->GetScreenObjects(false);
+  HideSwitchStrip();
 }
 
 void TMainForm::btnRunClick() {
@@ -285,10 +398,11 @@ void TMainForm::btnRunClick() {
     } else if (!m_SelectionChanged) {
       m_txtWell->setEnabled(false);
       m_txtWellbore->setEnabled(false);
-      if (!active->PauseFlag()) {
+      // A paused window is only resumed; any other starts afresh.
+      if (active->RunState() != ScreenRunState::Paused) {
         active->SetScreenStartIndex();
         if (active->NeedsHistory())
-          RebuildScreenWindow(active);
+          active->Rebuild(CurrentStartTime());
       }
       RunPicture(m_btnRun, true);
       if (active->HasTracks)
@@ -306,7 +420,7 @@ void TMainForm::btnRunClick() {
       r.StartTime = active->StartTime;
       r.StartDepth = active->StartDepth;
       r.Playing = 1;
-      std::vector<Alarm_struct> alarms = std::move(active->AlarmList);
+      std::vector<Alarm_struct> alarms = active->TakeAlarmList();
       CloseScreenWindow(active);
       m_ReopeningScreen = true;
       Open_LoadedScreen(r, std::move(alarms));
@@ -337,7 +451,7 @@ void TMainForm::btnRefreshCurrentScreenClick() {
   r.Playing = active->PlayingFlag ? 1 : 0;
   if (active->HasDepthTracks && !active->HistoryScreen && !active->HistoryMode)
     r.StartDepth = static_cast<int32_t>(std::trunc(active->LastMeasuredDepth - 500.0f));
-  std::vector<Alarm_struct> alarms = std::move(active->AlarmList);
+  std::vector<Alarm_struct> alarms = active->TakeAlarmList();
   CloseScreenWindow(active);
   m_ReopeningScreen = true;
   Open_LoadedScreen(r, std::move(alarms));
@@ -346,12 +460,9 @@ void TMainForm::btnRefreshCurrentScreenClick() {
 
 void TMainForm::Open_LoadedScreen(const ScreenConfig_struct& r, std::vector<Alarm_struct> alarms) {
   try {
-    TMDIForm* w = CreateRecordWindow(r, std::move(alarms));
-    w->HistoryMode = r.HistoryFlag == 1;
-    w->StartTime = r.HistoryFlag == 1 ? r.StartTime : CurrentStartTime();
-    w->StartDepth = r.StartDepth;
-    w->SkipLastDepthLookup = true;
-    w->GetScreenObjects(false);
+    TMDIForm* w = CreateRecordWindow(r, std::move(alarms), r.HistoryFlag == 1,
+                                     r.HistoryFlag == 1 ? r.StartTime : CurrentStartTime(),
+                                     r.StartDepth, true);
     if (m_ScreenCounter == 0) {
       // The first screen of the run brings the well list; a server that
       // does not answer leaves it empty and the screen still opens.
@@ -372,11 +483,7 @@ void TMainForm::Open_LoadedScreen(const ScreenConfig_struct& r, std::vector<Alar
         if (w->HasTracks) {
           // The record's own well and wellbore, not the main window's choice.
           w->SetScreenStartIndex(r.WellID, r.WellboreID);
-          if (w->HistoryScreen)
-            w->StartTime = CurrentStartTime();
-          w->SkipLastDepthLookup = false;
-          w->ClearBuiltControls();
-          w->GetScreenObjects(false);
+          w->Rebuild(w->HistoryScreen ? std::optional<int64_t>(CurrentStartTime()) : std::nullopt);
         }
         m_Playing = true;
         m_txtWell->setEnabled(false);
@@ -389,8 +496,7 @@ void TMainForm::Open_LoadedScreen(const ScreenConfig_struct& r, std::vector<Alar
       m_txtWellbore->setEnabled(true);
       m_Playing = false;
       RunPicture(m_btnRun, false);
-      w->PauseButton();
-      w->Shared->PauseFlag = false;
+      w->SetIdle();
     }
     m_btnEditCurrentScreen->setEnabled(true);
     m_btnRefreshCurrentScreen->setEnabled(true);

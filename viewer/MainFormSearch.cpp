@@ -93,7 +93,7 @@ void TMainForm::btnSearchClick() {
       if (!cancelled) {
         if (active->HistoryScreen) {
           // Depth tracks and lithology columns both start at the chosen depth.
-          active->StartDepth = depth;
+          active->SetSearchStartDepth(depth);
           for (const auto& r : active->ScreenObjects) {
             if (r->type == DepthGraph) {
               if (auto* t = qobject_cast<TGraphicControl3*>(r->DisplayControl)) {
@@ -114,7 +114,6 @@ void TMainForm::btnSearchClick() {
         } else {
           if (active->HasTracks)
             m_btnPrint->setEnabled(true);
-          active->StartDepth = depth;
           // Time tracks of the search window start where the window's own
           // history starts.
           ScreenConfig_struct r = sessionstate::RecordOf(*active);
@@ -136,13 +135,8 @@ void TMainForm::btnSearchClick() {
 
 void TMainForm::OpenSearchScreen(const ScreenConfig_struct& r, std::vector<Alarm_struct> alarms) {
   try {
-    TMDIForm* w = CreateRecordWindow(r, std::move(alarms));
-    w->HistoryMode = true;
-    w->StartTime = r.StartTime;
-    w->StartDepth = r.StartDepth;
     // Depth windows ask for the well's latest depth.
-    w->SkipLastDepthLookup = false;
-    w->GetScreenObjects(false);
+    TMDIForm* w = CreateRecordWindow(r, std::move(alarms), true, r.StartTime, r.StartDepth, false);
     m_ScreenCounter += 1;
     m_Playing = false;
     m_txtWell->setEnabled(false);
@@ -167,7 +161,7 @@ void TMainForm::btnBackOnlineClick() {
     ScreenConfig_struct r = sessionstate::RecordOf(*active);
     r.HistoryFlag = 0;
     r.Playing = 1;
-    std::vector<Alarm_struct> alarms = std::move(active->AlarmList);
+    std::vector<Alarm_struct> alarms = active->TakeAlarmList();
     CloseScreenWindow(active);
     m_BackOnline = true;
     Open_LoadedScreen(r, std::move(alarms));

@@ -29,7 +29,7 @@ QList<TMDIForm*> TMainForm::ScreenWindowsActiveFirst() const {
   QList<TMDIForm*> out;
   const QList<QMdiSubWindow*> stack = m_MDIArea->subWindowList(QMdiArea::StackingOrder);
   for (auto it = stack.rbegin(); it != stack.rend(); ++it)
-    if (auto* f = qobject_cast<TMDIForm*>((*it)->widget()))
+    if (TMDIForm* f = ScreenOf(*it))
       out.push_back(f);
   return out;
 }

@@ -123,7 +123,7 @@ void TMainForm::BtnSwitchMouseDown() {
     DestroyTiles();
     QSize activeSize;
     if (TMDIForm* active = ActiveScreen())
-      activeSize = active->parentWidget() ? active->parentWidget()->size() : active->size();
+      activeSize = active->SubWindow() ? active->SubWindow()->size() : active->size();
     const QScreen* scr = QGuiApplication::primaryScreen();
     const QSize cell = switchpanel::CellSize(!windows.isEmpty(), activeSize,
                                              scr ? scr->size() : QSize(1600, 900));
@@ -246,16 +246,14 @@ void TMainForm::SwitchTileMouseDown(int tag, Qt::MouseButton button, QPoint glob
 }
 
 void TMainForm::FrontAndRunState(TMDIForm* w, bool runState) {
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+  if (QMdiSubWindow* sub = w->SubWindow()) {
     sub->show();
     m_MDIArea->setActiveSubWindow(sub);
   }
-  if (!runState)
-    return;
-  m_Playing = w->PlayingFlag;
-  m_txtWell->setEnabled(!m_Playing);
-  m_txtWellbore->setEnabled(!m_Playing);
-  SetRunPicture(m_Playing);
+  // The frame's activation shows the window's state unless it was in front
+  // already.
+  if (runState)
+    ShowScreenState(w, true);
 }
 
 void TMainForm::SelectWindowWell(TMDIForm* w) {
@@ -277,32 +275,8 @@ void TMainForm::SelectWindowWell(TMDIForm* w) {
 
 void TMainForm::SwitchTileClick(int tag) {
   TBusyCursor busy;
-  if (TMDIForm* w = ScreenWindowByTag(tag)) {
-    FrontAndRunState(w, false);
-    SelectWindowWell(w);
-    m_Playing = w->PlayingFlag;
-    if (m_Playing) {
-      m_txtWell->setEnabled(false);
-      m_txtWellbore->setEnabled(false);
-      SetRunPicture(true);
-      m_btnPrint->setEnabled(w->HasTracks);
-      const bool downloading = w->HistoryScreen && w->CheckLogThreadTimer->isActive();
-      if (downloading) {
-        m_History_ScreenProgessBar->setValue(static_cast<int>(w->DownloadProgress));
-        m_LblPercentage->setText(QString::asprintf("%.2f", static_cast<double>(w->DownloadProgress)) +
-                                 QStringLiteral(" %"));
-      }
-      m_History_ScreenProgessBar->setVisible(downloading);
-      m_LblPercentage->setVisible(downloading);
-      m_lblHistoryScreenStatus->setVisible(downloading);
-    } else {
-      m_txtWell->setEnabled(true);
-      m_txtWellbore->setEnabled(true);
-      m_btnPrint->setEnabled(false);
-      SetRunPicture(false);
-    }
-    m_btnBackOnline->setEnabled(w->HistoryMode);
-  }
+  if (TMDIForm* w = ScreenWindowByTag(tag))
+    FrontAndRunState(w, true);
   HideSwitchStrip();
 }
 
@@ -324,25 +298,9 @@ void TMainForm::CloseMenuItemClick(int tag) {
       CloseScreenWindow(w);
     HideSwitchStrip();
     DestroyTiles();
-    if (ScreenWindows().isEmpty()) {
-      for (QToolButton* b : {m_btnSearch, m_btnPrint, m_btnSend_Msg, m_btnExportTo, m_btnRun,
-                             m_btnEditCurrentScreen, m_btnRefreshCurrentScreen})
-        b->setEnabled(false);
-      m_txtWell->setEnabled(true);
-      m_txtWellbore->setEnabled(true);
-      m_txtWellbore->setCurrentIndex(-1);
-      m_txtWell->setCurrentIndex(-1);
-      m_lblHistoryScreenStatus->hide();
-      m_LblPercentage->hide();
-      m_History_ScreenProgessBar->hide();
-      m_Playing = false;
-      SetRunPicture(false);
-      for (QLabel* l : {m_txtBitDepth, m_txtDepth, m_txtTVDDepth})
-        l->setText(QStringLiteral("0.0 ft"));
-      m_txtOperation->setText(QStringLiteral("-"));
-      m_txtTime->setText(
-          QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("dd/MM/yy hh:mm:ss ap")));
-    }
+    // What is left in front decides the toolbar; with nothing left it is
+    // reset.
+    ShowScreenState(ActiveScreen(), true);
   } catch (const std::exception& e) {
     ErrorLog(objectName(), QStringLiteral("CloseMenuItemClick"), QString::fromUtf8(e.what()),
              QStringLiteral("Exception"));
@@ -360,7 +318,7 @@ void TMainForm::RefreshItemClick(int tag) {
       return;
     }
     const ScreenConfig_struct r = sessionstate::RecordOf(*w);
-    std::vector<Alarm_struct> alarms = std::move(w->AlarmList);
+    std::vector<Alarm_struct> alarms = w->TakeAlarmList();
     CloseScreenWindow(w);
     HideSwitchStrip();
     DestroyTiles();

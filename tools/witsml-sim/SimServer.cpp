@@ -21,6 +21,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -284,6 +285,7 @@ public:
 
 private:
   void Work() {
+    pthread_setname_np(pthread_self(), "witsml-sim");
     std::unique_lock<std::mutex> guard(m_lock);
     for (;;) {
       m_work.wait(guard, [&] { return m_stopping || !m_tasks.empty(); });

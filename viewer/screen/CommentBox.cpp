@@ -182,7 +182,8 @@ bool TMDIForm::MessageGridCellColoring(QWidget* grid, int row, bool selected,
 }
 
 bool TMDIForm::HistoryDownloadRunning() const {
-  return CheckLogThreadTimer->isActive() || logValueTimer->isActive();
+  // After the last window one more check tick only joins the threads.
+  return HistoryWindowsLeft > 0 && (CheckLogThreadTimer->isActive() || logValueTimer->isActive());
 }
 
 void TMDIForm::NextGrid1VerticalScroll(QWidget* grid, int position) {

@@ -124,8 +124,14 @@ void TMDIForm::StopHistoryThreads() {
       t->WaitFor();
     list->clear();
   }
-  for (auto& e : DataTableEntries)
-    e.Job = nullptr;
+  // No thread is left that fills them, and nothing plots them any more.
+  ++m_downloadGeneration;
+  CheckLogThreadTimer->stop();
+  logValueTimer->stop();
+  RealTimeLithologyTimer->stop();
+  HistoryEntries.clear();
+  LithologyEntries.clear();
+  DataTableEntries.clear();
 }
 
 void TMDIForm::CreateThread() {
@@ -139,21 +145,8 @@ void TMDIForm::CreateThread() {
       throw std::runtime_error("no server session");
     HistoryWindowsLeft = 1;
     // A download that still runs (a scroll while one was under way) ends
-    // first; its threads are joined before their entries go.
-    for (auto& e : HistoryEntries)
-      if (e.Ready)
-        e.Ready->Stop();
-    for (auto& e : LithologyEntries)
-      if (e.Ready)
-        e.Ready->Stop();
-    for (auto* list : {&HistoryThreads, &DataTableThreads}) {
-      for (auto& t : *list)
-        t->StopAndWait();
-      list->clear();
-    }
-    HistoryEntries.clear();
-    LithologyEntries.clear();
-    DataTableEntries.clear();
+    // first, and so do the lithology threads that fed the entries that go.
+    StopHistoryThreads();
 
     if (HistoryScreen) {
       DownloadProgress = 0;
@@ -319,6 +312,7 @@ void TMDIForm::CreateThread() {
     host.ShowCommunicationError();
   }
   QApplication::restoreOverrideCursor();
+  emit RunStateChanged();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -364,12 +358,15 @@ void TMDIForm::logValueTimerTimer() {
   screen::ScreenHost& host = screen::Host();
   try {
     // Take what every entry delivered for this window.
-    std::vector<THistoryHandOver*> taken;
+    std::vector<std::shared_ptr<THistoryHandOver>> taken;
+    // A box shown while plotting lets events run; a rebuild or close among
+    // them ends this download and its entries.
+    const uint64_t generation = m_downloadGeneration;
     bool all = true;
     for (auto& e : HistoryEntries) {
       if (!e.Complete && e.Ready->Ready()) {
         THistoryWindow w = e.Ready->Take();
-        taken.push_back(e.Ready.get());
+        taken.push_back(e.Ready);
         AppendRows(e.Rows, std::move(w.Rows), e.ObjectType != 11);
         if (!w.Messages.empty() || e.ObjectType == 16)
           e.Messages = std::move(w.Messages);
@@ -388,7 +385,7 @@ void TMDIForm::logValueTimerTimer() {
         e.Complete = true;
       } else if (!e.Complete && e.Ready->Ready()) {
         THistoryWindow w = e.Ready->Take();
-        taken.push_back(e.Ready.get());
+        taken.push_back(e.Ready);
         AppendIntervals(e.Intervals, std::move(w.Intervals));
         e.Complete = w.Last;
       } else if (!e.Complete && e.Ready->Finished()) {
@@ -404,7 +401,8 @@ void TMDIForm::logValueTimerTimer() {
     if (all) {
       const int64_t endTime = platform::UtcNow();
       QString failures;
-      for (auto& e : HistoryEntries) {
+      for (size_t i = 0; i < HistoryEntries.size() && generation == m_downloadGeneration; ++i) {
+        screen::curveLogstruct& e = HistoryEntries[i];
         if (e.ObjectType == 16) {
           ReadDataFile(e, QString(), endTime);
           continue;
@@ -430,12 +428,16 @@ void TMDIForm::logValueTimerTimer() {
           failures += QStringLiteral("Curve ") + c->CurveTitle +
                       QStringLiteral(" doesn't load beacause of Inernal Server Error\n");
       }
+      if (generation != m_downloadGeneration)
+        return;
       if (!failures.isEmpty())
         host.ShowWarning(failures);
-      for (auto& e : LithologyEntries)
-        ReadDataFileLithology(e);
-      for (auto& e : DataTableEntries)
-        ReadDataFileDataTable(e);
+      for (size_t i = 0; i < LithologyEntries.size() && generation == m_downloadGeneration; ++i)
+        ReadDataFileLithology(LithologyEntries[i]);
+      for (size_t i = 0; i < DataTableEntries.size() && generation == m_downloadGeneration; ++i)
+        ReadDataFileDataTable(DataTableEntries[i]);
+      if (generation != m_downloadGeneration)
+        return;
     }
 
     if (HistoryScreen) {
@@ -458,8 +460,10 @@ void TMDIForm::logValueTimerTimer() {
           GraphAutoScrollTimer->start();
       }
     }
+    if (HistoryWindowsLeft == 0)
+      emit RunStateChanged();
     // The threads go on with their next window (or end).
-    for (THistoryHandOver* h : taken)
+    for (const auto& h : taken)
       h->Release();
   } catch (const std::exception& e) {
     LogFailure("logValueTimerTimer", e, "Exception");

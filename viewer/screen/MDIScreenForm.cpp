@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -27,6 +28,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 TMDIForm* MDIForm = nullptr;
 
@@ -99,9 +101,7 @@ TMDIForm::~TMDIForm() {
   // still stops and joins its threads, without running the event loop.
   if (!m_destroyed) {
     m_destroyed = true;
-    for (QTimer* t : findChildren<QTimer*>())
-      t->stop();
-    StopThreads(false);
+    StopWork(true, false);
   }
   m_threads.clear();
   // Controls first: they do not outlive the records that point at them.
@@ -258,10 +258,20 @@ void TMDIForm::AdoptThread(std::unique_ptr<platform::TThread> thread) {
     m_threads.push_back(std::move(thread));
 }
 
-void TMDIForm::StopThreads(bool processEvents) {
-  Shared->StopFlag = true;
+void TMDIForm::StopWork(bool forGood, bool processEvents) {
+  for (QTimer* t : {RealTimeTimer, logValueTimer, RealTimeLithologyTimer, GraphAutoScrollTimer,
+                    CheckLogThreadTimer, HistoryScroll_Timer})
+    t->stop();
+  if (forGood)
+    Shared->StopFlag = true;
   // A paused thread wakes up and sees the stop.
   Shared->PauseFlag = false;
+  StopThreads(processEvents);
+  HistoryWindowsLeft = 1;
+  m_historyScrolling = false;
+}
+
+void TMDIForm::StopThreads(bool processEvents) {
   StopHistoryThreads();
   for (auto& t : m_threads)
     t->Terminate();
@@ -284,16 +294,29 @@ void TMDIForm::FormDestroy() {
   m_destroyed = true;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  for (QTimer* t : {RealTimeTimer, logValueTimer, RealTimeLithologyTimer, GraphAutoScrollTimer,
-                    CheckLogThreadTimer, HistoryScroll_Timer})
-    t->stop();
-  StopThreads(true);
+  StopWork(true, true);
   if (MDIForm == this)
     MDIForm = nullptr;
   if (screen::Host().OtherScreenWindows(this) == 0)
     screen::Host().StopToolBarTimer();
   QApplication::restoreOverrideCursor();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TMDIForm::changeEvent(QEvent* event) {
+  // The frame shows the window inside a scroll area: its title goes to the
+  // sub-window itself.
+  if (event->type() == QEvent::WindowTitleChange)
+    if (QMdiSubWindow* sub = SubWindow())
+      sub->setWindowTitle(windowTitle());
+  QWidget::changeEvent(event);
+}
+
+QMdiSubWindow* TMDIForm::SubWindow() const {
+  for (QWidget* p = parentWidget(); p; p = p->parentWidget())
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(p))
+      return sub;
+  return nullptr;
 }
 
 void TMDIForm::closeEvent(QCloseEvent* event) {
@@ -393,6 +416,9 @@ void TMDIForm::GetScreenObjects(bool newAlarmList) {
     for (const auto& rec : ScreenObjects)
       if (rec->type == viewer::ObjectType::Label && rec->DisplayControl)
         rec->DisplayControl->raise();
+    // Laid out for this size: a smaller frame scrolls the screen instead of
+    // cutting it off.
+    setMinimumSize(size());
   } catch (const HelperAppManager::ScreenReadError& e) {
     ErrorLog(objectName(), QStringLiteral("GetScreenObjects"), QString::fromUtf8(e.what()),
              QString::fromStdString(e.errorClass()));
@@ -441,6 +467,8 @@ void TMDIForm::DrawScreenObjects(viewer::ScreenObject* p) {
 }
 
 void TMDIForm::ClearBuiltControls() {
+  // The downloads hold records and controls: they end before either goes.
+  StopHistoryThreads();
   // Menus (and their items), timers and the shared state stay.
   for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
     if (!qobject_cast<QMenu*>(w))
@@ -452,6 +480,60 @@ void TMDIForm::ClearBuiltControls() {
   ScreenObjects.clear();
   ScrollGraphs.clear();
 }
+
+// ---- what the main window asks ---------------------------------------------
+
+ScreenRunState TMDIForm::RunState() const {
+  if (HistoryMode)
+    return ScreenRunState::History;
+  if (Shared->PauseFlag)
+    return ScreenRunState::Paused;
+  return PlayingFlag ? ScreenRunState::Running : ScreenRunState::Idle;
+}
+
+void TMDIForm::OpenFromFile(int64_t startTime) {
+  StartTime = startTime;
+  GetScreenObjects(true);
+  emit RunStateChanged();
+}
+
+void TMDIForm::OpenFromRecord(ScreenRecordOpen open) {
+  WellID = open.WellID;
+  WellboreID = open.WellboreID;
+  OpenedFromRecord = true;
+  AlarmList = std::move(open.Alarms);
+  HistoryMode = open.HistoryMode;
+  StartTime = open.StartTime;
+  StartDepth = open.StartDepth;
+  SkipLastDepthLookup = open.SkipLastDepthLookup;
+  GetScreenObjects(false);
+  emit RunStateChanged();
+}
+
+void TMDIForm::Rebuild(std::optional<int64_t> startTime) {
+  // Nothing that reads the records may run while they go: every timer,
+  // download and thread ends first.
+  StopWork(false, true);
+  PlayingFlag = false;
+  // A running screen lays its depth tracks out from the well's latest depth.
+  SkipLastDepthLookup = false;
+  ClearBuiltControls();
+  if (startTime)
+    StartTime = *startTime;
+  setMinimumSize(0, 0);
+  GetScreenObjects(false);
+  emit RunStateChanged();
+}
+
+void TMDIForm::SetIdle() {
+  PauseButton();
+  Shared->PauseFlag = false;
+  emit RunStateChanged();
+}
+
+std::vector<Alarm_struct> TMDIForm::TakeAlarmList() { return std::exchange(AlarmList, {}); }
+
+void TMDIForm::SetSearchStartDepth(int32_t depth) { StartDepth = depth; }
 
 // ---- running ---------------------------------------------------------------
 
@@ -476,6 +558,7 @@ void TMDIForm::PlayButtonRun(const QString& wellID, const QString& wellboreID) {
       Shared->PauseFlag = false;
       PlayingFlag = true;
       RealTimeTimer->start();
+      emit RunStateChanged();
       return;
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -491,12 +574,14 @@ void TMDIForm::PlayButtonRun(const QString& wellID, const QString& wellboreID) {
     LogFailure("PlayButtonRun", e, "Exception");
     screen::Host().ShowCommunicationError();
   }
+  emit RunStateChanged();
 }
 
 void TMDIForm::PauseButton() {
   Shared->PauseFlag = true;
   PlayingFlag = false;
   RealTimeTimer->stop();
+  emit RunStateChanged();
 }
 
 void TMDIForm::SetScreenStartIndex() {

@@ -15,9 +15,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
+class QMdiSubWindow;
 class QActionGroup;
 class QMenu;
 class QScrollArea;
@@ -35,6 +37,25 @@ struct Alarm_struct {
   float min = 0;
   float max = 0;
   bool on = false;
+};
+
+// What a screen window is doing, as the main window's toolbar shows it.
+enum class ScreenRunState {
+  Idle,     // built, not running (never run, or rebuilt)
+  Running,  // following the well live
+  Paused,   // stopped by Pause; Run resumes it
+  History,  // showing searched or scrolled history
+};
+
+// How the main window opens a window from a saved record or a search.
+struct ScreenRecordOpen {
+  QString WellID, WellboreID;
+  std::vector<Alarm_struct> Alarms;
+  bool HistoryMode = false;
+  int64_t StartTime = 0;  // UTC epoch seconds
+  int32_t StartDepth = 0;
+  // A searched window asks the server for the well's latest depth.
+  bool SkipLastDepthLookup = true;
 };
 
 class TMDIForm : public QWidget {
@@ -116,6 +137,31 @@ public:
 
   // The scroll area that the mouse wheel scrolls (the last one clicked).
   QPointer<QScrollArea> ActiveScroll;
+
+  // ---- what the main window asks of the window -----------------------------
+  // The main window reads the window's state and calls these; it writes
+  // none of the members above. RunStateChanged follows every change of the
+  // state, the window's well or its download.
+  ScreenRunState RunState() const;
+  const QString& WellUid() const { return WellID; }
+  const QString& WellboreUid() const { return WellboreID; }
+  // Builds a window opened from a screen file; its time window starts at
+  // startTime.
+  void OpenFromFile(int64_t startTime);
+  // Builds a window opened from a saved record or a search.
+  void OpenFromRecord(ScreenRecordOpen open);
+  // Stops every timer, download and thread of the window, then builds the
+  // screen again from its file: depth windows from the well's latest depth,
+  // the time window from startTime when given. Leaves the window idle.
+  void Rebuild(std::optional<int64_t> startTime);
+  // Neither running nor paused: a saved screen that opens without running.
+  void SetIdle();
+  // The alarm list, handed to the window that replaces this one.
+  std::vector<Alarm_struct> TakeAlarmList();
+  // A history screen's depth search moved its depth windows here.
+  void SetSearchStartDepth(int32_t depth);
+  // The frame's sub-window that shows this window (null outside a frame).
+  QMdiSubWindow* SubWindow() const;
 
   // ---- lifecycle ---------------------------------------------------------
   void FormCreate();
@@ -289,7 +335,8 @@ public:
   void logValueTimerTimer();
   void ReadDataFile(screen::curveLogstruct& entry, const QString& unit, int64_t endTime);
   void ReadDataFileDataTable(screen::DataTableLog_Struct& entry);
-  // Stops the download, lithology and export threads and joins them.
+  // Stops the download, lithology and export threads, joins them and
+  // forgets their entries.
   void StopHistoryThreads();
   void RequestMudLogID();
   void ReadDataFileLithology(screen::LithologyEntry& entry);
@@ -297,7 +344,11 @@ public:
   void CreateLithologyRealtimeRequest(viewer::ScreenObject* object);
   void RealTimeLithologyTimerTimer();
 
+signals:
+  void RunStateChanged();
+
 protected:
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -321,6 +372,11 @@ private:
   QString RequestFragment(const QString& mnemonic) const;
   void LogFailure(const char* method, const std::exception& e, const char* cls);
 
+  // The one stop sequence of the window: timers, downloads, lithology and
+  // real-time threads, each stopped and joined. forGood: the window goes
+  // (the shared stop flag is set); otherwise it is rebuilt or downloads
+  // again.
+  void StopWork(bool forGood, bool processEvents);
   void StopThreads(bool processEvents);
   // Real time: the window's thread on RealTimeRequest (the running one is
   // stopped first), and the one-shot look-up of a channel's latest value.
@@ -353,6 +409,9 @@ private:
   int m_pressedTrackScrollId = -1;  // tag of the graph scroll; -1: none yet
   bool m_historyScrolling = false;
   bool m_destroyed = false;
+  // Counts the ends of downloads: a plotting pass that let events run sees
+  // whether its entries are still the ones it took.
+  uint64_t m_downloadGeneration = 0;
 };
 
 // The most recently created screen window; null once it is destroyed.

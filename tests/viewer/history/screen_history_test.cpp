@@ -121,6 +121,46 @@ protected:
   int realTimeStarts = 0;
 };
 
+TEST_F(ScreenHistoryTest, ARebuildDuringADownloadStopsItBeforeTheRecordsGo) {
+  // A history screen's week comes in several windows, each slowly.
+  Open("DrillingOverview.xml", true);
+  server->SetFault(RequestKind::LogData, {witsml::FaultMode::Delay, 60, -1});
+  window->PlayButtonRun("W-001", "WB-001-1");
+  // Some rows were handed over and the download goes on.
+  QElapsedTimer t;
+  t.start();
+  auto handedOver = [&] {
+    for (const auto& e : window->HistoryEntries)
+      if (!e.Rows.empty())
+        return window->HistoryDownloadRunning();
+    return false;
+  };
+  while (!handedOver() && t.elapsed() < 60000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  ASSERT_TRUE(handedOver());
+  window->Rebuild(window->StartTime);
+  EXPECT_TRUE(window->HistoryEntries.empty());
+  EXPECT_TRUE(window->HistoryThreads.empty());
+  EXPECT_TRUE(window->DataTableThreads.empty());
+  EXPECT_TRUE(window->LithologyThreads.empty());
+  EXPECT_EQ(window->ThreadCount(), 0);
+  EXPECT_FALSE(window->HistoryDownloadRunning());
+  EXPECT_EQ(window->RunState(), ScreenRunState::Idle);
+  // The old download's timers have nothing left to plot.
+  t.restart();
+  while (t.elapsed() < 300)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_EQ(realTimeStarts, 0);
+
+  // Run again: the rebuilt screen downloads and plots its week.
+  server->ClearFaults();
+  window->PlayButtonRun("W-001", "WB-001-1");
+  ASSERT_TRUE(WaitForRealTime());
+  auto* track = Control<TGraphicControl2>("timeGraph");
+  ASSERT_NE(track, nullptr);
+  EXPECT_GT(track->LastPosition(), 0);
+}
+
 TEST_F(ScreenHistoryTest, LiveScreenPlotsItsHistoryThenGoesOnLive) {
   Open("DrillingOverview.xml");
   window->PlayButtonRun("W-001", "WB-001-1");

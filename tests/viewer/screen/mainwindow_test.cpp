@@ -229,14 +229,16 @@ TEST_F(MainWindowScreens, ClosingTheSubWindowRunsTheStopSteps) {
   main->ToolBarTimer()->start();
   QPointer<TMDIForm> gone = second;
   // The user closes the window with its close box.
-  qobject_cast<QMdiSubWindow*>(second->parentWidget())->close();
+  second->SubWindow()->close();
+  QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(gone.isNull());
   EXPECT_TRUE(shared->StopFlag);
   EXPECT_EQ(MDIForm, nullptr);
   EXPECT_TRUE(main->ToolBarTimer()->isActive());
   EXPECT_FALSE(first->StopFlag());
-  qobject_cast<QMdiSubWindow*>(first->parentWidget())->close();
+  first->SubWindow()->close();
+  QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(main->ToolBarTimer()->isActive());
   EXPECT_EQ(Windows(), 0);

@@ -93,7 +93,7 @@ protected:
   }
   int Windows() const { return static_cast<int>(main->ScreenWindows().size()); }
   void Activate(TMDIForm* w) {
-    main->MDIArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+    main->MDIArea()->setActiveSubWindow(w->SubWindow());
   }
   // A screen file of the program folder copied to the temporary folder,
   // with one text replaced.

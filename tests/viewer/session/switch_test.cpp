@@ -85,7 +85,7 @@ TEST_F(SessionTest, TilesShowEveryScreenAndBringTheChosenOneToTheFront) {
                          "TilePicture_0", "TilePicture_1", "TilePicture_Open", "TileRefresh_0",
                          "TileRefresh_1"}));
   // The active window takes the first screen tile.
-  const QSize cell = switchpanel::CellSize(true, b->parentWidget()->size(), QSize());
+  const QSize cell = switchpanel::CellSize(true, b->SubWindow()->size(), QSize());
   EXPECT_EQ(Tile(main.get(), "TileFrame", "1")->geometry(), switchpanel::TileAt(1, cell).frame);
   EXPECT_EQ(Tile(main.get(), "TileFrame", "0")->geometry(), switchpanel::TileAt(2, cell).frame);
   EXPECT_EQ(main->pnlSwitch()->width(), switchpanel::kPanelDesignWidth + 2 * (cell.width() - 3));
