@@ -53,6 +53,20 @@ public:
   void StartToolBarTimer() override { m->ToolBarTimer()->start(); }
   void StopToolBarTimer() override { m->ToolBarTimer()->stop(); }
   void ShowCommunicationError() override { HelperAppManager::ShowCommunicationError(); }
+  void SessionRefused(bool refused) override {
+    // Once per refusal, not once a pass; queued, out of the refresh that
+    // noticed it.
+    if (refused && !m_refusalTold)
+      QTimer::singleShot(0, m, [] {
+        platform::GetPrompter().Message(
+            nullptr, QStringLiteral("Morwick"),
+            QStringLiteral("The data server refused the session. The values on the screens no "
+                           "longer update until you log in again: exit the viewer and start it "
+                           "again."),
+            platform::MsgIcon::Warning, platform::mbOK);
+      });
+    m_refusalTold = refused;
+  }
   Session* session() const override { return &m->session(); }
   void ShowHistoryProgress(float percent, const QString& status) override {
     // The bottom panel's own bar and percentage, the ones the switch strip
@@ -123,6 +137,7 @@ public:
 private:
   TMainForm* m;
   QHash<TMDIForm*, TFrmLoading*> m_loading;
+  bool m_refusalTold = false;
 };
 
 bool NotBlank(const QString& s) { return !s.trimmed().isEmpty(); }
@@ -412,7 +427,7 @@ void TMainForm::btnRunClick() {
     } else {
       ScreenConfig_struct r;
       r.ScreenFilePath = active->ScreenFilePath;
-      r.Caption = active->windowTitle();
+      r.Caption = active->ScreenCaption();
       r.WellID = m_SelectedWellID;
       r.WellboreID = m_SelectedWellboreID;
       r.ScreenId = active->ScreenId;
@@ -441,7 +456,7 @@ void TMainForm::btnRefreshCurrentScreenClick() {
   TBusyCursor busy;
   ScreenConfig_struct r;
   r.ScreenFilePath = active->ScreenFilePath;
-  r.Caption = active->windowTitle();
+  r.Caption = active->ScreenCaption();
   r.WellID = active->WellID;
   r.WellboreID = active->WellboreID;
   r.ScreenId = active->ScreenId;

@@ -39,7 +39,7 @@ std::vector<Alarm_struct> WindowAlarms(const std::vector<sessionfile::Alarm_stru
 ScreenConfig_struct RecordOf(const TMDIForm& w) {
   ScreenConfig_struct r;
   r.ScreenFilePath = w.ScreenFilePath;
-  r.Caption = w.windowTitle();
+  r.Caption = w.ScreenCaption();
   r.WellID = w.WellID;
   r.WellboreID = w.WellboreID;
   r.ScreenId = w.ScreenId;

@@ -390,6 +390,7 @@ void TMDIForm::GetScreenObjects(bool newAlarmList) {
       return;
     viewer::ScreenObject* r = ScreenObjects.front().get();
     r->DisplayControl = this;
+    m_caption = r->Name;
     setWindowTitle(r->Name);
     ScaleX = static_cast<float>(viewer::ScreenScale(width(), r->width));
     ScaleY = static_cast<float>(viewer::ScreenScale(height(), r->height));

@@ -162,6 +162,11 @@ public:
   void SetSearchStartDepth(int32_t depth);
   // The frame's sub-window that shows this window (null outside a frame).
   QMdiSubWindow* SubWindow() const;
+  // The screen's own caption, without the note of a stale screen.
+  const QString& ScreenCaption() const { return m_caption; }
+  // No good real-time reply for three refresh periods: the caption and the
+  // top panel's time say since when. Empty while the data come.
+  QString StaleNote() const;
 
   // ---- lifecycle ---------------------------------------------------------
   void FormCreate();
@@ -409,6 +414,14 @@ private:
   int m_pressedTrackScrollId = -1;  // tag of the graph scroll; -1: none yet
   bool m_historyScrolling = false;
   bool m_destroyed = false;
+  QString m_caption;
+  bool m_stale = false;
+  // The refresh checks whether the data come and the session is accepted.
+  void CheckLiveData();
+  bool RealThreadRunning() const { return RealTimeThread != nullptr && !Shared->PauseFlag; }
+  // Objects whose value text did not convert, logged once until it does.
+  std::vector<int32_t> m_unconverted;
+  void NoteConversion(const viewer::ScreenObject& o, const QString& value, bool converted);
   // Counts the ends of downloads: a plotting pass that let events run sees
   // whether its entries are still the ones it took.
   uint64_t m_downloadGeneration = 0;

@@ -13,6 +13,8 @@
 #include "localdb/LocalTables.h"
 #include "platform/Color.h"
 #include "platform/NumText.h"
+#include "platform/TimeUtil.h"
+#include "viewer/threads/Session.h"
 #include "viewer/screen/ScreenHost.h"
 
 #include <QCoreApplication>
@@ -27,16 +29,7 @@
 using screen::real_data_struct;
 using viewer::ScreenObject;
 
-namespace screen {
-// A value text that the number format cannot read.
-class EConvertError : public std::runtime_error {
-public:
-  using std::runtime_error::runtime_error;
-};
-} // namespace screen
-
 namespace {
-using screen::EConvertError;
 
 constexpr const char* kColorProperty = "screenColor";
 constexpr int kMaxPrecision = 15;
@@ -83,14 +76,19 @@ const real_data_struct* LastRecord(const std::vector<real_data_struct>& values,
 }
 
 // The text of a value by the object's ShowAs; nothing for an unknown one.
-std::optional<QString> ValueText(const ScreenObject& o, const real_data_struct& r) {
+// A value that the number format cannot read is shown as it came
+// (converted false).
+std::optional<QString> ValueText(const ScreenObject& o, const real_data_struct& r, bool& converted) {
+  converted = true;
   switch (o.ShowAs) {
     case 0: {
       if (!o.ApplyPrecision)
         return r.value;
       const std::optional<double> v = platform::ParseDouble(r.value);
-      if (!v)
-        throw EConvertError("'" + r.value.toStdString() + "' is not a valid floating point value");
+      if (!v) {
+        converted = false;
+        return r.value;
+      }
       // The screen file's precision, kept to what a double holds.
       return platform::QFormatFixed(*v, std::clamp(o.Precision, 0, kMaxPrecision));
     }
@@ -153,22 +151,62 @@ void StartAlarmSound() {
 void TMDIForm::RealTimeTimerTimer() {
   Shared->RealTimeGate = false;
   AlarmActive = false;
-  try {
-    TickValues = Shared->RealTimeValues.Snapshot();
-    TickMessages = Shared->RealTimeMessages.Snapshot();
-    using namespace viewer::ObjectType;
-    for (size_t i = 1; i < ScreenObjects.size(); ++i) {
-      ScreenObject* r = ScreenObjects[i].get();
-      if (r->type == Frame || r->type == LithologyHeader || r->type == Picture ||
-          r->type == PerformanceGraph)
-        continue;
+  TickValues = Shared->RealTimeValues.Snapshot();
+  TickMessages = Shared->RealTimeMessages.Snapshot();
+  using namespace viewer::ObjectType;
+  for (size_t i = 1; i < ScreenObjects.size(); ++i) {
+    ScreenObject* r = ScreenObjects[i].get();
+    if (r->type == Frame || r->type == LithologyHeader || r->type == Picture ||
+        r->type == PerformanceGraph)
+      continue;
+    // One control that fails leaves the others updating.
+    try {
       RefreshObject(WellID, WellboreID, r);
+    } catch (const std::exception& e) {
+      ErrorLog(objectName(), QStringLiteral("RealTimeTimerTimer"), QString::fromUtf8(e.what()),
+               QString::fromStdString(ExceptionClassName(e)));
     }
-  } catch (const std::exception& e) {
-    ErrorLog(objectName(), QStringLiteral("RealTimeTimerTimer"), QString::fromUtf8(e.what()),
-             QString::fromStdString(ExceptionClassName(e)));
   }
   Shared->RealTimeGate = true;
+  CheckLiveData();
+}
+
+void TMDIForm::NoteConversion(const ScreenObject& o, const QString& value, bool converted) {
+  const auto it = std::find(m_unconverted.begin(), m_unconverted.end(), o.id);
+  if (converted) {
+    if (it != m_unconverted.end())
+      m_unconverted.erase(it);
+    return;
+  }
+  if (it != m_unconverted.end())
+    return;
+  m_unconverted.push_back(o.id);
+  ErrorLog(objectName(), QStringLiteral("RealTimeTimerTimer"),
+           QLatin1Char('\'') + value + QStringLiteral("' is not a valid floating point value"),
+           QStringLiteral("EConvertError"));
+}
+
+QString TMDIForm::StaleNote() const {
+  if (!m_stale)
+    return {};
+  return QStringLiteral(" - no data since ") +
+         QString::fromStdString(GetDateFromEpic(Shared->LastGoodReply.load() + TimeZoneOffset));
+}
+
+void TMDIForm::CheckLiveData() {
+  screen::ScreenHost& host = screen::Host();
+  if (Session* s = host.session())
+    host.SessionRefused(s->TokenExpired());
+  const int64_t last = Shared->LastGoodReply.load();
+  const bool stale =
+      RealThreadRunning() && last > 0 &&
+      platform::UtcNow() - last >= 3 * static_cast<int64_t>(std::max(1, host.RefreshControlsSec()));
+  if (stale == m_stale)
+    return;
+  m_stale = stale;
+  setWindowTitle(m_caption + StaleNote());
+  if (!stale)
+    UpdateMainInterfaceToolbar();
 }
 
 void TMDIForm::RefreshObject(const QString&, const QString&, ScreenObject* o) {
@@ -222,8 +260,10 @@ void TMDIForm::RefreshObject(const QString&, const QString&, ScreenObject* o) {
       auto* prefix = control->findChild<QLabel*>(QStringLiteral("prefix") + tag);
       auto* title = control->findChild<QLabel*>(QStringLiteral("title") + tag);
       auto* unit = control->findChild<QLabel*>(QStringLiteral("unit") + tag);
-      if (const std::optional<QString> text = ValueText(*o, *r); text && prefix)
+      bool converted = true;
+      if (const std::optional<QString> text = ValueText(*o, *r, converted); text && prefix)
         prefix->setText(*text);
+      NoteConversion(*o, r->value, converted);
       if (o->ShowAs != 0)
         break;
       blinkOrNormal(
@@ -247,10 +287,12 @@ void TMDIForm::RefreshObject(const QString&, const QString&, ScreenObject* o) {
       auto* edit = qobject_cast<QLineEdit*>(control);
       if (!edit)
         break;
-      if (const std::optional<QString> text = ValueText(*o, *r)) {
+      bool converted = true;
+      if (const std::optional<QString> text = ValueText(*o, *r, converted)) {
         edit->setText(*text);
         edit->setCursorPosition(0);
       }
+      NoteConversion(*o, r->value, converted);
       if (o->ShowAs == 0)
         blinkOrNormal(
             platform::LeadingDouble(r->value), [&] { return HasColor(edit, o->color); },
@@ -267,8 +309,10 @@ void TMDIForm::RefreshObject(const QString&, const QString&, ScreenObject* o) {
       }
       if (o->lbltype != 1)
         break;
-      if (const std::optional<QString> text = ValueText(*o, *r))
+      bool converted = true;
+      if (const std::optional<QString> text = ValueText(*o, *r, converted))
         label->setText(*text);
+      NoteConversion(*o, r->value, converted);
       // In its alarm colour the label is opaque; in its own, transparent.
       if (o->ShowAs == 0)
         blinkOrNormal(
@@ -303,10 +347,14 @@ void TMDIForm::RefreshObject(const QString&, const QString&, ScreenObject* o) {
 
 void TMDIForm::UpdateMainInterfaceToolbar() {
   try {
-    const std::vector<real_data_struct> values = Shared->RealTimeValues.Snapshot();
-    if (values.empty())
-      return;
     screen::ScreenHost& host = screen::Host();
+    const std::vector<real_data_struct> values = Shared->RealTimeValues.Snapshot();
+    if (values.empty()) {
+      // Nothing came at all: the time says since when.
+      if (QLabel* l = host.TopPanelLabel(QStringLiteral("txtTime")); l && m_stale)
+        l->setText(StaleNote().mid(3));
+      return;
+    }
     auto depthText = [](const real_data_struct& r) {
       return platform::QFormatFixed(platform::LeadingDouble(r.value), 2) + QLatin1Char(' ') + r.uom;
     };
@@ -327,7 +375,7 @@ void TMDIForm::UpdateMainInterfaceToolbar() {
         set("txtDepth", depthText(*r));
         LastMeasuredDepth = platform::ClampToFloat(platform::LeadingDouble(r->value));
         const int64_t t = GetEpicDateFromWitsmlDate(r->dTim.toStdString()) + TimeZoneOffset;
-        set("txtTime", QString::fromStdString(GetDateFromEpic(t)));
+        set("txtTime", QString::fromStdString(GetDateFromEpic(t)) + StaleNote());
       } else if (sv == QLatin1String("DEPHEVERT")) {
         set("txtTVDDepth", depthText(*r));
       } else if (sv == QLatin1String("DEPBTMEAS")) {

@@ -5,6 +5,7 @@
 #include "localdb/LocalTables.h"
 #include "platform/NumText.h"
 #include "platform/Thread.h"
+#include "platform/TimeUtil.h"
 #include "viewer/screen/ScreenHost.h"
 #include "viewer/threads/RealTimeThread.h"
 
@@ -46,6 +47,9 @@ void TMDIForm::StartRealTimeThread() {
       Shared, &Shared->RealTimeValues);
   feed.Messages = std::shared_ptr<screen::LockedList<screen::real_Message_struct>>(
       Shared, &Shared->RealTimeMessages);
+  // No data yet: the screen counts as stale from the start of real time on.
+  Shared->LastGoodReply = platform::UtcNow();
+  feed.LastGoodReply = std::shared_ptr<std::atomic<int64_t>>(Shared, &Shared->LastGoodReply);
   auto thread = StartJob(std::make_unique<TRealTimeThreadScreen>(
       *session, WellID, WellboreID, RealTimeUID, RealTimeRequest, false, std::move(feed)));
   RealTimeThread = thread.get();

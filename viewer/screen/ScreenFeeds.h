@@ -19,6 +19,10 @@ struct ScreenShared {
   // window's refresh reads the value lists.
   std::atomic<bool> RealTimeGate{false};
 
+  // When the real-time thread last had a value reply the server stood by
+  // (UTC epoch seconds); set to the start of real time when it starts.
+  std::atomic<int64_t> LastGoodReply{0};
+
   LockedList<real_data_struct> RealTimeValues;
   LockedList<real_Message_struct> RealTimeMessages;
 };

@@ -35,6 +35,9 @@ public:
   virtual int OtherScreenWindows(const TMDIForm* w) const;
   // The one failure box of a failed exchange with the server.
   virtual void ShowCommunicationError() {}
+  // Whether the server refuses the session's token now; the first time it
+  // does, the user is told once.
+  virtual void SessionRefused(bool /*refused*/) {}
 
   // The logged-in session the window's data threads post with; null when
   // there is none (the window then starts no data thread).

@@ -3,6 +3,7 @@
 #include "common/ErrorLog.h"
 #include "common/XmlRead.h"
 #include "platform/Paths.h"
+#include "platform/TimeUtil.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,8 +123,19 @@ void TRealTimeThreadScreen::GetDataFromRealTime(int mode) {
   }
   m_refused = false;
   // Only a reply the server stands by is read: an error page is no data.
-  if (reply.status != 200 || !reply.hasBody)
+  if (reply.status != 200 || !reply.hasBody) {
+    if (reply.status != m_lastBadStatus) {
+      m_lastBadStatus = reply.status;
+      ErrorLog(kUnit, "GetDataFromRealTime",
+               "the server answered the " + std::string(mode == 1 ? "value" : "message") +
+                   " request with status " + std::to_string(reply.status),
+               "EServerReply");
+    }
     return;
+  }
+  m_lastBadStatus = 200;
+  if (mode == 1 && m_feed.LastGoodReply)
+    *m_feed.LastGoodReply = platform::UtcNow();
   ParseRealTimeReply(reply, mode);
 }
 

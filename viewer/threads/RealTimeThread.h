@@ -30,6 +30,8 @@ struct TRealTimeFeed {
   // Set with the job's own flag once a pass has completed without a parse
   // failure (optional).
   std::shared_ptr<std::atomic<bool>> PassDone;
+  // Set to now at every value reply with status 200 (optional).
+  std::shared_ptr<std::atomic<int64_t>> LastGoodReply;
 };
 
 class TRealTimeThreadScreen : public TViewerJob {
@@ -93,6 +95,9 @@ private:
   // The last exchange was refused with 401: the next refusal is the same
   // one and is not noted again.
   bool m_refused = false;
+  // The status of the last reply that was not 200 (200: none since the
+  // last good one): each change is logged once.
+  int m_lastBadStatus = 200;
   std::atomic<bool> m_passDone{false};
   std::atomic<bool> m_parseFailed{false};
 };

@@ -7,6 +7,7 @@
 #include "viewer/AlarmPlayer.h"
 #include "viewer/AppTerminate.h"
 #include "viewer/MainForm.h"
+#include "viewer/SessionState.h"
 
 #include <QComboBox>
 #include <QTimer>
@@ -140,6 +141,49 @@ TEST_F(MainWindowRealTime, AlarmSoundGoesThroughThePlayer) {
   main->btnMuteAlarm()->click();
   w->RealTimeTimerTimer();
   EXPECT_EQ(counts->plays, 2);
+}
+
+int RefusalBoxes(const platform::ScriptedPrompter& p) {
+  int n = 0;
+  for (const auto& r : p.Records())
+    n += r.text.contains("refused the session");
+  return n;
+}
+
+TEST_F(MainWindowRealTime, ARefusedSessionIsToldOnceAndTheScreenShowsItsDataAreOld) {
+  main->RefreshControlsSec() = 1;
+  TMDIForm* w = OpenAndRun("window_builders.xml");
+  ASSERT_TRUE(w);
+  const QString caption = w->ScreenCaption();
+  ASSERT_TRUE(WaitFor([&] { return w->Shared->RealTimeValues.Size() > 0; }));
+  EXPECT_EQ(w->windowTitle(), caption);
+  // The server forgets the session, as after its restart.
+  server->ExpireTokens();
+  ASSERT_TRUE(WaitFor([&] { return RefusalBoxes(prompter) == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return w->windowTitle().startsWith(caption + " - no data since "); }));
+  // Told once, however many passes are refused.
+  WaitFor([] { return false; }, 3000);
+  EXPECT_EQ(RefusalBoxes(prompter), 1);
+  main->ToolBarTimerTimer();
+  EXPECT_TRUE(main->txtTime()->text().contains("no data since")) << main->txtTime()->text().toStdString();
+  // The saved caption is the screen's own.
+  EXPECT_EQ(sessionstate::RecordOf(*w).Caption, caption);
+}
+
+TEST_F(MainWindowRealTime, AStalledServerShowsAsStaleUntilItAnswersAgain) {
+  main->RefreshControlsSec() = 1;
+  TMDIForm* w = OpenAndRun("window_builders.xml");
+  ASSERT_TRUE(w);
+  const QString caption = w->ScreenCaption();
+  ASSERT_TRUE(WaitFor([&] { return w->Shared->RealTimeValues.Size() > 0; }));
+  server->SetFault(witsml::RequestKind::RealtimeValues, {witsml::FaultMode::Delay, 6000, -1});
+  ASSERT_TRUE(WaitFor([&] { return w->windowTitle().contains(" - no data since "); }, 15000));
+  EXPECT_EQ(RefusalBoxes(prompter), 0);
+  server->ClearFaults();
+  ASSERT_TRUE(WaitFor([&] { return w->windowTitle() == caption; }, 20000));
+  EXPECT_FALSE(main->txtTime()->text().contains("no data since"));
+  // One log entry per change of the server's answer, not one a pass.
+  EXPECT_LE(ErrorLogBlocks(), 2) << ErrorLogText().toStdString();
 }
 
 } // namespace

@@ -94,25 +94,34 @@ TEST_F(RefreshTest, ValueTextsByShowAsAndPrecision) {
   EXPECT_EQ(ErrorLogBlocks(), 0) << ErrorLogText().toStdString();
 }
 
-TEST_F(RefreshTest, TextThatIsNoNumberEndsTheTick) {
+TEST_F(RefreshTest, TextThatIsNoNumberIsShownAsItCameAndTheRestGoesOn) {
   ScreenObject* box = Named(w, "vbShow0");
   box->ApplyPrecision = true;
   box->Precision = 1;
   auto* edit = qobject_cast<QLineEdit*>(Named(w, "txtStd")->DisplayControl);
   ASSERT_TRUE(edit);
-  const QString before = edit->text();
   // The value box comes before the text box in the screen.
-  Publish({Value("WOBA", "n/a"), Value("ROPA", "12.5")});
+  Publish({Value("WOBA", "abc"), Value("ROPA", "12.5")});
   w->RealTimeTimerTimer();
   EXPECT_TRUE(w->Shared->RealTimeGate);
-  EXPECT_EQ(edit->text(), before);
+  EXPECT_EQ(BoxLabel("prefix")->text(), "abc");
+  EXPECT_EQ(edit->text(), "12.5");
   EXPECT_EQ(ErrorLogBlocks(), 1);
   EXPECT_TRUE(ErrorLogText().contains("RealTimeTimerTimer"));
   EXPECT_TRUE(ErrorLogText().contains("EConvertError"));
-  box->ApplyPrecision = false;
+  // Logged once, not once a tick; the next controls keep updating.
+  Publish({Value("WOBA", "abc"), Value("ROPA", "13.5")});
   w->RealTimeTimerTimer();
-  EXPECT_EQ(edit->text(), "12.5");
-  EXPECT_EQ(BoxLabel("prefix")->text(), "n/a");
+  w->RealTimeTimerTimer();
+  EXPECT_EQ(edit->text(), "13.5");
+  EXPECT_EQ(ErrorLogBlocks(), 1);
+  // A number again, then no number again: that is a new failure.
+  Publish({Value("WOBA", "7.26"), Value("ROPA", "13.5")});
+  w->RealTimeTimerTimer();
+  EXPECT_EQ(BoxLabel("prefix")->text(), "7.3");
+  Publish({Value("WOBA", "abc"), Value("ROPA", "13.5")});
+  w->RealTimeTimerTimer();
+  EXPECT_EQ(ErrorLogBlocks(), 2);
 }
 
 TEST_F(RefreshTest, AlarmBlinksWhileOutsideItsLimits) {

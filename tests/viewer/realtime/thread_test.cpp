@@ -38,7 +38,7 @@ protected:
         std::make_shared<screen::LockedList<real_data_struct>>();
     std::shared_ptr<screen::LockedList<screen::real_Message_struct>> messages =
         std::make_shared<screen::LockedList<screen::real_Message_struct>>();
-    TRealTimeFeed Cells() const { return {pause, stop, gate, values, messages, nullptr}; }
+    TRealTimeFeed Cells() const { return {pause, stop, gate, values, messages, nullptr, nullptr}; }
   };
   // The channel fragments of these mnemonics, as the window builds them.
   QString Fragments(const QStringList& mnemonics) const {
