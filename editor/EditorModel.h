@@ -28,6 +28,8 @@ inline constexpr int kPathWidth = 1000;
 inline constexpr int kValueTextWidth = screenformat::Width::ValueText;
 inline constexpr int kUnitTextWidth = 11;
 inline constexpr int kStandardValueWidth = screenformat::Width::StandardValue;
+// A curve's depth index holds two bytes more than a standard value.
+inline constexpr int kDepthStandardValueWidth = 253;
 inline constexpr int kCurveTitleWidth = screenformat::Width::CurveTitle;
 inline constexpr int kCurveUnitWidth = screenformat::Width::CurveUnit;
 
