@@ -126,6 +126,9 @@ struct ScreenObject {
   uint8_t KeepPosition = 0;
   int32_t id = 0;
   std::string Name;
+  // The name a graph or lithology column carries in its file when that is
+  // not the editor's own name of its control; written back in its place.
+  std::string GivenName;
   bool HistoryScreen = false;
   int32_t type = 0;
   int32_t top = 0;

@@ -281,8 +281,8 @@ std::string DataTable_AsXml(const ScreenObject& r, const StandardValueMap& v) {
 } // namespace
 
 std::string Geometry_AsXml(const ScreenObject& r) {
-  return ElT("Name", r.Name) + ElI("width", r.width) + ElI("height", r.height) + ElI("top", r.top) +
-         ElI("left", r.left);
+  return ElT("Name", r.GivenName.empty() ? r.Name : r.GivenName) + ElI("width", r.width) +
+         ElI("height", r.height) + ElI("top", r.top) + ElI("left", r.left);
 }
 
 std::string Font_AsXml(const ObjectFont* font) {

@@ -309,6 +309,33 @@ void UpdateDataTableControl(ScreenObject& rec) {
   grid->update();
 }
 
+void FollowPartners(ScreenObject& rec) {
+  QWidget* c = rec.DesignerControl;
+  QWidget* partner = rec.HeaderControl;
+  if (!c || !partner)
+    return;
+  switch (rec.type) {
+    case editor::otTimeGraph:
+    case editor::otDepthGraph:
+    case editor::otLithology:
+      partner->setGeometry(c->x(), partner->y(), c->width(), partner->height());
+      break;
+    case editor::otGraphScroll: {
+      const long long h = static_cast<long long>(c->y()) - rec.HeaderTop - 2;
+      partner->setGeometry(c->x(), rec.HeaderTop, c->width(),
+                           static_cast<int>(std::clamp<long long>(h, 0, 1 << 24)));
+      // The curve headers and icons carry the graph scroll's number.
+      for (QObject* o : partner->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && Tag(w) == Tag(c))
+          w->resize(w->width(), partner->height());
+      LayoutAligned(partner);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
 void UpdateGraphScrollControl(ScreenObject& rec) {
   auto* box = Main<TScrollBox>(rec);
   if (box)
@@ -317,10 +344,7 @@ void UpdateGraphScrollControl(ScreenObject& rec) {
   if (!header)
     return;
   SetControlColor(header, rec.color);
-  const long long h = static_cast<long long>(rec.top) - rec.HeaderTop - 2;
-  header->setGeometry(rec.left, rec.HeaderTop, header->width(),
-                      static_cast<int>(std::clamp<long long>(h, 0, 1 << 24)));
-  LayoutAligned(header);
+  FollowPartners(rec);
 }
 
 void UpdateTimeGraphControl(ScreenObject& rec) {
@@ -332,6 +356,7 @@ void UpdateTimeGraphControl(ScreenObject& rec) {
     TrackCommon(track, rec);
   }
   UpdateCurveHeader(rec);
+  FollowPartners(rec);
 }
 
 void UpdateDepthGraphControl(ScreenObject& rec) {
@@ -341,6 +366,7 @@ void UpdateDepthGraphControl(ScreenObject& rec) {
     TrackCommon(track, rec);
   }
   UpdateCurveHeader(rec);
+  FollowPartners(rec);
 }
 
 void UpdateLithologyControl(ScreenObject& rec) {
@@ -359,6 +385,7 @@ void UpdateLithologyControl(ScreenObject& rec) {
     icon->SetPicture(IconPicture(rec.lithologyType == 'I' ? QStringLiteral("Interpreted.png")
                                                           : QStringLiteral("Cuttings.png")));
   }
+  FollowPartners(rec);
 }
 
 bool UpdateControlsOf(ScreenObject& rec, bool& pictureChanged) {
