@@ -309,20 +309,22 @@ void UpdateDataTableControl(ScreenObject& rec) {
   grid->update();
 }
 
-void FollowPartners(ScreenObject& rec) {
+void FollowPartners(ScreenObject& rec, bool fromRecord) {
   QWidget* c = rec.DesignerControl;
   QWidget* partner = rec.HeaderControl;
   if (!c || !partner)
     return;
+  const int left = fromRecord ? rec.left : c->x();
+  const int width = std::max(0, fromRecord ? rec.width : c->width());
   switch (rec.type) {
     case editor::otTimeGraph:
     case editor::otDepthGraph:
     case editor::otLithology:
-      partner->setGeometry(c->x(), partner->y(), c->width(), partner->height());
+      partner->setGeometry(left, partner->y(), width, partner->height());
       break;
     case editor::otGraphScroll: {
-      const long long h = static_cast<long long>(c->y()) - rec.HeaderTop - 2;
-      partner->setGeometry(c->x(), rec.HeaderTop, c->width(),
+      const long long h = static_cast<long long>(fromRecord ? rec.top : c->y()) - rec.HeaderTop - 2;
+      partner->setGeometry(left, rec.HeaderTop, width,
                            static_cast<int>(std::clamp<long long>(h, 0, 1 << 24)));
       // The curve headers and icons carry the graph scroll's number.
       for (QObject* o : partner->children())
@@ -344,7 +346,7 @@ void UpdateGraphScrollControl(ScreenObject& rec) {
   if (!header)
     return;
   SetControlColor(header, rec.color);
-  FollowPartners(rec);
+  FollowPartners(rec, true);
 }
 
 void UpdateTimeGraphControl(ScreenObject& rec) {
@@ -356,7 +358,7 @@ void UpdateTimeGraphControl(ScreenObject& rec) {
     TrackCommon(track, rec);
   }
   UpdateCurveHeader(rec);
-  FollowPartners(rec);
+  FollowPartners(rec, true);
 }
 
 void UpdateDepthGraphControl(ScreenObject& rec) {
@@ -366,7 +368,7 @@ void UpdateDepthGraphControl(ScreenObject& rec) {
     TrackCommon(track, rec);
   }
   UpdateCurveHeader(rec);
-  FollowPartners(rec);
+  FollowPartners(rec, true);
 }
 
 void UpdateLithologyControl(ScreenObject& rec) {
@@ -385,7 +387,7 @@ void UpdateLithologyControl(ScreenObject& rec) {
     icon->SetPicture(IconPicture(rec.lithologyType == 'I' ? QStringLiteral("Interpreted.png")
                                                           : QStringLiteral("Cuttings.png")));
   }
-  FollowPartners(rec);
+  FollowPartners(rec, true);
 }
 
 bool UpdateControlsOf(ScreenObject& rec, bool& pictureChanged) {
