@@ -168,6 +168,12 @@ TEST_F(MovingTest, ASelectionMovesTogether) {
   EXPECT_EQ(351, Find("Label2")->left);
   EXPECT_EQ(231, Find("Label2")->top);
   EXPECT_EQ(8u, s.SelectionMarkers.size());
+  // Toward the edge: the whole selection stops where its last member's
+  // corner would leave the surface, keeping the members' distance.
+  Drag(a, {1, 1}, {1151, 131});
+  EXPECT_EQ(QPoint(1191, 231), b->pos());
+  EXPECT_EQ(QPoint(991, 131), a->pos());
+  EXPECT_EQ(1191, Find("Label2")->left);
 }
 
 TEST_F(MovingTest, GripsSizeAndTheFileKeepsWhatIsShown) {
