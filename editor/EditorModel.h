@@ -28,6 +28,8 @@ inline constexpr int kPathWidth = 1000;
 inline constexpr int kValueTextWidth = screenformat::Width::ValueText;
 inline constexpr int kUnitTextWidth = 11;
 inline constexpr int kStandardValueWidth = screenformat::Width::StandardValue;
+// A curve's depth index holds two bytes more than a standard value.
+inline constexpr int kDepthStandardValueWidth = 253;
 inline constexpr int kCurveTitleWidth = screenformat::Width::CurveTitle;
 inline constexpr int kCurveUnitWidth = screenformat::Width::CurveUnit;
 
@@ -124,6 +126,9 @@ struct ScreenObject {
   uint8_t KeepPosition = 0;
   int32_t id = 0;
   std::string Name;
+  // The name a graph or lithology column carries in its file when that is
+  // not the editor's own name of its control; written back in its place.
+  std::string GivenName;
   bool HistoryScreen = false;
   int32_t type = 0;
   int32_t top = 0;

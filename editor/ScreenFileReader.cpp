@@ -350,7 +350,7 @@ private:
     if (Is(p, "Headerfont") && FontBlock(r.Headerfont, n, v, {"size", "bold"})) return;
     if (Is(p, "curve") && c) {
       if (Is(n, "standardvalue")) { c->standardvalue = UserValue(v, kStandardValueWidth); return; }
-      if (Is(n, "Depthstandardvalue")) { c->Depthstandardvalue = UserValue(v, kStandardValueWidth); return; }
+      if (Is(n, "Depthstandardvalue")) { c->Depthstandardvalue = UserValue(v, kDepthStandardValueWidth); return; }
       if (Is(n, "min")) { c->min = ReadFloat(v); return; }
       if (Is(n, "max")) { c->max = ReadFloat(v); return; }
       if (Is(n, "CurveTitle")) { c->CurveTitle = CutToWidth(v, kCurveTitleWidth); return; }

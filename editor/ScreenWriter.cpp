@@ -281,8 +281,8 @@ std::string DataTable_AsXml(const ScreenObject& r, const StandardValueMap& v) {
 } // namespace
 
 std::string Geometry_AsXml(const ScreenObject& r) {
-  return ElT("Name", r.Name) + ElI("width", r.width) + ElI("height", r.height) + ElI("top", r.top) +
-         ElI("left", r.left);
+  return ElT("Name", r.GivenName.empty() ? r.Name : r.GivenName) + ElI("width", r.width) +
+         ElI("height", r.height) + ElI("top", r.top) + ElI("left", r.left);
 }
 
 std::string Font_AsXml(const ObjectFont* font) {
@@ -399,6 +399,17 @@ ScreenXmlResult ScreenXML(const ScreenObject& screen, const StandardValueMap& v)
   return result;
 }
 
+static std::string WithCrLf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (const char ch : text) {
+    if (ch == '\n' && (out.empty() || out.back() != '\r'))
+      out += '\r';
+    out += ch;
+  }
+  return out;
+}
+
 bool SaveScreenFile(const EditorModel& model, const QString& path) {
   const ScreenObject* screen = model.Screen();
   std::string problem;
@@ -410,9 +421,11 @@ bool SaveScreenFile(const EditorModel& model, const QString& path) {
       for (const auto& m : xml.failures)
         problem += m + "\n";
     } else {
+      // Screen files are text files with CR LF line ends.
+      const std::string bytes = WithCrLf(xml.text);
       QSaveFile file(path);
-      const auto size = static_cast<qint64>(xml.text.size());
-      if (!file.open(QIODevice::WriteOnly) || file.write(xml.text.data(), size) != size ||
+      const auto size = static_cast<qint64>(bytes.size());
+      if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), size) != size ||
           !file.commit()) {
         const std::string why = file.errorString().toStdString();
         file.cancelWriting();

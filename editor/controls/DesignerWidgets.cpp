@@ -2,10 +2,15 @@
 
 #include "platform/Canvas.h"
 
+#include <QChildEvent>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPalette>
+#include <QResizeEvent>
 #include <QVariant>
+#include <QWheelEvent>
+#include <algorithm>
 
 namespace designer {
 
@@ -178,7 +183,99 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}
 TScrollBox::TScrollBox(QWidget* parent) : QFrame(parent) {
   setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   setAutoFillBackground(true);
+  m_bar = new QScrollBar(Qt::Vertical, this);
+  m_bar->setObjectName(QStringLiteral("VertScrollBar"));
+  m_bar->setSingleStep(20);
+  m_bar->hide();
+  connect(m_bar, &QScrollBar::valueChanged, this, [this](int v) { ScrollTo(v); });
 }
+
+namespace {
+// Grips stand beside a selected part; they are no contents of the box.
+bool IsGrip(const QWidget* w) { return designer::Tag(w) >= 2001 && designer::Tag(w) <= 2008; }
+} // namespace
+
+void TScrollBox::UpdateRange() {
+  if (m_scrolling || !m_bar)
+    return;
+  int bottom = 0;
+  for (QObject* o : children())
+    if (auto* w = qobject_cast<QWidget*>(o); w && w != m_bar && !w->isHidden() && !IsGrip(w))
+      bottom = std::max(bottom, w->y() + m_scrolled + w->height());
+  const QRect view = contentsRect();
+  const int range = std::max(0, bottom - view.height());
+  const int width = m_bar->sizeHint().width();
+  m_bar->setGeometry(view.right() - width + 1, view.top(), width, view.height());
+  m_bar->setPageStep(std::max(1, view.height()));
+  m_bar->setRange(0, range);  // a shorter range scrolls back through valueChanged
+  m_bar->setVisible(range > 0);
+  m_bar->raise();
+}
+
+void TScrollBox::ScrollTo(int value) {
+  const int delta = value - m_scrolled;
+  if (delta == 0)
+    return;
+  m_scrolling = true;
+  m_scrolled = value;
+  for (QObject* o : children())
+    if (auto* w = qobject_cast<QWidget*>(o); w && w != m_bar)
+      w->move(w->x(), w->y() - delta);
+  m_scrolling = false;
+}
+
+void TScrollBox::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  UpdateRange();
+}
+
+void TScrollBox::wheelEvent(QWheelEvent* event) {
+  if (m_bar->isVisible())
+    QCoreApplication::sendEvent(m_bar, event);
+  else
+    QFrame::wheelEvent(event);
+}
+
+void TScrollBox::childEvent(QChildEvent* event) {
+  QFrame::childEvent(event);
+  if (!m_bar)
+    return;  // the bar itself, as it is made
+  if (event->added()) {
+    if (auto* w = qobject_cast<QWidget*>(event->child()); w && w != m_bar)
+      w->installEventFilter(this);
+  }
+  UpdateRange();
+}
+
+bool TScrollBox::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+      if (watched != m_bar && watched->parent() == this)
+        UpdateRange();
+      break;
+    default:
+      break;
+  }
+  return QFrame::eventFilter(watched, event);
+}
+
+namespace designer {
+
+int ScrolledBy(const QWidget* container) {
+  const auto* box = qobject_cast<const TScrollBox*>(container);
+  return box ? box->ScrollTop() : 0;
+}
+
+int ContentTop(const QWidget* control) { return control->y() + ScrolledBy(control->parentWidget()); }
+
+void MoveToContentTop(QWidget* control, int left, int top) {
+  control->move(left, top - ScrolledBy(control->parentWidget()));
+}
+
+} // namespace designer
 
 TScrollBar::TScrollBar(QWidget* parent) : QScrollBar(parent) {}
 
@@ -194,6 +291,31 @@ int TNextGrid::AddTextColumn(const QString& caption) {
   item->setTextAlignment(Qt::AlignCenter);
   setHorizontalHeaderItem(c, item);
   return c;
+}
+
+namespace {
+constexpr int kColumnNameRole = Qt::UserRole + 1;
+}
+
+void TNextGrid::SetColumnName(int column, const QString& name) {
+  QTableWidgetItem* item = horizontalHeaderItem(column);
+  if (!item) {
+    item = new QTableWidgetItem;
+    setHorizontalHeaderItem(column, item);
+  }
+  item->setData(kColumnNameRole, name);
+}
+
+QString TNextGrid::ColumnName(int column) const {
+  const QTableWidgetItem* item = horizontalHeaderItem(column);
+  return item ? item->data(kColumnNameRole).toString() : QString();
+}
+
+int TNextGrid::ColumnNamed(const QString& name) const {
+  for (int c = 0; c < columnCount(); ++c)
+    if (ColumnName(c) == name)
+      return c;
+  return -1;
 }
 
 TSpeedButton::TSpeedButton(QWidget* parent) : QToolButton(parent) {

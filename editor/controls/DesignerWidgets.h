@@ -97,12 +97,39 @@ public:
 };
 
 // A graph scroll's box: graphs and lithology columns stand in it side by
-// side.
+// side. Parts taller than the box are scrolled with a vertical bar at its
+// right, which shows only while something lies below the box's bottom.
 class TScrollBox : public QFrame {
   Q_OBJECT
 public:
   explicit TScrollBox(QWidget* parent = nullptr);
+  // How far the parts are scrolled up: a part's place in the box's
+  // contents is its Top plus this.
+  int ScrollTop() const { return m_scrolled; }
+  QScrollBar* VerticalBar() const { return m_bar; }
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void childEvent(QChildEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void UpdateRange();
+  void ScrollTo(int value);
+  QScrollBar* m_bar = nullptr;
+  int m_scrolled = 0;
+  bool m_scrolling = false;
 };
+
+namespace designer {
+// The scrolled amount of a container (0 for anything but a graph scroll's
+// box), and a control's Top in its container's contents.
+int ScrolledBy(const QWidget* container);
+int ContentTop(const QWidget* control);
+// Places control with the given Top in its container's contents.
+void MoveToContentTop(QWidget* control, int left, int top);
+} // namespace designer
 
 class TScrollBar : public QScrollBar {
   Q_OBJECT
@@ -117,6 +144,10 @@ public:
   explicit TNextGrid(QWidget* parent = nullptr);
   // Appends a text column with a centred header caption.
   int AddTextColumn(const QString& caption);
+  // A column's own name (not its caption); -1 when no column has it.
+  void SetColumnName(int column, const QString& name);
+  QString ColumnName(int column) const;
+  int ColumnNamed(const QString& name) const;
 };
 
 class TSpeedButton : public QToolButton {

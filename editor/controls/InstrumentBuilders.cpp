@@ -188,6 +188,8 @@ void BuildCommentBox(DesignerHost& host, ScreenObject& rec, QWidget* parentContr
   SetControlColor(grid, rec.color);
   LayoutAligned(outer);
   grid->setColumnCount(2);
+  grid->SetColumnName(0, QStringLiteral("TimeCol"));
+  grid->SetColumnName(1, QStringLiteral("MsgCol"));
   grid->horizontalHeader()->hide();
   grid->setColumnWidth(0, rec.TimeColWidth);
   grid->setColumnWidth(1, std::max(0, grid->width() - rec.TimeColWidth - 3));

@@ -309,6 +309,35 @@ void UpdateDataTableControl(ScreenObject& rec) {
   grid->update();
 }
 
+void FollowPartners(ScreenObject& rec, bool fromRecord) {
+  QWidget* c = rec.DesignerControl;
+  QWidget* partner = rec.HeaderControl;
+  if (!c || !partner)
+    return;
+  const int left = fromRecord ? rec.left : c->x();
+  const int width = std::max(0, fromRecord ? rec.width : c->width());
+  switch (rec.type) {
+    case editor::otTimeGraph:
+    case editor::otDepthGraph:
+    case editor::otLithology:
+      partner->setGeometry(left, partner->y(), width, partner->height());
+      break;
+    case editor::otGraphScroll: {
+      const long long h = static_cast<long long>(fromRecord ? rec.top : c->y()) - rec.HeaderTop - 2;
+      partner->setGeometry(left, rec.HeaderTop, width,
+                           static_cast<int>(std::clamp<long long>(h, 0, 1 << 24)));
+      // The curve headers and icons carry the graph scroll's number.
+      for (QObject* o : partner->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && Tag(w) == Tag(c))
+          w->resize(w->width(), partner->height());
+      LayoutAligned(partner);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
 void UpdateGraphScrollControl(ScreenObject& rec) {
   auto* box = Main<TScrollBox>(rec);
   if (box)
@@ -317,10 +346,7 @@ void UpdateGraphScrollControl(ScreenObject& rec) {
   if (!header)
     return;
   SetControlColor(header, rec.color);
-  const long long h = static_cast<long long>(rec.top) - rec.HeaderTop - 2;
-  header->setGeometry(rec.left, rec.HeaderTop, header->width(),
-                      static_cast<int>(std::clamp<long long>(h, 0, 1 << 24)));
-  LayoutAligned(header);
+  FollowPartners(rec, true);
 }
 
 void UpdateTimeGraphControl(ScreenObject& rec) {
@@ -332,6 +358,7 @@ void UpdateTimeGraphControl(ScreenObject& rec) {
     TrackCommon(track, rec);
   }
   UpdateCurveHeader(rec);
+  FollowPartners(rec, true);
 }
 
 void UpdateDepthGraphControl(ScreenObject& rec) {
@@ -341,6 +368,7 @@ void UpdateDepthGraphControl(ScreenObject& rec) {
     TrackCommon(track, rec);
   }
   UpdateCurveHeader(rec);
+  FollowPartners(rec, true);
 }
 
 void UpdateLithologyControl(ScreenObject& rec) {
@@ -359,6 +387,7 @@ void UpdateLithologyControl(ScreenObject& rec) {
     icon->SetPicture(IconPicture(rec.lithologyType == 'I' ? QStringLiteral("Interpreted.png")
                                                           : QStringLiteral("Cuttings.png")));
   }
+  FollowPartners(rec, true);
 }
 
 bool UpdateControlsOf(ScreenObject& rec, bool& pictureChanged) {

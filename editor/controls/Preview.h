@@ -33,6 +33,14 @@ void UpdateTimeGraphControl(editor::ScreenObject& rec);
 void UpdateDepthGraphControl(editor::ScreenObject& rec);
 void UpdateLithologyControl(editor::ScreenObject& rec);
 
+// The partner controls of a graph scroll, graph or lithology column placed
+// after their object's control as the builders place them: the header
+// panel over the band from HeaderTop to 2 pixels above the box, as wide as
+// it, its parts as high as it; a curve header or icon as far left and as
+// wide as its track or column. The object's place is its control's, or,
+// fromRecord, the record's. Nothing for other types.
+void FollowPartners(editor::ScreenObject& rec, bool fromRecord = false);
+
 // The function of the record's type; nothing for the screen and unknown
 // types. Answers UpdatePictureControl's result for a picture, else false.
 bool UpdateControlsOf(editor::ScreenObject& rec, bool& pictureChanged);

@@ -85,10 +85,17 @@ QString PartName(const char* prefix, const QWidget* box, int n) {
 }
 
 // The name a track or column keeps: its pattern name, unique on the surface.
-void NameRecordAfter(DesignerHost& host, QWidget* control, ScreenObject& rec, const QString& name) {
+// A loaded one keeps the name its file gave it for the file; a pasted one
+// is named anew.
+void NameRecordAfter(DesignerHost& host, QWidget* control, ScreenObject& rec, const QString& name,
+                     bool renumber) {
   const std::string unique = UniqueName(host, name.toStdString());
   host.UsedNames.insert(unique);
   control->setObjectName(QString::fromStdString(unique));
+  if (renumber)
+    rec.GivenName.clear();
+  else if (rec.GivenName.empty() && rec.Name != unique)
+    rec.GivenName = rec.Name;
   rec.Name = unique;
 }
 
@@ -100,10 +107,12 @@ TGraphicControl1* BuildCurveHeader(DesignerHost& host, ScreenObject& rec, QWidge
              "EComponentError");
     return nullptr;
   }
+  // The place is taken before the new header stands among the others.
+  const int left = renumber ? RightmostHeaderEdge(header) : rec.left;
   auto* ch = new TGraphicControl1(header);
   SetTag(ch, Tag(box));
   ch->setObjectName(PartName("GraphHeader", box, n));
-  ch->move(renumber ? RightmostHeaderEdge(header) : rec.left, 0);
+  ch->move(left, 0);
   ch->resize(rec.width, header->height());
   ch->CurveSpace = rec.CurveSpace;
   const editor::ObjectFont* hf = rec.Headerfont.get();
@@ -129,8 +138,8 @@ Track* BuildTrack(DesignerHost& host, ScreenObject& rec, QWidget* box, bool renu
   rec.CurveCount = static_cast<int32_t>(rec.Curves.size());
 
   auto* track = new Track(box);
-  NameRecordAfter(host, track, rec, PartName(prefix, box, n));
-  track->move(renumber && ch ? ch->x() : rec.left, 0);
+  NameRecordAfter(host, track, rec, PartName(prefix, box, n), renumber);
+  MoveToContentTop(track, renumber && ch ? ch->x() : rec.left, 0);
   track->resize(rec.width, rec.height);
   SetTag(track, Tag(box));
   track->SetBrushColor(rec.color);
@@ -195,9 +204,10 @@ void BuildLithology(DesignerHost& host, ScreenObject& rec, QWidget* box, bool re
   const int n = OwnNumber(host, rec, renumber);
   TImage* icon = nullptr;
   if (header) {
+    const int left = renumber ? RightmostHeaderEdge(header) : rec.left;
     icon = new TImage(header);
     icon->setObjectName(PartName("Lithologyimg", box, n));
-    icon->move(renumber ? RightmostHeaderEdge(header) : rec.left, 0);
+    icon->move(left, 0);
     icon->resize(rec.width, header->height());
     icon->SetPicture(IconPicture(rec.lithologyType == 'I' ? QStringLiteral("Interpreted.png")
                                                           : QStringLiteral("Cuttings.png")));
@@ -212,8 +222,8 @@ void BuildLithology(DesignerHost& host, ScreenObject& rec, QWidget* box, bool re
   }
   auto* column = new TLithologyControl(box);
   // The record's name follows the column's, as a graph's follows its track.
-  NameRecordAfter(host, column, rec, PartName("Lithology", box, n));
-  column->move(renumber && icon ? icon->x() : rec.left, rec.top);
+  NameRecordAfter(host, column, rec, PartName("Lithology", box, n), renumber);
+  MoveToContentTop(column, renumber && icon ? icon->x() : rec.left, rec.top);
   column->resize(rec.width, rec.height);
   SetTag(column, Tag(box));
   auto* hint = new FontHolder(column);

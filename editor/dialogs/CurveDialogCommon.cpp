@@ -41,7 +41,8 @@ QVBoxLayout* SetUpDialog(QDialog* dialog, const QString& name, const QString& ti
   return lay;
 }
 
-QToolBar* MakeToolBar(QWidget* parent, QAction*& add, QAction*& del, QAction*& down, QAction*& up) {
+QToolBar* MakeToolBar(QWidget* parent, QAction*& add, QAction*& del, QAction*& down, QAction*& up,
+                      SeparatorAfter separator) {
   auto* bar = new QToolBar(parent);
   bar->setObjectName(QStringLiteral("ToolBar1"));
   bar->setFixedHeight(25);
@@ -55,8 +56,11 @@ QToolBar* MakeToolBar(QWidget* parent, QAction*& add, QAction*& del, QAction*& d
   };
   add = make("btnAdd", "New Curve", QStyle::SP_FileDialogNewFolder);
   del = make("btnDelete", "Delete", QStyle::SP_DialogDiscardButton);
-  bar->addSeparator();
+  if (separator == SeparatorAfter::Delete)
+    bar->addSeparator();
   down = make("btnDown", "Down", QStyle::SP_ArrowDown);
+  if (separator == SeparatorAfter::Down)
+    bar->addSeparator();
   up = make("btnUp", "Up", QStyle::SP_ArrowUp);
   return bar;
 }

@@ -37,8 +37,11 @@ void StyleDialog(QDialog* dialog);
 // Name, title, a frame without system buttons, modal, the look above; returns
 // the dialog's top-to-bottom layout, without margins.
 QVBoxLayout* SetUpDialog(QDialog* dialog, const QString& name, const QString& title);
+// Where a dialog's tool bar has its separator.
+enum class SeparatorAfter { Delete, Down };
 // The tool bar with New Curve, Delete, Down and Up, 25 pixels high.
-QToolBar* MakeToolBar(QWidget* parent, QAction*& add, QAction*& del, QAction*& down, QAction*& up);
+QToolBar* MakeToolBar(QWidget* parent, QAction*& add, QAction*& del, QAction*& down, QAction*& up,
+                      SeparatorAfter separator);
 // OK (the default button, Enter) and Cancel at the right of the bottom panel.
 void MakeOkCancel(QWidget* panel, QHBoxLayout* layout, QPushButton*& ok, QPushButton*& cancel);
 QStringList UserValues(const std::vector<editor::StandardValueEntry>& list);
@@ -64,8 +67,8 @@ void Connect(Dialog* dialog, Sender* sender, Signal signal, const char* method,
 // The tool bar in the dialog's btnAdd, btnDelete, btnDown and btnUp, each
 // connected to the dialog's handler of the same name.
 template <class Dialog>
-QToolBar* MakeRowToolBar(Dialog* d) {
-  QToolBar* bar = MakeToolBar(d, d->btnAdd, d->btnDelete, d->btnDown, d->btnUp);
+QToolBar* MakeRowToolBar(Dialog* d, SeparatorAfter separator) {
+  QToolBar* bar = MakeToolBar(d, d->btnAdd, d->btnDelete, d->btnDown, d->btnUp, separator);
   Connect(d, d->btnAdd, &QAction::triggered, "btnAddClick", &Dialog::btnAddClick);
   Connect(d, d->btnDelete, &QAction::triggered, "btnDeleteClick", &Dialog::btnDeleteClick);
   Connect(d, d->btnDown, &QAction::triggered, "btnDownClick", &Dialog::btnDownClick);

@@ -19,7 +19,7 @@ const QString txtPrecision = QStringLiteral("txtPrecision");
 TDataTableCurves::TDataTableCurves(QWidget* owner) : QDialog(owner) {
   auto* lay = curvedialogs::SetUpDialog(this, QStringLiteral("DataTableCurves"),
                                         QStringLiteral("Data Table Curves"));
-  ToolBar1 = curvedialogs::MakeRowToolBar(this);
+  ToolBar1 = curvedialogs::MakeRowToolBar(this, curvedialogs::SeparatorAfter::Down);
   Data1 = new curvedialogs::TCurveGrid(
       {
           {"IDCol", "Id", CellKind::RowNumber, 50, {}},

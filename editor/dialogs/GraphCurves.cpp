@@ -88,7 +88,7 @@ std::vector<curvedialogs::ColumnDef> GraphColumns() {
 TGraph_Curves::TGraph_Curves(QWidget* owner) : QDialog(owner) {
   auto* lay =
       curvedialogs::SetUpDialog(this, QStringLiteral("Graph_Curves"), QStringLiteral("Graph Curves"));
-  ToolBar1 = curvedialogs::MakeRowToolBar(this);
+  ToolBar1 = curvedialogs::MakeRowToolBar(this, curvedialogs::SeparatorAfter::Delete);
   Data1 = new curvedialogs::TCurveGrid(GraphColumns(), this);
 
   Panel2 = new QWidget(this);
@@ -286,7 +286,7 @@ void TGraph_Curves::btnOkClick() {
           CutToWidth(g->Text(row, StandardValueCol).toStdString(), editor::kStandardValueWidth);
       if (IsDepthGraph)
         c->Depthstandardvalue =
-            CutToWidth(g->Text(row, DepthValueCol).toStdString(), editor::kStandardValueWidth);
+            CutToWidth(g->Text(row, DepthValueCol).toStdString(), editor::kDepthStandardValueWidth);
       c->Curve_Style = g->Position(row, txtCurveStyle);
       c->Hashering_Style = HatchStyleOfPosition(g->Position(row, txtHasheringStyle));
       c->Hashering_Color = g->Color(row, txtHasheringColor).value_or(0);

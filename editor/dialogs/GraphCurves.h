@@ -54,8 +54,9 @@ public:
   float LogMin = 0;
   float LogMax = 0;
   bool IsDepthGraph = false;
-  // True until an OK passes the check: a dialog closed any other way changes nothing.
-  bool Cancelled = true;
+  // False until Cancel, as the column dialog's; every way of closing the
+  // dialog other than a passed OK is Cancel.
+  bool Cancelled = false;
 
   QToolBar* ToolBar1 = nullptr;
   QAction* btnAdd = nullptr;

@@ -1,6 +1,7 @@
 // Inspector edits: what the user types or picks on a page goes into the
 // selected record, the designer control follows, the screen is modified.
 #include "common/ErrorLog.h"
+#include "editor/controls/DesignerWidgets.h"
 #include "editor/windows/InspectorFrame.h"
 #include "editor/windows/InspectorPages.h"
 #include "editor/windows/MainScreen.h"
@@ -155,7 +156,7 @@ void TMainScreen::ApplyItem(const PageDef& page, const ItemDef& item, ScreenObje
       return;
     }
     switch (item.bind.field) {
-      case F::Top: if (c) c->move(c->x(), n); rec.top = n; break;
+      case F::Top: if (c) designer::MoveToContentTop(c, c->x(), n); rec.top = n; break;
       case F::Left: if (c) c->move(n, c->y()); rec.left = n; break;
       case F::Height: if (c) c->resize(c->width(), n); rec.height = n; break;
       default: if (c) c->resize(n, c->height()); rec.width = n; break;

@@ -359,6 +359,10 @@ bool WriteField(ScreenObject& rec, const ItemDef& item, const QString& text, con
       if (real) {
         const float v = item.rule == Rule::DepthInterval ? editor::ReadFloat(text.toStdString())
                                                          : StrictReal(text);
+        // What a float cannot hold, or no number at all, would reach the
+        // viewer's integer arithmetic.
+        if (!std::isfinite(v))
+          throw EditError(("'" + text + "' is not a valid floating point value").toStdString());
         *Locate(rec, item.bind, true).f = v;
         return true;
       }

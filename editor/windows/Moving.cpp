@@ -6,6 +6,7 @@
 #include "controls/instruments/AnalogGauge.h"
 #include "editor/controls/DesignerWidgets.h"
 #include "editor/controls/NewObjects.h"
+#include "editor/controls/Preview.h"
 #include "editor/windows/MainScreen.h"
 #include "editor/windows/WorkSpace.h"
 
@@ -25,6 +26,9 @@ bool IsGraphScroll(const QWidget* w) {
          w->objectName() == QStringLiteral("graph_scroll") + QString::number(designer::Tag(w));
 }
 
+// The last grid position (10 k + 1) inside an extent.
+int LastGridPosition(int extent) { return std::max(1, (extent - 2) / 10 * 10 + 1); }
+
 bool NeverMoved(const QWidget* w) {
   return qobject_cast<const TGraphicControl2*>(w) || qobject_cast<const TGraphicControl3*>(w) ||
          qobject_cast<const TLithologyControl*>(w) || qobject_cast<const TGraphicControl1*>(w);
@@ -36,6 +40,10 @@ void TWorkSpace_Frm::DragStep(QWidget* c, QPoint global) {
   QWidget* parent = c ? c->parentWidget() : nullptr;
   if (!parent || NeverMoved(c))
     return;
+  // The control follows the pointer only while the pointer is over the
+  // surface, as drag-over events come only from there.
+  if (!rect().contains(mapFromGlobal(global)))
+    return;
   Modified = true;
   const QPoint p = parent->mapFromGlobal(global);
   DragStartLeft = c->x();
@@ -44,6 +52,12 @@ void TWorkSpace_Frm::DragStep(QWidget* c, QPoint global) {
   const int gx = m_grab.x(), gy = m_grab.y();
   int left = RoundUpDown_Ten(p.x() - gx) + 1;
   int top = RoundUpDown_Ten(p.y() - gy) + 1;
+  if (parent == this) {
+    // On the surface the top-left corner stays on it, on the grid: an
+    // object beyond the edge could be found only through the object list.
+    left = std::min(left, LastGridPosition(width()));
+    top = std::min(top, LastGridPosition(height()));
+  }
   if (IsGraphScroll(c)) {
     top = std::max(top, 100);
   } else if (parent != this) {
@@ -52,9 +66,17 @@ void TWorkSpace_Frm::DragStep(QWidget* c, QPoint global) {
     const int title = TitleHeight(designer::Tag(parent)) + 7;
     top = std::clamp(top, title, std::max(title, parent->height() - 5 - c->height()));
   }
-  c->move(left, top);
+  QPoint step(left - DragStartLeft, top - DragStartTop);
+  // The rest of a selection moves by the same step, and no member's corner
+  // leaves the surface either.
+  const int lastLeft = LastGridPosition(width()), lastTop = LastGridPosition(height());
+  for (QWidget* m : SelectedControls())
+    if (m != c && m->parentWidget() == this) {
+      step.setX(std::clamp(step.x(), std::min(0, 1 - m->x()), std::max(0, lastLeft - m->x())));
+      step.setY(std::clamp(step.y(), std::min(0, 1 - m->y()), std::max(0, lastTop - m->y())));
+    }
+  c->move(DragStartLeft + step.x(), DragStartTop + step.y());
   ControlResize(c);
-  const QPoint step(c->x() - DragStartLeft, c->y() - DragStartTop);
   if (!SelectedControlList.empty()) {
     ClearSelection(false);
     for (QWidget* m : SelectedControls())
@@ -123,11 +145,13 @@ void TWorkSpace_Frm::EndSizing() {
   Sizing = false;
   if (!c)
     return;
-  c->move(RoundUpDown_Ten(c->x()) + 1, RoundUpDown_Ten(c->y()) + 1);
+  // A part of a scrolled graph scroll snaps, and keeps, its place in the
+  // scroll's contents.
+  designer::MoveToContentTop(c, RoundUpDown_Ten(c->x()) + 1, RoundUpDown_Ten(designer::ContentTop(c)) + 1);
   ControlResize(c);
   if (ScreenObject* rec = RecordOf(c)) {
     rec->left = c->x();
-    rec->top = c->y();
+    rec->top = designer::ContentTop(c);
     rec->width = c->width();
     rec->height = c->height();
     designer::RedrawTrack(*rec);
@@ -142,28 +166,20 @@ void TWorkSpace_Frm::ControlResize(QWidget* c) {
   ScreenObject* rec = RecordOf(c);
   if (!rec)
     return;
-  QWidget* partner = rec->HeaderControl;
   switch (rec->type) {
     case editor::otTimeGraph:
     case editor::otDepthGraph:
     case editor::otLithology:
-      if (partner) {
-        partner->move(c->x(), partner->y());
-        partner->resize(c->width(), partner->height());
-      }
-      break;
     case editor::otGraphScroll:
-      // The header band keeps ending two pixels above its box.
-      if (partner) {
-        partner->setGeometry(c->x(), partner->y(), c->width(), std::max(0, c->y() - partner->y() - 2));
-        for (QObject* o : partner->children())
-          if (auto* w = qobject_cast<QWidget*>(o); w && designer::Tag(w) == designer::Tag(c))
-            w->resize(w->width(), partner->height());
-      }
+      // Placed as a fresh open of the saved file places them.
+      designer::FollowPartners(*rec);
       break;
     case editor::otCommentBox:
       if (auto* grid = c->findChild<TNextGrid*>(QStringLiteral("DataMsg") + QString::number(designer::Tag(c))))
-        grid->setColumnWidth(1, std::max(0, grid->width() - grid->columnWidth(0) - 3));
+        if (const int time = grid->ColumnNamed(QStringLiteral("TimeCol")),
+            message = grid->ColumnNamed(QStringLiteral("MsgCol"));
+            time >= 0 && message >= 0)
+          grid->setColumnWidth(message, std::max(0, grid->width() - grid->columnWidth(time) - 3));
       break;
     default:
       break;

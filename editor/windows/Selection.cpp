@@ -179,6 +179,9 @@ void TWorkSpace_Frm::SelectInRect(int left, int top, int right, int bottom) {
     ShowGrips(selected[0]);
     if (ScreenObject* rec = RecordOf(selected[0]))
       m_main.ShowObjectProperties(rec);
+  } else {
+    // Nothing chosen: no grips around the old choice, and its page goes.
+    FormClick();
   }
 }
 
@@ -411,6 +414,11 @@ void TWorkSpace_Frm::DeleteMenuItemClick() {
       DeleteControl(c);
   ClearSelection(true);
   HideGrips(false);
+  // Nothing is chosen now: a Copy or Cut would empty the clipboard.
+  CopyMenuItem->setEnabled(false);
+  CutMenuItem->setEnabled(false);
+  DeleteMenuItem->setEnabled(false);
+  PasteMenuItem->setEnabled(editor::ValidControls(m_main.SystemClipboard->Text()));
 }
 
 void TWorkSpace_Frm::AlignSelection(AlignSide side) {

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 using editor::ScreenObject;
 
@@ -127,15 +128,22 @@ void TWorkSpace_Frm::CreateEditMenu() {
   AlignMenuItem = Edit_Menu->addMenu(QStringLiteral("Align"));
   AlignMenuItem->setObjectName(QStringLiteral("AlignMenuItem"));
   AlignMenuItem->setEnabled(false);
-  const std::pair<const char*, const char*> align[] = {
-      {"AlignLeftMenuItem", "Align Left"},
-      {"AlignRightMenuItem", "Align Right"},
-      {"AlignTopMenuItem", "Align Top"},
-      {"AlignBottomMenuItem", "Align Bottom"},
-      {"SpaceEquallyVerticallyMenuItem", "Space Equally Vertically"},
-      {"SpaceEquallyHorizontallyMenuItem", "Space Equally Horizontally"}};
-  for (const auto& [name, caption] : align)
-    AlignMenuItem->addAction(QString::fromLatin1(caption))->setObjectName(QString::fromLatin1(name));
+  AlignMenuItem->setToolTipsVisible(true);
+  const std::tuple<const char*, const char*, const char*> align[] = {
+      {"AlignLeftMenuItem", "Align Left", "Align Selected Controls To Most Left Control"},
+      {"AlignRightMenuItem", "Align Right", "Align Selected Controls To Most Right Control"},
+      {"AlignTopMenuItem", "Align Top", "Align Selected Controls To Most Top Control"},
+      {"AlignBottomMenuItem", "Align Bottom", "Align Selected Controls To Most Bottom Control"},
+      {"SpaceEquallyVerticallyMenuItem", "Space Equally Vertically", ""},
+      {"SpaceEquallyHorizontallyMenuItem", "Space Equally Horizontally", ""}};
+  for (const auto& [name, caption, hint] : align) {
+    QAction* a = AlignMenuItem->addAction(QString::fromLatin1(caption));
+    a->setObjectName(QString::fromLatin1(name));
+    if (*hint) {
+      a->setToolTip(QString::fromLatin1(hint));
+      a->setStatusTip(QString::fromLatin1(hint));
+    }
+  }
   setContextMenuPolicy(Qt::CustomContextMenu);
   connect(this, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { Edit_Menu->popup(mapToGlobal(p)); });
@@ -349,7 +357,7 @@ void TWorkSpace_Frm::BuildPastedControls(ScreenObject* source, ScreenObject* tar
     // right after the paste keeps what the user sees.
     rec->left = rec->DesignerControl->x();
     if (rec->type != editor::otTimeGraph && rec->type != editor::otDepthGraph)
-      rec->top = rec->DesignerControl->y();
+      rec->top = designer::ContentTop(rec->DesignerControl);
     return true;
   });
   // A paste changes the screen: closing without saving asks first.

@@ -1,6 +1,7 @@
 // The graph curve dialog: filling the grid from the records, the rules an
 // OK checks, the records it rebuilds, and the row commands.
 #include "editor/dialogs/CurveDialogCommon.h"
+#include "editor/dialogs/DataTableCurves.h"
 #include "editor/dialogs/GraphCurves.h"
 #include "platform/Prompter.h"
 #include "support/TestEnv.h"
@@ -329,6 +330,7 @@ TEST_F(GraphCurvesTest, OkBuildsTheRecordsOfTheRowsAndTheLogarithmicRange) {
   const int row = CompleteRow();
   g.SetText(row, "TitleCol", QString(300, QLatin1Char('T')));  // longer than the record holds
   g.SetText(row, "UnitCol", QStringLiteral("kilonewton-metres-per"));
+  g.SetText(row, "DepthValueCol", QString(300, QLatin1Char('D')));
   g.SetText(row, "txtPrecision", QStringLiteral("4"));
   g.SetNumber(row, "MinCol", 1);
   g.SetNumber(row, "MaximumCol", 1000);
@@ -346,7 +348,7 @@ TEST_F(GraphCurvesTest, OkBuildsTheRecordsOfTheRowsAndTheLogarithmicRange) {
   EXPECT_EQ("kilonewton-metres-", c.Unit.substr(0, 18));
   EXPECT_EQ(19u, c.Unit.size());
   EXPECT_EQ("Hook Load", c.standardvalue);
-  EXPECT_EQ("Hole Depth", c.Depthstandardvalue);
+  EXPECT_EQ(std::string(252, 'D'), c.Depthstandardvalue);  // its field holds 253 with the zero
   EXPECT_TRUE(c.ApplyPrecision);
   EXPECT_EQ(4, c.Precision);
   EXPECT_EQ(4, c.Hashering_Style);
@@ -366,7 +368,7 @@ TEST_F(GraphCurvesTest, AFailedCheckSaysSoOnceAndKeepsTheDialogAndTheRecords) {
   d.btnAddClick();  // incomplete
   d.btnOkClick();
   EXPECT_TRUE(d.isVisible());
-  EXPECT_TRUE(d.Cancelled);
+  EXPECT_FALSE(d.Cancelled);  // not cancelled: the dialog is still open
   ASSERT_EQ(1u, list.size());
   EXPECT_EQ(before, *list[0]);
   ASSERT_EQ(1, prompter.MessageTexts().size());
@@ -455,6 +457,31 @@ TEST_F(GraphCurvesTest, DeleteAsksFirstAndUpDownMoveTheSelection) {
   EXPECT_EQ("b", list[0]->CurveTitle);
   EXPECT_EQ("c", list[1]->CurveTitle);
   EXPECT_EQ(2, list[1]->id);
+}
+
+// The two dialogs' row commands, separators as "|": each dialog keeps its
+// own order.
+QStringList BarOrder(const QToolBar* bar) {
+  QStringList out;
+  for (const QAction* a : bar->actions())
+    out << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
+  return out;
+}
+
+TEST_F(GraphCurvesTest, EachDialogHasItsOwnToolBarOrderAndStartsNotCancelled) {
+  Curves list;
+  TGraph_Curves& graph = Open(list);
+  TDataTableCurves columns;
+  const std::tuple<const char*, const QToolBar*, bool, QStringList> table[] = {
+      {"graph curves", graph.ToolBar1, graph.Cancelled, {"btnAdd", "btnDelete", "|", "btnDown", "btnUp"}},
+      {"data table columns", columns.ToolBar1, columns.Cancelled,
+       {"btnAdd", "btnDelete", "btnDown", "|", "btnUp"}},
+  };
+  for (const auto& [what, bar, cancelled, order] : table) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(order, BarOrder(bar));
+    EXPECT_FALSE(cancelled);
+  }
 }
 
 TEST_F(GraphCurvesTest, AGraphWithoutCurvesOpensEmptyAndStaysEmpty) {

@@ -215,6 +215,12 @@ TEST_F(ScreenFileTest, SmallestFormsOfScreenGraphScrollAndTables) {
 TEST_F(ScreenFileTest, RoundTripOfEveryTypeFieldForField) {
   const std::string path = TempPath("every.xml").toStdString();
   ASSERT_TRUE(SaveScreenFile(model, QString::fromStdString(path)));
+  // The file's lines end in carriage return and line feed; the reader takes them.
+  QFile saved(QString::fromStdString(path));
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  const QByteArray bytes = saved.readAll();
+  EXPECT_GT(bytes.count("\r\n"), 100);
+  EXPECT_EQ(bytes.count("\r\n"), bytes.count('\n'));
   EditorModel back;
   back.StandardValues = testmodel::Vocabulary();
   ASSERT_TRUE(ReadXmlFile(back, path, false));
@@ -460,5 +466,6 @@ TEST_F(ScreenFileTest, FailedWriteLeavesTheOldFileAndSaysSo) {
   prompter.Clear();
   EXPECT_TRUE(SaveScreenFile(model, path));
   EXPECT_TRUE(prompter.Records().empty());
-  EXPECT_EQ(QString::fromStdString(Write()), testenv::ReadTextFile(path));
+  EXPECT_EQ(QString::fromStdString(Write()).replace(QStringLiteral("\n"), QStringLiteral("\r\n")),
+            testenv::ReadTextFile(path));
 }

@@ -238,6 +238,12 @@ TEST_F(BuildersTest, EveryObjectTypeOfTheFixtureIsBuiltAsTheViewerLaysItOut) {
   ASSERT_EQ(2, grid->rowCount());
   EXPECT_EQ(120, grid->columnWidth(0));
   EXPECT_EQ(grid->width() - 120 - 3, grid->columnWidth(1));
+  EXPECT_EQ(0, grid->ColumnNamed(QStringLiteral("TimeCol")));
+  EXPECT_EQ(1, grid->ColumnNamed(QStringLiteral("MsgCol")));
+  // The message column keeps filling the grid as it is resized.
+  cb->resize(cb->width() + 40, cb->height());
+  s.ControlResize(cb);
+  EXPECT_EQ(grid->width() - 120 - 3, grid->columnWidth(1));
   for (int row = 0; row < 2; ++row) {
     EXPECT_EQ(QStringLiteral("time"), grid->item(row, 0)->text());
     EXPECT_EQ(QStringLiteral("Message"), grid->item(row, 1)->text());

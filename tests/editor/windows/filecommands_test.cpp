@@ -213,10 +213,23 @@ TEST_F(FileCommandsTest, NewOpenAndSaveAsWriteFilesTheViewerReads) {
   ASSERT_EQ(records, read.size());
   EXPECT_EQ(QStringLiteral("Drilling Overview"), read[0]->Name);
   EXPECT_EQ(1240, read[0]->width);
+  QStringList plotting;
   for (size_t i = 1; i < records; ++i) {
-    EXPECT_EQ(m.Model.ScreenObjects[i]->type, read[i]->type) << i;
-    EXPECT_EQ(QString::fromStdString(m.Model.ScreenObjects[i]->Name), read[i]->Name) << i;
+    const editor::ScreenObject& r = *m.Model.ScreenObjects[i];
+    EXPECT_EQ(r.type, read[i]->type) << i;
+    if (r.type == editor::otTimeGraph || r.type == editor::otDepthGraph || r.type == editor::otLithology)
+      plotting << read[i]->Name;
+    else
+      EXPECT_EQ(QString::fromStdString(r.Name), read[i]->Name) << i;
   }
+  // The names the file gave its graphs and lithology column are kept.
+  EXPECT_EQ((QStringList{"Drilling mechanics", "Torque and pressure", "Lithology"}), plotting);
+  // Lines end in carriage return and line feed, every one.
+  QFile saved(copy);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  const QByteArray bytes = saved.readAll();
+  EXPECT_GT(bytes.count("\r\n"), 100);
+  EXPECT_EQ(bytes.count("\r\n"), bytes.count('\n'));
 
   // Resizing the surface is the screen's size as saved, and no edit.
   m.SetSurfaceSize(1000, 700);

@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 
 namespace {
@@ -285,6 +286,45 @@ TEST_F(InspectorApplyTest, GraphScrollGraphLithologyAndDataTablePagesWriteTheirF
   EXPECT_TRUE(prompter.Records().empty());
 }
 
+// Every control of the graph scroll and its header band, by name.
+std::map<QString, QRect> PlottingLayout(const TMainScreen& m) {
+  std::map<QString, QRect> out;
+  for (const auto& r : m.Model.ScreenObjects) {
+    if (r->type != editor::otGraphScroll && r->type != editor::otTimeGraph &&
+        r->type != editor::otDepthGraph && r->type != editor::otLithology)
+      continue;
+    out[r->DesignerControl->objectName()] = r->DesignerControl->geometry();
+    if (!r->HeaderControl)
+      continue;
+    out[r->HeaderControl->objectName()] = r->HeaderControl->geometry();
+    for (const QWidget* part : r->HeaderControl->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      out[part->objectName()] = part->geometry();
+  }
+  return out;
+}
+
+TEST_F(InspectorApplyTest, PartnersFollowSizeEditsAsAFreshOpenPlacesThem) {
+  Open();
+  const std::tuple<int, const char*, const char*> edits[] = {
+      {13, "txtScrlBoxWidth", "820"},    {13, "txtScrlBoxHeaderTop", "60"}, {13, "txtScrlBoxTop", "300"},
+      {13, "txtScrlBoxLeft", "41"},      {10, "txtTimeGraphWidth", "180"},  {10, "txtTimeGraphLeft", "20"},
+      {11, "txtDepthGraphWidth", "150"}, {11, "txtDepthGraphLeft", "330"},  {12, "txtLithologyWidth", "90"},
+      {12, "txtLithologyLeft", "600"},
+  };
+  for (const auto& [type, item, text] : edits) {
+    SCOPED_TRACE(item);
+    Edit(OfType(type), item, QString::fromLatin1(text));
+    const QString path = TempPath("partners.xml");
+    main->ScreenFileName = path;
+    ASSERT_TRUE(main->btnSaveClick());
+    TMainScreen fresh({path});
+    fresh.show();
+    fresh.FormShow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(PlottingLayout(fresh), PlottingLayout(*main));
+  }
+}
+
 TEST_F(InspectorApplyTest, RefusedTextsChangeNothingButTheModifiedFlag) {
   Open();
   struct Case {
@@ -299,13 +339,25 @@ TEST_F(InspectorApplyTest, RefusedTextsChangeNothingButTheModifiedFlag) {
       {7, "txtAngularGuageMinValue", "abc", "'abc' is not a valid floating point value"},
       {9, "txtTankMaxValue", "1,5", "'1,5' is not a valid floating point value"},
   };
-  for (const Case& c : cases) {
+  // No real item takes a value a float cannot hold, nor one that is no number.
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  const std::pair<int, const char*> reals[] = {
+      {7, "txtAngularGuageMinValue"}, {7, "txtAngularGuageMaxValue"}, {8, "txtLinearGuageMinValue"},
+      {8, "txtLinearGuageMaxValue"},  {9, "txtTankMinValue"},         {9, "txtTankMaxValue"},
+      {15, "txtDataTableDepthInterval"}};
+  for (const auto& [type, item] : reals) {
+    all.push_back({type, item, "1e40", "'1e40' is not a valid floating point value"});
+    all.push_back({type, item, "nan", "'nan' is not a valid floating point value"});
+    all.push_back({type, item, "-inf", "'-inf' is not a valid floating point value"});
+  }
+  for (const Case& c : all) {
     SCOPED_TRACE(c.item);
     ScreenObject* rec = OfType(c.type);
     main->ShowObjectProperties(rec);
     const QString shown = main->Inspector->Item(c.type, c.item);
     const int color = rec->color, lines = rec->verticalLines;
     const float min = rec->Gauge ? rec->Gauge->min : 0, max = rec->Gauge ? rec->Gauge->max : 0;
+    const float interval = rec->DepthInterval;
     Surface().Modified = false;
     prompter.Clear();
     main->Inspector->UserEdit(c.type, c.item, c.text);
@@ -314,6 +366,7 @@ TEST_F(InspectorApplyTest, RefusedTextsChangeNothingButTheModifiedFlag) {
     EXPECT_EQ(shown, main->Inspector->Item(c.type, c.item));
     EXPECT_EQ(color, rec->color);
     EXPECT_EQ(lines, rec->verticalLines);
+    EXPECT_EQ(interval, rec->DepthInterval);
     if (rec->Gauge) {
       EXPECT_EQ(min, rec->Gauge->min);
       EXPECT_EQ(max, rec->Gauge->max);

@@ -2,8 +2,10 @@
 #include "SelvaneFixture.h"
 
 #include "editor/controls/DesignerWidgets.h"
+#include "editor/windows/InspectorFrame.h"
 #include "viewer/document/ScreenReader.h"
 
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,8 +49,26 @@ TEST_F(MovingTest, ControlsMoveOnTheGridAndStayInTheirContainers) {
   EXPECT_TRUE(s.Modified);
   EXPECT_EQ(label, s.CurrentControl());
   EXPECT_TRUE(s.Grips[0]->isVisibleTo(&s));
-  Drag(label, {5, 5}, {-50, -80});
+  Drag(label, {5, 5}, {2, 3});
   EXPECT_EQ(QPoint(1, 1), label->pos());
+  // The pointer near the far corner: the top-left stays on the grid, on the surface.
+  Drag(label, {0, 0}, {1199, 999});
+  EXPECT_EQ(QPoint(1191, 991), label->pos());
+  // Past each edge: the control follows the pointer only while it is over the
+  // surface, and its top-left never leaves it.
+  const std::pair<const char*, QPoint> past[] = {{"left", {-50, 300}},    {"top", {300, -80}},
+                                                 {"right", {1300, 300}},  {"bottom", {300, 1100}},
+                                                 {"corner", {5000, 5000}}, {"back", {600, 500}}};
+  for (const auto& [edge, to] : past) {
+    SCOPED_TRACE(edge);
+    Drag(label, {5, 5}, to);
+    EXPECT_GE(label->x(), 1);
+    EXPECT_GE(label->y(), 1);
+    EXPECT_LT(label->x(), s.width());
+    EXPECT_LT(label->y(), s.height());
+    EXPECT_EQ(label->pos(), QPoint(Find("Label1")->left, Find("Label1")->top));
+  }
+  Drag(label, {5, 5}, {2, 3});
 
   // Inside a frame: below the title, within the frame.
   Drop(&s, {300, 300}, "  Frame");  // frame2, 550 x 450
@@ -57,7 +77,7 @@ TEST_F(MovingTest, ControlsMoveOnTheGridAndStayInTheirContainers) {
   QWidget* inner = Find("Label3")->DesignerControl;
   Drag(inner, {2, 2}, {100, -40});
   EXPECT_EQ(27, inner->y());  // title 20 + 7
-  Drag(inner, {2, 2}, {2000, 2000});
+  Drag(inner, {2, 2}, {700, 600});  // past the frame's corner, still over the surface
   EXPECT_EQ(frame->width() - inner->width(), inner->x());
   EXPECT_EQ(frame->height() - 5 - inner->height(), inner->y());
   EXPECT_EQ(frame, inner->parentWidget());
@@ -80,6 +100,58 @@ TEST_F(MovingTest, ControlsMoveOnTheGridAndStayInTheirContainers) {
   EXPECT_EQ(QPoint(1, 1), label->pos());
 }
 
+TEST_F(MovingTest, ATallGraphScrollScrollsAndItsLowestPartIsReachable) {
+  TWorkSpace_Frm& s = Surface();
+  Drop(&s, {100, 200}, "  ScrollBox");  // graph_scroll1, 350 x 300
+  QWidget* box = Find("graph_scroll1")->DesignerControl;
+  Drop(box, {5, 5}, "  Time Based Graph");  // 2
+  Drop(box, {5, 5}, "  Lithology");         // 3
+  auto* bar = box->findChild<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_TRUE(bar);
+  ScreenObject* track = Find("timeGraph1_2");
+  ScreenObject* column = Find("Lithology1_3");
+  auto edit = [&](ScreenObject* rec, const char* item, const char* text) {
+    main->ShowObjectProperties(rec);
+    main->Inspector->UserEdit(rec->type, QString::fromLatin1(item), QString::fromLatin1(text));
+  };
+  edit(track, "txtTimeGraphHeight", "1500");
+  edit(column, "txtLithologyTop", "1301");
+  edit(column, "txtLithologyHeight", "200");
+  ASSERT_TRUE(bar->isVisible());
+  bar->setValue(bar->maximum());
+  // The column, the lowest part, ends in view at the box's bottom.
+  QWidget* c = column->DesignerControl;
+  const QRect view = box->contentsRect();
+  EXPECT_LE(c->geometry().bottom(), view.bottom());
+  EXPECT_GE(c->geometry().bottom(), view.bottom() - 40);
+  Press(c, {5, c->height() - 5});
+  Release(c, {5, c->height() - 5});
+  EXPECT_EQ(c, s.CurrentControl());
+  EXPECT_EQ(column, main->Model.ScreenObjects[static_cast<size_t>(main->SelectedIndex)].get());
+  EXPECT_TRUE(s.Grips[6]->isVisibleTo(box));
+  // Sizing it there keeps its place in the scroll, not on the screen.
+  const QPoint bottom = s.Grips[6]->pos() + QPoint(2, 1);
+  DragGrip(7, bottom - QPoint(0, 30));
+  EXPECT_EQ(1301, column->top);
+  EXPECT_EQ(170, column->height);
+  EXPECT_EQ(QStringLiteral("1301"), main->Inspector->Item(editor::otLithology, "txtLithologyTop"));
+  // The lower part of the tall track is reachable too.
+  QWidget* t = track->DesignerControl;
+  Press(t, {5, t->height() - 5});
+  Release(t, {5, t->height() - 5});
+  EXPECT_EQ(t, s.CurrentControl());
+  EXPECT_TRUE(t->visibleRegion().contains(QPoint(5, t->height() - 5)));
+  // Saved as it is in the scroll, whatever is scrolled into view.
+  const QString path = TempPath("scrolled.xml");
+  main->ScreenFileName = path;
+  ASSERT_TRUE(main->btnSaveClick());
+  viewer::ScreenObjectList read;
+  HelperAppManager::ReadScreenXml(path, read);
+  ASSERT_EQ(4u, read.size());
+  EXPECT_EQ(1301, read[3]->top);
+  EXPECT_EQ(1500, read[2]->height);
+}
+
 TEST_F(MovingTest, ASelectionMovesTogether) {
   TWorkSpace_Frm& s = Surface();
   Drop(&s, {100, 100}, "  Label");  // 1
@@ -96,6 +168,12 @@ TEST_F(MovingTest, ASelectionMovesTogether) {
   EXPECT_EQ(351, Find("Label2")->left);
   EXPECT_EQ(231, Find("Label2")->top);
   EXPECT_EQ(8u, s.SelectionMarkers.size());
+  // Toward the edge: the whole selection stops where its last member's
+  // corner would leave the surface, keeping the members' distance.
+  Drag(a, {1, 1}, {1151, 131});
+  EXPECT_EQ(QPoint(1191, 231), b->pos());
+  EXPECT_EQ(QPoint(991, 131), a->pos());
+  EXPECT_EQ(1191, Find("Label2")->left);
 }
 
 TEST_F(MovingTest, GripsSizeAndTheFileKeepsWhatIsShown) {

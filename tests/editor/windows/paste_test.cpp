@@ -170,6 +170,54 @@ TEST_F(PasteTest, ThePopupOffersPasteWhereTheClipboardsObjectsCanGo) {
 
 
 
+TEST_F(PasteTest, GraphsAndColumnsPastedIntoAnEmptyScrollLandAtItsLeft) {
+  TWorkSpace_Frm& s = Surface();
+  Drop(&s, {10, 100}, "  ScrollBox");                                         // 1
+  Drop(Find("graph_scroll1")->DesignerControl, {5, 5}, "  Time Based Graph");  // 2
+  Drop(Find("graph_scroll1")->DesignerControl, {5, 5}, "  Lithology");         // 3
+  Drop(&s, {10, 500}, "  ScrollBox");                                         // 4
+  Drop(&s, {500, 500}, "  ScrollBox");                                        // 5
+  const std::tuple<const char*, const char*, const char*> table[] = {
+      {"timeGraph1_2", "graph_scroll4", "timeGraph4_6"},
+      {"Lithology1_3", "graph_scroll5", "Lithology5_7"},
+  };
+  for (const auto& [copied, into, pasted] : table) {
+    SCOPED_TRACE(pasted);
+    Select(Find(copied)->DesignerControl);
+    main->btnCopyClick();
+    Select(Find(into)->DesignerControl);
+    main->btnPasteClick();
+    ScreenObject* rec = Find(pasted);
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(0, rec->HeaderControl->x());
+    EXPECT_EQ(0, rec->DesignerControl->x());
+    EXPECT_EQ(0, rec->left);  // what the file stores
+  }
+}
+
+TEST_F(PasteTest, DeleteThenCopyKeepsTheClipboard) {
+  TWorkSpace_Frm& s = Surface();
+  Drop(&s, {50, 100}, "  Label");   // 1
+  Drop(&s, {300, 100}, "  Label");  // 2
+  QWidget* first = Find("Label1")->DesignerControl;
+  Press(first, {2, 2}, Qt::RightButton);
+  s.CopyMenuItem->trigger();
+  const QString copied = main->SystemClipboard->Text();
+  ASSERT_TRUE(copied.contains(QStringLiteral("<Name>Label1</Name>")));
+  Press(Find("Label2")->DesignerControl, {2, 2}, Qt::RightButton);
+  prompter.PushAnswer(platform::mbYes);
+  s.DeleteMenuItem->trigger();
+  ASSERT_FALSE(Find("Label2"));
+  EXPECT_FALSE(s.CopyMenuItem->isEnabled());
+  EXPECT_FALSE(s.CutMenuItem->isEnabled());
+  EXPECT_FALSE(s.DeleteMenuItem->isEnabled());
+  EXPECT_TRUE(s.PasteMenuItem->isEnabled());  // the clipboard holds objects
+  s.CopyMenuItem->trigger();
+  s.CutMenuItem->trigger();
+  EXPECT_EQ(copied, main->SystemClipboard->Text());
+  EXPECT_TRUE(Find("Label1"));
+}
+
 class ShortcutTest : public PasteTest {
 protected:
   void Key(int key) {

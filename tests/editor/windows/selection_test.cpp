@@ -6,8 +6,10 @@
 #include "editor/windows/InspectorFrame.h"
 #include "viewer/document/ScreenReader.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPointer>
 #include <gtest/gtest.h>
 #include <map>
@@ -131,6 +133,30 @@ TEST_F(SelectionTest, RubberBandsSelectTheSameWhicheverWayTheyAreDrawn) {
   EXPECT_TRUE(s.Grips[0]->isVisibleTo(&s));
   EXPECT_EQ(editor::otLabel, main->Inspector->VisiblePage());
   EXPECT_EQ(QStringLiteral("Label3"), main->txtScreenObjects->currentText());
+  // A band that meets nothing leaves no grips and shows the screen.
+  EXPECT_TRUE(band({900, 900}, {950, 950}).empty());
+  EXPECT_EQ(nullptr, s.CurrentControl());
+  for (TGrip* g : s.Grips)
+    EXPECT_FALSE(g->isVisibleTo(&s));
+  EXPECT_EQ(editor::otScreen, main->Inspector->VisiblePage());
+}
+
+TEST_F(SelectionTest, TheAlignItemsCarryTheirHints) {
+  const std::pair<const char*, const char*> hints[] = {
+      {"AlignLeftMenuItem", "Align Selected Controls To Most Left Control"},
+      {"AlignRightMenuItem", "Align Selected Controls To Most Right Control"},
+      {"AlignTopMenuItem", "Align Selected Controls To Most Top Control"},
+      {"AlignBottomMenuItem", "Align Selected Controls To Most Bottom Control"},
+      {"SpaceEquallyVerticallyMenuItem", ""},
+      {"SpaceEquallyHorizontallyMenuItem", ""}};
+  for (const auto& [name, hint] : hints) {
+    SCOPED_TRACE(name);
+    const QAction* a = Surface().AlignMenuItem->findChild<QAction*>(QString::fromLatin1(name));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(QString::fromLatin1(hint), a->statusTip());
+    if (*hint)
+      EXPECT_EQ(QString::fromLatin1(hint), a->toolTip());
+  }
 }
 
 TEST_F(SelectionTest, AlignAndSpaceEqually) {

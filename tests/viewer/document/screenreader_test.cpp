@@ -302,6 +302,30 @@ TEST_F(ScreenReaderTest, EveryObjectTypeReadsIntoTheExpectedTree) {
   EXPECT_EQ(ErrorLogBlocks(), 0);
 }
 
+TEST_F(ScreenReaderTest, CarriageReturnLineFeedFilesReadAsLineFeedOnes) {
+  // The editor ends its lines in CR LF; files written with LF alone stay readable.
+  const ScreenObjectList lf = ReadOk(Fixture("every_type.xml"));
+  QByteArray text = testenv::ReadTextFile(Fixture("every_type.xml")).toUtf8();
+  ASSERT_FALSE(text.contains('\r'));
+  text.replace("\n", "\r\n");
+  const QString path = TempPath("crlf.xml");
+  ASSERT_TRUE(testenv::WriteTextFile(path, text));
+  const ScreenObjectList crlf = ReadOk(path);
+  ASSERT_EQ(lf.size(), crlf.size());
+  for (size_t i = 0; i < lf.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(lf[i]->id, crlf[i]->id);
+    EXPECT_EQ(lf[i]->type, crlf[i]->type);
+    EXPECT_EQ(lf[i]->Name, crlf[i]->Name);
+    EXPECT_EQ(lf[i]->text, crlf[i]->text);
+    EXPECT_EQ(QRect(lf[i]->left, lf[i]->top, lf[i]->width, lf[i]->height),
+              QRect(crlf[i]->left, crlf[i]->top, crlf[i]->width, crlf[i]->height));
+    ASSERT_EQ(lf[i]->Curves.size(), crlf[i]->Curves.size());
+    for (size_t c = 0; c < lf[i]->Curves.size(); ++c)
+      EXPECT_EQ(lf[i]->Curves[c].CurveTitle, crlf[i]->Curves[c].CurveTitle);
+  }
+}
+
 TEST_F(ScreenReaderTest, EdgeRulesOfTheWalk) {
   const ScreenObjectList list = ReadOk(Fixture("edge_rules.xml"));
   ASSERT_EQ(list.size(), 11u);
