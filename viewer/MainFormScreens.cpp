@@ -413,16 +413,16 @@ void TMainForm::btnRunClick() {
     } else if (!m_SelectionChanged) {
       m_txtWell->setEnabled(false);
       m_txtWellbore->setEnabled(false);
-      // A paused window is only resumed; any other starts afresh.
-      if (active->RunState() != ScreenRunState::Paused) {
-        active->SetScreenStartIndex();
-        if (active->NeedsHistory())
-          active->Rebuild(CurrentStartTime());
-      }
       RunPicture(m_btnRun, true);
       if (active->HasTracks)
         m_btnPrint->setEnabled(true);
-      active->PlayButtonRun(m_SelectedWellID, m_SelectedWellboreID);
+      // A paused window is only resumed; any other starts afresh.
+      if (active->RunState() != ScreenRunState::Paused) {
+        active->SetScreenStartIndex();
+        active->RunAfresh(CurrentStartTime(), m_SelectedWellID, m_SelectedWellboreID);
+      } else {
+        active->PlayButtonRun(m_SelectedWellID, m_SelectedWellboreID);
+      }
       m_btnBackOnline->setEnabled(false);
     } else {
       ScreenConfig_struct r;

@@ -130,6 +130,8 @@ void TMDIForm::CreateRealTimeThread() {
 }
 
 float TMDIForm::getLastDepth_ByStandardValue(viewer::ScreenObject* object) {
+  if (m_prefetchedDepth)
+    return *m_prefetchedDepth;
   if (!object || !viewer::HasStandardValue(object->standardvalue.trimmed()))
     return 0;
   try {

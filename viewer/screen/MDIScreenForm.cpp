@@ -259,6 +259,7 @@ void TMDIForm::AdoptThread(std::unique_ptr<platform::TThread> thread) {
 }
 
 void TMDIForm::StopWork(bool forGood, bool processEvents) {
+  EndDepthWait();
   for (QTimer* t : {RealTimeTimer, logValueTimer, RealTimeLithologyTimer, GraphAutoScrollTimer,
                     CheckLogThreadTimer, HistoryScroll_Timer})
     t->stop();
@@ -579,6 +580,13 @@ void TMDIForm::PlayButtonRun(const QString& wellID, const QString& wellboreID) {
 }
 
 void TMDIForm::PauseButton() {
+  if (m_depthWait) {
+    // Paused before it ran: it stays as it was, and Run starts it afresh.
+    EndDepthWait();
+    PlayingFlag = false;
+    emit RunStateChanged();
+    return;
+  }
   Shared->PauseFlag = true;
   PlayingFlag = false;
   RealTimeTimer->stop();

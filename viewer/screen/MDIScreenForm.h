@@ -154,6 +154,12 @@ public:
   // screen again from its file: depth windows from the well's latest depth,
   // the time window from startTime when given. Leaves the window idle.
   void Rebuild(std::optional<int64_t> startTime);
+  // Run pressed on a screen that is not paused: the well's latest depth is
+  // asked first without holding the program (at most kDepthWaitMs), then
+  // the screen is built again from startTime and runs. A depth that comes
+  // later builds the running screen again with it.
+  void RunAfresh(int64_t startTime, const QString& wellID, const QString& wellboreID);
+  static constexpr int kDepthWaitMs = 5000;
   // Neither running nor paused: a saved screen that opens without running.
   void SetIdle();
   // The alarm list, handed to the window that replaces this one.
@@ -387,6 +393,18 @@ private:
   // stopped first), and the one-shot look-up of a channel's latest value.
   void StartRealTimeThread();
   float LastDepthFromServer(viewer::ScreenObject* object);
+  // The one-shot look-up of the latest value of an object's channel, on a
+  // thread of the window; its result is read with DepthLookupResult.
+  struct DepthLookup;
+  std::shared_ptr<DepthLookup> StartDepthLookup(viewer::ScreenObject* object);
+  // The object whose channel gives a depth window's end; null when none.
+  viewer::ScreenObject* DepthLookupObject() const;
+  // A depth looked up before a rebuild: the builders take it instead of
+  // asking.
+  std::optional<float> m_prefetchedDepth;
+  // Run afresh waiting for its depth (null when none waits).
+  QTimer* m_depthWait = nullptr;
+  void EndDepthWait();
   // Stops, joins and forgets one of the window's threads.
   void DropThread(platform::TThread* thread);
   void ConnectHistoryTimers();

@@ -5,11 +5,17 @@
 #include "localdb/LocalTables.h"
 #include "platform/NumText.h"
 #include "platform/Thread.h"
+#include "common/ErrorLog.h"
+#include "viewer/document/ScreenModel.h"
 #include "platform/TimeUtil.h"
 #include "viewer/screen/ScreenHost.h"
 #include "viewer/threads/RealTimeThread.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include <algorithm>
+#include <optional>
 
 namespace {
 template <class T>
@@ -56,49 +62,148 @@ void TMDIForm::StartRealTimeThread() {
   AdoptThread(std::move(thread));
 }
 
-float TMDIForm::LastDepthFromServer(viewer::ScreenObject* object) {
+// One look-up in flight: cells of its own, so that it neither clears the
+// window's pause nor waits for it, and shares no gate with the window's
+// thread. The window's stop still ends it, as it is one of the window's
+// threads.
+struct TMDIForm::DepthLookup {
+  std::atomic<bool> pause{false}, stop{false}, gate{true};
+  screen::LockedList<screen::real_data_struct> values;
+  std::shared_ptr<std::atomic<bool>> passDone = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<ThreadOutcome> outcome;
+  platform::TThread* thread = nullptr;  // owned by the window
+  bool Done() const { return passDone->load() || outcome->Finished(); }
+  // The whole part of the value the pass brought; 0 when none.
+  float Depth() const {
+    const std::vector<screen::real_data_struct> v = values.Snapshot();
+    if (v.empty())
+      return 0;
+    return static_cast<float>(platform::ClampToInt(platform::LeadingDouble(v.front().value)));
+  }
+};
+
+std::shared_ptr<TMDIForm::DepthLookup> TMDIForm::StartDepthLookup(viewer::ScreenObject* object) {
   Session* session = screen::Host().session();
   if (!session || m_destroyed)
-    return 0;
+    return nullptr;
   const QString request = ObjectChannelRequest(object);
   QString uid;
   if (auto row = localdb::FindRealtimeMapping(WellID, WellboreID, object->standardvalue))
     uid = row->RealtimeUID;
-
-  // Cells of its own: the look-up neither clears the window's pause nor
-  // waits for it, and shares no gate with the window's thread. The window's
-  // stop still ends it, as it is one of the window's threads.
-  struct OneShotCells {
-    std::atomic<bool> pause{false}, stop{false}, gate{true};
-    screen::LockedList<screen::real_data_struct> values;
-  };
-  auto cells = std::make_shared<OneShotCells>();
+  auto cells = std::make_shared<DepthLookup>();
   TRealTimeFeed feed;
   feed.PauseFlag = Cell(cells, &cells->pause);
   feed.StopFlag = Cell(cells, &cells->stop);
   feed.Gate = Cell(cells, &cells->gate);
   feed.Values = std::shared_ptr<screen::LockedList<screen::real_data_struct>>(cells, &cells->values);
-  feed.PassDone = std::make_shared<std::atomic<bool>>(false);
-  const std::shared_ptr<std::atomic<bool>> passDone = feed.PassDone;
-
+  feed.PassDone = cells->passDone;
   auto job = std::make_unique<TRealTimeThreadScreen>(*session, WellID, WellboreID, uid, request,
                                                      true, std::move(feed));
-  const std::shared_ptr<ThreadOutcome> outcome = job->Outcome();
+  cells->outcome = job->Outcome();
   auto owned = StartJob(std::move(job));
-  platform::TThread* thread = owned.get();
+  cells->thread = owned.get();
   AdoptThread(std::move(owned));
+  return cells;
+}
 
+float TMDIForm::LastDepthFromServer(viewer::ScreenObject* object) {
+  const std::shared_ptr<DepthLookup> lookup = StartDepthLookup(object);
+  if (!lookup)
+    return 0;
   // The window may close while it waits: its stop steps then join the
-  // thread, and nothing of the thread is touched here afterwards.
+  // thread, and nothing of the thread is touched here afterwards. A server
+  // that does not answer holds the window no longer than the depth wait.
+  QElapsedTimer waited;
+  waited.start();
   const bool done = WaitModal(this, [&] {
-    return passDone->load() || outcome->Finished() || m_destroyed;
+    return lookup->Done() || m_destroyed || waited.elapsed() >= kDepthWaitMs;
   });
-  if (!done || m_destroyed)
+  if (!done || m_destroyed || !lookup->Done())
     return 0;
-  const std::vector<screen::real_data_struct> values = cells->values.Snapshot();
+  const float depth = lookup->Depth();
   // The result is in: the thread's closing sleeps serve nobody.
-  DropThread(thread);
-  if (values.empty())
-    return 0;
-  return static_cast<float>(platform::ClampToInt(platform::LeadingDouble(values.front().value)));
+  DropThread(lookup->thread);
+  return depth;
+}
+
+viewer::ScreenObject* TMDIForm::DepthLookupObject() const {
+  using namespace viewer::ObjectType;
+  for (const auto& r : ScreenObjects)
+    if ((r->type == DepthGraph || r->type == Lithology ||
+         (r->type == DataTable && r->Tabletype != 0)) &&
+        viewer::HasStandardValue(r->standardvalue.trimmed()))
+      return r.get();
+  return nullptr;
+}
+
+void TMDIForm::EndDepthWait() {
+  if (!m_depthWait)
+    return;
+  m_depthWait->stop();
+  m_depthWait->deleteLater();
+  m_depthWait = nullptr;
+}
+
+void TMDIForm::RunAfresh(int64_t startTime, const QString& wellID, const QString& wellboreID) {
+  EndDepthWait();
+  if (!NeedsHistory()) {
+    PlayButtonRun(wellID, wellboreID);
+    return;
+  }
+  viewer::ScreenObject* depthObject = DepthLookupObject();
+  std::shared_ptr<DepthLookup> lookup =
+      depthObject && !LastDepthLookup ? StartDepthLookup(depthObject) : nullptr;
+  if (!lookup) {
+    Rebuild(startTime);
+    PlayButtonRun(wellID, wellboreID);
+    return;
+  }
+  // The program goes on taking input while the server is asked; the screen
+  // is built and runs once the depth is in, or without it after the wait.
+  auto build = [this, startTime, wellID, wellboreID](std::optional<float> depth) {
+    LastDepthKnown = false;
+    m_prefetchedDepth = depth.value_or(0.0f);
+    Rebuild(startTime);
+    m_prefetchedDepth.reset();
+    PlayButtonRun(wellID, wellboreID);
+  };
+  m_depthWait = new QTimer(this);
+  m_depthWait->setObjectName(QStringLiteral("DepthWait"));
+  m_depthWait->setInterval(20);
+  auto waited = std::make_shared<QElapsedTimer>();
+  waited->start();
+  auto built = std::make_shared<bool>(false);
+  connect(m_depthWait, &QTimer::timeout, this, [this, lookup, waited, built, build, wellID,
+                                                 wellboreID] {
+    if (m_destroyed)
+      return EndDepthWait();
+    if (lookup->Done()) {
+      const float depth = lookup->Depth();
+      EndDepthWait();
+      DropThread(lookup->thread);
+      if (!*built) {
+        build(depth);
+      } else if (RunState() == ScreenRunState::Running) {
+        // Late: the running screen is laid out again for the real depth.
+        LastDepthKnown = false;
+        m_prefetchedDepth = depth;
+        Rebuild(std::nullopt);
+        m_prefetchedDepth.reset();
+        PlayButtonRun(wellID, wellboreID);
+      }
+      return;
+    }
+    if (!*built && waited->elapsed() >= kDepthWaitMs) {
+      *built = true;
+      ErrorLog(objectName(), QStringLiteral("getLastDepth_ByStandardValue"),
+               QStringLiteral("the server gave no depth in %1 s; the depth windows start without it")
+                   .arg(kDepthWaitMs / 1000),
+               QStringLiteral("ETimeout"));
+      build(std::nullopt);
+      // Building ran the events: the window may have gone or moved on.
+      if (m_destroyed || RunState() != ScreenRunState::Running)
+        EndDepthWait();
+    }
+  });
+  m_depthWait->start();
 }

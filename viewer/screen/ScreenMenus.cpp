@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -372,16 +373,42 @@ void TMDIForm::Scale60MenuItemClick(QAction* item) {
   ScreenObject* scroll = GraphScrollOf(ScreenObjects, c->parentWidget());
   if (!scroll)
     return;
+  float moved = 0;  // the ratio of the first track that changed
   for (ScreenObject* child : scroll->Children) {
     auto* t = qobject_cast<TGraphicControl2*>(child->DisplayControl);
     if (!t)
       continue;
     const float ratio = static_cast<float>(std::max(1, t->TimeScale())) / static_cast<float>(s);
+    if (moved == 0)
+      moved = ratio;
     child->scale = static_cast<float>(s);
     t->resize(t->width(), TruncToInt(static_cast<double>(t->height() * ratio)));
     t->SetTimeScale(s);
     t->SetRebuildScale(true);
     t->update();
+  }
+  // The newest row and the view move with the rows: left at the old scale
+  // they point past the shortened tracks, and the box shows nothing.
+  if (moved > 0 && moved != 1) {
+    bool follows = false;
+    for (ScrollGraph& g : ScrollGraphs)
+      if (g.GraphScrollId == scroll->id) {
+        g.NewestPosition = TruncToInt(static_cast<double>(g.NewestPosition) * moved);
+        follows = g.AutoScroll;
+      }
+    if (auto* box = qobject_cast<QScrollArea*>(scroll->DisplayControl)) {
+      const int value = TruncToInt(static_cast<double>(box->verticalScrollBar()->value()) * moved);
+      // After the box has taken the tracks' new heights.
+      QPointer<QScrollArea> guard(box);
+      QTimer::singleShot(0, this, [this, guard, value, follows] {
+        if (!guard)
+          return;
+        if (follows)
+          GraphAutoScrollTimerTimer();
+        else
+          guard->verticalScrollBar()->setValue(value);
+      });
+    }
   }
   item->setChecked(true);
 }

@@ -103,6 +103,36 @@ TEST_F(MenusTest, ZoomAndTimeScaleResizeTheTrackByTheirRatio) {
   EXPECT_TRUE(t->RebuildScale());
 }
 
+TEST_F(MenusTest, ATimeScaleChangeKeepsTheNewestRowsInView) {
+  Build();
+  window->show();
+  auto* box = Control<QScrollArea>("graph_scroll20");
+  TGraphicControl2* t = Time();
+  t->SetTimeScale(10);
+  t->resize(t->width(), 8640);  // a day at 10 s a pixel
+  QCoreApplication::processEvents();
+  // Following live data: the newest row near the end of the day.
+  window->ScrollGraphs[0].NewestPosition = 8000;
+  window->GraphAutoScrollTimerTimer();
+  ASSERT_GT(box->verticalScrollBar()->value(), 7000);
+  for (const char* item : {"Scale30MenuItem", "Scale60MenuItem"}) {
+    SCOPED_TRACE(item);
+    Right(t);
+    Click(item);
+    QCoreApplication::processEvents();
+    // The newest row is at its place of the new scale and in view.
+    const int newest = window->ScrollGraphs[0].NewestPosition;
+    EXPECT_EQ(newest, 8000 * 10 / t->TimeScale());
+    EXPECT_LT(newest, t->height());
+    const int top = box->verticalScrollBar()->value();
+    EXPECT_GE(newest, top);
+    EXPECT_LT(newest, top + box->viewport()->height());
+    window->GraphAutoScrollTimerTimer();
+    EXPECT_LT(box->verticalScrollBar()->value(), t->height());
+    EXPECT_GT(box->verticalScrollBar()->value() + box->viewport()->height(), newest);
+  }
+}
+
 TEST_F(MenusTest, DepthScaleResizesEveryDepthControlOfTheGraphScroll) {
   Build();
   TGraphicControl3* d = Depth();

@@ -10,6 +10,7 @@
 #include "viewer/SessionState.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 
@@ -184,6 +185,52 @@ TEST_F(MainWindowRealTime, AStalledServerShowsAsStaleUntilItAnswersAgain) {
   EXPECT_FALSE(main->txtTime()->text().contains("no data since"));
   // One log entry per change of the server's answer, not one a pass.
   EXPECT_LE(ErrorLogBlocks(), 2) << ErrorLogText().toStdString();
+}
+
+TEST_F(MainWindowRealTime, AServerThatGivesNoDepthHoldsNeitherTheProgramNorTheScreen) {
+  main->txtWell()->addItem("Brenna", kWell);
+  main->txtWell()->setCurrentIndex(0);
+  main->txtWellbore()->addItem("Main", QStringList{kWellbore, kWell});
+  main->txtWellbore()->setCurrentIndex(0);
+  main->txtWellboreChange();
+  prompter.PushPath(ProgramFolder() + "/Screens/DepthScreen.xml");
+  main->btnOpenClick();
+  TMDIForm* w = main->ActiveScreen();
+  ASSERT_TRUE(w);
+  // The depth look-up (a real-time value request) gets no answer for long.
+  server->SetFault(witsml::RequestKind::RealtimeValues, {witsml::FaultMode::Delay, 30000, -1});
+  main->btnRunClick();
+  // The program takes its events at once.
+  bool handled = false;
+  QTimer::singleShot(0, main.get(), [&] { handled = true; });
+  EXPECT_TRUE(WaitFor([&] { return handled; }, 1000));
+  EXPECT_FALSE(w->PlayingFlag);
+  // After the wait the screen runs without the depth.
+  ASSERT_TRUE(WaitFor([&] { return w->PlayingFlag; }, TMDIForm::kDepthWaitMs + 5000));
+  EXPECT_TRUE(ErrorLogText().contains("ETimeout")) << ErrorLogText().toStdString();
+  // Closing it ends the look-up that still waits.
+  QPointer<TMDIForm> gone = w;
+  main->CloseMenuItemClick(w->ScreenId);
+  EXPECT_TRUE(gone.isNull());
+  server->ClearFaults();
+}
+
+TEST_F(MainWindowRealTime, ADepthThatComesInTimeLaysTheScreenOutFromIt) {
+  main->txtWell()->addItem("Brenna", kWell);
+  main->txtWell()->setCurrentIndex(0);
+  main->txtWellbore()->addItem("Main", QStringList{kWellbore, kWell});
+  main->txtWellbore()->setCurrentIndex(0);
+  main->txtWellboreChange();
+  prompter.PushPath(ProgramFolder() + "/Screens/DepthScreen.xml");
+  main->btnOpenClick();
+  TMDIForm* w = main->ActiveScreen();
+  ASSERT_TRUE(w);
+  main->btnRunClick();
+  ASSERT_TRUE(WaitFor([&] { return w->PlayingFlag; }, TMDIForm::kDepthWaitMs + 5000));
+  // The well has drilled: its depth window ends at its depth, not at 500.
+  EXPECT_TRUE(w->LastDepthKnown);
+  EXPECT_GT(w->LastDepth, 530.0f);
+  EXPECT_FALSE(ErrorLogText().contains("ETimeout"));
 }
 
 } // namespace
