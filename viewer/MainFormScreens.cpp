@@ -444,7 +444,8 @@ void TMainForm::btnRunClick() {
     }
     m_SelectionChanged = false;
   } catch (const std::exception& e) {
-    ErrorLog(objectName(), QString(), QString::fromUtf8(e.what()), QStringLiteral("Exception"));
+    ErrorLog(objectName(), QString(), QString::fromUtf8(e.what()),
+             QString::fromStdString(ExceptionClassName(e)));
     HelperAppManager::ShowCommunicationError();
   }
 }

@@ -125,7 +125,7 @@ void TMDIForm::CreateRealTimeThread() {
       StartRealTimeThread();
     RealTimeTimer->start();
   } catch (const std::exception& e) {
-    LogFailure("CreateRealTimeThread", e, "Exception");
+    LogFailure("CreateRealTimeThread", e);
   }
 }
 
@@ -137,7 +137,7 @@ float TMDIForm::getLastDepth_ByStandardValue(viewer::ScreenObject* object) {
   try {
     return LastDepthLookup ? LastDepthLookup(this, object) : LastDepthFromServer(object);
   } catch (const std::exception& e) {
-    LogFailure("getLastDepth_ByStandardValue", e, "Exception");
+    LogFailure("getLastDepth_ByStandardValue", e);
     return 0;
   }
 }

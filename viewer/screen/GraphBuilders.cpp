@@ -329,7 +329,7 @@ void TMDIForm::DrawDepthGraph(ScreenObject* r, QWidget* parent) {
                      r->HMinorGridLines);
     track->show();
   } catch (const std::exception& e) {
-    LogFailure("DrawDepthGraph", e, "Exception");
+    LogFailure("DrawDepthGraph", e);
   }
 }
 
@@ -374,6 +374,6 @@ void TMDIForm::DrawLithology(ScreenObject* r, QWidget* parent) {
     WireTrackMouse(column);
     column->show();
   } catch (const std::exception& e) {
-    LogFailure("DrawLithology", e, "Exception");
+    LogFailure("DrawLithology", e);
   }
 }

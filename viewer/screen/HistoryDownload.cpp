@@ -307,7 +307,7 @@ void TMDIForm::CreateThread() {
     ProgressStep = 100.0f / static_cast<float>(HistoryWindowsLeft);
     CheckLogThreadTimer->start();
   } catch (const std::exception& e) {
-    LogFailure("CreateThread", e, "Exception");
+    LogFailure("CreateThread", e);
     host.CloseLoading(this);
     host.ShowCommunicationError();
   }
@@ -346,7 +346,7 @@ void TMDIForm::CheckLogThreadTimerTimer() {
         e.Job = nullptr;
     }
   } catch (const std::exception& e) {
-    LogFailure("CheckLogThreadTimerTimer", e, "Exception");
+    LogFailure("CheckLogThreadTimerTimer", e);
   }
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -466,7 +466,7 @@ void TMDIForm::logValueTimerTimer() {
     for (const auto& h : taken)
       h->Release();
   } catch (const std::exception& e) {
-    LogFailure("logValueTimerTimer", e, "Exception");
+    LogFailure("logValueTimerTimer", e);
   }
 }
 
@@ -580,7 +580,13 @@ void TMDIForm::ReadDataFileDataTable(screen::DataTableLog_Struct& e) {
       pos = eol + 1;
       const QList<QByteArray> fields = line.split(',');
       auto* item = new QTreeWidgetItem;
-      item->setText(0, QString::fromUtf8(fields.value(0)));
+      // The export gives "YYYY-MM-DD hh:mm:ss"; the table's rows all read
+      // as its live rows do.
+      const QByteArray first = fields.value(0);
+      item->setText(0, e.Tabletype == 0 && first.size() >= 10 && first[4] == '-'
+                           ? QString::fromStdString(
+                                 GetDateFromEpic(GetEpicDateFromWitsmlDate(first.toStdString())))
+                           : QString::fromUtf8(first));
       bool skip = false;
       for (size_t k = 0; k < columns.size(); ++k) {
         const QByteArray field = fields.value(static_cast<qsizetype>(k) + 1);
@@ -602,6 +608,6 @@ void TMDIForm::ReadDataFileDataTable(screen::DataTableLog_Struct& e) {
     }
     view->addTopLevelItems(items);
   } catch (const std::exception& ex) {
-    LogFailure("ReadDataFileDataTable", ex, "Exception");
+    LogFailure("ReadDataFileDataTable", ex);
   }
 }

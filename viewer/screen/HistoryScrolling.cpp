@@ -71,7 +71,7 @@ bool TMDIForm::FormMouseWheel(int wheelDelta) {
       bar->setValue(bar->value() + (wheelDelta > 0 ? -kWheelStep : kWheelStep));
     }
   } catch (const std::exception& e) {
-    LogFailure("MouseWheel", e, "Exception");
+    LogFailure("MouseWheel", e);
   }
   return true;
 }
@@ -99,7 +99,7 @@ void TMDIForm::HistoryScroll_TimerTimer() {
     }
   } catch (const std::exception& e) {
     if (self)
-      LogFailure("MouseWheel", e, "Exception");
+      LogFailure("MouseWheel", e);
   }
   if (self && !m_destroyed)
     HistoryScroll_Timer->start();
@@ -205,7 +205,7 @@ void TMDIForm::getLogHistory(int direction, QScrollArea* box) {
     MoveGraphHistory(direction, box);
   } catch (const std::exception& e) {
     if (self)
-      LogFailure("getLogHistory", e, "Exception");
+      LogFailure("getLogHistory", e);
   }
   if (self)
     m_historyScrolling = false;

@@ -75,7 +75,7 @@ void TMDIForm::ReadDataFileLithology(screen::LithologyEntry& entry) {
         column->AddLithology(id, platform::LeadingInt(s.Percent), s.Picture, s.Name);
     }
   } catch (const std::exception& e) {
-    LogFailure("ReadDataFileLithology", e, "Exception");
+    LogFailure("ReadDataFileLithology", e);
   }
 }
 
@@ -126,7 +126,7 @@ void TMDIForm::CreateLithologyRealtimeRequest(viewer::ScreenObject* object) {
     LithologyThreads.push_back(StartJob(std::move(job)));
     RealTimeLithologyTimer->start();
   } catch (const std::exception& e) {
-    LogFailure("CreateLithologyRealtimeRequest", e, "Exception");
+    LogFailure("CreateLithologyRealtimeRequest", e);
     screen::Host().ShowCommunicationError();
   }
 }

@@ -381,6 +381,11 @@ void TMDIForm::LogFailure(const char* method, const std::exception& e, const cha
            QString::fromLatin1(cls));
 }
 
+void TMDIForm::LogFailure(const char* method, const std::exception& e) {
+  ErrorLog(objectName(), QString::fromLatin1(method), QString::fromUtf8(e.what()),
+           QString::fromStdString(ExceptionClassName(e)));
+}
+
 void TMDIForm::GetScreenObjects(bool newAlarmList) {
   try {
     NewAlarmList = newAlarmList;
@@ -425,7 +430,7 @@ void TMDIForm::GetScreenObjects(bool newAlarmList) {
     ErrorLog(objectName(), QStringLiteral("GetScreenObjects"), QString::fromUtf8(e.what()),
              QString::fromStdString(e.errorClass()));
   } catch (const std::exception& e) {
-    LogFailure("GetScreenObjects", e, "Exception");
+    LogFailure("GetScreenObjects", e);
   }
 }
 
@@ -573,7 +578,7 @@ void TMDIForm::PlayButtonRun(const QString& wellID, const QString& wellboreID) {
     }
     PlayingFlag = true;
   } catch (const std::exception& e) {
-    LogFailure("PlayButtonRun", e, "Exception");
+    LogFailure("PlayButtonRun", e);
     screen::Host().ShowCommunicationError();
   }
   emit RunStateChanged();

@@ -382,6 +382,8 @@ private:
   void WireTrackMouse(QWidget* control);
   QString RequestFragment(const QString& mnemonic) const;
   void LogFailure(const char* method, const std::exception& e, const char* cls);
+  // With the failure's own class name.
+  void LogFailure(const char* method, const std::exception& e);
 
   // The one stop sequence of the window: timers, downloads, lithology and
   // real-time threads, each stopped and joined. forGood: the window goes

@@ -265,6 +265,8 @@ TEST_F(ScreenTest, UnreadableFileOrPictureEndsTheBuildWithOneLogEntry) {
   EXPECT_FALSE(Record(b, 2)->DisplayControl);
   EXPECT_FALSE(Record(b, 3)->DisplayControl);
   EXPECT_EQ(ErrorLogBlocks(), 2);
+  // The entry names the failure's own class, not a fixed text.
+  EXPECT_TRUE(ErrorLogText().contains("std::runtime_error")) << ErrorLogText().toStdString();
 }
 
 } // namespace
