@@ -24,6 +24,8 @@ using viewer::ScreenObject;
 
 namespace {
 
+constexpr const char* kFollowsView = "followsView";
+
 // The inside of a graph scroll: as large as the tracks it holds, so that
 // the scroll area scrolls over all of them as they grow.
 class TGraphScrollContent : public QWidget {
@@ -47,8 +49,9 @@ protected:
 private:
   void Fit() {
     QRect bounds(0, 0, 1, 1);
+    // A control that follows the view does not size what it follows.
     for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-      if (!w->isHidden())
+      if (!w->isHidden() && !w->property(kFollowsView).toBool())
         bounds = bounds.united(w->geometry());
     const QSize want(bounds.right() + 1, bounds.bottom() + 1);
     if (want != size())
@@ -373,6 +376,21 @@ void TMDIForm::DrawLithology(ScreenObject* r, QWidget* parent) {
     column->InitilaizeControl(r->scale, column->width(), column->height(), topDepth);
     WireTrackMouse(column);
     column->show();
+    // Beside time tracks the column shows depths, not the rows' times: it
+    // stays in view as the box follows the newest time.
+    if (auto* box = qobject_cast<QScrollArea*>(content->parentWidget()
+                                                   ? content->parentWidget()->parentWidget()
+                                                   : nullptr)) {
+      const int top = r->top;
+      connect(box->verticalScrollBar(), &QScrollBar::valueChanged, column, [column, top](int v) {
+        QWidget* inside = column->parentWidget();
+        if (!inside ||
+            !inside->findChild<TGraphicControl2*>(QString(), Qt::FindDirectChildrenOnly))
+          return;
+        column->setProperty(kFollowsView, true);
+        column->move(column->x(), top + v);
+      });
+    }
   } catch (const std::exception& e) {
     LogFailure("DrawLithology", e);
   }

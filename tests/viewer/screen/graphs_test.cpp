@@ -180,3 +180,34 @@ TEST_F(ScreenTest, UnmarkedGraphScrollBuildsNothingInside) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ScreenTest, ALithologyColumnBesideTimeTracksStaysInViewAsTheBoxScrolls) {
+  InstallProgramData();
+  TMDIForm* w = Build(ProgramFolder() + "/Screens/DrillingOverview.xml", 1280, 700);
+  auto* column = w->findChild<TLithologyControl*>();
+  ASSERT_TRUE(column);
+  QWidget* content = column->parentWidget();
+  auto* box = qobject_cast<QScrollArea*>(content->parentWidget()->parentWidget());
+  ASSERT_TRUE(box);
+  TGraphicControl2* track = content->findChild<TGraphicControl2*>();
+  ASSERT_TRUE(track);
+  w->show();
+  // A day of rows: the box scrolls far below the column's own height.
+  track->resize(track->width(), 8640);
+  QCoreApplication::processEvents();
+  const int top = column->y();
+  const int far = 8640 - box->viewport()->height();
+  box->verticalScrollBar()->setValue(far);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(column->y(), top + box->verticalScrollBar()->value());
+  const QRect shown(QPoint(0, box->verticalScrollBar()->value()), box->viewport()->size());
+  EXPECT_TRUE(shown.intersects(column->geometry()));
+  // The column does not make the box longer than its tracks.
+  EXPECT_EQ(content->height(), track->geometry().bottom() + 1);
+  box->verticalScrollBar()->setValue(0);
+  EXPECT_EQ(column->y(), top);
+}
+
+} // namespace
