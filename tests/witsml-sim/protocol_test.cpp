@@ -99,6 +99,11 @@ TEST_F(SimProtocol, RealtimeAnswersEachAskedChannelOnceWithTheMnemonicFirst) {
   EXPECT_EQ(order, (std::vector<std::string>{"DMEA", "HKLA", "ACTC"}));
   const pugi::xml_node hkla = doc.select_node("//channel[mnemonic='HKLA']/value").node();
   EXPECT_STREQ(hkla.attribute("uom").value(), "kN");
+  // The depth-indexed value is the channel's value, not a depth: depth
+  // tracks plot it on the curve's own scale.
+  const pugi::xml_node hklaDepth = doc.select_node("//channel[mnemonic='HKLA']/valuedepth").node();
+  EXPECT_STREQ(hklaDepth.text().get(), hkla.text().get());
+  EXPECT_STREQ(hklaDepth.attribute("uom").value(), "kN");
   EXPECT_EQ(std::string(doc.select_node("//channel[mnemonic='ACTC']/value").node().text().get()).find('.'),
             std::string::npos);
 

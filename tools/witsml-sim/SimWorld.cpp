@@ -341,7 +341,6 @@ std::string SimWorld::RealtimeValues(const ParsedRequest& r, int64_t now) {
   if (!wb || r.values.at("realtimeID") != "RT-1") return s + "</realtimes>\n";
   SimWell& w = *wb->sim;
   const std::string hole = FixedText(w.HoleDepth(now), 2);
-  const std::string bit = FixedText(w.BitDepth(now), 2);
   const std::string time = UtcText(now);
   s += "  <realtime uidWell=\"" + Esc(wb->wellUid) + "\" uidWellbore=\"" + Esc(wb->uid) + "\" uid=\"RT-1\">\n";
   s += "    " + El("dTim", time) + ElU("md", "m", hole) + El("activityCode", std::to_string(w.Activity(now))) + "\n";
@@ -352,9 +351,12 @@ std::string SimWorld::RealtimeValues(const ParsedRequest& r, int64_t now) {
     seen.push_back(m);
     const int c = ChannelIndex(m);
     if (c < 0) continue;
+    // valuedepth is the channel's value indexed by depth (the depth tracks
+    // plot it), here the value at the bit's depth now, in the value's unit.
+    const char* unit = RealtimeChannels()[static_cast<size_t>(c)].unit;
+    const std::string value = w.ValueText(c, now);
     s += "    <channel>" + El("mnemonic", m) + El("dTim", time) + ElU("md", "m", hole) +
-         ElU("value", RealtimeChannels()[static_cast<size_t>(c)].unit, w.ValueText(c, now)) +
-         ElU("valuedepth", "m", bit) + "</channel>\n";
+         ElU("value", unit, value) + ElU("valuedepth", unit, value) + "</channel>\n";
   }
   return s + "  </realtime>\n</realtimes>\n";
 }
