@@ -239,7 +239,9 @@ void TMDIForm::DrawTextBox(ScreenObject* r, QWidget* parent) {
   auto* edit = new QLineEdit(parent);
   Place(edit, r);
   edit->setObjectName(r->Name);
-  if (r->HasStandardValue()) {
+  // Any standard value, "Error" (a name the list lacks) too: the menu and
+  // the alarm record are there for it.
+  if (!r->standardvalue.isEmpty()) {
     edit->setContextMenuPolicy(Qt::NoContextMenu);
     edit->setProperty("screenMouse", QStringLiteral("value"));
     edit->installEventFilter(this);

@@ -126,6 +126,21 @@ TEST_F(ScreenTest, AlarmRecordsOnePerValueControlInBuildingOrder) {
   EXPECT_EQ(again->AlarmList[0].max, 20);
 }
 
+TEST_F(ScreenTest, ATextBoxWithAnUnknownStandardValueStillHasItsMenuAndAlarmRecord) {
+  QDir().mkpath(TempPath(""));
+  const QString file = TempPath("error.xml");
+  // "Error": the editor's list did not hold the name the user gave.
+  ASSERT_TRUE(testenv::WriteTextFile(
+      file, "<?xml version=\"1.0\"?><screen screenName=\"E\"><width>400</width><height>300</height>"
+            "<object id=\"1\"><type>TextBox</type><Name>txtError</Name><width>80</width>"
+            "<height>20</height><standardvalue>Error</standardvalue></object></screen>"));
+  TMDIForm* w = Build(file, 400, 300);
+  ASSERT_TRUE(Record(w, 1)->DisplayControl);
+  EXPECT_EQ(Record(w, 1)->DisplayControl->property("screenMouse").toString(), "value");
+  ASSERT_EQ(w->AlarmList.size(), 1u);
+  EXPECT_EQ(w->AlarmList[0].name, "Error");
+}
+
 TEST_F(ScreenTest, ValueBoxShowsTheUnitOnlyAsANumber) {
   TMDIForm* w = BuildFixture("window_builders.xml", 1600, 900);
   QWidget* number = Record(w, 3)->DisplayControl;
