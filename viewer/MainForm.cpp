@@ -217,7 +217,10 @@ void TMainForm::createTopPanel() {
   m_txtUserName->setObjectName(QStringLiteral("txtUserName"));
   top->addWidget(m_txtUserName);
   top->addSpacing(12);
-  m_txtTime = new QLabel(m_pnlTop);
+  // The time keeps its whole text, the note of a screen whose data stopped
+  // too; longer texts are cut rather than widen the window.
+  m_txtTime = new ElidedLabel(
+      m_pnlTop, m_pnlTop->fontMetrics().horizontalAdvance(QStringLiteral("no data since 30/12/2026 23:59:59")) + 4);
   m_txtTime->setObjectName(QStringLiteral("txtTime"));
   top->addWidget(m_txtTime);
 }

@@ -375,7 +375,8 @@ void TMDIForm::UpdateMainInterfaceToolbar() {
         set("txtDepth", depthText(*r));
         LastMeasuredDepth = platform::ClampToFloat(platform::LeadingDouble(r->value));
         const int64_t t = GetEpicDateFromWitsmlDate(r->dTim.toStdString()) + TimeZoneOffset;
-        set("txtTime", QString::fromStdString(GetDateFromEpic(t)) + StaleNote());
+        // Stale, the time shown is when the data stopped: the note says so.
+        set("txtTime", m_stale ? StaleNote().mid(3) : QString::fromStdString(GetDateFromEpic(t)));
       } else if (sv == QLatin1String("DEPHEVERT")) {
         set("txtTVDDepth", depthText(*r));
       } else if (sv == QLatin1String("DEPBTMEAS")) {
