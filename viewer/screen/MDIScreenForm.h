@@ -160,6 +160,8 @@ public:
   // later builds the running screen again with it.
   void RunAfresh(int64_t startTime, const QString& wellID, const QString& wellboreID);
   static constexpr int kDepthWaitMs = 5000;
+  // Run was pressed and the screen waits for its depth before it starts.
+  bool StartPending() const { return m_depthWait != nullptr; }
   // Neither running nor paused: a saved screen that opens without running.
   void SetIdle();
   // The alarm list, handed to the window that replaces this one.

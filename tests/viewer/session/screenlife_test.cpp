@@ -66,7 +66,10 @@ protected:
   void PressRunAndSettle() {
     main->btnRunClick();
     TMDIForm* w = main->ActiveScreen();
-    ASSERT_TRUE(WaitFor([&] { return main->isEnabled() && !w->HistoryDownloadRunning(); }));
+    // Run first asks the well's depth, then downloads the screen's history.
+    ASSERT_TRUE(WaitFor([&] {
+      return main->isEnabled() && !w->StartPending() && !w->HistoryDownloadRunning();
+    }));
   }
   TMDIForm* OpenAndRun(const QString& screen, const QString& well) {
     TMDIForm* w = Open(screen);
