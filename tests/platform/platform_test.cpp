@@ -8,7 +8,14 @@
 #include "support/Pixels.h"
 #include "support/TestEnv.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QDir>
 
 #include <chrono>
@@ -263,6 +270,51 @@ TEST(Prompter, ScriptedAnswersAndRecords) {
   ASSERT_EQ(records.size(), 5u);
   EXPECT_EQ(records[2].icon, MsgIcon::Error);
   EXPECT_EQ(scripted.MessageTexts(), (QStringList{"Remove?", "Again?", "Failed"}));
+}
+
+// The real save dialog: a name typed without extension gets the default
+// suffix before the dialog asks about an existing file, so the question is
+// about the file that will be written.
+TEST(Prompter, TheSaveDialogAsksAboutTheNameWithItsDefaultSuffix) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(testenv::WriteTextFile(dir.filePath("old.csv"), "keep"));
+  for (const char* suffix : {"", "csv"}) {
+    SCOPED_TRACE(suffix);
+    QStringList asked;
+    bool typed = false;
+    int ticks = 0;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+      QWidget* top = QApplication::activeModalWidget();
+      if (auto* box = qobject_cast<QMessageBox*>(top)) {
+        asked << box->text();
+        box->done(QMessageBox::No);
+      } else if (auto* dialog = qobject_cast<QFileDialog*>(top)) {
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        if (!typed && name) {
+          name->setText("old");
+          typed = true;
+          QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        } else if (typed && ++ticks > 3) {
+          dialog->reject();
+        }
+      }
+    });
+    driver.start(20);
+    QtPrompter prompter;
+    const QString chosen =
+        prompter.SaveFileName(nullptr, "Export", dir.path(), "Excel File (*.csv)", QString::fromLatin1(suffix));
+    driver.stop();
+    ASSERT_TRUE(typed);
+    if (*suffix) {
+      ASSERT_EQ(asked.size(), 1);
+      EXPECT_TRUE(asked[0].contains("old.csv")) << asked[0].toStdString();
+      EXPECT_EQ(chosen, QString());  // "No": the dialog stayed, then was cancelled
+    } else {
+      EXPECT_TRUE(asked.isEmpty());
+      EXPECT_EQ(QFileInfo(chosen).fileName(), "old");
+    }
+  }
 }
 
 class PathsTest : public MorwickTest {};
