@@ -351,6 +351,33 @@ TEST_F(CommandsTest, AnotherSoundChosenWhileAnAlarmSoundsPlaysAtOnce) {
   EXPECT_EQ(players[1]->calls, QStringList({"open bell.mp3", "play"}));
 }
 
+TEST_F(CommandsTest, ASoundSavedAtTheLastRunIsNotRestartedByOkDuringAnAlarm) {
+  RecordingPlayer::Log& log = *players.front();
+  const QString sounds = ProgramFolder() + "/Warnnig Alarms";
+  ASSERT_TRUE(QFile::copy(sounds + "/danger_warning.mp3", sounds + "/bell.mp3"));
+  sessionfile::Setting_struct set;
+  set.RefreshControlsSec = 1;
+  set.RefreshLithologyMin = 5;
+  set.GraphAutoScrollMin = 1;
+  set.PrintShowDateHours = 12;
+  set.AlarmSoundFile = sounds + "/bell.mp3";
+  ASSERT_TRUE(sessionfile::WriteSettings(sessionfile::SavedSettingsPath("ann"), set));
+  main->LoadUserConfig1("ann");
+  EXPECT_EQ(main->AlarmSoundFile(), sounds + "/bell.mp3");
+  ChooseWell("W-001", "WB-001-1");
+  TMDIForm* w = Open(Sample("DrillingOverview.xml"));
+  w->AlarmActive = true;
+  mainPlayer->Play();
+  log.calls.clear();
+
+  // OK at once keeps the sound: the alarm plays on undisturbed.
+  WhenShown<TFrmSetting>([](TFrmSetting* d) { d->btnOk->click(); });
+  main->btnSetting()->click();
+  EXPECT_EQ(main->AlarmSoundFile(), sounds + "/bell.mp3");
+  EXPECT_TRUE(log.calls.isEmpty()) << log.calls.join('|').toStdString();
+  EXPECT_TRUE(log.playing);
+}
+
 TEST_F(CommandsTest, HelpSaysItIsNotInstalledAndAboutShowsTheBox) {
   main->btnHelpAndDocumentation()->click();
   ASSERT_EQ(prompter.MessageTexts(), QStringList({"Morwick help file is not installed."}));
