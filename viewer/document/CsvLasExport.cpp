@@ -6,6 +6,7 @@
 #include "viewer/document/PrintJobWriter.h"
 
 #include <QRegularExpression>
+#include <QStringTokenizer>
 
 #include <algorithm>
 #include <cmath>
@@ -251,13 +252,15 @@ QString ZoneText(int32_t offset) {
 QString LasRangeLines(const QString& values, const LasIndex& index, const QString& nullValue) {
   QStringList texts;
   std::vector<double> numbers;
-  for (const QString& line : values.split(QLatin1Char('\n'))) {
-    const QString first = line.section(QRegularExpression(QStringLiteral("\\s+")), 0, 0,
-                                       QString::SectionSkipEmpty);
-    if (first.isEmpty())
+  for (QStringView line : QStringTokenizer(values, QLatin1Char('\n'))) {
+    line = line.trimmed();
+    qsizetype end = 0;
+    while (end < line.size() && !line[end].isSpace())
+      ++end;
+    if (end == 0)
       continue;
-    texts << first;
-    numbers.push_back(platform::ParseDouble(first).value_or(0));
+    texts << line.left(end).toString();
+    numbers.push_back(platform::ParseDouble(texts.back()).value_or(0));
   }
   QString step = QStringLiteral("0");
   if (numbers.size() >= 2) {
