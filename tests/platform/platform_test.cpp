@@ -272,6 +272,25 @@ TEST(Prompter, ScriptedAnswersAndRecords) {
   EXPECT_EQ(scripted.MessageTexts(), (QStringList{"Remove?", "Again?", "Failed"}));
 }
 
+TEST(Prompter, TheSaveNameGetsItsExtensionUnlessItEndsInExactlyThat) {
+  QTemporaryDir dir;
+  ScriptedPrompter scripted;
+  ScopedPrompter scope(&scripted);
+  const struct {
+    const char* name;
+    const char* ext;
+    const char* out;
+  } names[] = {{"a.txt", ".csv", "a.txt.csv"}, {"a.CSV", ".csv", "a.CSV.csv"}, {"a.csv", ".csv", "a.csv"},
+               {"a", ".las", "a.las"},         {"a.LAS", ".las", "a.LAS.las"}, {"a.las", ".LAS", "a.las.LAS"}};
+  for (const auto& n : names) {
+    scripted.PushPath(dir.filePath(n.name));
+    EXPECT_EQ(AskSaveFileName(nullptr, "Export", "*", n.ext), dir.filePath(n.out)) << n.name;
+    EXPECT_EQ(scripted.Records().back().defaultSuffix, QString::fromLatin1(n.ext + 1));
+  }
+  EXPECT_EQ(AskSaveFileName(nullptr, "Export", "*", ".csv"), QString());  // cancelled
+  EXPECT_TRUE(scripted.MessageTexts().isEmpty());
+}
+
 // The real save dialog: a name typed without extension gets the default
 // suffix before the dialog asks about an existing file, so the question is
 // about the file that will be written.

@@ -353,10 +353,6 @@ QString FillLasTemplate(const QString& templateText, const QString& wellName,
   return out;
 }
 
-QString WithExtension(const QString& fileName, const QString& extension) {
-  return fileName.endsWith(extension, Qt::CaseSensitive) ? fileName : fileName + extension;
-}
-
 QByteArray FileBytes(const QString& text) {
   QString t = text;
   t.replace(QLatin1String("\r\n"), QLatin1String("\n"));

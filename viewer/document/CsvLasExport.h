@@ -119,9 +119,6 @@ QString FillLasTemplate(const QString& templateText, const QString& wellName,
                         const QString& standardValues, const QString& curves,
                         const QString& values, const QString& range = QString());
 
-// The chosen file name with the extension added unless it already ends in
-// exactly that (".csv", ".las"; case-sensitive).
-QString WithExtension(const QString& fileName, const QString& extension);
 // The file bytes: UTF-8, every line end CR LF.
 QByteArray FileBytes(const QString& text);
 

@@ -25,7 +25,7 @@ QString Template() {
 }
 } // namespace
 
-TEST(CsvLasText, NumbersTimesFieldsAndFileNames) {
+TEST(CsvLasText, NumbersTimesAndFields) {
   const struct {
     float v;
     const char* text;
@@ -41,15 +41,6 @@ TEST(CsvLasText, NumbersTimesFieldsAndFileNames) {
   EXPECT_EQ(CsvField("Flow, in"), "\"Flow, in\"");
   EXPECT_EQ(CsvField("6\" hole"), "\"6\"\" hole\"");
 
-  const struct {
-    const char* name;
-    const char* ext;
-    const char* out;
-  } names[] = {{"/x/a.txt", ".csv", "/x/a.txt.csv"}, {"/x/a.CSV", ".csv", "/x/a.CSV.csv"},
-               {"/x/a.csv", ".csv", "/x/a.csv"},     {"/x/a", ".las", "/x/a.las"},
-               {"/x/a.LAS", ".las", "/x/a.LAS.las"}};
-  for (const auto& n : names)
-    EXPECT_EQ(WithExtension(n.name, n.ext), n.out);
   EXPECT_EQ(FileBytes("a\nb\r\nc"), QByteArray("a\r\nb\r\nc"));
 }
 
