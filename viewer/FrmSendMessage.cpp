@@ -71,8 +71,12 @@ void TFrmSendMessage::btnOkClick() {
   bool sent = false;
   try {
     QCoreApplication::processEvents();
-    if (MainWindow)
+    if (MainWindow) {
       MainWindow->setEnabled(false);
+      // The dialog is a window of the main window's: it stays usable for its
+      // Cancel (the wait takes no other input).
+      setEnabled(true);
+    }
     btnOk->setEnabled(false);  // one message at a time
     m_sending = true;
     SendingAnimation->show();

@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -214,6 +216,50 @@ TEST_F(CommandsTest, ExportAndMessageOpenTheirDialogsForTheChosenWellbore) {
   EXPECT_EQ(wellId, "W-001");
   EXPECT_EQ(wellboreId, "WB-001-1");
   EXPECT_TRUE(main->isEnabled());
+}
+
+namespace {
+// A message on its way until the test lets it go.
+struct HeldSubmission : TMessageSubmission {
+  std::shared_ptr<bool> released;
+  bool Done() const override { return *released; }
+  bool Sent() const override { return true; }
+};
+} // namespace
+
+TEST_F(CommandsTest, AMessageOnItsWayKeepsTheMainWindowDisabledButCanBeCancelled) {
+  ChooseWell("W-001", "WB-001-1");
+  auto released = std::make_shared<bool>(false);
+  bool mainDisabled = false, cancelEnabled = false, closed = false;
+  WhenShown<TFrmSendMessage>([&](TFrmSendMessage* d) {
+    d->Submitter = [&, d](const QString&, const QString&, const QString&, const QString&) {
+      QTimer::singleShot(30, d, [&, d] {
+        mainDisabled = !main->isEnabled();
+        cancelEnabled = d->btnCancel->isEnabled() && d->btnCancel->isVisible();
+        const QPointF at = QPointF(d->btnCancel->rect().center());
+        QMouseEvent press(QEvent::MouseButtonPress, at, d->btnCancel->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(d->btnCancel, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, d->btnCancel->mapToGlobal(at),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(d->btnCancel, &release);
+        QTimer::singleShot(2000, [released] { *released = true; });
+      });
+      auto job = std::make_unique<HeldSubmission>();
+      job->released = released;
+      return job;
+    };
+    d->txtMsg->setPlainText("pump 2 down");
+    d->btnOk->click();
+    closed = !d->isVisible();
+  });
+  main->btnSend_Msg()->click();
+  EXPECT_TRUE(mainDisabled);
+  EXPECT_TRUE(cancelEnabled);
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(*released);  // the wait ended at Cancel, not at the end of the send
+  EXPECT_TRUE(main->isEnabled());
+  EXPECT_TRUE(prompter.MessageTexts().isEmpty());
 }
 
 TEST_F(CommandsTest, SettingsOkAtOnceChangesNothingAndNewRatesRetimeEveryScreen) {
