@@ -1,6 +1,7 @@
 #include "platform/Prompter.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 #include <atomic>
@@ -81,8 +82,30 @@ QString QtPrompter::OpenFileName(QWidget* parent, const QString& caption, const 
 }
 
 QString QtPrompter::SaveFileName(QWidget* parent, const QString& caption,
-                                 const QString& defaultPath, const QString& filter) {
-  return QFileDialog::getSaveFileName(parent, caption, defaultPath, filter);
+                                 const QString& defaultPath, const QString& filter,
+                                 const QString& defaultSuffix) {
+  QFileDialog dialog(parent, caption, defaultPath, filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDefaultSuffix(defaultSuffix);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return QString();
+  return dialog.selectedFiles().constFirst();
+}
+
+QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& filter,
+                        const QString& extension) {
+  const QString chosen = GetPrompter().SaveFileName(parent, caption, QString(), filter, extension.mid(1));
+  if (chosen.isEmpty() || chosen.endsWith(extension, Qt::CaseSensitive))
+    return chosen;
+  const QString path = chosen + extension;
+  if (QFileInfo::exists(path) &&
+      GetPrompter().Message(parent, caption,
+                            QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                .arg(QFileInfo(path).fileName()),
+                            MsgIcon::Warning, mbYes | mbNo) != mbYes)
+    return QString();
+  return path;
 }
 
 void ScriptedPrompter::PushAnswer(int button) {
@@ -98,7 +121,7 @@ void ScriptedPrompter::PushPath(const QString& path) {
 int ScriptedPrompter::Message(QWidget*, const QString& caption, const QString& text,
                               MsgIcon icon, int buttons) {
   std::lock_guard<std::mutex> l(m_lock);
-  m_records.push_back({Kind::Message, caption, text, icon, buttons, QString()});
+  m_records.push_back({Kind::Message, caption, text, icon, buttons, QString(), QString()});
   if (!m_answers.empty()) {
     int a = m_answers.front();
     m_answers.pop_front();
@@ -110,7 +133,7 @@ int ScriptedPrompter::Message(QWidget*, const QString& caption, const QString& t
 QString ScriptedPrompter::OpenFileName(QWidget*, const QString& caption, const QString& dir,
                                        const QString& filter) {
   std::lock_guard<std::mutex> l(m_lock);
-  m_records.push_back({Kind::Open, caption, dir, MsgIcon::None, 0, filter});
+  m_records.push_back({Kind::Open, caption, dir, MsgIcon::None, 0, filter, QString()});
   if (m_paths.empty())
     return QString();
   QString p = m_paths.front();
@@ -119,9 +142,10 @@ QString ScriptedPrompter::OpenFileName(QWidget*, const QString& caption, const Q
 }
 
 QString ScriptedPrompter::SaveFileName(QWidget*, const QString& caption,
-                                       const QString& defaultPath, const QString& filter) {
+                                       const QString& defaultPath, const QString& filter,
+                                       const QString& defaultSuffix) {
   std::lock_guard<std::mutex> l(m_lock);
-  m_records.push_back({Kind::Save, caption, defaultPath, MsgIcon::None, 0, filter});
+  m_records.push_back({Kind::Save, caption, defaultPath, MsgIcon::None, 0, filter, defaultSuffix});
   if (m_paths.empty())
     return QString();
   QString p = m_paths.front();

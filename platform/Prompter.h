@@ -33,8 +33,11 @@ public:
   // Returns the chosen path, or an empty text when the user cancelled.
   virtual QString OpenFileName(QWidget* parent, const QString& caption, const QString& dir,
                                const QString& filter) = 0;
+  // defaultSuffix (without the dot) goes on a name typed without any
+  // extension before the dialog asks whether to replace an existing file.
   virtual QString SaveFileName(QWidget* parent, const QString& caption,
-                               const QString& defaultPath, const QString& filter) = 0;
+                               const QString& defaultPath, const QString& filter,
+                               const QString& defaultSuffix = QString()) = 0;
 };
 
 // The prompter every program uses; a QtPrompter unless one was installed.
@@ -48,6 +51,13 @@ Prompter* CurrentPrompterRaw();
 void ShowError(QWidget* parent, const QString& caption, const QString& text);
 void ShowInfo(QWidget* parent, const QString& caption, const QString& text);
 bool AskYesNo(QWidget* parent, const QString& caption, const QString& text);
+// The save dialog for files of one extension (".csv"): the dialog puts it
+// on a name typed without any and asks about replacing that file; a name
+// that ends otherwise gets it appended (case-sensitive) and, when that file
+// exists, the replace question is asked here. Empty when cancelled or the
+// file is not to be replaced.
+QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& filter,
+                        const QString& extension);
 
 class QtPrompter : public Prompter {
 public:
@@ -56,7 +66,7 @@ public:
   QString OpenFileName(QWidget* parent, const QString& caption, const QString& dir,
                        const QString& filter) override;
   QString SaveFileName(QWidget* parent, const QString& caption, const QString& defaultPath,
-                       const QString& filter) override;
+                       const QString& filter, const QString& defaultSuffix = QString()) override;
 };
 
 // Test double: answers from a script, records everything it was asked.
@@ -70,6 +80,7 @@ public:
     MsgIcon icon = MsgIcon::None;
     int buttons = 0;
     QString filter;
+    QString defaultSuffix;
   };
 
   // Answers are taken in order; with none left a message gets the first
@@ -82,7 +93,7 @@ public:
   QString OpenFileName(QWidget* parent, const QString& caption, const QString& dir,
                        const QString& filter) override;
   QString SaveFileName(QWidget* parent, const QString& caption, const QString& defaultPath,
-                       const QString& filter) override;
+                       const QString& filter, const QString& defaultSuffix = QString()) override;
 
   std::vector<Record> Records() const;
   QStringList MessageTexts() const;

@@ -166,8 +166,16 @@ void TfrmEdit_Curves::SetCurves(std::vector<CurveObj>* curves,
 }
 
 void TfrmEdit_Curves::showEvent(QShowEvent* e) {
-  FormShow();
+  if (!m_filled) {
+    m_filled = true;
+    FormShow();
+  }
   QDialog::showEvent(e);
+}
+
+void TfrmEdit_Curves::done(int result) {
+  m_filled = false;
+  QDialog::done(result);
 }
 
 QString TfrmEdit_Curves::CellText(int row, int col) const {

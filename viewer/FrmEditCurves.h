@@ -66,10 +66,14 @@ public:
   QPushButton* btnCancel;
 
 protected:
+  // Filled when the dialog opens, not at every show (a restore from
+  // minimised would throw the user's edits away).
   void showEvent(QShowEvent* e) override;
+  void done(int result) override;
 
 private:
   void FillRow(int row, const viewer::CurveObj& c);
+  bool m_filled = false;
 };
 
 extern TfrmEdit_Curves* frmEdit_Curves;

@@ -73,15 +73,27 @@ TFrmEdit_Server::TFrmEdit_Server(QWidget* owner) : QDialog(owner) {
   FormCreate();
 }
 
-void TFrmEdit_Server::FormCreate() { SettingTabChange(SettingTab->currentIndex()); }
+namespace {
+void LogFailure(const char* method, const std::exception& e) {
+  ErrorLog("FrmEdit_Server", method, e.what(), "Exception");
+}
+} // namespace
+
+void TFrmEdit_Server::FormCreate() {
+  try {
+    SettingTabChange(SettingTab->currentIndex());
+  } catch (const std::exception& e) {
+    LogFailure("TFrmEdit_Server::FormCreate", e);
+    HelperAppManager::ShowCommunicationError();
+  }
+}
 
 void TFrmEdit_Server::SettingTabChange(int index) {
   if (index == 0) {
     try {
       txtServer->setText(localdb::ReadCredentials().URL);
     } catch (const std::exception& e) {
-      ErrorLog("FrmEdit_Server", "SettingTabChange", e.what(), localdb::EDatabaseError::ClassName);
-      HelperAppManager::ShowCommunicationError();
+      LogFailure("SettingTabsChange", e);
     }
   } else if (index == 1) {
     const QString user = Login ? Login->txtUserName->text().trimmed() : QString();
@@ -102,20 +114,31 @@ QString TFrmEdit_Server::SavedScreensFile() const {
 }
 
 void TFrmEdit_Server::Load_Screens() {
-  const auto saved = sessionfile::ReadSavedScreens(SavedScreensFile());
-  if (!saved)
-    return;
-  for (const sessionfile::SavedScreen& s : saved->Screens) {
-    auto* item = new QTreeWidgetItem(ListStartScreens);
-    item->setText(0, s.Record.Caption);
-    item->setText(1, QString::number(s.Record.ScreenId));
-    item->setData(1, Qt::UserRole, s.Record.ScreenId);
-    item->setCheckState(0, Qt::Unchecked);
+  try {
+    const auto saved = sessionfile::ReadSavedScreens(SavedScreensFile());
+    if (!saved)
+      return;
+    for (const sessionfile::SavedScreen& s : saved->Screens) {
+      auto* item = new QTreeWidgetItem(ListStartScreens);
+      item->setText(0, s.Record.Caption);
+      item->setText(1, QString::number(s.Record.ScreenId));
+      item->setData(1, Qt::UserRole, s.Record.ScreenId);
+      item->setCheckState(0, Qt::Unchecked);
+    }
+  } catch (const std::exception& e) {
+    LogFailure("TFrmEditServer::Load_Screens", e);
+    HelperAppManager::ShowCommunicationError();
   }
 }
 
 bool TFrmEdit_Server::Edit_ConfiguratinFile(const QList<int>& ids) {
-  return sessionfile::RemoveSavedScreens(SavedScreensFile(), ids);
+  // A failed rewrite keeps the old file.
+  if (sessionfile::RemoveSavedScreens(SavedScreensFile(), ids))
+    return true;
+  ErrorLog("FrmEdit_Server", "TFrmEdit_Server::Edit_ConfiguratinFile",
+           "Cannot rewrite the saved screens file", "EInOutError");
+  HelperAppManager::ShowCommunicationError();
+  return false;
 }
 
 void TFrmEdit_Server::btnResetConfiguartionClick() {
@@ -146,13 +169,14 @@ void TFrmEdit_Server::btnRemoveClick() {
   if (!platform::AskYesNo(this, QStringLiteral("Morwick"),
                           QStringLiteral("Are you sure you want to delete selected Screens ?")))
     return;
-  for (auto it = checked.rbegin(); it != checked.rend(); ++it) {
-    RemovedScreenIds << (*it)->data(1, Qt::UserRole).toInt();
-    delete *it;
-  }
-  if (!Edit_ConfiguratinFile(RemovedScreenIds)) {
-    ErrorLog("FrmEdit_Server", "TFrmEdit_Server::btnRemoveClick",
-             "Cannot rewrite the saved screens file", "EInOutError");
+  try {
+    for (auto it = checked.rbegin(); it != checked.rend(); ++it) {
+      RemovedScreenIds << (*it)->data(1, Qt::UserRole).toInt();
+      delete *it;
+    }
+    Edit_ConfiguratinFile(RemovedScreenIds);
+  } catch (const std::exception& e) {
+    LogFailure("TFrmEdit_Server::btnRemoveClick", e);
     HelperAppManager::ShowCommunicationError();
   }
 }
@@ -169,8 +193,9 @@ void TFrmEdit_Server::btnOkClick() {
   try {
     localdb::SaveServerURL(address);
   } catch (const std::exception& e) {
-    ErrorLog("FrmEdit_Server", "btnOkClick", e.what(), localdb::EDatabaseError::ClassName);
+    LogFailure("TFrmEdit_Server::btnOkClick", e);
     HelperAppManager::ShowCommunicationError();
+    reject();
     return;
   }
   accept();

@@ -7,6 +7,7 @@
 #include "viewer/FrmLoading.h"
 #include "viewer/HelperAppManager.h"
 #include "viewer/document/SessionFiles.h"
+#include "viewer/threads/ThreadProtocol.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QThread>
 #include <QTimeEdit>
 #include <QTimeZone>
 #include <QToolBar>
@@ -200,8 +200,23 @@ void TExportDialogBase::SetExportInfo(const std::vector<localdb::StandardValue_S
 }
 
 void TExportDialogBase::showEvent(QShowEvent* e) {
-  FormShow();
+  if (!m_filled) {
+    m_filled = true;
+    FormShow();
+  }
   QDialog::showEvent(e);
+}
+
+void TExportDialogBase::done(int result) {
+  m_filled = false;
+  QDialog::done(result);
+}
+
+void TExportDialogBase::reject() {
+  if (m_waiting)
+    m_cancelled = true;
+  else
+    QDialog::reject();
 }
 
 QString TExportDialogBase::CurveListPath() const {
@@ -309,7 +324,7 @@ void TExportDialogBase::WriteCurveList() {
 }
 
 void TExportDialogBase::btnOkClick() {
-  if (!CheckInput())
+  if (m_waiting || !CheckInput())
     return;
   ExportRequest r;
   r.Csv = txtExportas->currentIndex() == 0;
@@ -323,17 +338,30 @@ void TExportDialogBase::btnOkClick() {
   try {
     std::unique_ptr<TExportJob> job = Runner ? Runner(r) : nullptr;
     if (job) {
-      while (!job->Done()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(5);
-      }
-      result = job->ResultText();
+      // Only Cancel reaches the dialog while the export runs; it ends the
+      // wait and the export (the job stops its thread as it goes).
+      m_waiting = true;
+      m_cancelled = false;
+      btnOk->setEnabled(false);
+      if (!WaitModal(this, [&] { return m_cancelled || job->Done(); }, 20, btnCancel))
+        return;  // the dialog went with its owner
+      m_waiting = false;
+      btnOk->setEnabled(true);
+      if (!m_cancelled)
+        result = job->ResultText();
     }
   } catch (const std::exception& e) {
+    m_waiting = false;
+    btnOk->setEnabled(true);
     ErrorLog("frm_Export", "btnOkClick", e.what(), "Exception");
     result.clear();
   }
   HelperAppManager::CloseLoadingForm(loading);
+  if (m_cancelled) {
+    m_cancelled = false;
+    QDialog::reject();
+    return;
+  }
 
   if (result.isEmpty()) {
     // Nothing came back: say so rather than save an empty file.
@@ -341,10 +369,8 @@ void TExportDialogBase::btnOkClick() {
   } else {
     const QString ext = r.Csv ? QStringLiteral(".csv") : QStringLiteral(".LAS");
     const QString filter = r.Csv ? QStringLiteral("Excel File (*.csv)") : QStringLiteral("LAS File (*.LAS)");
-    QString name = platform::GetPrompter().SaveFileName(this, QStringLiteral("Save Data"), QString(), filter);
+    const QString name = platform::AskSaveFileName(this, QStringLiteral("Save Data"), filter, ext);
     if (!name.isEmpty()) {
-      if (name.right(4) != ext)
-        name += ext;
       // The user's own file, to open in other programs or pass on: not
       // kept to the owner as the session files are.
       if (sessionfile::WriteFileAtomic(name, ToCrLf(result), "btnOkClick", false)) {

@@ -85,6 +85,9 @@ public:
   void btn_CurveDownClick();
   void btnOkClick();
   void btnCancelClick();
+  // Cancel, Esc or the close box while the export runs end the wait (and
+  // the export); the dialog then closes with nothing offered.
+  void reject() override;
 
   // Grid access by row.
   int RowCount() const;
@@ -112,7 +115,10 @@ public:
 
 protected:
   TExportDialogBase(QWidget* owner, const QString& objectName, const QString& curveListPrefix);
+  // Filled when the dialog opens, not at every show (a restore from
+  // minimised would throw the user's edits away).
   void showEvent(QShowEvent* e) override;
+  void done(int result) override;
   // Fills the range and interval of the request.
   virtual void FillRange(ExportRequest& r) const = 0;
   QWidget* RangePanel;  // the twins place their range boxes here
@@ -123,6 +129,9 @@ private:
   void SwapRows(int a, int b);
   void WriteCurveList();
   QString m_prefix;
+  bool m_filled = false;
+  bool m_waiting = false;
+  bool m_cancelled = false;
 };
 
 class Tfrm_ExportDepth : public TExportDialogBase {

@@ -6,13 +6,13 @@
 #include "viewer/DialogParts.h"
 #include "viewer/FrmLoading.h"
 #include "viewer/HelperAppManager.h"
+#include "viewer/threads/ThreadProtocol.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QThread>
 
 #include <exception>
 
@@ -71,8 +71,12 @@ void TFrmSendMessage::btnOkClick() {
   bool sent = false;
   try {
     QCoreApplication::processEvents();
-    if (MainWindow)
+    if (MainWindow) {
       MainWindow->setEnabled(false);
+      // The dialog is a window of the main window's: it stays usable for its
+      // Cancel (the wait takes no other input).
+      setEnabled(true);
+    }
     btnOk->setEnabled(false);  // one message at a time
     m_sending = true;
     SendingAnimation->show();
@@ -84,9 +88,19 @@ void TFrmSendMessage::btnOkClick() {
     std::unique_ptr<TMessageSubmission> job = Submitter(WellID, WellboreID, stamp, text);
     if (!job)
       throw std::runtime_error("The message submission did not start");
-    while (!job->Done()) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-      QThread::msleep(5);
+    m_cancelled = false;
+    const QPointer<QWidget> mainWindow = MainWindow;
+    if (!WaitModal(this, [&] { return m_cancelled || job->Done(); }, 20, btnCancel)) {
+      // The dialog went with its owner.
+      if (mainWindow)
+        mainWindow->setEnabled(true);
+      QApplication::restoreOverrideCursor();
+      return;
+    }
+    if (m_cancelled) {
+      EndSending();
+      QDialog::reject();
+      return;
     }
     sent = job->Sent();
   } catch (const std::exception& e) {
@@ -107,6 +121,8 @@ void TFrmSendMessage::btnOkClick() {
 void TFrmSendMessage::btnCancelClick() { reject(); }
 
 void TFrmSendMessage::reject() {
-  if (!m_sending)
+  if (m_sending)
+    m_cancelled = true;
+  else
     QDialog::reject();
 }

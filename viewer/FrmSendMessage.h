@@ -46,7 +46,8 @@ public:
 
   void btnOkClick();
   void btnCancelClick();
-  // Esc and Cancel do nothing while a message is on its way.
+  // Esc and Cancel while a message is on its way end the wait and close the
+  // dialog; nothing is offered afterwards.
   void reject() override;
 
   QLabel* lblMsg;
@@ -59,6 +60,7 @@ public:
 private:
   void EndSending();
   bool m_sending = false;
+  bool m_cancelled = false;
 };
 
 extern TFrmSendMessage* FrmSendMessage;

@@ -342,7 +342,13 @@ void TFrmSetting::Load_Screens() {
 }
 
 bool TFrmSetting::Edit_ConfiguratinFile(const QList<int>& ids) {
-  return sessionfile::RemoveSavedScreens(sessionfile::SavedScreensPath(m_ctx.UserName), ids);
+  // A failed rewrite keeps the old file; the viewer goes on as it was.
+  if (sessionfile::RemoveSavedScreens(sessionfile::SavedScreensPath(m_ctx.UserName), ids))
+    return true;
+  ErrorLog("FrmSetting", "TFrmSetting::Edit_ConfiguratinFile", "Cannot rewrite the saved screens file",
+           "EInOutError");
+  HelperAppManager::ShowCommunicationError();
+  return false;
 }
 
 void TFrmSetting::Load_AlarmSounds() {
@@ -360,7 +366,8 @@ void TFrmSetting::Load_AlarmSounds() {
                             (m_ctx.Values ? m_ctx.Values->AlarmSoundFile : QString()))
       selected = i;
   }
-  // A sound in use that is not in the folder stays in use: nothing chosen.
+  if (selected < 0)
+    selected = static_cast<int>(m_soundNames.size()) - 1;
   if (selected >= 0)
     AlarmSoundGroup->button(selected)->setChecked(true);
   SuppressAlarmClick = false;
@@ -487,13 +494,8 @@ void TFrmSetting::btnRemoveClick() {
     RemovedScreenIds << (*it)->data(3, Qt::UserRole).toInt();
     delete *it;
   }
-  if (!Edit_ConfiguratinFile(RemovedScreenIds)) {
-    // A failed rewrite keeps the old file; the viewer goes on as it was.
-    ErrorLog("FrmSetting", "TFrmSetting::btnRemoveClick", "Cannot rewrite the saved screens file",
-             "EInOutError");
-    HelperAppManager::ShowCommunicationError();
+  if (!Edit_ConfiguratinFile(RemovedScreenIds))
     return;
-  }
   EndApplication();
 }
 

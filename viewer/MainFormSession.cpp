@@ -95,8 +95,12 @@ void TMainForm::LoadUserConfig1(const QString& userName) {
       if (m_AlarmSoundFile.trimmed().size() < 8)
         m_AlarmSoundFile = platform::JoinPath(platform::ProgramFolder(),
                                               QStringLiteral("Warnnig Alarms/danger_warning.mp3"));
-      if (!m_AlarmSoundUnavailable && m_AlarmSound)
+      // The player now holds the saved sound: a later settings OK that
+      // keeps it must not take it for a new choice.
+      if (!m_AlarmSoundUnavailable && m_AlarmSound) {
         m_AlarmSound->Open(m_AlarmSoundFile);
+        m_AlarmPlayerFile = m_AlarmSoundFile;
+      }
     }
   } catch (const std::exception& e) {
     ErrorLog(objectName(), QStringLiteral("TMainForm::LoadUserConfig1"), QString::fromUtf8(e.what()),

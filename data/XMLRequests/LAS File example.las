@@ -4,10 +4,11 @@
 ~Well Information
 #MNEM.UNIT       DATA                  : DESCRIPTION
 #---------       ----                  : -----------
+@Range
+ NULL.           -9999 : NULL VALUE
  WELL.           @Wellname : WELL
  COMP.           : COMPANY
  SRVC.           Morwick : SERVICE COMPANY
- NULL.           -9999 : NULL VALUE
 ~Other Information
 # Standard values and the names the users gave them
 @StandardValues

@@ -26,7 +26,10 @@ public:
     return buttons & -buttons;
   }
   QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-  QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+  QString SaveFileName(QWidget*, const QString&, const QString&, const QString&,
+                       const QString&) override {
+    return {};
+  }
 };
 
 int gMemFd = -1;

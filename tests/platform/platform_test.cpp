@@ -8,7 +8,14 @@
 #include "support/Pixels.h"
 #include "support/TestEnv.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QDir>
 
 #include <chrono>
@@ -263,6 +270,70 @@ TEST(Prompter, ScriptedAnswersAndRecords) {
   ASSERT_EQ(records.size(), 5u);
   EXPECT_EQ(records[2].icon, MsgIcon::Error);
   EXPECT_EQ(scripted.MessageTexts(), (QStringList{"Remove?", "Again?", "Failed"}));
+}
+
+TEST(Prompter, TheSaveNameGetsItsExtensionUnlessItEndsInExactlyThat) {
+  QTemporaryDir dir;
+  ScriptedPrompter scripted;
+  ScopedPrompter scope(&scripted);
+  const struct {
+    const char* name;
+    const char* ext;
+    const char* out;
+  } names[] = {{"a.txt", ".csv", "a.txt.csv"}, {"a.CSV", ".csv", "a.CSV.csv"}, {"a.csv", ".csv", "a.csv"},
+               {"a", ".las", "a.las"},         {"a.LAS", ".las", "a.LAS.las"}, {"a.las", ".LAS", "a.las.LAS"}};
+  for (const auto& n : names) {
+    scripted.PushPath(dir.filePath(n.name));
+    EXPECT_EQ(AskSaveFileName(nullptr, "Export", "*", n.ext), dir.filePath(n.out)) << n.name;
+    EXPECT_EQ(scripted.Records().back().defaultSuffix, QString::fromLatin1(n.ext + 1));
+  }
+  EXPECT_EQ(AskSaveFileName(nullptr, "Export", "*", ".csv"), QString());  // cancelled
+  EXPECT_TRUE(scripted.MessageTexts().isEmpty());
+}
+
+// The real save dialog: a name typed without extension gets the default
+// suffix before the dialog asks about an existing file, so the question is
+// about the file that will be written.
+TEST(Prompter, TheSaveDialogAsksAboutTheNameWithItsDefaultSuffix) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(testenv::WriteTextFile(dir.filePath("old.csv"), "keep"));
+  for (const char* suffix : {"", "csv"}) {
+    SCOPED_TRACE(suffix);
+    QStringList asked;
+    bool typed = false;
+    int ticks = 0;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+      QWidget* top = QApplication::activeModalWidget();
+      if (auto* box = qobject_cast<QMessageBox*>(top)) {
+        asked << box->text();
+        box->done(QMessageBox::No);
+      } else if (auto* dialog = qobject_cast<QFileDialog*>(top)) {
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        if (!typed && name) {
+          name->setText("old");
+          typed = true;
+          QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        } else if (typed && ++ticks > 3) {
+          dialog->reject();
+        }
+      }
+    });
+    driver.start(20);
+    QtPrompter prompter;
+    const QString chosen =
+        prompter.SaveFileName(nullptr, "Export", dir.path(), "Excel File (*.csv)", QString::fromLatin1(suffix));
+    driver.stop();
+    ASSERT_TRUE(typed);
+    if (*suffix) {
+      ASSERT_EQ(asked.size(), 1);
+      EXPECT_TRUE(asked[0].contains("old.csv")) << asked[0].toStdString();
+      EXPECT_EQ(chosen, QString());  // "No": the dialog stayed, then was cancelled
+    } else {
+      EXPECT_TRUE(asked.isEmpty());
+      EXPECT_EQ(QFileInfo(chosen).fileName(), "old");
+    }
+  }
 }
 
 class PathsTest : public MorwickTest {};

@@ -8,6 +8,11 @@
 // last sample, the depth walk depth unit by depth unit; a row is written
 // where any curve has a sample. A curve without a sample in a written row
 // keeps its column: an empty CSV field, the file's null value in LAS.
+//
+// LAS files are LAS 2.0 that any reader takes: data are numbers only, so a
+// time index is one column of UTC epoch seconds (TIME.s), a table cell that
+// is not a number is the null value, and the well section gives the index
+// range (STRT, STOP, STEP) of the rows written.
 #include "viewer/document/ScreenModel.h"
 
 #include <QByteArray>
@@ -15,6 +20,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -31,6 +37,7 @@ struct TimeCurve {
 struct TimeTrackData {
   int64_t startTime = 0;   // wall-clock epoch seconds of offset 0
   int32_t lastOffset = 0;  // offset of the latest sample
+  int32_t timeZoneOffset = 0;  // wall clock minus UTC, seconds
   std::vector<TimeCurve> curves;
 };
 
@@ -60,8 +67,11 @@ QString BuildCurveLines(const std::vector<viewer::CurveObj>& curves);
 // "@StandardValues" lines from (standard value, user's name) pairs.
 QString BuildStandardValueLines(const std::vector<std::pair<QString, QString>>& names);
 // The index curve lines of a time track or table and of a depth table.
-inline constexpr const char* kTimeIndexLine = "DATETIME\t    : Date  and  time \n";
-inline constexpr const char* kDepthTableIndexLine = "DEPTH\t    : DEPTHRSMEAS \n";
+inline constexpr const char* kTimeIndexLine = "TIME\t .s\t : Seconds since 1970-01-01 UTC\n";
+inline constexpr const char* kDepthTableIndexLine = "DEPTH\t .\t : DEPTHRSMEAS \n";
+// The index line of a depth track: its standard value (DEPTH without one),
+// the unit of its channel when that has come, and the user's name of it.
+QString DepthIndexLine(const QString& standardValue, const QString& unit, const QString& userName);
 
 // A float widened to double in general format with 15 significant digits.
 QString GeneralNumber(float value);
@@ -69,6 +79,9 @@ QString GeneralNumber(float value);
 QString Fixed4(float value);
 // A wall-clock time as "dd/mm/YYYY HH:MM:SS".
 QString SampleTime(int64_t wallClock);
+// The wall-clock time of a data table's row caption: the export service's
+// "YYYY-MM-DD hh:mm:ss" or the display form "d/m/yyyy h:m:s".
+std::optional<int64_t> TableRowTime(const QString& caption);
 // A CSV field, quoted (quotes doubled) when it holds a comma, a quote or a
 // line break.
 QString CsvField(const QString& text);
@@ -79,19 +92,33 @@ QString DepthCsv(const DepthTrackData& track);
 QString DepthLasValues(const DepthTrackData& track, const QString& nullValue);
 // No line end after the last row.
 QString TableCsv(const TableData& table);
-QString TableLasValues(const TableData& table, const QString& nullValue);
+// One value per curve in every row, a cell that is not a number as the null
+// value; the index is the caption as a number (depth table) or as UTC
+// seconds (time table); a row whose caption does not read is left out.
+QString TableLasValues(const TableData& table, size_t curveCount, bool timeIndex,
+                       int32_t timeZoneOffset, const QString& nullValue);
+
+// What the index of a LAS file is: time (TIME.s, UTC seconds) or depth in
+// unit.
+struct LasIndex {
+  bool time = false;
+  QString unit;
+  int32_t timeZoneOffset = 0;  // for the readable times of a time index
+};
+// The well section's index lines ("@Range"), from the data lines: STRT and
+// STOP the first and last index as written (the null value without rows),
+// STEP their even spacing or 0. A time index adds the index text the screen
+// shows (DATETIME) and the readable start and stop on the screen's clock.
+QString LasRangeLines(const QString& values, const LasIndex& index, const QString& nullValue);
 
 // The NULL value of the template's well section; -999.25 when it has none.
 QString LasNullValue(const QString& templateText);
-// The template with its four placeholders filled in, in one pass over the
+// The template with its placeholders filled in, in one pass over the
 // template's own text: a filled-in text is never searched again.
 QString FillLasTemplate(const QString& templateText, const QString& wellName,
                         const QString& standardValues, const QString& curves,
-                        const QString& values);
+                        const QString& values, const QString& range = QString());
 
-// The chosen file name with the extension added unless it already ends in
-// exactly that (".csv", ".las"; case-sensitive).
-QString WithExtension(const QString& fileName, const QString& extension);
 // The file bytes: UTF-8, every line end CR LF.
 QByteArray FileBytes(const QString& text);
 

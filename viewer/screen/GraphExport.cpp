@@ -38,10 +38,11 @@ template <class Curve, class Track> std::vector<Curve> CurvesOf(const Track& t) 
   return curves;
 }
 
-csvlas::TimeTrackData TimeData(const TGraphicControl2& t) {
+csvlas::TimeTrackData TimeData(const TGraphicControl2& t, int32_t timeZoneOffset) {
   csvlas::TimeTrackData d;
   d.startTime = t.StartTime();
   d.lastOffset = t.LastPosition();
+  d.timeZoneOffset = timeZoneOffset;
   d.curves = CurvesOf<csvlas::TimeCurve>(t);
   return d;
 }
@@ -73,14 +74,12 @@ csvlas::TableData TableOf(const QTreeWidget& list) {
 
 namespace {
 
-// The user's file name with its extension, or empty when cancelled.
+// The user's file name with its extension, or empty when cancelled (or an
+// existing file is not to be replaced).
 QString AskFileName(QWidget* owner, bool las) {
-  const QString name = platform::GetPrompter().SaveFileName(
-      owner, las ? QStringLiteral("Export To .LAS") : QStringLiteral("Export To .CSV"), QString(),
-      QString::fromLatin1(las ? kLasFilter : kCsvFilter));
-  if (name.isEmpty())
-    return name;
-  return csvlas::WithExtension(name, las ? QStringLiteral(".las") : QStringLiteral(".csv"));
+  return platform::AskSaveFileName(owner, las ? QStringLiteral("Export To .LAS") : QStringLiteral("Export To .CSV"),
+                                   QString::fromLatin1(las ? kLasFilter : kCsvFilter),
+                                   las ? QStringLiteral(".las") : QStringLiteral(".csv"));
 }
 
 // The LAS template of the request-template folder; empty (logged and
@@ -154,7 +153,8 @@ void TMDIForm::ExportToExcel_MenuItemClick() {
   const QString path = AskFileName(this, false);
   if (path.isEmpty() || !track)
     return;
-  const QString text = t ? csvlas::TimeCsv(TimeData(*t)) : csvlas::DepthCsv(DepthData(*d));
+  const QString text =
+      t ? csvlas::TimeCsv(TimeData(*t, TimeZoneOffset)) : csvlas::DepthCsv(DepthData(*d));
   WriteAndOpen(this, objectName(), "ExportToExcel_MenuItemClick", path, text);
 }
 
@@ -176,28 +176,33 @@ void TMDIForm::ExportToLAS_MenuItemClick() {
     return;
   const QString null = csvlas::LasNullValue(tpl);
   QString curves, values;
+  csvlas::LasIndex index;
   if (t) {
     curves = QString::fromLatin1(csvlas::kTimeIndexLine) + csvlas::BuildCurveLines(g->Curves);
-    values = csvlas::TimeLasValues(TimeData(*t), null);
+    values = csvlas::TimeLasValues(TimeData(*t, TimeZoneOffset), null);
+    index.time = true;
+    index.timeZoneOffset = TimeZoneOffset;
   } else {
+    // Every row starts with the depth: its line is there also before the
+    // depth channel (which gives the unit) has come.
     if (!g->RealtimeMnemonic.trimmed().isEmpty())
       for (const screen::real_data_struct& v : Shared->RealTimeValues.Snapshot())
         if (v.mnemonic == g->RealtimeMnemonic) {
-          QString user;
-          for (const auto& [standard, name] : screen::Commands().StandardValueNames())
-            if (!g->standardvalue.isEmpty() && standard == g->standardvalue) {
-              user = name;
-              break;
-            }
-          curves = g->standardvalue + QStringLiteral("\t .") + v.uom + QStringLiteral("\t : ") +
-                   user + QLatin1Char('\n');
+          index.unit = v.uom;
           break;
         }
-    curves += csvlas::BuildCurveLines(g->Curves);
+    QString user;
+    for (const auto& [standard, name] : screen::Commands().StandardValueNames())
+      if (!g->standardvalue.isEmpty() && standard == g->standardvalue) {
+        user = name;
+        break;
+      }
+    curves = csvlas::DepthIndexLine(g->standardvalue, index.unit, user) +
+             csvlas::BuildCurveLines(g->Curves);
     values = csvlas::DepthLasValues(DepthData(*d), null);
   }
-  const QString text =
-      csvlas::FillLasTemplate(tpl, screen::Host().WellBoxText(), StandardValueLines(), curves, values);
+  const QString text = csvlas::FillLasTemplate(tpl, screen::Host().WellBoxText(), StandardValueLines(),
+                                               curves, values, csvlas::LasRangeLines(values, index, null));
   WriteAndOpen(this, objectName(), "ExportToLAS_MenuItemClick", path, text);
 }
 
@@ -236,11 +241,17 @@ void TMDIForm::DTableLasMenuItemClick() {
   const QString tpl = ReadLasTemplate(this, objectName(), "DTableLasMenuItemClick");
   if (tpl.isEmpty())
     return;
-  const QString curves = QString::fromLatin1(table->Tabletype != 0 ? csvlas::kDepthTableIndexLine
-                                                                   : csvlas::kTimeIndexLine) +
-                         csvlas::BuildCurveLines(table->Curves);
-  const QString values = csvlas::TableLasValues(TableOf(*list), csvlas::LasNullValue(tpl));
-  const QString text =
-      csvlas::FillLasTemplate(tpl, screen::Host().WellBoxText(), StandardValueLines(), curves, values);
+  const bool timeTable = table->Tabletype == 0;
+  const QString curves =
+      QString::fromLatin1(timeTable ? csvlas::kTimeIndexLine : csvlas::kDepthTableIndexLine) +
+      csvlas::BuildCurveLines(table->Curves);
+  const QString null = csvlas::LasNullValue(tpl);
+  const QString values =
+      csvlas::TableLasValues(TableOf(*list), table->Curves.size(), timeTable, TimeZoneOffset, null);
+  csvlas::LasIndex index;
+  index.time = timeTable;
+  index.timeZoneOffset = TimeZoneOffset;
+  const QString text = csvlas::FillLasTemplate(tpl, screen::Host().WellBoxText(), StandardValueLines(),
+                                               curves, values, csvlas::LasRangeLines(values, index, null));
   WriteAndOpen(this, objectName(), "DTableLasMenuItemClick", path, text);
 }

@@ -53,8 +53,22 @@ namespace {
 // the loop as a posted event.
 class InputBlocker : public QObject {
 public:
-  bool eventFilter(QObject*, QEvent* e) override {
-    switch (e->type()) {
+  explicit InputBlocker(QWidget* pass) : m_pass(pass) {}
+  bool eventFilter(QObject* receiver, QEvent* e) override {
+    if (!IsInput(e->type()))
+      return false;
+    if (m_pass.isNull())
+      return true;
+    // A window hands its input on to a widget, which is looked at again.
+    if (receiver->isWindowType())
+      return false;
+    auto* w = qobject_cast<QWidget*>(receiver);
+    return !(w && (w == m_pass || m_pass->isAncestorOf(w)));
+  }
+
+private:
+  static bool IsInput(QEvent::Type type) {
+    switch (type) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
@@ -68,15 +82,25 @@ public:
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::NativeGesture:
+    case QEvent::InputMethod:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
       return true;
     default:
       return false;
     }
   }
+  QPointer<QWidget> m_pass;
 };
 } // namespace
 
-bool WaitModal(QObject* window, const std::function<bool()>& done, int pollMs) {
+bool WaitModal(QObject* window, const std::function<bool()>& done, int pollMs, QWidget* passInput) {
   if (done())
     return true;
   QPointer<QObject> guard(window);
@@ -95,10 +119,12 @@ bool WaitModal(QObject* window, const std::function<bool()>& done, int pollMs) {
   QMetaObject::Connection gone;
   if (window != nullptr)
     gone = QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
-  InputBlocker blocker;
+  InputBlocker blocker(passInput);
   QCoreApplication::instance()->installEventFilter(&blocker);
   poll.start();
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  // With a Cancel button the window system's input must be read, so that
+  // its clicks come; the filter drops everything else.
+  loop.exec(passInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
   poll.stop();
   QCoreApplication::instance()->removeEventFilter(&blocker);
   if (guard.isNull() && window != nullptr)

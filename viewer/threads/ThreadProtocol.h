@@ -10,6 +10,8 @@
 #include "platform/Thread.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -86,6 +88,9 @@ private:
 std::unique_ptr<platform::TThread> StartJob(std::unique_ptr<TViewerJob> job);
 
 // Runs a local event loop, user input dropped, until done() is true
-// (looked at every pollMs) or window is destroyed. True when done() ended
-// it; false when the window went (the caller then touches nothing of it).
-bool WaitModal(QObject* window, const std::function<bool()>& done, int pollMs = 20);
+// (looked at every pollMs) or window is destroyed. Input to passInput (a
+// Cancel button that done() listens to) and its children still arrives.
+// True when done() ended it; false when the window went (the caller then
+// touches nothing of it).
+bool WaitModal(QObject* window, const std::function<bool()>& done, int pollMs = 20,
+               QWidget* passInput = nullptr);

@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -216,6 +218,50 @@ TEST_F(CommandsTest, ExportAndMessageOpenTheirDialogsForTheChosenWellbore) {
   EXPECT_TRUE(main->isEnabled());
 }
 
+namespace {
+// A message on its way until the test lets it go.
+struct HeldSubmission : TMessageSubmission {
+  std::shared_ptr<bool> released;
+  bool Done() const override { return *released; }
+  bool Sent() const override { return true; }
+};
+} // namespace
+
+TEST_F(CommandsTest, AMessageOnItsWayKeepsTheMainWindowDisabledButCanBeCancelled) {
+  ChooseWell("W-001", "WB-001-1");
+  auto released = std::make_shared<bool>(false);
+  bool mainDisabled = false, cancelEnabled = false, closed = false;
+  WhenShown<TFrmSendMessage>([&](TFrmSendMessage* d) {
+    d->Submitter = [&, d](const QString&, const QString&, const QString&, const QString&) {
+      QTimer::singleShot(30, d, [&, d] {
+        mainDisabled = !main->isEnabled();
+        cancelEnabled = d->btnCancel->isEnabled() && d->btnCancel->isVisible();
+        const QPointF at = QPointF(d->btnCancel->rect().center());
+        QMouseEvent press(QEvent::MouseButtonPress, at, d->btnCancel->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(d->btnCancel, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, d->btnCancel->mapToGlobal(at),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(d->btnCancel, &release);
+        QTimer::singleShot(2000, [released] { *released = true; });
+      });
+      auto job = std::make_unique<HeldSubmission>();
+      job->released = released;
+      return job;
+    };
+    d->txtMsg->setPlainText("pump 2 down");
+    d->btnOk->click();
+    closed = !d->isVisible();
+  });
+  main->btnSend_Msg()->click();
+  EXPECT_TRUE(mainDisabled);
+  EXPECT_TRUE(cancelEnabled);
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(*released);  // the wait ended at Cancel, not at the end of the send
+  EXPECT_TRUE(main->isEnabled());
+  EXPECT_TRUE(prompter.MessageTexts().isEmpty());
+}
+
 TEST_F(CommandsTest, SettingsOkAtOnceChangesNothingAndNewRatesRetimeEveryScreen) {
   ChooseWell("W-001", "WB-001-1");
   TMDIForm* first = Open(Sample("DrillingOverview.xml"));
@@ -349,6 +395,33 @@ TEST_F(CommandsTest, AnotherSoundChosenWhileAnAlarmSoundsPlaysAtOnce) {
   // The sample was played on the dialog's own player.
   ASSERT_EQ(players.size(), 2u);
   EXPECT_EQ(players[1]->calls, QStringList({"open bell.mp3", "play"}));
+}
+
+TEST_F(CommandsTest, ASoundSavedAtTheLastRunIsNotRestartedByOkDuringAnAlarm) {
+  RecordingPlayer::Log& log = *players.front();
+  const QString sounds = ProgramFolder() + "/Warnnig Alarms";
+  ASSERT_TRUE(QFile::copy(sounds + "/danger_warning.mp3", sounds + "/bell.mp3"));
+  sessionfile::Setting_struct set;
+  set.RefreshControlsSec = 1;
+  set.RefreshLithologyMin = 5;
+  set.GraphAutoScrollMin = 1;
+  set.PrintShowDateHours = 12;
+  set.AlarmSoundFile = sounds + "/bell.mp3";
+  ASSERT_TRUE(sessionfile::WriteSettings(sessionfile::SavedSettingsPath("ann"), set));
+  main->LoadUserConfig1("ann");
+  EXPECT_EQ(main->AlarmSoundFile(), sounds + "/bell.mp3");
+  ChooseWell("W-001", "WB-001-1");
+  TMDIForm* w = Open(Sample("DrillingOverview.xml"));
+  w->AlarmActive = true;
+  mainPlayer->Play();
+  log.calls.clear();
+
+  // OK at once keeps the sound: the alarm plays on undisturbed.
+  WhenShown<TFrmSetting>([](TFrmSetting* d) { d->btnOk->click(); });
+  main->btnSetting()->click();
+  EXPECT_EQ(main->AlarmSoundFile(), sounds + "/bell.mp3");
+  EXPECT_TRUE(log.calls.isEmpty()) << log.calls.join('|').toStdString();
+  EXPECT_TRUE(log.playing);
 }
 
 TEST_F(CommandsTest, HelpSaysItIsNotInstalledAndAboutShowsTheBox) {

@@ -3,6 +3,7 @@
 #include "CommandsRig.h"
 
 #include "platform/TimeUtil.h"
+#include "support/LasReader.h"
 #include "support/MainWindowLogin.h"
 #include "tools/witsml-sim/SimServer.h"
 #include "viewer/FrmExport.h"
@@ -54,6 +55,13 @@ protected:
 QByteArray ReadBytes(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Keeps a copy of an export where people can open it.
+void KeepArtefact(const QString& path, const char* name) {
+  const QString to = testenv::ArtefactPath(QString::fromLatin1(name));
+  QFile::remove(to);
+  EXPECT_TRUE(QFile::copy(path, to)) << path.toStdString();
 }
 
 double Number(const QByteArray& text, bool* ok) {
@@ -130,6 +138,25 @@ TEST_F(CommandsOnSim, ASavedLasExportByDepthReadsBackWithItsRows) {
   EXPECT_DOUBLE_EQ(index.back(), header["STOP"]);
   // The curve list is kept for the next export.
   EXPECT_TRUE(QFile::exists(DataFolder() + "/DepthExpCurves_driller.exp"));
+  // An independent reader takes it as it is.
+  const las::File f = las::Read(QString::fromUtf8(bytes));
+  EXPECT_EQ(las::Check(f).join("\n").toStdString(), "");
+  EXPECT_EQ(f.curves.size(), 3);
+  KeepArtefact(saved, "export-server-depth.las");
+
+  // The same curves as CSV, from the list kept.
+  WhenShown<Tfrm_ExportDepth>([&](Tfrm_ExportDepth* d) {
+    d->OpenFile = [&](const QString& p) { opened << p; };
+    d->txtStartDepth->setValue(500);
+    d->txtEndDepth->setValue(510);
+    d->txtInterval->setValue(0.5);
+    prompter.PushPath(chosen);
+    d->btnOk->click();
+  });
+  main->DepthExport_menuItem()->trigger();
+  ASSERT_EQ(opened.size(), 2);
+  EXPECT_TRUE(ReadBytes(chosen + ".csv").startsWith("Depth,ROPA,HKLA\r\n"));
+  KeepArtefact(chosen + ".csv", "export-server-depth.csv");
 }
 
 TEST_F(CommandsOnSim, AnExportByTimeSendsTheChosenMomentsZone) {
@@ -156,6 +183,28 @@ TEST_F(CommandsOnSim, AnExportByTimeSendsTheChosenMomentsZone) {
   const QByteArray bytes = ReadBytes(chosen);
   EXPECT_TRUE(bytes.startsWith("DateTime,ROPA\r\n")) << bytes.left(80).toStdString();
   EXPECT_EQ(bytes.count("\r\n"), 12);  // heading + 10:00 .. 10:10 every minute
+  KeepArtefact(chosen, "export-server-time.csv");
+
+  // As LAS: the rows indexed by UTC seconds, a minute apart.
+  WhenShown<Tfrm_ExportTime>([&](Tfrm_ExportTime* d) {
+    d->OpenFile = [](const QString&) {};
+    d->Today = [] { return QDate(2026, 6, 9); };
+    d->txtStartDate->setDate(QDate(2026, 6, 9));
+    d->txtStartTime->setTime(QTime(10, 0));
+    d->txtEndDate->setDate(QDate(2026, 6, 9));
+    d->txtEndTime->setTime(QTime(10, 10));
+    d->txtInterval->setValue(60);
+    d->txtExportas->setCurrentIndex(1);
+    prompter.PushPath(TempPath("by time"));
+    d->btnOk->click();
+  });
+  main->TimeExport_menuItem()->trigger();
+  const las::File f = las::Read(QString::fromUtf8(ReadBytes(TempPath("by time.LAS"))));
+  EXPECT_EQ(las::Check(f).join("\n").toStdString(), "");
+  ASSERT_EQ(f.rows.size(), 11u);
+  EXPECT_EQ(f.rows.front().front(), static_cast<double>(start));
+  EXPECT_EQ(f.well.at("STEP").data, "60");
+  KeepArtefact(TempPath("by time.LAS"), "export-server-time.las");
 }
 
 TEST_F(CommandsOnSim, AMessageIsSubmittedAndTheWindowCloses) {

@@ -6,6 +6,7 @@
 #include "controls/DepthTrack.h"
 #include "controls/TimeTrack.h"
 #include "platform/TimeUtil.h"
+#include "support/LasReader.h"
 #include "viewer/document/CsvLasExport.h"
 
 #include <QDir>
@@ -24,7 +25,7 @@ QString Template() {
 }
 } // namespace
 
-TEST(CsvLasText, NumbersTimesFieldsAndFileNames) {
+TEST(CsvLasText, NumbersTimesAndFields) {
   const struct {
     float v;
     const char* text;
@@ -40,15 +41,6 @@ TEST(CsvLasText, NumbersTimesFieldsAndFileNames) {
   EXPECT_EQ(CsvField("Flow, in"), "\"Flow, in\"");
   EXPECT_EQ(CsvField("6\" hole"), "\"6\"\" hole\"");
 
-  const struct {
-    const char* name;
-    const char* ext;
-    const char* out;
-  } names[] = {{"/x/a.txt", ".csv", "/x/a.txt.csv"}, {"/x/a.CSV", ".csv", "/x/a.CSV.csv"},
-               {"/x/a.csv", ".csv", "/x/a.csv"},     {"/x/a", ".las", "/x/a.las"},
-               {"/x/a.LAS", ".las", "/x/a.LAS.las"}};
-  for (const auto& n : names)
-    EXPECT_EQ(WithExtension(n.name, n.ext), n.out);
   EXPECT_EQ(FileBytes("a\nb\r\nc"), QByteArray("a\r\nb\r\nc"));
 }
 
@@ -67,9 +59,19 @@ TEST(CsvLasText, TimeRowsKeepEveryColumnAndTheWallClockWhateverTheZone) {
                         "29/03/2026 01:59:58,1.5,\n"
                         "29/03/2026 02:00:03,2,0.100000001490116\n"
                         "29/03/2026 02:00:05,,3\n");
-  EXPECT_EQ(TimeLasValues(t, "-9999"), "29/03/2026 01:59:58\t\t1.5000\t\t-9999\n"
-                                       "29/03/2026 02:00:03\t\t2.0000\t\t0.1000\n"
-                                       "29/03/2026 02:00:05\t\t-9999\t\t3.0000\n");
+  // LAS: the index as UTC seconds, the wall clock less the zone offset.
+  t.timeZoneOffset = 3600;
+  const int64_t utc = t.startTime - 3600;
+  EXPECT_EQ(TimeLasValues(t, "-9999"), QString::number(utc) + "\t\t1.5000\t\t-9999\n" +
+                                           QString::number(utc + 5) + "\t\t2.0000\t\t0.1000\n" +
+                                           QString::number(utc + 7) + "\t\t-9999\t\t3.0000\n");
+  EXPECT_EQ(LasRangeLines(TimeLasValues(t, "-9999"), {true, "", 3600}, "-9999"),
+            " STRT.s          " + QString::number(utc) + " : START\n STOP.s          " +
+                QString::number(utc + 7) +
+                " : STOP\n STEP.s          0 : STEP\n"
+                " DATETIME.       Date  and  time : INDEX AS TIME, SECONDS SINCE 1970-01-01 UTC\n"
+                " STRTDATE.       29/03/2026 01:59:58 : START DATE AND TIME (UTC+0100)\n"
+                " STOPDATE.       29/03/2026 02:00:05 : STOP DATE AND TIME (UTC+0100)");
   if (old)
     setenv("TZ", saved.c_str(), 1);
   else
@@ -102,7 +104,35 @@ TEST(CsvLasText, TablesAndTheLasTemplate) {
   EXPECT_EQ(TableCsv(none), "Date-Time,\"Hook, load\"");
   TableData t{{"Depth", "ROP"}, {{"1000", "12.5"}, {"1001", ""}}};
   EXPECT_EQ(TableCsv(t), "Depth,ROP\n1000,12.5\n1001,");
-  EXPECT_EQ(TableLasValues(t, "-9999"), "\n1000\t\t12.5\n1001\t\t-9999");
+  // LAS rows: one number per curve (a missing or non-number cell is the
+  // null value); a row whose index does not read is left out.
+  TableData depths{{"Depth", "ROP", "WOB"},
+                   {{"1000", "12.5", "3"}, {"1000.5", "", "n/a"}, {"x", "1", "2"}, {"1001", "7"}}};
+  EXPECT_EQ(TableLasValues(depths, 2, false, 0, "-9999"),
+            "1000\t\t12.5\t\t3\n1000.5\t\t-9999\t\t-9999\n1001\t\t7\t\t-9999\n");
+  EXPECT_EQ(LasRangeLines(TableLasValues(depths, 2, false, 0, "-9999"), {false, "m", 0}, "-9999"),
+            " STRT.m          1000 : START\n STOP.m          1001 : STOP\n STEP.m          0.5 : STEP");
+  EXPECT_EQ(LasRangeLines("", {false, "", 0}, "-9999"),
+            " STRT.           -9999 : START\n STOP.           -9999 : STOP\n STEP.           0 : STEP");
+  TableData times{{"Time", "HKLA"},
+                  {{"2026-06-09 12:00:00", "1"}, {"9/6/2026 12:00:10", "2"}, {"31/2/2026 1:00:00", "3"},
+                   {"09/06/2026 12:00:20", "4"}}};
+  const int64_t t0 = platform::EpochFromParts(2026, 6, 9, 10, 0, 0);
+  EXPECT_EQ(TableLasValues(times, 1, true, 7200, "-9999"),
+            QString::number(t0) + "\t\t1\n" + QString::number(t0 + 10) + "\t\t2\n" +
+                QString::number(t0 + 20) + "\t\t4\n");
+  const struct {
+    const char* caption;
+    int64_t wallClock;  // -1: not a time
+  } captions[] = {{"2026-06-09 12:00:00", t0 + 7200},   {"2026-06-09T12:00:05", t0 + 7205},
+                  {"9/6/2026 12:00:10", t0 + 7210},     {"09/06/2026 12:00", t0 + 7200},
+                  {"9/6/2026", t0 - 36000}, {"31/2/2026 1:00:00", -1},
+                  {"2026-13-01 00:00:00", -1},          {"12:00:00", -1},
+                  {"", -1}};
+  for (const auto& c : captions) {
+    const std::optional<int64_t> got = TableRowTime(c.caption);
+    EXPECT_EQ(got.value_or(-1), c.wallClock) << c.caption;
+  }
 
   const QString tpl = Template();
   EXPECT_EQ(LasNullValue(tpl), "-9999");
@@ -116,26 +146,27 @@ TEST(CsvLasText, TablesAndTheLasTemplate) {
   rop.CurveTitle = "ROP";
   const QString text = FillLasTemplate(tpl, "Well @curves", BuildStandardValueLines({{"ROPA", "Rate"}}),
                                        QString::fromLatin1(kTimeIndexLine) + BuildCurveLines({rop}),
-                                       "01/02/2026 00:00:00\t\t1.0000\n");
+                                       "1769904000\t\t1.0000\n", " STRT.s\t1769904000 : START");
   EXPECT_EQ(text, "~Version Information\n"
                   " VERS.                  2.0 : CWLS LOG ASCII STANDARD - VERSION 2.0\n"
                   " WRAP.                   NO : ONE LINE PER INDEX STEP\n"
                   "~Well Information\n"
                   "#MNEM.UNIT       DATA                  : DESCRIPTION\n"
                   "#---------       ----                  : -----------\n"
+                  " STRT.s\t1769904000 : START\n"
+                  " NULL.           -9999 : NULL VALUE\n"
                   " WELL.           Well @curves : WELL\n"
                   " COMP.           : COMPANY\n"
                   " SRVC.           Morwick : SERVICE COMPANY\n"
-                  " NULL.           -9999 : NULL VALUE\n"
                   "~Other Information\n"
                   "# Standard values and the names the users gave them\n"
                   "ROPA\t : Rate\n\n"
                   "~Curve Information\n"
                   "#MNEM.UNIT       : DESCRIPTION\n"
                   "#---------       : -----------\n"
-                  "DATETIME\t    : Date  and  time \nROPA\t .m/h\t : ROP\n\n"
+                  "TIME\t .s\t : Seconds since 1970-01-01 UTC\nROPA\t .m/h\t : ROP\n\n"
                   "~A\n"
-                  "01/02/2026 00:00:00\t\t1.0000\n\n");
+                  "1769904000\t\t1.0000\n\n");
 }
 
 // ---- the window's export commands -------------------------------------------
@@ -148,6 +179,12 @@ protected:
   void OpenGraphMenu(QWidget* track) {
     window->GraphMouseDown(track, Qt::RightButton, QPoint(10, 10));
     CloseMenus();
+  }
+  // Keeps a copy of an export where people can open it.
+  void KeepArtefact(const QString& path, const char* name) {
+    const QString to = testenv::ArtefactPath(QString::fromLatin1(name));
+    QFile::remove(to);
+    EXPECT_TRUE(QFile::copy(path, to)) << path.toStdString();
   }
   QString Read(const QString& path) {
     QFile f(path);
@@ -175,15 +212,28 @@ TEST_F(ExportTest, ATimeTrackExportsItsSamplesAndOpensTheFile) {
   EXPECT_EQ(Read(base + ".csv"), "DateTime,Hook load,Activity\r\n" + day + s0 + ",12.5,\r\n" + day +
                                      s2 + ",13,2\r\n");
 
-  // LAS: the template with the well, the standard values and the rows.
+  // LAS: one numeric index column, epoch seconds in UTC, and the range in
+  // the well section; the readable times stay as information lines.
   commands.names = {{"HKLA", "Hook load"}};
   prompter.PushPath(TempPath("time.las"));
   Click("ExportToLAS_MenuItem");
   const QString las = Read(TempPath("time.las"));
+  const las::File f = las::Read(las);
+  EXPECT_EQ(las::Check(f).join("\n").toStdString(), "") << las.toStdString();
+  EXPECT_EQ(f.curves.join(' ').toStdString(), "TIME HKLA ACTIVITYCODE");
+  EXPECT_EQ(f.curveLines[0].unit, "s");
+  const double utc = static_cast<double>(t->StartTime() - window->TimeZoneOffset);
+  ASSERT_EQ(f.rows.size(), 2u);
+  EXPECT_EQ(f.rows[0], (std::vector<double>{utc, 12.5, las::Null(f)}));
+  EXPECT_EQ(f.rows[1], (std::vector<double>{utc + 2, 13, 2}));
+  EXPECT_EQ(f.well.at("STEP").data, "2");
+  EXPECT_EQ(f.well.at("STRT").unit, "s");
   EXPECT_TRUE(las.contains("HKLA\t : Hook load\r\n"));
-  EXPECT_TRUE(las.contains("DATETIME\t    : Date  and  time \r\nHKLA\t .u\t : Hook load\r\n"
-                           "ACTIVITYCODE\t .u\t : Activity\r\n"));
-  EXPECT_TRUE(las.contains(day + s2 + "\t\t13.0000\t\t2.0000\r\n"));
+  EXPECT_TRUE(las.contains("Date  and  time")) << las.toStdString();
+  EXPECT_TRUE(las.contains(day + s0 + " : START")) << las.toStdString();
+  EXPECT_TRUE(las.contains(day + s2 + " : STOP")) << las.toStdString();
+  KeepArtefact(TempPath("time.las"), "export-time-track.las");
+  KeepArtefact(base + ".csv", "export-time-track.csv");
   EXPECT_EQ(commands.opened.size(), 2u);
 
   // A cancelled dialog writes and opens nothing.
@@ -202,20 +252,35 @@ TEST_F(ExportTest, ADepthLasNamesItsIndexOnceTheChannelHasArrived) {
   OpenGraphMenu(d);
   prompter.PushPath(TempPath("d1"));
   Click("ExportToLAS_MenuItem");
+  // Before the depth channel has come the index is listed all the same.
   QString las = Read(TempPath("d1.las"));
-  EXPECT_TRUE(las.contains("~Curve Information\r\n#MNEM.UNIT       : DESCRIPTION\r\n"
-                           "#---------       : -----------\r\nROPA\t .u\t : ROP\r\n"))
-      << las.toStdString();
+  las::File f = las::Read(las);
+  EXPECT_EQ(las::Check(f).join("\n").toStdString(), "") << las.toStdString();
+  EXPECT_EQ(f.curves.join(' ').toStdString(), "DEPHEMEAS ROPA WOBA") << las.toStdString();
+  ASSERT_EQ(f.rows.size(), 1u);
+  EXPECT_EQ(f.rows[0], (std::vector<double>{d->TopDepth() + 1.0, 4, las::Null(f)}));
+  EXPECT_EQ(f.well.at("STEP").data, "0");
 
   g->RealtimeMnemonic = "DMEA";
   window->Shared->RealTimeValues.Replace({{"2026-01-01T00:00:00Z", "1500", "1500", "1500", "DMEA", "m"}});
   commands.names = {{"DEPHEMEAS", "Measured depth"}};
+  d->SetXY(5.0f, 2.0f, 1, "u");
+  d->SetXY(6.0f, 4.0f, 2, "u");
   prompter.PushPath(TempPath("d2"));
   Click("ExportToLAS_MenuItem");
   las = Read(TempPath("d2.las"));
-  const QString row = GeneralNumber(d->TopDepth() + 1.0f) + "\t\t4.0000\t\t-9999\r\n";
+  f = las::Read(las);
+  EXPECT_EQ(las::Check(f).join("\n").toStdString(), "") << las.toStdString();
   EXPECT_TRUE(las.contains("-----------\r\nDEPHEMEAS\t .m\t : Measured depth\r\nROPA\t .u\t : ROP\r\n"));
-  EXPECT_TRUE(las.contains(row)) << las.toStdString();
+  EXPECT_EQ(f.well.at("STRT").unit, "m");
+  ASSERT_EQ(f.rows.size(), 3u);
+  // Rows 1, 2 and 4 units down: not evenly spaced.
+  EXPECT_EQ(f.well.at("STEP").data, "0");
+  EXPECT_EQ(f.rows[2], (std::vector<double>{d->TopDepth() + 4.0, las::Null(f), 6}));
+  KeepArtefact(TempPath("d2.las"), "export-depth-track.las");
+  prompter.PushPath(TempPath("d2.csv"));
+  Click("ExportToExcel_MenuItem");
+  KeepArtefact(TempPath("d2.csv"), "export-depth-track.csv");
 }
 
 TEST_F(ExportTest, AFailedWriteOrAMissingTemplateIsShownAndOpensNothing) {
@@ -253,7 +318,78 @@ TEST_F(ExportTest, DataTablesExportTheirRowsAsDisplayed) {
   prompter.PushPath(TempPath("t.las"));
   Click("DTableLasMenuItem");
   const QString las = Read(TempPath("t.las"));
-  EXPECT_TRUE(las.contains("DEPTH\t    : DEPTHRSMEAS \r\nROPA\t .u\t : ROP\r\n"));
-  EXPECT_TRUE(las.contains("~A\r\n\r\n1000\t\t12,5\r\n1001\t\t-9999\r\n"));
+  EXPECT_TRUE(las.contains(": DEPTHRSMEAS \r\nROPA\t .u\t : ROP\r\n"));
+  // A cell that is not a number is the null value: LAS data are numbers.
+  const las::File f = las::Read(las);
+  EXPECT_EQ(las::Check(f).join("\n").toStdString(), "") << las.toStdString();
+  EXPECT_EQ(f.curves.join(' ').toStdString(), "DEPTH ROPA");
+  EXPECT_EQ(f.rows, (std::vector<std::vector<double>>{{1000, las::Null(f)}, {1001, las::Null(f)}}));
+  EXPECT_EQ(f.well.at("STEP").data, "1");
   EXPECT_EQ(commands.opened.size(), 2u);
+}
+
+TEST_F(ExportTest, ATimeTableLasIndexesItsRowsInUtcSecondsWhateverTheCaptionForm) {
+  Build();
+  window->TimeZoneOffset = 7200;
+  auto* list = Control<QTreeWidget>("DataTable10");
+  ASSERT_TRUE(list);
+  // Rows of the export service and rows added live, in their two forms.
+  new QTreeWidgetItem(list, QStringList{"2026-06-09 12:00:00", "1.5", "2", "3"});
+  new QTreeWidgetItem(list, QStringList{"9/6/2026 12:00:10", "1.25", "", "-"});
+  new QTreeWidgetItem(list, QStringList{"09/06/2026 12:00:20", "1", "2"});
+  window->DataTableMouseDown(list, Qt::RightButton, QPoint());
+  CloseMenus();
+  prompter.PushPath(TempPath("tt.las"));
+  Click("DTableLasMenuItem");
+  const QString las = Read(TempPath("tt.las"));
+  const las::File f = las::Read(las);
+  EXPECT_EQ(las::Check(f).join("\n").toStdString(), "") << las.toStdString();
+  EXPECT_EQ(f.curves.join(' ').toStdString(), "TIME HKLA WOBA RPMA");
+  const double t0 = static_cast<double>(platform::EpochFromParts(2026, 6, 9, 10, 0, 0));
+  const double null = las::Null(f);
+  EXPECT_EQ(f.rows, (std::vector<std::vector<double>>{
+                        {t0, 1.5, 2, 3}, {t0 + 10, 1.25, null, null}, {t0 + 20, 1, 2, null}}));
+  EXPECT_EQ(f.well.at("STEP").data, "10");
+  EXPECT_TRUE(las.contains("09/06/2026 12:00:00 : START")) << las.toStdString();
+  KeepArtefact(TempPath("tt.las"), "export-data-table.las");
+  prompter.PushPath(TempPath("tt.csv"));
+  Click("DTableCSVMenuItem");
+  KeepArtefact(TempPath("tt.csv"), "export-data-table.csv");
+}
+
+TEST_F(ExportTest, TheSaveDialogKnowsTheExtensionAndAnAppendedOneIsAskedAbout) {
+  Build();
+  OpenGraphMenu(Time());
+  // The dialog puts the extension on a bare name itself, so its own
+  // overwrite question covers the final name.
+  prompter.PushPath(TempPath("bare.csv"));
+  Click("ExportToExcel_MenuItem");
+  ASSERT_FALSE(prompter.Records().empty());
+  EXPECT_EQ(prompter.Records().back().defaultSuffix, "csv");
+  prompter.PushPath(TempPath("bare.las"));
+  Click("ExportToLAS_MenuItem");
+  EXPECT_EQ(prompter.Records().back().defaultSuffix, "las");
+
+  // A name with another extension gets ours appended after the dialog:
+  // an existing file of that name is asked about here.
+  testenv::WriteTextFile(TempPath("old.txt.csv"), "keep");
+  prompter.Clear();
+  commands.opened.clear();
+  prompter.PushPath(TempPath("old.txt"));
+  prompter.PushAnswer(platform::mbNo);
+  Click("ExportToExcel_MenuItem");
+  ASSERT_EQ(prompter.MessageTexts().size(), 1);
+  EXPECT_TRUE(prompter.MessageTexts()[0].contains("old.txt.csv")) << prompter.MessageTexts()[0].toStdString();
+  EXPECT_EQ(Read(TempPath("old.txt.csv")), "keep");
+  EXPECT_TRUE(commands.opened.empty());
+  prompter.PushPath(TempPath("old.txt"));
+  prompter.PushAnswer(platform::mbYes);
+  Click("ExportToExcel_MenuItem");
+  EXPECT_TRUE(Read(TempPath("old.txt.csv")).startsWith("DateTime,"));
+  EXPECT_EQ(commands.opened, std::vector<QString>{TempPath("old.txt.csv")});
+  // A new name is not asked about.
+  prompter.Clear();
+  prompter.PushPath(TempPath("new.txt"));
+  Click("ExportToExcel_MenuItem");
+  EXPECT_TRUE(prompter.MessageTexts().isEmpty());
 }

@@ -1,20 +1,24 @@
 #include "platform/Prompter.h"
 #include "support/TestEnv.h"
 #include "viewer/DialogParts.h"
+#include "viewer/FrmEditCurves.h"
 #include "viewer/FrmExport.h"
 #include "viewer/document/SessionFiles.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimeEdit>
+#include <QTimer>
 
 #include <cstdlib>
 #include <ctime>
@@ -33,6 +37,40 @@ struct FakeJob : TExportJob {
   bool Done() const override { return ++polls > 2; }
   QByteArray ResultText() const override { return result; }
 };
+
+// A job that ends when the test says so (or, so that a fault cannot hang
+// the test, after a few thousand looks).
+struct HeldJob : TExportJob {
+  std::shared_ptr<bool> released;
+  mutable int polls = 0;
+  bool Done() const override { return *released || ++polls > 1000; }
+  QByteArray ResultText() const override { return "Depth,ROP\n1.0,2\n"; }
+};
+
+// A press and release in the middle of w, as the window system delivers
+// them (through the application's event filters).
+void ClickAsUser(QWidget* w) {
+  const QPointF at = QPointF(w->rect().center());
+  QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &release);
+}
+
+// What minimising and restoring a window gives it: a hide and a show from
+// the window system.
+void MinimiseAndRestore(QWidget& w) {
+  w.showMinimized();
+  QCoreApplication::processEvents();
+  QHideEvent hidden;
+  QApplication::sendEvent(&w, &hidden);
+  w.showNormal();
+  QShowEvent shown;
+  QApplication::sendEvent(&w, &shown);
+  QCoreApplication::processEvents();
+}
 
 QByteArray ReadBytes(const QString& path) {
   QFile f(path);
@@ -286,4 +324,87 @@ TEST_F(ExportDialogsTest, CurveListFileNameUsesTheSafeUserName) {
   dlg.SetExportInfo(Values(), {}, {}, {}, {}, QStringLiteral("../x"));
   EXPECT_EQ(QFileInfo(dlg.CurveListPath()).absolutePath(), QDir(DataFolder()).absolutePath());
   EXPECT_EQ(QFileInfo(dlg.CurveListPath()).fileName(), QStringLiteral("TimeExpCurves_..%2Fx.exp"));
+}
+
+TEST_F(ExportDialogsTest, PressesDuringTheWaitReachNothingAndCancelEndsIt) {
+  for (bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "waited for");
+    requests.clear();
+    prompter.Clear();
+    opened.clear();
+    Tfrm_ExportDepth dlg;
+    Prepare(dlg);
+    auto released = std::make_shared<bool>(false);
+    std::function<void()> presses;
+    dlg.Runner = [&](const ExportRequest& r) {
+      requests.push_back(r);
+      // The presses come once the wait for this export runs.
+      if (requests.size() == 1)
+        QTimer::singleShot(30, &dlg, presses);
+      auto job = std::make_unique<HeldJob>();
+      job->released = released;
+      return job;
+    };
+    dlg.btn_AddCurveClick();
+    dlg.SetRowValue(0, QStringLiteral("Weight on bit"));
+    const QString chosen = TempPath(cancel ? "cancelled.csv" : "waited.csv");
+    prompter.PushPath(chosen);
+    prompter.PushPath(chosen);
+    bool visibleDuringWait = false;
+    presses = [&] {
+      // A second OK and Esc while the export runs reach nothing.
+      ClickAsUser(dlg.btnOk);
+      QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(dlg.focusWidget() ? dlg.focusWidget() : &dlg, &esc);
+      visibleDuringWait = dlg.isVisible();
+      if (cancel)
+        ClickAsUser(dlg.btnCancel);
+      QTimer::singleShot(30, [released] { *released = true; });
+    };
+    dlg.btnOk->click();
+    EXPECT_TRUE(visibleDuringWait);
+    EXPECT_EQ(requests.size(), 1u);
+    int saves = 0;
+    for (const auto& r : prompter.Records())
+      saves += r.kind == platform::ScriptedPrompter::Kind::Save;
+    if (cancel) {
+      // Cancel ends the wait; nothing is offered or written afterwards.
+      EXPECT_EQ(saves, 0);
+      EXPECT_EQ(dlg.result(), QDialog::Rejected);
+      EXPECT_FALSE(QFile::exists(chosen));
+      EXPECT_TRUE(opened.isEmpty());
+    } else {
+      EXPECT_EQ(saves, 1);
+      EXPECT_EQ(dlg.result(), QDialog::Accepted);
+      EXPECT_EQ(opened, QStringList{chosen});
+    }
+    EXPECT_FALSE(dlg.isVisible());
+    QCoreApplication::processEvents();
+  }
+}
+
+TEST_F(ExportDialogsTest, MinimiseAndRestoreKeepTheEditsOfBothGrids) {
+  Tfrm_ExportTime dlg;
+  Prepare(dlg);
+  dlg.btn_AddCurveClick();
+  dlg.btn_AddCurveClick();
+  dlg.SetRowValue(1, QStringLiteral("Weight on bit"));
+  MinimiseAndRestore(dlg);
+  ASSERT_EQ(dlg.RowCount(), 2);
+  EXPECT_EQ(dlg.RowValue(1), QStringLiteral("Weight on bit"));
+
+  std::vector<viewer::CurveObj> curves(1);
+  curves[0].id = 1;
+  curves[0].standardvalue = QStringLiteral("ROP");
+  curves[0].CurveTitle = QStringLiteral("ROP");
+  TfrmEdit_Curves edit;
+  edit.SetCurves(&curves, Values(), false);
+  edit.show();
+  edit.SetCellText(0, TfrmEdit_Curves::TitleCol, QStringLiteral("Rate, edited"));
+  MinimiseAndRestore(edit);
+  EXPECT_EQ(edit.CellText(0, TfrmEdit_Curves::TitleCol), QStringLiteral("Rate, edited"));
+  // A dialog shown again after it closed starts from the records.
+  edit.btnCancel->click();
+  edit.show();
+  EXPECT_EQ(edit.CellText(0, TfrmEdit_Curves::TitleCol), QStringLiteral("ROP"));
 }

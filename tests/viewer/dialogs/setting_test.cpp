@@ -1,3 +1,4 @@
+#include "common/ErrorLog.h"
 #include "localdb/LocalTables.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -123,6 +125,26 @@ TEST_F(SettingDialogTest, EmptyServerOnOkBringsTheServerTabBack) {
   EXPECT_EQ(dlg.SettingTabs->currentIndex(), 0);
   EXPECT_TRUE(dlg.isVisible());
   EXPECT_EQ(localdb::ReadCredentials().URL, QStringLiteral("http://127.0.0.1:9/witsml"));
+}
+
+TEST_F(SettingDialogTest, TheSoundInUseIsSelectedOrElseTheLastEntry) {
+  const struct {
+    QString inUse;
+    int selected;
+  } cases[] = {
+      {platform::JoinPath(sounds, QStringLiteral("alpha.mp3")), 0},
+      {platform::JoinPath(sounds, QStringLiteral("danger_warning.mp3")), 1},
+      // Not in the sounds folder: the last entry.
+      {platform::JoinPath(ProgramFolder(), QStringLiteral("elsewhere/alpha.mp3")), 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.inUse.toStdString());
+    values.AlarmSoundFile = c.inUse;
+    TFrmSetting dlg(Context());
+    dlg.SettingTabs->setCurrentIndex(5);
+    EXPECT_EQ(dlg.SelectedAlarmSound(), c.selected);
+    EXPECT_TRUE(played.isEmpty());
+  }
 }
 
 TEST_F(SettingDialogTest, AlarmSoundsPlayOnlyAnotherEntry) {
@@ -239,6 +261,70 @@ TEST_F(SettingDialogTest, LoginTwinRemovesTwiceInARowAndKeepsTheCount) {
     prompter.PushAnswer(platform::mbYes);
     dlg.btnResetConfiguartion->click();
     EXPECT_FALSE(QFile::exists(path));
+  }
+  Login = nullptr;
+}
+
+namespace {
+// The labels of the error log's entries, in order.
+QStringList LoggedMethods(const QString& log) {
+  QStringList out;
+  auto it = QRegularExpression(QStringLiteral("Method    ---> ([^\\r\\n]*)")).globalMatch(log);
+  while (it.hasNext())
+    out << it.next().captured(1);
+  return out;
+}
+} // namespace
+
+TEST_F(SettingDialogTest, FailuresAreLoggedUnderTheirLabels) {
+  Session session;
+  TLogin login(nullptr, session);
+  Login = &login;
+  login.txtUserName->setText(QStringLiteral("bob"));
+  // Without the credentials table every read and store of it fails.
+  localdb::Execute(QStringLiteral("DROP TABLE UserCredentials"));
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    const char* label;
+    bool box;  // followed by the communication-error box
+  };
+  const Case cases[] = {
+      {"settings dialog opens", [&] { TFrmSetting dlg(Context()); }, "TFrmSetting::Load_ServerTab", true},
+      {"connection check",
+       [&] {
+         TFrmSetting dlg(Context());
+         prompter.Clear();
+         testenv::WriteTextFile(ErrorLogPath(), "");
+         dlg.txtServer->setText(QStringLiteral("http://127.0.0.1:9/"));
+         dlg.btnCheckConnectionClick();
+       },
+       "btnOkClick", true},
+      {"login twin opens", [&] { TFrmEdit_Server dlg; }, "SettingTabsChange", false},
+      {"login twin OK",
+       [&] {
+         TFrmEdit_Server dlg;
+         dlg.show();
+         prompter.Clear();
+         testenv::WriteTextFile(ErrorLogPath(), "");
+         dlg.txtServer->setText(QStringLiteral("http://127.0.0.1:9/"));
+         dlg.btnOk->click();
+         // The failure closes the dialog.
+         EXPECT_FALSE(dlg.isVisible());
+       },
+       "TFrmEdit_Server::btnOkClick", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    prompter.Clear();
+    testenv::WriteTextFile(ErrorLogPath(), "");
+    c.act();
+    const QStringList methods = LoggedMethods(ErrorLogText());
+    EXPECT_EQ(methods.value(methods.size() - 1), QString::fromLatin1(c.label)) << methods.join('|').toStdString();
+    bool boxed = false;
+    for (const QString& t : prompter.MessageTexts())
+      boxed |= t.startsWith(QStringLiteral("Communication Error."));
+    EXPECT_EQ(boxed, c.box);
   }
   Login = nullptr;
 }

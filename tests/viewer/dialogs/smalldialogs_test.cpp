@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include <atomic>
 #include <thread>
@@ -157,4 +158,58 @@ TEST_F(SmallDialogsTest, SendMessageFailureToStartIsLoggedAndShown) {
   ASSERT_EQ(prompter.MessageTexts().size(), 1);
   EXPECT_TRUE(prompter.MessageTexts()[0].startsWith(QStringLiteral("Communication Error.")));
   EXPECT_TRUE(dlg.isVisible());
+}
+
+TEST_F(SmallDialogsTest, SendMessageWaitTakesNoInputAndCancelEndsIt) {
+  QWidget mainWindow;
+  mainWindow.show();
+  auto polls = std::make_shared<std::atomic<int>>(-1000000);  // not done until the test says
+  int calls = 0;
+  TFrmSendMessage dlg;
+  dlg.MainWindow = &mainWindow;
+  bool visibleDuringWait = false;
+  std::function<void()> presses;
+  dlg.Submitter = [&](const QString&, const QString&, const QString&, const QString&) {
+    ++calls;
+    // The presses come once the wait for this submission runs.
+    QTimer::singleShot(30, &dlg, presses);
+    auto job = std::make_unique<FakeSubmission>();
+    job->polls = polls;
+    job->sent = false;
+    return job;
+  };
+  dlg.show();
+  dlg.txtMsg->setPlainText(QStringLiteral("trip out"));
+  presses = [&] {
+    for (QWidget* w : {static_cast<QWidget*>(dlg.btnOk), static_cast<QWidget*>(dlg.txtMsg)}) {
+      const QPointF at = QPointF(w->rect().center());
+      QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(w, &press);
+      QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton,
+                          Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(w, &release);
+    }
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(dlg.txtMsg, &key);
+    visibleDuringWait = dlg.isVisible();
+    const QPointF at = QPointF(dlg.btnCancel->rect().center());
+    QMouseEvent press(QEvent::MouseButtonPress, at, dlg.btnCancel->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dlg.btnCancel, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, dlg.btnCancel->mapToGlobal(at),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(dlg.btnCancel, &release);
+    QTimer::singleShot(30, [polls] { *polls = 100; });
+  };
+  dlg.btnOk->click();
+  EXPECT_TRUE(visibleDuringWait);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(dlg.txtMsg->toPlainText(), QStringLiteral("trip out"));
+  // Cancel ended the wait: no "Message not Sent..." afterwards, the main
+  // window is usable again and the dialog is closed.
+  EXPECT_TRUE(prompter.MessageTexts().isEmpty());
+  EXPECT_TRUE(mainWindow.isEnabled());
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(dlg.result(), QDialog::Rejected);
 }

@@ -17,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 
 #include <chrono>
@@ -149,6 +151,32 @@ TEST_F(ThreadsTest, AModalWaitTakesNoUserInputAndEndsWhenTheWindowGoes) {
   t.start();
   EXPECT_FALSE(WaitModal(going, [] { return false; }));
   EXPECT_LT(t.elapsed(), 10000);
+}
+
+TEST_F(ThreadsTest, AModalWaitLetsItsCancelButtonThroughAndNothingElse) {
+  QWidget window;
+  auto* box = new QLineEdit(&window);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), &window);
+  cancel->move(0, 40);
+  window.show();
+  bool cancelled = false;
+  QObject::connect(cancel, &QPushButton::clicked, [&] { cancelled = true; });
+  QTimer::singleShot(20, [&] {
+    // Posted as the window system posts them: a key for the box, then a
+    // click on the button.
+    QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+    const QPointF at = QPointF(cancel->rect().center());
+    QCoreApplication::postEvent(cancel, new QMouseEvent(QEvent::MouseButtonPress, at, cancel->mapToGlobal(at),
+                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(cancel, new QMouseEvent(QEvent::MouseButtonRelease, at, cancel->mapToGlobal(at),
+                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+  });
+  QElapsedTimer t;
+  t.start();
+  EXPECT_TRUE(WaitModal(&window, [&] { return cancelled || t.elapsed() > 20000; }, 20, cancel));
+  EXPECT_TRUE(cancelled);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(box->text(), "");
 }
 
 TEST_F(ThreadsTest, TheClientMarksARefusedTokenAndCleansAndChecksEveryReply) {
