@@ -718,7 +718,7 @@ SimServer::Reply SimWorld::Export(const ParsedRequest& r, int64_t now, bool byDe
   s += " STEP." + unit + lasStep + " : STEP\r\n";
   s += " NULL.  -9999 : NULL VALUE\r\n WELL.  " + wb->wellName + " : WELL\r\n WBOR.  " + wb->name +
        " : WELLBORE\r\n~Curve Information\r\n";
-  s += byDepth ? " DEPT.m : Measured depth\r\n" : " TIME.s : Seconds since 1970-01-01 00:00:00 UTC\r\n";
+  s += byDepth ? " DEPT.m : Measured depth\r\n" : " TIME.s : Seconds since 1970-01-01 UTC\r\n";
   for (const std::string& c : curves) s += " " + c + "." + unitOf(c) + " : " + c + "\r\n";
   s += "~A\r\n";
   for (size_t i = 0; i < rows.size(); ++i) {
