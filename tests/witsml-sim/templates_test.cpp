@@ -52,7 +52,7 @@ TEST(SimTemplates, EachTemplateHoldsExactlyItsPlaceholders) {
        {"@Depth_From", "@Depth_End", "@ExportType", "@wellId", "@WellboreID", "@Token", "@Curves", "@Interval"}},
       {"ExportDate_TimeRequest.txt", {"@Date_From", "@Date_End", "@Time_Zone", "@ExportType", "@wellId", "@WellboreID",
                                       "@Token", "@Curves", "@Interval"}},
-      {"LAS File example.las", {"@Wellname", "@StandardValues", "@curves", "@values"}},
+      {"LAS File example.las", {"@Wellname", "@Range", "@StandardValues", "@curves", "@values"}},
   };
   const QDir dir(testenv::SourceDir() + "/data/XMLRequests");
   EXPECT_EQ(dir.entryList(QDir::Files).size(), static_cast<int>(cases.size()));
