@@ -15,6 +15,7 @@
 #include <QRect>
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -66,6 +67,17 @@ public:
     Canvas.Release();
     return m_BackBuffer;
   }
+
+  // A print page's slice of the track: the picture shows the track's rows
+  // from firstRow on (which may lie above its top), of a track totalRows
+  // tall; samples never grow it. The grid keeps the whole track's rows and
+  // labels, so slices drawn one after another join up.
+  void SetPrintWindow(int firstRow, int totalRows) {
+    Geometry().RowOrigin = firstRow;
+    m_WindowRows = std::max(totalRows, 0);
+  }
+  bool PrintWindow() const { return m_WindowRows >= 0; }
+  int RowOrigin() const { return Geometry().RowOrigin; }
 
   // Grid and size, as the last DrawCurve laid them out.
   float Zoom() const { return Geometry().Zoom; }
@@ -134,6 +146,16 @@ protected:
   // Major and minor column steps of a grid of this width, and the minor
   // grid's pen.
   void SetMinorGridPen(int width);
+  // Rows of the whole track the grid is drawn on: a print window stops at
+  // the track's end, a picture of its own at its height.
+  int GridEnd(int pictureHeight) const {
+    return PrintWindow() ? m_WindowRows : pictureHeight + Geometry().RowOrigin;
+  }
+  // Where patterned vertical lines start on the picture so that their
+  // pattern runs on from the whole track's top (every pattern of the pens
+  // repeats within 36 pixels).
+  int PatternPhaseStart() const { return -(((Geometry().RowOrigin % 36) + 36) % 36); }
+
   // The minor vertical lines on rows from to to: inside each decade of a
   // log scale from logMin to logMax, else between the major columns (kept
   // in m_MajorPositions). Patterned lines start at patternStart.
@@ -194,6 +216,7 @@ protected:
   bool m_FullRedrawPending = false;
   bool m_PaintIdle = true;
   bool m_PrintMode = false;
+  int m_WindowRows = -1;  // rows of the whole track in a print window; -1 none
 
   QPointer<QWidget> m_ValuesPanel;
   QPointer<trackdraw::TTrackShape> m_ReadoutLine;

@@ -40,6 +40,9 @@ struct TTrackGeometry {
   int Width = 0;
   float Zoom = 1.0f;
   TLogScale Log;
+  // The row of the whole track that the picture's row 0 shows: a printed
+  // page holds a slice of a track far taller than any picture.
+  int RowOrigin = 0;
 };
 
 // One point of a wrap-around trace; the sample's value, position and time

@@ -245,7 +245,7 @@ void TfrmTarrow::FitPreviewPanel() {
 void TfrmTarrow::ShowPage(int n) {
   if (n < 1 || n > PageCount())
     return;
-  Image1->SetPage(Composer.Pages[size_t(n - 1)]);
+  Image1->SetPage(Composer.Page(n - 1));
 }
 
 void TfrmTarrow::BuildPages() {

@@ -92,7 +92,7 @@ public:
   // The printer object: the selected queue with its page setup.
   std::unique_ptr<QPrinter> Printer;
 
-  int PageCount() const { return int(Composer.Pages.size()); }
+  int PageCount() const { return Composer.PageCount(); }
 
   // Operations.
   void FormResize();

@@ -253,7 +253,7 @@ void TfrmTarrow::btnPrintClick() {
   PrintToPage = to;
   bool printed = false;
   try {
-    printed = PrintPages(*Printer, Composer.Pages, from, to);
+    printed = PrintPages(*Printer, Composer, from, to);
   } catch (const std::exception& e) {
     ErrorLog(QStringLiteral("TfrmTarrow"), QStringLiteral("btnPrintClick"),
              QString::fromUtf8(e.what()), QStringLiteral("Exception"));
