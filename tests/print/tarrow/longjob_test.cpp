@@ -92,7 +92,8 @@ TEST_F(LongJobTest, ColumnsWithWideGapsStayInsideThePage) {
     EXPECT_GT(Ink(page, place.FirstBody), place.FirstBody.height()) << id;
     xAfter = place.Header.right() + 1;
   }
-  // Spread over the page in the screen's proportions.
+  // Spread over the page in the screen's proportions, neither cut short.
+  EXPECT_EQ(composer.Places.value(6).Header.width(), composer.Places.value(5).Header.width());
   EXPECT_GT(composer.Places.value(6).Header.right(), page.width() - 40);
 }
 
