@@ -170,7 +170,9 @@ protected:
   void ClearPicture();
   // Whether the picture is kept at 8 bits a pixel with a colour table: for
   // print and for the tracks that hold long spans (drawing on it is slower).
-  virtual bool SmallPicture() const { return m_PrintMode; }
+  // A print window's picture is a page's slice: small enough for full
+  // colour, which is also what the page takes without a conversion.
+  virtual bool SmallPicture() const { return m_PrintMode && !PrintWindow(); }
   // The read-out line and zoom frame in the track's parent (none without one).
   void EnsureShapes();
   // The frame around a zoomed-in track, on its parent.
@@ -251,6 +253,12 @@ public:
     m_model.CurveList.push_back(std::move(c));
   }
   CurveObj* FindCurve(int id) const { return m_model.FindCurve(id); }
+  // Drops every sample and comment; the curves keep their settings (a
+  // print window draws one slice after another with the same track).
+  void ClearSamples() {
+    Canvas.Release();
+    m_model.ClearSamples();
+  }
 
   // Rebuilds the back buffer when a rebuild flag asks for it; paintEvent
   // runs it before copying. The print variant keeps print rules from then on.

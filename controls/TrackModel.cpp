@@ -95,7 +95,28 @@ size_t TTimeTrackModel::HeldBytes() const {
   return bytes;
 }
 
+void TTimeTrackModel::ClearSamples() {
+  for (auto& c : CurveList) {
+    c->Points.clear();
+    c->WrapPoints.clear();
+    c->Texts.clear();
+    c->DashPhase = 0;
+  }
+  CommentList.clear();
+  LastPosition = 0;
+}
+
 // ---------------------------------------------------------------- depth track
+
+void TDepthTrackModel::ClearSamples() {
+  for (auto& c : CurveList) {
+    c->Points.clear();
+    c->WrapPoints.clear();
+    c->DashPhase = 0;
+  }
+  CommentList.clear();
+  MaxPosition = 0;
+}
 
 bool TDepthTrackModel::ScaleUsable() const { return DepthScale > 0 && std::isfinite(DepthScale); }
 

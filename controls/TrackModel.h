@@ -114,6 +114,8 @@ public:
   void DropHidden();
   // Bytes the curves and comments hold.
   size_t HeldBytes() const;
+  // No samples and no comments; the curves stay.
+  void ClearSamples();
 };
 
 // ---------------------------------------------------------------- depth track
@@ -156,6 +158,8 @@ public:
   // column of a value.
   int RowOf(float position) const;
   int ColumnOf(const trackcommon::CurveSettings& curve, float value) const;
+  // No samples and no comments; the curves stay.
+  void ClearSamples();
 };
 
 } // namespace trackmodel

@@ -87,6 +87,13 @@ std::vector<bool> SortedCurves(const ScreenObject& r, Key key) {
   return sorted;
 }
 
+// Hatched curves (style 5) and shading between the first two (6 and up)
+// are drawn by a track's full redraw only.
+bool NeedsRedraw(const ScreenObject& r) {
+  return std::any_of(r.Curves.begin(), r.Curves.end(),
+                     [](const CurveObj& k) { return k.Curve_Style >= 5; });
+}
+
 } // namespace
 
 int TPageComposer::BodyRowsOf(double rows) {
@@ -167,6 +174,7 @@ void TPageComposer::LayOutTimeGraph(ScreenObject& record) {
   layout.BodyRows = BodyRowsOf(double(float(rows) * layout.c.f));
   layout.Margin = MarginOf(record, layout.c.g);
   layout.Sorted = SortedCurves(record, [](const point_struct& p) { return p.key; });
+  layout.NeedsRedraw = NeedsRedraw(record);
   AddLayout(std::move(layout));
 }
 
@@ -175,33 +183,54 @@ TPageComposer::Drawn TPageComposer::DrawTimeSlice(Layout& layout, int first, int
   const Column& c = layout.c;
   const int M = layout.Margin;
   const int height = rows + 2 * M;
-  auto track = std::make_unique<TGraphicControl2>();
-  track->hide();
-  track->setObjectName(QStringLiteral("timeGraph5_") + QString::number(record.id));
-  track->SetPrintDateHours((*m_records)[0]->printtime);
-  track->SetBrushColor(record.backcolor);
-  track->SetGridColorThickness(record.Gridcolor, Scaled(record.lineThickness, c.g),
-                               record.MinorGridcolor);
-  const LabelFonts fonts = LabelFontsOf(record, c.g);
-  track->SetLabels(fonts.Base, fonts.Comment, fonts.Value, fonts.CurveText);
-  for (const CurveObj& k : record.Curves)
-    track->InitializeCurvesList(k.id, k.min, k.max, k.Color, Scaled(k.LineThickness, c.g),
-                                k.CurveTitle, k.Unit, k.ApplyPrecision, k.Precision, k.IsHistogram,
-                                k.XHistogramInterval, k.YHistogramInterval, k.IsReversed,
-                                k.CurveType, true, k.HideCurve, k.HideValues, k.HideQuarterValues,
-                                k.TextDistance, k.Curve_Style, k.Hashering_Style,
-                                k.Hashering_Color);
-  if (record.logarithmic && !record.Curves.empty())
-    track->SetLogAndMin_MaxValue(true, record.Curves[0].min, record.Curves[0].max);
-  // Print mode first, so that the picture is made as printing keeps it;
-  // there is nothing to redraw yet.
-  track->Print_rePaint();
-  track->SetZoom(c.f);
+  // One track per column draws one slice after another: its picture, its
+  // curves and their labels are made once.
+  auto* track = static_cast<TGraphicControl2*>(layout.Body.get());
+  if (!track) {
+    auto made = std::make_unique<TGraphicControl2>();
+    track = made.get();
+    layout.Body = std::move(made);
+    track->hide();
+    track->setObjectName(QStringLiteral("timeGraph5_") + QString::number(record.id));
+    track->SetPrintDateHours((*m_records)[0]->printtime);
+    track->SetBrushColor(record.backcolor);
+    track->SetGridColorThickness(record.Gridcolor, Scaled(record.lineThickness, c.g),
+                                 record.MinorGridcolor);
+    const LabelFonts fonts = LabelFontsOf(record, c.g);
+    track->SetLabels(fonts.Base, fonts.Comment, fonts.Value, fonts.CurveText);
+    for (const CurveObj& k : record.Curves)
+      track->InitializeCurvesList(k.id, k.min, k.max, k.Color, Scaled(k.LineThickness, c.g),
+                                  k.CurveTitle, k.Unit, k.ApplyPrecision, k.Precision,
+                                  k.IsHistogram, k.XHistogramInterval, k.YHistogramInterval,
+                                  k.IsReversed, k.CurveType, true, k.HideCurve, k.HideValues,
+                                  k.HideQuarterValues, k.TextDistance, k.Curve_Style,
+                                  k.Hashering_Style, k.Hashering_Color);
+    if (record.logarithmic && !record.Curves.empty())
+      track->SetLogAndMin_MaxValue(true, record.Curves[0].min, record.Curves[0].max);
+    // Print mode first, so that the picture is made as printing keeps it;
+    // there is nothing to redraw yet.
+    track->Print_rePaint();
+    track->SetZoom(c.f);
+    record.DisplayControl = track;
+  }
+  track->ClearSamples();
   track->SetPrintWindow(first - M, layout.BodyRows);
   const int64_t start = record.startIndex;
   track->DrawCurve(int(record.scale), record.verticalLines, c.Wh, height, record.CurveCount, start,
                    record.hideGridValue, record.MinorGridLines, record.MinorGridstyle,
                    record.HMinorGridLines);
+  // The comments on the picture, and the one before them: a comment with
+  // the text of the last one is not added again. Comments go first, under
+  // the curves, as a full redraw lays them.
+  const std::vector<Comment_struct>& comments = record.Comments;
+  for (size_t j = 0; j < comments.size(); ++j) {
+    auto inside = [&](size_t n) {
+      const int row = track->RowOf(comments[n].position);
+      return row >= 0 && row < height;
+    };
+    if (inside(j) || (j + 1 < comments.size() && inside(j + 1)))
+      track->AddComment(comments[j].position, comments[j].text, start + comments[j].position);
+  }
   // The height comes from the job: samples near the bottom must not grow it.
   for (size_t i = 0; i < record.Curves.size(); ++i) {
     const CurveObj& k = record.Curves[i];
@@ -227,23 +256,13 @@ TPageComposer::Drawn TPageComposer::DrawTimeSlice(Layout& layout, int first, int
       }
     }
   }
-  // The comments on the picture, and the one before them: a comment with
-  // the text of the last one is not added again.
-  const std::vector<Comment_struct>& comments = record.Comments;
-  for (size_t j = 0; j < comments.size(); ++j) {
-    auto inside = [&](size_t n) {
-      const int row = track->RowOf(comments[n].position);
-      return row >= 0 && row < height;
-    };
-    if (inside(j) || (j + 1 < comments.size() && inside(j + 1)))
-      track->AddComment(comments[j].position, comments[j].text, start + comments[j].position);
+  // Drawn sample by sample in the order a full redraw takes, the picture is
+  // the redrawn one already; only hatching and shading need the redraw.
+  if (layout.NeedsRedraw) {
+    track->SetRebuildScale(true);
+    track->Print_rePaint();
   }
-  track->SetRebuildScale(true);
-  track->Print_rePaint();
-  Drawn drawn{track->BackBuffer(), M};
-  record.DisplayControl = track.get();
-  layout.Body = std::move(track);
-  return drawn;
+  return {track->BackBuffer(), M};
 }
 
 // ---------------------------------------------------------------- depth graphs
@@ -273,6 +292,7 @@ void TPageComposer::LayOutDepthGraph(ScreenObject& record) {
   layout.BodyRows = BodyRowsOf(double(float(rows) * layout.c.f));
   layout.Margin = MarginOf(record, layout.c.g);
   layout.Sorted = SortedCurves(record, [](const point_struct& p) { return p.depthKey; });
+  layout.NeedsRedraw = NeedsRedraw(record);
   AddLayout(std::move(layout));
 }
 
@@ -281,25 +301,32 @@ TPageComposer::Drawn TPageComposer::DrawDepthSlice(Layout& layout, int first, in
   const Column& c = layout.c;
   const int M = layout.Margin;
   const int height = rows + 2 * M;
-  auto track = std::make_unique<TGraphicControl3>();
-  track->hide();
-  track->setObjectName(QStringLiteral("depthGraph5_") + QString::number(record.id));
-  track->SetBrushColor(record.backcolor);
-  track->SetGridColorThickness(record.Gridcolor, Scaled(record.lineThickness, c.g),
-                               record.MinorGridcolor);
-  const LabelFonts fonts = LabelFontsOf(record, c.g);
-  track->SetLabels(fonts.Base, fonts.Comment, fonts.Value, fonts.CurveText);
-  for (const CurveObj& k : record.Curves)
-    track->InitializeCurvesList(k.id, k.min, k.max, k.Color,
-                                int(float(k.LineThickness) * c.g + 0.5f), k.CurveTitle, QString(),
-                                k.ApplyPrecision, k.Precision, k.IsHistogram, k.XHistogramInterval,
-                                k.YHistogramInterval, k.IsReversed, k.HideCurve, k.HideValues,
-                                k.HideQuarterValues, 0, true, k.Curve_Style, k.Hashering_Style,
-                                k.Hashering_Color);
-  if (record.logarithmic && !record.Curves.empty())
-    track->SetLogAndMin_MaxValue(true, record.Curves[0].min, record.Curves[0].max);
-  track->Print_rePaint();  // print mode first, as for a time track
-  track->SetZoom(c.f);
+  auto* track = static_cast<TGraphicControl3*>(layout.Body.get());
+  if (!track) {  // made once per column, as a time track
+    auto made = std::make_unique<TGraphicControl3>();
+    track = made.get();
+    layout.Body = std::move(made);
+    track->hide();
+    track->setObjectName(QStringLiteral("depthGraph5_") + QString::number(record.id));
+    track->SetBrushColor(record.backcolor);
+    track->SetGridColorThickness(record.Gridcolor, Scaled(record.lineThickness, c.g),
+                                 record.MinorGridcolor);
+    const LabelFonts fonts = LabelFontsOf(record, c.g);
+    track->SetLabels(fonts.Base, fonts.Comment, fonts.Value, fonts.CurveText);
+    for (const CurveObj& k : record.Curves)
+      track->InitializeCurvesList(k.id, k.min, k.max, k.Color,
+                                  int(float(k.LineThickness) * c.g + 0.5f), k.CurveTitle,
+                                  QString(), k.ApplyPrecision, k.Precision, k.IsHistogram,
+                                  k.XHistogramInterval, k.YHistogramInterval, k.IsReversed,
+                                  k.HideCurve, k.HideValues, k.HideQuarterValues, 0, true,
+                                  k.Curve_Style, k.Hashering_Style, k.Hashering_Color);
+    if (record.logarithmic && !record.Curves.empty())
+      track->SetLogAndMin_MaxValue(true, record.Curves[0].min, record.Curves[0].max);
+    track->Print_rePaint();
+    track->SetZoom(c.f);
+    record.DisplayControl = track;
+  }
+  track->ClearSamples();
   track->SetPrintWindow(first - M, layout.BodyRows);
   track->DrawCurve(record.scale, record.verticalLines, c.Wh, height, record.CurveCount,
                    float(record.startDepth) + 500.0f, record.hideGridValue, record.MinorGridLines,
@@ -312,12 +339,11 @@ TPageComposer::Drawn TPageComposer::DrawDepthSlice(Layout& layout, int first, in
     for (size_t j = lo; j < hi; ++j)
       track->SetXY(k.Points[j].value, k.Points[j].depthKey, k.id, QString());
   }
-  track->SetRebuildScale(true);
-  track->Print_rePaint();
-  Drawn drawn{track->BackBuffer(), M};
-  record.DisplayControl = track.get();
-  layout.Body = std::move(track);
-  return drawn;
+  if (layout.NeedsRedraw) {  // as for a time track
+    track->SetRebuildScale(true);
+    track->Print_rePaint();
+  }
+  return {track->BackBuffer(), M};
 }
 
 // ---------------------------------------------------------------- lithology columns

@@ -105,7 +105,13 @@ void TPageComposer::LogOnce(const QString& method, const QString& message) {
   ErrorLog(QString::fromLatin1(kUnit), method, message, QStringLiteral("Exception"));
 }
 
-QImage TPageComposer::NewPage() const {
+QImage TPageComposer::NewPage() {
+  if (!m_spare.isNull() && m_spare.size() == QSize(m_metrics.Width, m_metrics.Height)) {
+    QImage page = std::move(m_spare);
+    m_spare = QImage();
+    page.fill(Qt::white);
+    return page;
+  }
   // A page is tens of megabytes, all of it written at once: memory of its
   // own in huge pages takes a few hundred first touches instead of some ten
   // thousand (the cost that dominated composing a long job).
@@ -151,6 +157,7 @@ void TPageComposer::BuildPages(PrintJobList& records, const PageMetrics& metrics
   }
   m_layouts.clear();
   m_cache.clear();
+  m_spare = QImage();
   CoverCopy = QImage();
   m_titled = QImage();
   m_title.clear();
@@ -205,11 +212,17 @@ QImage TPageComposer::Page(int index) {
     if (i == index)
       return page;
   // The page shown and the one before it stay; paging back and forth and
-  // printing in order then compose each page once.
+  // printing in order then compose each page once. A page nobody else holds
+  // any more lends its memory to the next: fresh memory of that size costs
+  // more to touch than the whole page to draw.
   constexpr size_t kKept = 2;
-  QImage page = ComposePage(index);
-  if (m_cache.size() >= kKept)
+  if (m_cache.size() >= kKept) {
+    QImage old = std::move(m_cache.front().second);
     m_cache.erase(m_cache.begin());
+    if (old.isDetached())
+      m_spare = std::move(old);
+  }
+  QImage page = ComposePage(index);
   m_cache.emplace_back(index, page);
   return page;
 }

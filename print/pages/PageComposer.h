@@ -134,6 +134,7 @@ private:
     // Per curve: its points are in key order (then a slice needs only its
     // own points).
     std::vector<bool> Sorted;
+    bool NeedsRedraw = false;
     int LithologyTop = 0;
     std::unique_ptr<QWidget> HeaderControl;
     std::unique_ptr<QWidget> Body;  // the control of the last slice drawn
@@ -158,7 +159,7 @@ private:
   Drawn DrawDepthSlice(Layout& layout, int first, int rows);
   Drawn DrawLithologySlice(Layout& layout, int first, int rows);
   QImage ComposePage(int index);
-  QImage NewPage() const;
+  QImage NewPage();
   void DrawCover(QImage& page);
   void LogOnce(const QString& method, const QString& message);
 
@@ -172,6 +173,7 @@ private:
   QImage m_titled;  // page 1 with m_title on it
   // The last pages composed after page 1, newest last.
   std::vector<std::pair<int, QImage>> m_cache;
+  QImage m_spare;  // a page's memory for the next page
   QHash<int, QString> m_activities;
   bool m_activitiesRead = false;
   QHash<QString, bool> m_logged;
