@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -20,6 +21,9 @@ class QToolButton;
 class QWidget;
 
 namespace tarrow {
+
+// The print button's glyph: a printer with a sheet, size pixels square.
+QPixmap PrinterGlyph(int size);
 
 // The preview image: the shown page stretched over the whole area.
 class TPagePreview : public QWidget {

@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QSpinBox>
 #include <QKeyEvent>
+#include <QStyle>
 #include <QToolButton>
 
 using namespace tarrowrig;
@@ -295,4 +296,19 @@ TEST_F(WindowTest, LandscapeRebuildsThePagesAndFitsThePreview) {
   EXPECT_GE(ws.left(), w->pnlPrintSetup->width());
   EXPECT_LE(ws.right(), w->width());
   pixels::SaveArtefact(w->grab().toImage(), QStringLiteral("tarrow-window-landscape.png"));
+}
+
+// The print button shows a printer, not the save icon it once borrowed.
+TEST_F(WindowTest, PrintButtonShowsAPrinter) {
+  auto w = Open(1);
+  const QSize size = w->btnPrint->iconSize();
+  const QImage icon = w->btnPrint->icon().pixmap(size).toImage();
+  ASSERT_FALSE(icon.isNull());
+  const QImage save =
+      w->style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(size).toImage();
+  EXPECT_FALSE(icon.convertToFormat(QImage::Format_ARGB32) ==
+               save.convertToFormat(QImage::Format_ARGB32));
+  EXPECT_EQ(tarrow::PrinterGlyph(size.width()).size(), size);
+  EXPECT_TRUE(icon.convertToFormat(QImage::Format_ARGB32) ==
+              tarrow::PrinterGlyph(size.width()).toImage().convertToFormat(QImage::Format_ARGB32));
 }
