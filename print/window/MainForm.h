@@ -48,7 +48,8 @@ class TfrmTarrow : public QMainWindow {
 public:
   struct PaperBins_str {
     QString BinName;
-    int BinCode = 0;
+    int BinCode = 0;  // its place in the queue's list
+    QString BinKey;   // the queue's name of the source, as a job takes it
   };
   struct PaperSize_str {
     QString PaperName;
