@@ -292,7 +292,7 @@ void TGraphicControl3::DrawCurve(float depthScale, int verticalLines, int width,
     // Rows of the whole track: a print window's picture starts at its
     // origin, and its grid stops where the track ends.
     const int o = m_model.RowOrigin;
-    const int end = GridEnd(H);
+    const int start = GridStart(0), end = GridEnd(H);
     const int phase = PatternPhaseStart();
     auto vline = [&](int x) {
       Canvas.MoveTo(x, phase);
@@ -306,7 +306,7 @@ void TGraphicControl3::DrawCurve(float depthScale, int verticalLines, int width,
     m_HMinorStep = m_HMinorGridLines + 1 > 0 ? majorRow / (m_HMinorGridLines + 1) : 0;
     if (m_HMinorStep >= 1 && std::isfinite(m_HMinorStep))
       for (float r = m_HMinorStep; r < end; r += m_HMinorStep) {
-        if (std::fmod(r, majorRow) == 0 || TruncPixel(r) < o)
+        if (std::fmod(r, majorRow) == 0 || TruncPixel(r) < start)
           continue;
         Canvas.MoveTo(0, TruncPixel(r) - o);
         Canvas.LineTo(W, TruncPixel(r) - o);
@@ -317,7 +317,7 @@ void TGraphicControl3::DrawCurve(float depthScale, int verticalLines, int width,
     Canvas.Pen.Style = psSolid;
     Canvas.Font = m_BaseFont;
     for (int k = 1, y = 0; y < end; ++k) {
-      if (y >= o) {
+      if (y >= start) {
         Canvas.MoveTo(0, y - o);
         Canvas.LineTo(W, y - o);
         if (!m_HideGridValue) {

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -72,9 +73,21 @@ public:
   // from firstRow on (which may lie above its top), of a track totalRows
   // tall; samples never grow it. The grid keeps the whole track's rows and
   // labels, so slices drawn one after another join up.
-  void SetPrintWindow(int firstRow, int totalRows) {
+  // The grid is drawn margin rows beyond both ends of the picture too, so
+  // that labels of rows just outside reach into it as on the whole track.
+  void SetPrintWindow(int firstRow, int totalRows, int margin = 0) {
     Geometry().RowOrigin = firstRow;
     m_WindowRows = std::max(totalRows, 0);
+    m_WindowMargin = std::max(margin, 0);
+  }
+  // A print window may draw straight onto rows of a page: view is a picture
+  // over memory the caller keeps until it hands in another one (a null
+  // picture ends the loan). A view of the size the next drawing asks for
+  // is drawn on as it is.
+  void SetPrintPicture(QImage view) {
+    Canvas.Release();
+    m_BackBuffer = std::move(view);
+    Canvas.SetImage(&m_BackBuffer);
   }
   bool PrintWindow() const { return m_WindowRows >= 0; }
   int RowOrigin() const { return Geometry().RowOrigin; }
@@ -149,7 +162,12 @@ protected:
   // Rows of the whole track the grid is drawn on: a print window stops at
   // the track's end, a picture of its own at its height.
   int GridEnd(int pictureHeight) const {
-    return PrintWindow() ? m_WindowRows : pictureHeight + Geometry().RowOrigin;
+    const int end = pictureHeight + Geometry().RowOrigin;
+    return PrintWindow() ? std::min(m_WindowRows, end + m_WindowMargin) : end;
+  }
+  // The first row of the whole track the grid is drawn from.
+  int GridStart(int pictureFrom) const {
+    return pictureFrom + Geometry().RowOrigin - (PrintWindow() ? m_WindowMargin : 0);
   }
   // Where patterned vertical lines start on the picture so that their
   // pattern runs on from the whole track's top (every pattern of the pens
@@ -219,6 +237,7 @@ protected:
   bool m_PaintIdle = true;
   bool m_PrintMode = false;
   int m_WindowRows = -1;  // rows of the whole track in a print window; -1 none
+  int m_WindowMargin = 0;
 
   QPointer<QWidget> m_ValuesPanel;
   QPointer<trackdraw::TTrackShape> m_ReadoutLine;

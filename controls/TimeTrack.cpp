@@ -457,12 +457,13 @@ void TGraphicControl2::DrawGridRows(int from, int to) {
     return;
   // Rows of the whole track: a print window's picture starts at its origin.
   const int o = m_model.RowOrigin;
-  const int absFrom = from + o;
-  const int absTo = std::min(to + o, GridEnd(m_BackBuffer.height()));
+  const int absFrom = GridStart(from);
+  const int absTo = std::min(GridEnd(to), GridEnd(m_BackBuffer.height()));
   // Patterned lines start where a whole picture's would have their pattern
   // (every pattern of the pens repeats within 36 pixels); the clip keeps
   // the rows above from untouched.
-  const int patternStart = absFrom - (((absFrom % 36) + 36) % 36) - o;
+  const int shownFrom = from + o;
+  const int patternStart = shownFrom - (((shownFrom % 36) + 36) % 36) - o;
   QPainter* painter = from > 0 ? Canvas.Painter() : nullptr;
   if (painter)
     painter->setClipRect(QRect(0, from, W, to - from));

@@ -45,8 +45,9 @@ LabelFonts LabelFontsOf(const ScreenObject& r, float g) {
           PageFont(r.secBasetfont, g, false), PageFont(r.CurveTextfont, g, false)};
 }
 
-// Rows drawn beyond each end of a slice: more than any text or pen of the
-// column reaches over a page break, so both pages draw it whole.
+// Rows beyond each end of a slice whose samples, comments and grid labels
+// are drawn too: more than any text or pen of the column reaches over a
+// page break, so both pages draw their part of it.
 int MarginOf(const ScreenObject& r, float g) {
   const LabelFonts f = LabelFontsOf(r, g);
   int text = 0;
@@ -58,12 +59,13 @@ int MarginOf(const ScreenObject& r, float g) {
   return 2 * text + 4 * pen + 16;
 }
 
-// The points of a curve that a picture of rows [0, height) needs: those
-// whose rows fall inside it and one more on each side, so that the lines
-// into and out of it are drawn. Points out of key order are all taken.
+// The points of a curve that the picture's rows [from, to) need (the
+// picture and a margin around it): those whose rows fall inside and one
+// more on each side, so that the lines into and out of it are drawn.
+// Points out of key order are all taken.
 template <class RowOf>
-std::pair<size_t, size_t> PointsFor(const std::vector<point_struct>& points, bool sorted,
-                                    int height, RowOf rowOf) {
+std::pair<size_t, size_t> PointsFor(const std::vector<point_struct>& points, bool sorted, int from,
+                                    int to, RowOf rowOf) {
   if (!sorted)
     return {0, points.size()};
   auto below = [&](int limit) {
@@ -71,7 +73,7 @@ std::pair<size_t, size_t> PointsFor(const std::vector<point_struct>& points, boo
                                        [&](const point_struct& p) { return rowOf(p) < limit; }) -
                   points.begin());
   };
-  size_t lo = below(0), hi = below(height);
+  size_t lo = below(from), hi = below(to);
   lo = lo > 0 ? lo - 1 : 0;
   hi = std::min(points.size(), hi + 1);
   return {lo, hi};
@@ -178,11 +180,11 @@ void TPageComposer::LayOutTimeGraph(ScreenObject& record) {
   AddLayout(std::move(layout));
 }
 
-TPageComposer::Drawn TPageComposer::DrawTimeSlice(Layout& layout, int first, int rows) {
+bool TPageComposer::DrawTimeSlice(Layout& layout, int first, QImage target) {
   ScreenObject& record = *layout.record;
   const Column& c = layout.c;
   const int M = layout.Margin;
-  const int height = rows + 2 * M;
+  const int rows = target.height();
   // One track per column draws one slice after another: its picture, its
   // curves and their labels are made once.
   auto* track = static_cast<TGraphicControl2*>(layout.Body.get());
@@ -214,9 +216,12 @@ TPageComposer::Drawn TPageComposer::DrawTimeSlice(Layout& layout, int first, int
     record.DisplayControl = track;
   }
   track->ClearSamples();
-  track->SetPrintWindow(first - M, layout.BodyRows);
+  track->SetPrintWindow(first, layout.BodyRows, M);
+  // The track holds the only picture over those rows, so it draws in place.
+  const uchar* const rowsAt = target.constBits();
+  track->SetPrintPicture(std::move(target));
   const int64_t start = record.startIndex;
-  track->DrawCurve(int(record.scale), record.verticalLines, c.Wh, height, record.CurveCount, start,
+  track->DrawCurve(int(record.scale), record.verticalLines, c.Wh, rows, record.CurveCount, start,
                    record.hideGridValue, record.MinorGridLines, record.MinorGridstyle,
                    record.HMinorGridLines);
   // The comments on the picture, and the one before them: a comment with
@@ -226,7 +231,7 @@ TPageComposer::Drawn TPageComposer::DrawTimeSlice(Layout& layout, int first, int
   for (size_t j = 0; j < comments.size(); ++j) {
     auto inside = [&](size_t n) {
       const int row = track->RowOf(comments[n].position);
-      return row >= 0 && row < height;
+      return row >= -M && row < rows + M;
     };
     if (inside(j) || (j + 1 < comments.size() && inside(j + 1)))
       track->AddComment(comments[j].position, comments[j].text, start + comments[j].position);
@@ -234,7 +239,7 @@ TPageComposer::Drawn TPageComposer::DrawTimeSlice(Layout& layout, int first, int
   // The height comes from the job: samples near the bottom must not grow it.
   for (size_t i = 0; i < record.Curves.size(); ++i) {
     const CurveObj& k = record.Curves[i];
-    const auto [lo, hi] = PointsFor(k.Points, layout.Sorted[i], height,
+    const auto [lo, hi] = PointsFor(k.Points, layout.Sorted[i], -M, rows + M,
                                     [&](const point_struct& p) { return track->RowOf(p.key); });
     for (size_t j = lo; j < hi; ++j) {
       const point_struct& p = k.Points[j];
@@ -262,7 +267,9 @@ TPageComposer::Drawn TPageComposer::DrawTimeSlice(Layout& layout, int first, int
     track->SetRebuildScale(true);
     track->Print_rePaint();
   }
-  return {track->BackBuffer(), M};
+  const bool drawn = track->BackBuffer().constBits() == rowsAt;
+  track->SetPrintPicture(QImage());
+  return drawn;
 }
 
 // ---------------------------------------------------------------- depth graphs
@@ -296,11 +303,11 @@ void TPageComposer::LayOutDepthGraph(ScreenObject& record) {
   AddLayout(std::move(layout));
 }
 
-TPageComposer::Drawn TPageComposer::DrawDepthSlice(Layout& layout, int first, int rows) {
+bool TPageComposer::DrawDepthSlice(Layout& layout, int first, QImage target) {
   ScreenObject& record = *layout.record;
   const Column& c = layout.c;
   const int M = layout.Margin;
-  const int height = rows + 2 * M;
+  const int rows = target.height();
   auto* track = static_cast<TGraphicControl3*>(layout.Body.get());
   if (!track) {  // made once per column, as a time track
     auto made = std::make_unique<TGraphicControl3>();
@@ -327,14 +334,17 @@ TPageComposer::Drawn TPageComposer::DrawDepthSlice(Layout& layout, int first, in
     record.DisplayControl = track;
   }
   track->ClearSamples();
-  track->SetPrintWindow(first - M, layout.BodyRows);
-  track->DrawCurve(record.scale, record.verticalLines, c.Wh, height, record.CurveCount,
+  track->SetPrintWindow(first, layout.BodyRows, M);
+  // The track holds the only picture over those rows, so it draws in place.
+  const uchar* const rowsAt = target.constBits();
+  track->SetPrintPicture(std::move(target));
+  track->DrawCurve(record.scale, record.verticalLines, c.Wh, rows, record.CurveCount,
                    float(record.startDepth) + 500.0f, record.hideGridValue, record.MinorGridLines,
                    record.MinorGridstyle, record.HMinorGridLines);
   for (size_t i = 0; i < record.Curves.size(); ++i) {
     const CurveObj& k = record.Curves[i];
     const auto [lo, hi] =
-        PointsFor(k.Points, layout.Sorted[i], height,
+        PointsFor(k.Points, layout.Sorted[i], -M, rows + M,
                   [&](const point_struct& p) { return track->RowOf(p.depthKey); });
     for (size_t j = lo; j < hi; ++j)
       track->SetXY(k.Points[j].value, k.Points[j].depthKey, k.id, QString());
@@ -343,7 +353,9 @@ TPageComposer::Drawn TPageComposer::DrawDepthSlice(Layout& layout, int first, in
     track->SetRebuildScale(true);
     track->Print_rePaint();
   }
-  return {track->BackBuffer(), M};
+  const bool drawn = track->BackBuffer().constBits() == rowsAt;
+  track->SetPrintPicture(QImage());
+  return drawn;
 }
 
 // ---------------------------------------------------------------- lithology columns
@@ -401,12 +413,17 @@ void TPageComposer::LayOutLithologyColumn(ScreenObject& record) {
   AddLayout(std::move(layout));
 }
 
-TPageComposer::Drawn TPageComposer::DrawLithologySlice(Layout& layout, int first, int rows) {
+bool TPageComposer::DrawLithologySlice(Layout& layout, int first, QImage target) {
   auto* column = static_cast<TPrintGraphicLithologyControl*>(layout.Body.get());
-  column->SetWindow(first, rows);
+  column->SetWindow(first, target.height());
   column->RedrawPending = true;
   column->RePaint_Print();
-  return {column->BackBuffer, 0};
+  if (column->BackBuffer.isNull())
+    return false;
+  QPainter p(&target);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.drawImage(0, 0, column->BackBuffer);
+  return true;
 }
 
 } // namespace tarrow

@@ -105,16 +105,31 @@ void TPageComposer::LogOnce(const QString& method, const QString& message) {
   ErrorLog(QString::fromLatin1(kUnit), method, message, QStringLiteral("Exception"));
 }
 
-QImage TPageComposer::NewPage() {
+QImage TPageComposer::NewPage(const QRegion& covered) {
+  // Only what no slice covers is filled: a slice writes every pixel of its
+  // rows, and a page is tens of megabytes.
+  auto whiten = [&](QImage& page) {
+    if (covered.isEmpty()) {
+      page.fill(Qt::white);
+      return;
+    }
+    const qsizetype bpl = page.bytesPerLine();
+    uchar* bits = page.bits();
+    for (const QRect& r : QRegion(page.rect()).subtracted(covered))
+      for (int y = r.top(); y <= r.bottom(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(bits + y * bpl) + r.left();
+        std::fill(row, row + r.width(), 0xFFFFFFFFu);
+      }
+  };
   if (!m_spare.isNull() && m_spare.size() == QSize(m_metrics.Width, m_metrics.Height)) {
     QImage page = std::move(m_spare);
     m_spare = QImage();
-    page.fill(Qt::white);
+    whiten(page);
     return page;
   }
   // A page is tens of megabytes, all of it written at once: memory of its
   // own in huge pages takes a few hundred first touches instead of some ten
-  // thousand (the cost that dominated composing a long job).
+  // thousand.
   const int w = std::max(m_metrics.Width, 1), h = std::max(m_metrics.Height, 1);
   const size_t bytes = size_t(w) * size_t(h) * 4;
   void* rows = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -132,7 +147,7 @@ QImage TPageComposer::NewPage() {
   } else {
     page = QImage(w, h, QImage::Format_RGB32);
   }
-  page.fill(Qt::white);
+  whiten(page);
   page.setDotsPerMeterX(int(std::lround(m_metrics.Dpi / 0.0254)));
   page.setDotsPerMeterY(int(std::lround(m_metrics.Dpi / 0.0254)));
   return page;
@@ -228,7 +243,12 @@ QImage TPageComposer::Page(int index) {
 }
 
 QImage TPageComposer::ComposePage(int index) {
-  QImage page = NewPage();
+  QRegion covered;
+  for (const Layout& layout : m_layouts)
+    for (const Slice& s : layout.Slices)
+      if (s.PageIndex == index)
+        covered += QRect(layout.c.L, s.TargetTop, layout.c.Wh, s.Rows);
+  QImage page = NewPage(covered);
   if (index == 0) {
     if (!m_logo.isNull()) {
       QPainter p(&page);
@@ -251,13 +271,9 @@ QImage TPageComposer::ComposePage(int index) {
     for (const Slice& s : layout.Slices) {
       if (s.PageIndex != index)
         continue;
-      const Drawn body = DrawBody(layout, s.SourceTop, s.Rows);
-      if (body.Picture.isNull())
-        continue;
-      QPainter p(&page);
-      p.setCompositionMode(QPainter::CompositionMode_Source);
-      p.drawImage(QRect(c.L, s.TargetTop, c.Wh, s.Rows), body.Picture,
-                  QRect(0, body.Top, c.Wh, s.Rows));
+      // The column draws straight onto the page's rows.
+      if (!DrawBody(layout, s.SourceTop, ViewOf(page, c.L, s.TargetTop, c.Wh, s.Rows)))
+        ViewOf(page, c.L, s.TargetTop, c.Wh, s.Rows).fill(Qt::white);
     }
   }
   return page;
@@ -265,12 +281,11 @@ QImage TPageComposer::ComposePage(int index) {
 
 QImage TPageComposer::ColumnRows(int id, int first, int rows) {
   for (Layout& layout : m_layouts) {
-    if (layout.record->id != id)
+    if (layout.record->id != id || rows <= 0)
       continue;
-    const Drawn body = DrawBody(layout, first, rows);
-    if (body.Picture.isNull())
-      return QImage();
-    return body.Picture.copy(0, body.Top, layout.c.Wh, rows).convertToFormat(QImage::Format_RGB32);
+    QImage body(layout.c.Wh, rows, QImage::Format_RGB32);
+    body.fill(Qt::white);
+    return DrawBody(layout, first, ViewOf(body, 0, 0, layout.c.Wh, rows)) ? body : QImage();
   }
   return QImage();
 }
@@ -360,16 +375,25 @@ void TPageComposer::AddLayout(Layout layout) {
   m_layouts.push_back(std::move(layout));
 }
 
-TPageComposer::Drawn TPageComposer::DrawBody(Layout& layout, int first, int rows) {
-  if (rows <= 0)
-    return {};
+QImage TPageComposer::ViewOf(QImage& image, int left, int top, int width, int rows) {
+  const QRect r = QRect(left, top, width, rows).intersected(image.rect());
+  if (r.isEmpty() || image.depth() != 32)
+    return QImage();
+  const qsizetype bpl = image.bytesPerLine();
+  return QImage(image.bits() + r.top() * bpl + qsizetype(r.left()) * 4, r.width(), r.height(),
+                bpl, image.format());
+}
+
+bool TPageComposer::DrawBody(Layout& layout, int first, QImage target) {
+  if (target.isNull())
+    return false;
   switch (layout.record->type) {
   case PrintType::TimeGraph:
-    return DrawTimeSlice(layout, first, rows);
+    return DrawTimeSlice(layout, first, std::move(target));
   case PrintType::DepthGraph:
-    return DrawDepthSlice(layout, first, rows);
+    return DrawDepthSlice(layout, first, std::move(target));
   default:
-    return DrawLithologySlice(layout, first, rows);
+    return DrawLithologySlice(layout, first, std::move(target));
   }
 }
 

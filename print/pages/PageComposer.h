@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -139,11 +140,6 @@ private:
     std::unique_ptr<QWidget> HeaderControl;
     std::unique_ptr<QWidget> Body;  // the control of the last slice drawn
   };
-  // A slice's picture and the row of it where the slice starts.
-  struct Drawn {
-    QImage Picture;
-    int Top = 0;
-  };
 
   bool PlaceColumn(const ScreenObject& record, float factor, Column& c);
   void DrawChildren(ScreenObject& record);
@@ -154,12 +150,19 @@ private:
   // Rows of a body, whatever the job says: the page arithmetic stays in int.
   static int BodyRowsOf(double rows);
   void AddLayout(Layout layout);
-  Drawn DrawBody(Layout& layout, int first, int rows);
-  Drawn DrawTimeSlice(Layout& layout, int first, int rows);
-  Drawn DrawDepthSlice(Layout& layout, int first, int rows);
-  Drawn DrawLithologySlice(Layout& layout, int first, int rows);
+  // Rows [first, first + target's height) of a body onto target, a view
+  // of rows of a page (or of a picture) that nobody else holds: a track
+  // draws on it in place. False when nothing was drawn there.
+  bool DrawBody(Layout& layout, int first, QImage target);
+  bool DrawTimeSlice(Layout& layout, int first, QImage target);
+  bool DrawDepthSlice(Layout& layout, int first, QImage target);
+  bool DrawLithologySlice(Layout& layout, int first, QImage target);
+  // A view over rows [top, top + rows) and columns [left, left + width) of
+  // image (which keeps the memory).
+  static QImage ViewOf(QImage& image, int left, int top, int width, int rows);
   QImage ComposePage(int index);
-  QImage NewPage();
+  // A page image, white unless it is told what its slices will cover.
+  QImage NewPage(const QRegion& covered = QRegion());
   void DrawCover(QImage& page);
   void LogOnce(const QString& method, const QString& message);
 
