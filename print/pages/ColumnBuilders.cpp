@@ -371,9 +371,10 @@ void TPageComposer::LayOutLithologyColumn(ScreenObject& record) {
             QStringLiteral("Lithology column %1 has no depth scale; left out").arg(record.id));
     return;
   }
-  const QString legendFile = platform::JoinPath(
-      platform::ProgramFolder(), record.lithologyType == 'I' ? QStringLiteral("Icons/Interpreted.png")
-                                                             : QStringLiteral("Icons/Cuttings.png"));
+  const QString legendFile =
+      platform::JoinPath(platform::ProgramFolder(), record.lithologyType == 'I'
+                                                        ? QStringLiteral("Icons/Interpreted.png")
+                                                        : QStringLiteral("Icons/Cuttings.png"));
   layout.Header = QImage(legendFile);
   layout.StretchHeader = true;
   if (layout.Header.isNull())

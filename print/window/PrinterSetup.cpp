@@ -81,7 +81,8 @@ void TfrmTarrow::FillPaperLists() {
       txtPaperSource->addItem(PaperBins.back().BinName);
     }
     txtPaperSource->setCurrentIndex(0);
-    const QString chosen = InputSlotOf(*Printer).isEmpty() ? sources.Default : InputSlotOf(*Printer);
+    const QString set = InputSlotOf(*Printer);
+    const QString chosen = set.isEmpty() ? sources.Default : set;
     for (size_t i = 0; i < PaperBins.size(); ++i)
       if (PaperBins[i].BinKey == chosen)
         txtPaperSource->setCurrentIndex(int(i));
