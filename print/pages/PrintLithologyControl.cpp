@@ -67,11 +67,14 @@ void TPrintGraphicLithologyControl::InitilaizeControl(float pixelFactor, float s
   Scale = scale;
   TopDepth = topDepth;
   Initialised = true;
-  BackBuffer = QImage();
+  // A buffer of the same size is filled again rather than made anew: a
+  // printed column is drawn again for every page.
   SizeBuffer(width, height);
   if (!BackBuffer.isNull())
     BackBuffer.fill(TColorToQColor(BackColour));
-  Surface = BackBuffer;
+  // From now on the column shows its back buffer; a second picture over
+  // the same rows would make every drawing copy them first.
+  Surface = QImage();
 }
 
 void TPrintGraphicLithologyControl::SetupControlsColors_Fonts(int backColour) {
@@ -149,7 +152,6 @@ void TPrintGraphicLithologyControl::DrawLithology(int intervalId, int topPixel, 
 void TPrintGraphicLithologyControl::SetWindow(int firstRow, int rows) {
   m_windowTop = firstRow;
   m_windowRows = std::max(rows, 0);
-  BackBuffer = QImage();
   SizeBuffer(width(), m_rows);
 }
 
