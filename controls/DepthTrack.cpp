@@ -230,7 +230,7 @@ void TGraphicControl3::SetXY(float value, float position, int curveId, const QSt
                  std::abs(m_model.DrawnX(x) - fromX) + 2 * c->LineThickness + 1,
                  std::abs(y - fromY) + 3));
 
-    if (draw && y + 300 > height() && height() < kMaxHeight) {
+    if (draw && !PrintWindow() && y + 300 > height() && height() < kMaxHeight) {
       // The track grows by the new row and 300 more, up to the cap.
       const int h = static_cast<int>(std::min<int64_t>(int64_t(height()) + y + 300, kMaxHeight));
       resize(W, h);
@@ -289,34 +289,41 @@ void TGraphicControl3::DrawCurve(float depthScale, int verticalLines, int width,
     Canvas.Brush.Style = bsClear;
 
     SetMinorGridPen(W);
+    // Rows of the whole track: a print window's picture starts at its
+    // origin, and its grid stops where the track ends.
+    const int o = m_model.RowOrigin;
+    const int start = GridStart(0), end = GridEnd(H);
+    const int phase = PatternPhaseStart();
     auto vline = [&](int x) {
-      Canvas.MoveTo(x, 0);
+      Canvas.MoveTo(x, phase);
       Canvas.LineTo(x, H);
     };
     const bool logUsable = m_model.Log.Logarithmic && m_model.Log.LogMinInt > 0;
     const float lmin = m_model.Log.Min(), lmax = m_model.Log.Max();
-    DrawMinorColumns(W, 0, H, 0, lmin, lmax);
+    DrawMinorColumns(W, 0, H, phase, lmin, lmax);
 
     const float majorRow = 50 * m_model.Zoom;
     m_HMinorStep = m_HMinorGridLines + 1 > 0 ? majorRow / (m_HMinorGridLines + 1) : 0;
     if (m_HMinorStep >= 1 && std::isfinite(m_HMinorStep))
-      for (float r = m_HMinorStep; r < H; r += m_HMinorStep) {
-        if (std::fmod(r, majorRow) == 0)
+      for (float r = m_HMinorStep; r < end; r += m_HMinorStep) {
+        if (std::fmod(r, majorRow) == 0 || TruncPixel(r) < start)
           continue;
-        Canvas.MoveTo(0, TruncPixel(r));
-        Canvas.LineTo(W, TruncPixel(r));
+        Canvas.MoveTo(0, TruncPixel(r) - o);
+        Canvas.LineTo(W, TruncPixel(r) - o);
       }
 
     Canvas.Pen.Width = m_GridThickness;
     Canvas.Pen.Color = m_GridColor;
     Canvas.Pen.Style = psSolid;
     Canvas.Font = m_BaseFont;
-    for (int k = 1, y = 0; y < H; ++k) {
-      Canvas.MoveTo(0, y);
-      Canvas.LineTo(W, y);
-      if (!m_HideGridValue) {
-        const QString t = DepthText(RowDepth(m_model.TopDepth, m_model.DepthScale, k - 1));
-        Canvas.TextOut(3, y - Canvas.TextHeight(t) - 2, t);
+    for (int k = 1, y = 0; y < end; ++k) {
+      if (y >= start) {
+        Canvas.MoveTo(0, y - o);
+        Canvas.LineTo(W, y - o);
+        if (!m_HideGridValue) {
+          const QString t = DepthText(RowDepth(m_model.TopDepth, m_model.DepthScale, k - 1));
+          Canvas.TextOut(3, y - o - Canvas.TextHeight(t) - 2, t);
+        }
       }
       const int next = TruncPixel(y + majorRow);
       if (next <= y)

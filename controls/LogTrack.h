@@ -15,7 +15,9 @@
 #include <QRect>
 #include <QString>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -66,6 +68,29 @@ public:
     Canvas.Release();
     return m_BackBuffer;
   }
+
+  // A print page's slice of the track: the picture shows the track's rows
+  // from firstRow on (which may lie above its top), of a track totalRows
+  // tall; samples never grow it. The grid keeps the whole track's rows and
+  // labels, so slices drawn one after another join up.
+  // The grid is drawn margin rows beyond both ends of the picture too, so
+  // that labels of rows just outside reach into it as on the whole track.
+  void SetPrintWindow(int firstRow, int totalRows, int margin = 0) {
+    Geometry().RowOrigin = firstRow;
+    m_WindowRows = std::max(totalRows, 0);
+    m_WindowMargin = std::max(margin, 0);
+  }
+  // A print window may draw straight onto rows of a page: view is a picture
+  // over memory the caller keeps until it hands in another one (a null
+  // picture ends the loan). A view of the size the next drawing asks for
+  // is drawn on as it is.
+  void SetPrintPicture(QImage view) {
+    Canvas.Release();
+    m_BackBuffer = std::move(view);
+    Canvas.SetImage(&m_BackBuffer);
+  }
+  bool PrintWindow() const { return m_WindowRows >= 0; }
+  int RowOrigin() const { return Geometry().RowOrigin; }
 
   // Grid and size, as the last DrawCurve laid them out.
   float Zoom() const { return Geometry().Zoom; }
@@ -134,6 +159,21 @@ protected:
   // Major and minor column steps of a grid of this width, and the minor
   // grid's pen.
   void SetMinorGridPen(int width);
+  // Rows of the whole track the grid is drawn on: a print window stops at
+  // the track's end, a picture of its own at its height.
+  int GridEnd(int pictureHeight) const {
+    const int end = pictureHeight + Geometry().RowOrigin;
+    return PrintWindow() ? std::min(m_WindowRows, end + m_WindowMargin) : end;
+  }
+  // The first row of the whole track the grid is drawn from.
+  int GridStart(int pictureFrom) const {
+    return pictureFrom + Geometry().RowOrigin - (PrintWindow() ? m_WindowMargin : 0);
+  }
+  // Where patterned vertical lines start on the picture so that their
+  // pattern runs on from the whole track's top (every pattern of the pens
+  // repeats within 36 pixels).
+  int PatternPhaseStart() const { return -(((Geometry().RowOrigin % 36) + 36) % 36); }
+
   // The minor vertical lines on rows from to to: inside each decade of a
   // log scale from logMin to logMax, else between the major columns (kept
   // in m_MajorPositions). Patterned lines start at patternStart.
@@ -148,7 +188,9 @@ protected:
   void ClearPicture();
   // Whether the picture is kept at 8 bits a pixel with a colour table: for
   // print and for the tracks that hold long spans (drawing on it is slower).
-  virtual bool SmallPicture() const { return m_PrintMode; }
+  // A print window's picture is a page's slice: small enough for full
+  // colour, which is also what the page takes without a conversion.
+  virtual bool SmallPicture() const { return m_PrintMode && !PrintWindow(); }
   // The read-out line and zoom frame in the track's parent (none without one).
   void EnsureShapes();
   // The frame around a zoomed-in track, on its parent.
@@ -194,6 +236,8 @@ protected:
   bool m_FullRedrawPending = false;
   bool m_PaintIdle = true;
   bool m_PrintMode = false;
+  int m_WindowRows = -1;  // rows of the whole track in a print window; -1 none
+  int m_WindowMargin = 0;
 
   QPointer<QWidget> m_ValuesPanel;
   QPointer<trackdraw::TTrackShape> m_ReadoutLine;
@@ -228,6 +272,12 @@ public:
     m_model.CurveList.push_back(std::move(c));
   }
   CurveObj* FindCurve(int id) const { return m_model.FindCurve(id); }
+  // Drops every sample and comment; the curves keep their settings (a
+  // print window draws one slice after another with the same track).
+  void ClearSamples() {
+    Canvas.Release();
+    m_model.ClearSamples();
+  }
 
   // Rebuilds the back buffer when a rebuild flag asks for it; paintEvent
   // runs it before copying. The print variant keeps print rules from then on.

@@ -194,7 +194,7 @@ void TGraphicControl2::SetTrackHeight(int h) {
 void TGraphicControl2::Grow(int y, bool noGrow) {
   if (m_HistoryScreen && !m_RealTimeStarted)
     return;
-  if (noGrow || y + kGrowStep <= height())
+  if (noGrow || PrintWindow() || y + kGrowStep <= height())
     return;
   const int oldHeight = height();
   const int nh = std::min(oldHeight + kGrowStep, kMaxHeight);
@@ -455,10 +455,15 @@ void TGraphicControl2::DrawGridRows(int from, int to) {
   const int W = width();
   if (m_BackBuffer.isNull() || from >= to)
     return;
+  // Rows of the whole track: a print window's picture starts at its origin.
+  const int o = m_model.RowOrigin;
+  const int absFrom = GridStart(from);
+  const int absTo = std::min(GridEnd(to), GridEnd(m_BackBuffer.height()));
   // Patterned lines start where a whole picture's would have their pattern
   // (every pattern of the pens repeats within 36 pixels); the clip keeps
   // the rows above from untouched.
-  const int patternStart = from - from % 36;
+  const int shownFrom = from + o;
+  const int patternStart = shownFrom - (((shownFrom % 36) + 36) % 36) - o;
   QPainter* painter = from > 0 ? Canvas.Painter() : nullptr;
   if (painter)
     painter->setClipRect(QRect(0, from, W, to - from));
@@ -491,12 +496,12 @@ void TGraphicControl2::DrawGridRows(int from, int to) {
   if (m_HMinorGridLines + 1 > 0) {
     m_HMinorStep = rowStep / (m_HMinorGridLines + 1);
     if (m_HMinorStep >= 1)
-      for (int k = std::max(1, int(from / m_HMinorStep) - 1);; ++k) {
+      for (int k = std::max(1, int(absFrom / m_HMinorStep) - 1);; ++k) {
         const float r = k * m_HMinorStep;
-        if (!(r < to))
+        if (!(r < absTo))
           break;
-        if (r >= from && k % (m_HMinorGridLines + 1) != 0 && std::fmod(r, rowStep) != 0)
-          hline(TruncPixel(r));
+        if (r >= absFrom && k % (m_HMinorGridLines + 1) != 0 && std::fmod(r, rowStep) != 0)
+          hline(TruncPixel(r) - o);
       }
   }
 
@@ -518,14 +523,14 @@ void TGraphicControl2::DrawGridRows(int from, int to) {
   };
   std::vector<std::pair<int, int>> labelled;  // row and count of the rows drawn later
   int y = 0;
-  for (int k = 1; y < to; ++k) {
-    if (y >= from) {
-      hline(y);
+  for (int k = 1; y < absTo; ++k) {
+    if (y >= absFrom) {
+      hline(y - o);
       if (!m_HideGridValue) {
         if (painter)
-          labelled.emplace_back(y, k);
+          labelled.emplace_back(y - o, k);
         else
-          label(y, k);
+          label(y - o, k);
       }
     }
     const int ny = TruncPixel(y + rowStep);

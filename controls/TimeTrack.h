@@ -100,7 +100,9 @@ protected:
 private:
   void Repaint(bool print) override;
   // A history screen's track holds a week.
-  bool SmallPicture() const override { return m_PrintMode || m_HistoryScreen; }
+  bool SmallPicture() const override {
+    return (m_PrintMode && !PrintWindow()) || m_HistoryScreen;
+  }
   void Rebuild(bool print);
   void MakeFirstCurveLayout() override;
   void SetTrackHeight(int height);

@@ -36,7 +36,7 @@ void TLogScale::Set(bool logarithmic, float min, float max) {
 // ---------------------------------------------------------------- time track
 
 int TTimeTrackModel::RowOf(int64_t position) const {
-  return TruncPixel(static_cast<double>(position - HiddenSeconds) * Zoom / Ts() + 0.5);
+  return TruncPixel(static_cast<double>(position - HiddenSeconds) * Zoom / Ts() + 0.5) - RowOrigin;
 }
 
 int TTimeTrackModel::ColumnOf(const trackcommon::CurveSettings& c, float value) const {
@@ -56,7 +56,7 @@ int TTimeTrackModel::ColumnOf(const trackcommon::CurveSettings& c, float value) 
 
 int64_t TTimeTrackModel::TimeOfRow(int row) const {
   const float zoom = Zoom > 0 ? Zoom : 1.0f;
-  return int64_t(TruncPixel(row / zoom)) * Ts() + TopTime();
+  return int64_t(TruncPixel((int64_t(row) + RowOrigin) / zoom)) * Ts() + TopTime();
 }
 
 void TTimeTrackModel::DropHidden() {
@@ -95,7 +95,28 @@ size_t TTimeTrackModel::HeldBytes() const {
   return bytes;
 }
 
+void TTimeTrackModel::ClearSamples() {
+  for (auto& c : CurveList) {
+    c->Points.clear();
+    c->WrapPoints.clear();
+    c->Texts.clear();
+    c->DashPhase = 0;
+  }
+  CommentList.clear();
+  LastPosition = 0;
+}
+
 // ---------------------------------------------------------------- depth track
+
+void TDepthTrackModel::ClearSamples() {
+  for (auto& c : CurveList) {
+    c->Points.clear();
+    c->WrapPoints.clear();
+    c->DashPhase = 0;
+  }
+  CommentList.clear();
+  MaxPosition = 0;
+}
 
 bool TDepthTrackModel::ScaleUsable() const { return DepthScale > 0 && std::isfinite(DepthScale); }
 
@@ -109,7 +130,7 @@ int TDepthTrackModel::RowOf(float position) const {
   // No rows without a usable scale: the samples are kept for a later one.
   if (!ScaleUsable())
     return 0;
-  return TruncPixel(position * Zoom / DepthScale + 0.5);
+  return TruncPixel(position * Zoom / DepthScale + 0.5) - RowOrigin;
 }
 
 int TDepthTrackModel::ColumnOf(const trackcommon::CurveSettings& c, float value) const {

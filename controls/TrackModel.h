@@ -40,6 +40,9 @@ struct TTrackGeometry {
   int Width = 0;
   float Zoom = 1.0f;
   TLogScale Log;
+  // The row of the whole track that the picture's row 0 shows: a printed
+  // page holds a slice of a track far taller than any picture.
+  int RowOrigin = 0;
 };
 
 // One point of a wrap-around trace; the sample's value, position and time
@@ -111,6 +114,8 @@ public:
   void DropHidden();
   // Bytes the curves and comments hold.
   size_t HeldBytes() const;
+  // No samples and no comments; the curves stay.
+  void ClearSamples();
 };
 
 // ---------------------------------------------------------------- depth track
@@ -153,6 +158,8 @@ public:
   // column of a value.
   int RowOf(float position) const;
   int ColumnOf(const trackcommon::CurveSettings& curve, float value) const;
+  // No samples and no comments; the curves stay.
+  void ClearSamples();
 };
 
 } // namespace trackmodel

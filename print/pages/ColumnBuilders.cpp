@@ -1,5 +1,6 @@
-// The three column builders of the page composer and the activity names
-// of activity text curves.
+// The three column kinds of the page composer: their layout once per
+// build, and the slice of their body that one page holds; the activity
+// names of activity text curves.
 #include "print/pages/PageComposer.h"
 
 #include "common/ErrorLog.h"
@@ -35,7 +36,74 @@ platform::TFont PageFont(const std::optional<ObjectFont>& f, float g, bool withC
 
 int Scaled(int v, float g) { return int(float(v) * g); }
 
+// The four label fonts of a track at the page's font factor.
+struct LabelFonts {
+  platform::TFont Base, Comment, Value, CurveText;
+};
+LabelFonts LabelFontsOf(const ScreenObject& r, float g) {
+  return {PageFont(r.Basefont, g, true), PageFont(r.Commentfont, g, true),
+          PageFont(r.secBasetfont, g, false), PageFont(r.CurveTextfont, g, false)};
+}
+
+// Rows beyond each end of a slice whose samples, comments and grid labels
+// are drawn too: more than any text or pen of the column reaches over a
+// page break, so both pages draw their part of it.
+int MarginOf(const ScreenObject& r, float g) {
+  const LabelFonts f = LabelFontsOf(r, g);
+  int text = 0;
+  for (const platform::TFont* font : {&f.Base, &f.Comment, &f.Value, &f.CurveText})
+    text = std::max(text, platform::PointsToPixels96(font->Size));
+  int pen = Scaled(r.lineThickness, g);
+  for (const CurveObj& k : r.Curves)
+    pen = std::max(pen, Scaled(k.LineThickness, g) + 1);
+  return 2 * text + 4 * pen + 16;
+}
+
+// The points of a curve that the picture's rows [from, to) need (the
+// picture and a margin around it): those whose rows fall inside and one
+// more on each side, so that the lines into and out of it are drawn.
+// Points out of key order are all taken.
+template <class RowOf>
+std::pair<size_t, size_t> PointsFor(const std::vector<point_struct>& points, bool sorted, int from,
+                                    int to, RowOf rowOf) {
+  if (!sorted)
+    return {0, points.size()};
+  auto below = [&](int limit) {
+    return size_t(std::partition_point(points.begin(), points.end(),
+                                       [&](const point_struct& p) { return rowOf(p) < limit; }) -
+                  points.begin());
+  };
+  size_t lo = below(from), hi = below(to);
+  lo = lo > 0 ? lo - 1 : 0;
+  hi = std::min(points.size(), hi + 1);
+  return {lo, hi};
+}
+
+template <class Key>
+std::vector<bool> SortedCurves(const ScreenObject& r, Key key) {
+  std::vector<bool> sorted;
+  for (const CurveObj& k : r.Curves)
+    sorted.push_back(std::is_sorted(
+        k.Points.begin(), k.Points.end(),
+        [&](const point_struct& a, const point_struct& b) { return key(a) < key(b); }));
+  return sorted;
+}
+
+// Hatched curves (style 5) and shading between the first two (6 and up)
+// are drawn by a track's full redraw only.
+bool NeedsRedraw(const ScreenObject& r) {
+  return std::any_of(r.Curves.begin(), r.Curves.end(),
+                     [](const CurveObj& k) { return k.Curve_Style >= 5; });
+}
+
 } // namespace
+
+int TPageComposer::BodyRowsOf(double rows) {
+  constexpr double kMost = 1 << 30;
+  if (!(rows >= 1))
+    return 1;
+  return int(std::min(rows, kMost));
+}
 
 QString TPageComposer::GetActivityName(int code) {
   if (!m_activitiesRead) {
@@ -55,7 +123,9 @@ QString TPageComposer::GetActivityName(int code) {
   return it == m_activities.end() ? QStringLiteral("Undefined Status") : *it;
 }
 
-void TPageComposer::DrawHeader(ScreenObject& record, const Column& c) {
+void TPageComposer::DrawHeader(Layout& layout) {
+  ScreenObject& record = *layout.record;
+  const Column& c = layout.c;
   auto header = std::make_unique<TGraphicControl1>();
   header->hide();
   header->setObjectName(QStringLiteral("GraphHeader5_") + QString::number(record.id));
@@ -72,65 +142,107 @@ void TPageComposer::DrawHeader(ScreenObject& record, const Column& c) {
                     k.HideCurve, k.Unit, false, k.IsReversed, k.HideValues, k.HideQuarterValues,
                     k.Curve_Style);
   header->RePaint_Print();
-  if (!header->BackBuffer.isNull() && c.HeaderHeight > 0) {
-    QPainter p(&Pages[0]);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(QRect(c.L, kCoverRows, c.Wh, c.HeaderHeight), header->BackBuffer);
-  }
+  layout.Header = header->BackBuffer.copy();
   record.HeaderControl = header.get();
-  m_controls.push_back(std::move(header));
+  layout.HeaderControl = std::move(header);
 }
 
-void TPageComposer::DrawTimeGraph(ScreenObject& record) {
-  Column c;
-  if (!PlaceColumn(record, m_metrics.Base() / 60.0f, c))
+// ---------------------------------------------------------------- time graphs
+
+void TPageComposer::LayOutTimeGraph(ScreenObject& record) {
+  Layout layout;
+  layout.record = &record;
+  if (!PlaceColumn(record, m_metrics.Base() / 60.0f, layout.c))
     return;
-  const int timeScale = int(record.scale);
-  if (timeScale <= 0) {
+  if (int(record.scale) <= 0) {
     LogOnce(QStringLiteral("DrawTimeGraph"),
             QStringLiteral("Time graph %1 has no time scale; left out").arg(record.id));
     return;
   }
   record.CurveCount = int(record.Curves.size());
-  DrawHeader(record, c);
-
-  auto track = std::make_unique<TGraphicControl2>();
-  track->hide();
-  track->setObjectName(QStringLiteral("timeGraph5_") + QString::number(record.id));
-  track->SetPrintDateHours((*m_records)[0]->printtime);
-  // Rows at screen size; the page factor is applied once, below.
-  int rows = record.height;
-  for (const CurveObj& k : record.Curves)
-    if (!k.Points.empty()) {
-      rows = int(double(k.Points.back().key) / record.scale + 0.5);
-      break;
-    }
-  rows = std::clamp(rows, 1, TGraphicControl2::kMaxHeight);
-  track->SetBrushColor(record.backcolor);
-  track->SetGridColorThickness(record.Gridcolor, Scaled(record.lineThickness, c.g),
-                               record.MinorGridcolor);
+  DrawHeader(layout);
   if (!record.Basefont || !record.Commentfont || !record.secBasetfont || !record.CurveTextfont)
     LogOnce(QStringLiteral("DrawTimeGraph"),
             QStringLiteral("Time graph %1 lacks a font; defaults are used").arg(record.id));
-  track->SetLabels(PageFont(record.Basefont, c.g, true), PageFont(record.Commentfont, c.g, true),
-                   PageFont(record.secBasetfont, c.g, false),
-                   PageFont(record.CurveTextfont, c.g, false));
+  // Rows at screen size: the job's height, or as far as the first curve
+  // with samples reaches; then the page factor.
+  double rows = record.height;
   for (const CurveObj& k : record.Curves)
-    track->InitializeCurvesList(k.id, k.min, k.max, k.Color, Scaled(k.LineThickness, c.g),
-                                k.CurveTitle, k.Unit, k.ApplyPrecision, k.Precision, k.IsHistogram,
-                                k.XHistogramInterval, k.YHistogramInterval, k.IsReversed,
-                                k.CurveType, true, k.HideCurve, k.HideValues, k.HideQuarterValues,
-                                k.TextDistance, k.Curve_Style, k.Hashering_Style,
-                                k.Hashering_Color);
-  if (record.logarithmic && !record.Curves.empty())
-    track->SetLogAndMin_MaxValue(true, record.Curves[0].min, record.Curves[0].max);
+    if (!k.Points.empty()) {
+      rows = std::trunc(double(k.Points.back().key) / record.scale + 0.5);
+      break;
+    }
+  rows = std::max(rows, 1.0);
+  layout.BodyRows = BodyRowsOf(double(float(rows) * layout.c.f));
+  layout.Margin = MarginOf(record, layout.c.g);
+  layout.Sorted = SortedCurves(record, [](const point_struct& p) { return p.key; });
+  layout.NeedsRedraw = NeedsRedraw(record);
+  AddLayout(std::move(layout));
+}
+
+bool TPageComposer::DrawTimeSlice(Layout& layout, int first, QImage target) {
+  ScreenObject& record = *layout.record;
+  const Column& c = layout.c;
+  const int M = layout.Margin;
+  const int rows = target.height();
+  // One track per column draws one slice after another: its picture, its
+  // curves and their labels are made once.
+  auto* track = static_cast<TGraphicControl2*>(layout.Body.get());
+  if (!track) {
+    auto made = std::make_unique<TGraphicControl2>();
+    track = made.get();
+    layout.Body = std::move(made);
+    track->hide();
+    track->setObjectName(QStringLiteral("timeGraph5_") + QString::number(record.id));
+    track->SetPrintDateHours((*m_records)[0]->printtime);
+    track->SetBrushColor(record.backcolor);
+    track->SetGridColorThickness(record.Gridcolor, Scaled(record.lineThickness, c.g),
+                                 record.MinorGridcolor);
+    const LabelFonts fonts = LabelFontsOf(record, c.g);
+    track->SetLabels(fonts.Base, fonts.Comment, fonts.Value, fonts.CurveText);
+    for (const CurveObj& k : record.Curves)
+      track->InitializeCurvesList(k.id, k.min, k.max, k.Color, Scaled(k.LineThickness, c.g),
+                                  k.CurveTitle, k.Unit, k.ApplyPrecision, k.Precision,
+                                  k.IsHistogram, k.XHistogramInterval, k.YHistogramInterval,
+                                  k.IsReversed, k.CurveType, true, k.HideCurve, k.HideValues,
+                                  k.HideQuarterValues, k.TextDistance, k.Curve_Style,
+                                  k.Hashering_Style, k.Hashering_Color);
+    if (record.logarithmic && !record.Curves.empty())
+      track->SetLogAndMin_MaxValue(true, record.Curves[0].min, record.Curves[0].max);
+    // Print mode first, so that the picture is made as printing keeps it;
+    // there is nothing to redraw yet.
+    track->Print_rePaint();
+    track->SetZoom(c.f);
+    record.DisplayControl = track;
+  }
+  track->ClearSamples();
+  track->SetPrintWindow(first, layout.BodyRows, M);
+  // The track holds the only picture over those rows, so it draws in place.
+  const uchar* const rowsAt = target.constBits();
+  track->SetPrintPicture(std::move(target));
   const int64_t start = record.startIndex;
-  track->DrawCurve(timeScale, record.verticalLines, c.Wh, rows, record.CurveCount, start,
+  track->DrawCurve(int(record.scale), record.verticalLines, c.Wh, rows, record.CurveCount, start,
                    record.hideGridValue, record.MinorGridLines, record.MinorGridstyle,
                    record.HMinorGridLines);
+  // The comments on the picture, and the one before them: a comment with
+  // the text of the last one is not added again. Comments go first, under
+  // the curves, as a full redraw lays them.
+  const std::vector<Comment_struct>& comments = record.Comments;
+  for (size_t j = 0; j < comments.size(); ++j) {
+    auto inside = [&](size_t n) {
+      const int row = track->RowOf(comments[n].position);
+      return row >= -M && row < rows + M;
+    };
+    if (inside(j) || (j + 1 < comments.size() && inside(j + 1)))
+      track->AddComment(comments[j].position, comments[j].text, start + comments[j].position);
+  }
   // The height comes from the job: samples near the bottom must not grow it.
-  for (const CurveObj& k : record.Curves)
-    for (const point_struct& p : k.Points) {
+  for (size_t i = 0; i < record.Curves.size(); ++i) {
+    const CurveObj& k = record.Curves[i];
+    const auto [lo, hi] = PointsFor(k.Points, layout.Sorted[i], -M, rows + M,
+                                    [&](const point_struct& p) { return track->RowOf(p.key); });
+    for (size_t j = lo; j < hi; ++j) {
+      const point_struct& p = k.Points[j];
       const int64_t time = start + p.key;
       switch (k.CurveType) {
       case 0:
@@ -148,21 +260,24 @@ void TPageComposer::DrawTimeGraph(ScreenObject& record) {
         break;
       }
     }
-  for (const Comment_struct& m : record.Comments)
-    track->AddComment(m.position, m.text, start + m.position);
-
-  track->SetZoom(c.f);
-  track->resize(c.Wh, std::clamp(int(float(rows) * c.f), 1, TGraphicControl2::kMaxHeight));
-  track->SetRebuildScale(true);
-  track->Print_rePaint();
-  PlaceBody(record, c, track->BackBuffer());
-  record.DisplayControl = track.get();
-  m_controls.push_back(std::move(track));
+  }
+  // Drawn sample by sample in the order a full redraw takes, the picture is
+  // the redrawn one already; only hatching and shading need the redraw.
+  if (layout.NeedsRedraw) {
+    track->SetRebuildScale(true);
+    track->Print_rePaint();
+  }
+  const bool drawn = track->BackBuffer().constBits() == rowsAt;
+  track->SetPrintPicture(QImage());
+  return drawn;
 }
 
-void TPageComposer::DrawDepthGraph(ScreenObject& record) {
-  Column c;
-  if (!PlaceColumn(record, m_metrics.Base() * 0.02f, c))
+// ---------------------------------------------------------------- depth graphs
+
+void TPageComposer::LayOutDepthGraph(ScreenObject& record) {
+  Layout layout;
+  layout.record = &record;
+  if (!PlaceColumn(record, m_metrics.Base() * 0.02f, layout.c))
     return;
   if (!(record.scale > 0)) {
     LogOnce(QStringLiteral("DrawDepthGraph"),
@@ -170,99 +285,146 @@ void TPageComposer::DrawDepthGraph(ScreenObject& record) {
     return;
   }
   record.CurveCount = int(record.Curves.size());
-  DrawHeader(record, c);
-
-  auto track = std::make_unique<TGraphicControl3>();
-  track->hide();
-  track->setObjectName(QStringLiteral("depthGraph5_") + QString::number(record.id));
-  double rowsD = record.height;
-  for (const CurveObj& k : record.Curves)
-    if (!k.Points.empty()) {
-      rowsD = double(k.Points.back().depthKey) / record.scale + 0.5;
-      break;
-    }
-  const int rows = int(std::clamp(rowsD, 1.0, double(TGraphicControl3::kMaxHeight)));
-  track->SetBrushColor(record.backcolor);
-  track->SetGridColorThickness(record.Gridcolor, Scaled(record.lineThickness, c.g),
-                               record.MinorGridcolor);
+  DrawHeader(layout);
   if (!record.Basefont || !record.Commentfont || !record.secBasetfont || !record.CurveTextfont)
     LogOnce(QStringLiteral("DrawDepthGraph"),
             QStringLiteral("Depth graph %1 lacks a font; defaults are used").arg(record.id));
-  track->SetLabels(PageFont(record.Basefont, c.g, true), PageFont(record.Commentfont, c.g, true),
-                   PageFont(record.secBasetfont, c.g, false),
-                   PageFont(record.CurveTextfont, c.g, false));
+  double rows = record.height;
   for (const CurveObj& k : record.Curves)
-    track->InitializeCurvesList(k.id, k.min, k.max, k.Color,
-                                int(float(k.LineThickness) * c.g + 0.5f), k.CurveTitle, QString(),
-                                k.ApplyPrecision, k.Precision, k.IsHistogram, k.XHistogramInterval,
-                                k.YHistogramInterval, k.IsReversed, k.HideCurve, k.HideValues,
-                                k.HideQuarterValues, 0, true, k.Curve_Style, k.Hashering_Style,
-                                k.Hashering_Color);
-  if (record.logarithmic && !record.Curves.empty())
-    track->SetLogAndMin_MaxValue(true, record.Curves[0].min, record.Curves[0].max);
+    if (!k.Points.empty()) {
+      rows = std::trunc(double(k.Points.back().depthKey) / record.scale + 0.5);
+      break;
+    }
+  rows = std::max(rows, 1.0);
+  layout.BodyRows = BodyRowsOf(double(float(rows) * layout.c.f));
+  layout.Margin = MarginOf(record, layout.c.g);
+  layout.Sorted = SortedCurves(record, [](const point_struct& p) { return p.depthKey; });
+  layout.NeedsRedraw = NeedsRedraw(record);
+  AddLayout(std::move(layout));
+}
+
+bool TPageComposer::DrawDepthSlice(Layout& layout, int first, QImage target) {
+  ScreenObject& record = *layout.record;
+  const Column& c = layout.c;
+  const int M = layout.Margin;
+  const int rows = target.height();
+  auto* track = static_cast<TGraphicControl3*>(layout.Body.get());
+  if (!track) {  // made once per column, as a time track
+    auto made = std::make_unique<TGraphicControl3>();
+    track = made.get();
+    layout.Body = std::move(made);
+    track->hide();
+    track->setObjectName(QStringLiteral("depthGraph5_") + QString::number(record.id));
+    track->SetBrushColor(record.backcolor);
+    track->SetGridColorThickness(record.Gridcolor, Scaled(record.lineThickness, c.g),
+                                 record.MinorGridcolor);
+    const LabelFonts fonts = LabelFontsOf(record, c.g);
+    track->SetLabels(fonts.Base, fonts.Comment, fonts.Value, fonts.CurveText);
+    for (const CurveObj& k : record.Curves)
+      track->InitializeCurvesList(k.id, k.min, k.max, k.Color,
+                                  int(float(k.LineThickness) * c.g + 0.5f), k.CurveTitle,
+                                  QString(), k.ApplyPrecision, k.Precision, k.IsHistogram,
+                                  k.XHistogramInterval, k.YHistogramInterval, k.IsReversed,
+                                  k.HideCurve, k.HideValues, k.HideQuarterValues, 0, true,
+                                  k.Curve_Style, k.Hashering_Style, k.Hashering_Color);
+    if (record.logarithmic && !record.Curves.empty())
+      track->SetLogAndMin_MaxValue(true, record.Curves[0].min, record.Curves[0].max);
+    track->Print_rePaint();
+    track->SetZoom(c.f);
+    record.DisplayControl = track;
+  }
+  track->ClearSamples();
+  track->SetPrintWindow(first, layout.BodyRows, M);
+  // The track holds the only picture over those rows, so it draws in place.
+  const uchar* const rowsAt = target.constBits();
+  track->SetPrintPicture(std::move(target));
   track->DrawCurve(record.scale, record.verticalLines, c.Wh, rows, record.CurveCount,
                    float(record.startDepth) + 500.0f, record.hideGridValue, record.MinorGridLines,
                    record.MinorGridstyle, record.HMinorGridLines);
-  for (const CurveObj& k : record.Curves)
-    for (const point_struct& p : k.Points)
-      track->SetXY(p.value, p.depthKey, k.id, QString());
-
-  track->SetZoom(c.f);
-  track->resize(c.Wh, std::clamp(int(float(rows) * c.f), 1, TGraphicControl3::kMaxHeight));
-  track->SetRebuildScale(true);
-  track->Print_rePaint();
-  PlaceBody(record, c, track->BackBuffer());
-  record.DisplayControl = track.get();
-  m_controls.push_back(std::move(track));
+  for (size_t i = 0; i < record.Curves.size(); ++i) {
+    const CurveObj& k = record.Curves[i];
+    const auto [lo, hi] =
+        PointsFor(k.Points, layout.Sorted[i], -M, rows + M,
+                  [&](const point_struct& p) { return track->RowOf(p.depthKey); });
+    for (size_t j = lo; j < hi; ++j)
+      track->SetXY(k.Points[j].value, k.Points[j].depthKey, k.id, QString());
+  }
+  if (layout.NeedsRedraw) {  // as for a time track
+    track->SetRebuildScale(true);
+    track->Print_rePaint();
+  }
+  const bool drawn = track->BackBuffer().constBits() == rowsAt;
+  track->SetPrintPicture(QImage());
+  return drawn;
 }
 
-void TPageComposer::DrawLithologyColumn(ScreenObject& record) {
-  Column c;
-  if (!PlaceColumn(record, m_metrics.Base() * 0.02f, c))
+// ---------------------------------------------------------------- lithology columns
+
+void TPageComposer::LayOutLithologyColumn(ScreenObject& record) {
+  Layout layout;
+  layout.record = &record;
+  if (!PlaceColumn(record, m_metrics.Base() * 0.02f, layout.c))
     return;
+  const Column& c = layout.c;
   if (!(record.scale > 0)) {
     LogOnce(QStringLiteral("DrawLithologyColumn"),
             QStringLiteral("Lithology column %1 has no depth scale; left out").arg(record.id));
     return;
   }
-  const QString legendFile = platform::JoinPath(
-      platform::ProgramFolder(), record.lithologyType == 'I' ? QStringLiteral("Icons/Interpreted.png")
-                                                             : QStringLiteral("Icons/Cuttings.png"));
-  const QImage legend(legendFile);
-  if (legend.isNull()) {
+  const QString legendFile =
+      platform::JoinPath(platform::ProgramFolder(), record.lithologyType == 'I'
+                                                        ? QStringLiteral("Icons/Interpreted.png")
+                                                        : QStringLiteral("Icons/Cuttings.png"));
+  layout.Header = QImage(legendFile);
+  layout.StretchHeader = true;
+  if (layout.Header.isNull())
     LogOnce(QStringLiteral("DrawLithologyColumn"),
             QStringLiteral("Cannot read the legend picture ") + legendFile);
-  } else if (c.HeaderHeight > 0) {
-    QPainter p(&Pages[0]);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRect(c.L, kCoverRows, c.Wh, c.HeaderHeight), legend);
-  }
 
   auto column = std::make_unique<TPrintGraphicLithologyControl>();
   column->setObjectName(QStringLiteral("Lithology5_") + QString::number(record.id));
-  // In a depth job the column starts at the job's first depth, level with
-  // the depth tracks beside it; from depth 0 it would begin with pages of
-  // nothing and its rows would not match theirs.
-  const ScreenObject& root = *(*m_records)[0];
-  const int topDepth = root.type == PrintType::TimeGraph ? 0 : root.startIndex;
+  // The column's intervals are the mud log's depths. The depth tracks
+  // beside it begin at their first depth: so does the column, level with
+  // them; without a depth track it begins at depth 0.
+  int topDepth = 0;
+  for (const ScreenObject* sibling : (*m_records)[1]->Children)
+    if (sibling->type == PrintType::DepthGraph) {
+      topDepth = sibling->startDepth;
+      break;
+    }
+  layout.LithologyTop = topDepth;
   int height = 500;
   if (!record.Intervals.empty()) {
     const double f = c.f;
     const double h =
         (double(record.Intervals.back().end - topDepth) / (double(record.scale) * f)) * f * f;
-    height = int(std::clamp(h, 1.0, double(TPrintGraphicLithologyControl::kMaxHeight)));
+    height = BodyRowsOf(h);
   }
+  // Nothing is drawn until a page asks for its slice.
+  column->SetWindow(0, 0);
   column->InitilaizeControl(c.f, record.scale, c.Wh, height, topDepth);
   column->SetupControlsColors_Fonts(record.backcolor);
   for (const Interval_struct& i : record.Intervals)
     column->AddInterval(i.id, i.start, i.end);
   for (const Lithology_Struct2& piece : record.Lithologies)
     column->AddLithology(piece.id, piece.code, piece.percent, piece.path);
+  layout.BodyRows = BodyRowsOf(column->Rows());
+  record.DisplayControl = column.get();
+  layout.Body = std::move(column);
+  AddLayout(std::move(layout));
+}
+
+bool TPageComposer::DrawLithologySlice(Layout& layout, int first, QImage target) {
+  auto* column = static_cast<TPrintGraphicLithologyControl*>(layout.Body.get());
+  column->SetWindow(first, target.height());
   column->RedrawPending = true;
   column->RePaint_Print();
-  PlaceBody(record, c, column->BackBuffer);
-  record.DisplayControl = column.get();
-  m_controls.push_back(std::move(column));
+  if (column->BackBuffer.isNull())
+    return false;
+  QPainter p(&target);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.drawImage(0, 0, column->BackBuffer);
+  return true;
 }
 
 } // namespace tarrow

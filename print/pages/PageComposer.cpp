@@ -80,15 +80,16 @@ std::vector<CoverLine> CoverLines(const PrintJobList& records) {
   if (root.type == PrintType::TimeGraph) {
     lines.push_back({320, QStringLiteral("Time based log")});
     const int64_t start = root.startIndex;
-    lines.push_back({470, QStringLiteral("Start: ") + CoverTime(start)});
+    lines.push_back({kStartTop, QStringLiteral("Start: ") + CoverTime(start)});
     if (const point_struct* p = LastPointOfFirst(records, PrintType::TimeGraph))
-      lines.push_back({620, QStringLiteral("End:   ") + CoverTime(start + p->key)});
+      lines.push_back({kEndTop, QStringLiteral("End:   ") + CoverTime(start + p->key)});
   } else {
     lines.push_back({320, QStringLiteral("Depth based log")});
-    lines.push_back({470, QStringLiteral("Start: ") + QString::number(root.startIndex)});
+    lines.push_back({kStartTop, QStringLiteral("Start: ") + QString::number(root.startIndex)});
     if (const point_struct* p = LastPointOfFirst(records, PrintType::DepthGraph)) {
       const float v = float(root.startIndex) + p->depthKey;
-      lines.push_back({620, QStringLiteral("End:   ") + platform::QFormatGeneral(double(v), 15)});
+      lines.push_back(
+          {kEndTop, QStringLiteral("End:   ") + platform::QFormatGeneral(double(v), 15)});
     }
   }
   return lines;
@@ -104,10 +105,31 @@ void TPageComposer::LogOnce(const QString& method, const QString& message) {
   ErrorLog(QString::fromLatin1(kUnit), method, message, QStringLiteral("Exception"));
 }
 
-QImage TPageComposer::NewPage() const {
+QImage TPageComposer::NewPage(const QRegion& covered) {
+  // Only what no slice covers is filled: a slice writes every pixel of its
+  // rows, and a page is tens of megabytes.
+  auto whiten = [&](QImage& page) {
+    if (covered.isEmpty()) {
+      page.fill(Qt::white);
+      return;
+    }
+    const qsizetype bpl = page.bytesPerLine();
+    uchar* bits = page.bits();
+    for (const QRect& r : QRegion(page.rect()).subtracted(covered))
+      for (int y = r.top(); y <= r.bottom(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(bits + y * bpl) + r.left();
+        std::fill(row, row + r.width(), 0xFFFFFFFFu);
+      }
+  };
+  if (!m_spare.isNull() && m_spare.size() == QSize(m_metrics.Width, m_metrics.Height)) {
+    QImage page = std::move(m_spare);
+    m_spare = QImage();
+    whiten(page);
+    return page;
+  }
   // A page is tens of megabytes, all of it written at once: memory of its
   // own in huge pages takes a few hundred first touches instead of some ten
-  // thousand (the cost that dominated composing a long job).
+  // thousand.
   const int w = std::max(m_metrics.Width, 1), h = std::max(m_metrics.Height, 1);
   const size_t bytes = size_t(w) * size_t(h) * 4;
   void* rows = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -125,13 +147,14 @@ QImage TPageComposer::NewPage() const {
   } else {
     page = QImage(w, h, QImage::Format_RGB32);
   }
-  page.fill(Qt::white);
+  whiten(page);
   page.setDotsPerMeterX(int(std::lround(m_metrics.Dpi / 0.0254)));
   page.setDotsPerMeterY(int(std::lround(m_metrics.Dpi / 0.0254)));
   return page;
 }
 
 void TPageComposer::DrawCover(QImage& page) {
+  // Page 1's cover block; the title, when there is one, has its own row.
   platform::TCanvas canvas(&page);
   canvas.Font.Size = kCoverFontSize;
   canvas.Font.Color = platform::clBlack;
@@ -147,8 +170,12 @@ void TPageComposer::BuildPages(PrintJobList& records, const PageMetrics& metrics
     r->DisplayControl = nullptr;
     r->HeaderControl = nullptr;
   }
-  m_controls.clear();
-  Pages.clear();
+  m_layouts.clear();
+  m_cache.clear();
+  m_spare = QImage();
+  CoverCopy = QImage();
+  m_titled = QImage();
+  m_title.clear();
   Places.clear();
   MorePagesMade = false;
   m_activities.clear();
@@ -157,48 +184,122 @@ void TPageComposer::BuildPages(PrintJobList& records, const PageMetrics& metrics
   m_records = &records;
   m_metrics = metrics;
   m_xScale = 0;
+  m_pageCount = 1;
 
-  Pages.push_back(NewPage());
-  const int W = Pages[0].width();
   const QString logoFile =
       platform::JoinPath(platform::ProgramFolder(), QStringLiteral("Icons/Brennick-Logo.png"));
-  const QImage logo(logoFile);
-  if (logo.isNull()) {
+  m_logo = QImage(logoFile);
+  if (m_logo.isNull())
     LogOnce(QStringLiteral("BuildPages"), QStringLiteral("Cannot read the logo ") + logoFile);
-  } else {
-    QPainter p(&Pages[0]);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRect(W - 975, 20, 875, 700), logo);
-  }
 
   if (!records.empty()) {
-    DrawCover(Pages[0]);
     if (records.size() < 2) {
       LogOnce(QStringLiteral("BuildPages"), QStringLiteral("The job has no graph scroll"));
     } else {
-      float sum = 20;
-      for (const ScreenObject* child : records[1]->Children)
+      // The columns are fitted to the page by their widths and the margin
+      // the job asks for, and never beyond the page: a job whose columns
+      // stand apart is fitted by the right edge of its rightmost one.
+      float sum = 20, right = 0;
+      for (const ScreenObject* child : records[1]->Children) {
         sum += float(child->width);
-      m_xScale = sum > 0 ? float(W) / sum : 0;
+        right = std::max(right, float(child->left) + float(child->width));
+      }
+      sum = std::max(sum, right);
+      m_xScale = sum > 0 ? float(std::max(m_metrics.Width, 1)) / sum : 0;
       DrawChildren(*records[0]);
     }
   }
-  CoverCopy = Pages[0].copy();
+  CoverCopy = ComposePage(0);
+  m_logo = QImage();
+  MorePagesMade = m_pageCount > 1;
+}
+
+int TPageComposer::HeldPages() const {
+  return int(m_cache.size()) + (CoverCopy.isNull() ? 0 : 1) + (m_titled.isNull() ? 0 : 1);
+}
+
+QImage TPageComposer::Page(int index) {
+  if (index < 0 || index >= m_pageCount)
+    return QImage();
+  if (index == 0)
+    return m_titled.isNull() ? CoverCopy : m_titled;
+  for (const auto& [i, page] : m_cache)
+    if (i == index)
+      return page;
+  // The page shown and the one before it stay; paging back and forth and
+  // printing in order then compose each page once. A page nobody else holds
+  // any more lends its memory to the next: fresh memory of that size costs
+  // more to touch than the whole page to draw.
+  constexpr size_t kKept = 2;
+  if (m_cache.size() >= kKept) {
+    QImage old = std::move(m_cache.front().second);
+    m_cache.erase(m_cache.begin());
+    if (old.isDetached())
+      m_spare = std::move(old);
+  }
+  QImage page = ComposePage(index);
+  m_cache.emplace_back(index, page);
+  return page;
+}
+
+QImage TPageComposer::ComposePage(int index) {
+  QRegion covered;
+  for (const Layout& layout : m_layouts)
+    for (const Slice& s : layout.Slices)
+      if (s.PageIndex == index)
+        covered += QRect(layout.c.L, s.TargetTop, layout.c.Wh, s.Rows);
+  QImage page = NewPage(covered);
+  if (index == 0) {
+    if (!m_logo.isNull()) {
+      QPainter p(&page);
+      p.setRenderHint(QPainter::SmoothPixmapTransform);
+      p.drawImage(QRect(page.width() - 975, 20, 875, 700), m_logo);
+    }
+    if (m_records && !m_records->empty())
+      DrawCover(page);
+  }
+  for (Layout& layout : m_layouts) {
+    const Column& c = layout.c;
+    if (index == 0 && !layout.Header.isNull() && c.HeaderHeight > 0) {
+      QPainter p(&page);
+      if (layout.StretchHeader)
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+      else
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.drawImage(QRect(c.L, kCoverRows, c.Wh, c.HeaderHeight), layout.Header);
+    }
+    for (const Slice& s : layout.Slices) {
+      if (s.PageIndex != index)
+        continue;
+      // The column draws straight onto the page's rows.
+      if (!DrawBody(layout, s.SourceTop, ViewOf(page, c.L, s.TargetTop, c.Wh, s.Rows)))
+        ViewOf(page, c.L, s.TargetTop, c.Wh, s.Rows).fill(Qt::white);
+    }
+  }
+  return page;
+}
+
+QImage TPageComposer::ColumnRows(int id, int first, int rows) {
+  for (Layout& layout : m_layouts) {
+    if (layout.record->id != id || rows <= 0)
+      continue;
+    QImage body(layout.c.Wh, rows, QImage::Format_RGB32);
+    body.fill(Qt::white);
+    return DrawBody(layout, first, ViewOf(body, 0, 0, layout.c.Wh, rows)) ? body : QImage();
+  }
+  return QImage();
 }
 
 void TPageComposer::WriteTitle(const QString& title) {
-  if (Pages.empty() || CoverCopy.isNull())
+  if (m_pageCount == 0 || CoverCopy.isNull())
     return;
-  QImage& page = Pages[0];
-  {
-    QPainter p(&page);
-    p.drawImage(page.rect(), CoverCopy);
-  }
-  platform::TCanvas canvas(&page);
+  m_title = title;
+  m_titled = CoverCopy.copy();
+  platform::TCanvas canvas(&m_titled);
   canvas.Font.Size = kCoverFontSize;
   canvas.Font.Color = platform::clBlack;
   canvas.Brush.Style = platform::bsClear;
-  const int x = (page.width() - canvas.TextWidth(title)) / 2;
+  const int x = (m_titled.width() - canvas.TextWidth(title)) / 2;
   canvas.TextOut(x, kTitleTop, title);
   canvas.Release();
 }
@@ -207,13 +308,13 @@ void TPageComposer::DrawChildren(ScreenObject& record) {
   for (ScreenObject* child : record.Children) {
     switch (child->type) {
     case PrintType::TimeGraph:
-      DrawTimeGraph(*child);
+      LayOutTimeGraph(*child);
       break;
     case PrintType::DepthGraph:
-      DrawDepthGraph(*child);
+      LayOutDepthGraph(*child);
       break;
     case PrintType::Lithology:
-      DrawLithologyColumn(*child);
+      LayOutLithologyColumn(*child);
       break;
     default:
       break;
@@ -235,9 +336,11 @@ bool TPageComposer::PlaceColumn(const ScreenObject& record, float factor, Column
     return false;
   }
   const ScreenObject& scroll = *(*m_records)[1];
+  const int W = std::max(m_metrics.Width, 1);
   c.f = factor;
-  c.L = int(float(record.left) * m_xScale);
-  c.Wh = int(float(record.width) * m_xScale + 0.5f);
+  c.L = std::clamp(int(float(record.left) * m_xScale), 0, W);
+  // Rounding may carry the right edge a pixel past the page.
+  c.Wh = std::min(int(float(record.width) * m_xScale + 0.5f), W - c.L);
   c.R = c.L + c.Wh;
   c.HeaderHeight = std::max(0, int(float(scroll.top) * factor));
   c.Bt = int(float(scroll.top) * factor + float(kCoverRows));
@@ -254,32 +357,43 @@ bool TPageComposer::PlaceColumn(const ScreenObject& record, float factor, Column
   return true;
 }
 
-void TPageComposer::CopySliceToPage(int pageIndex, const QRect& target, const QImage& source,
-                                    const QRect& sourceRect) {
-  while (int(Pages.size()) <= pageIndex)
-    Pages.push_back(NewPage());
-  if (pageIndex > 0)
-    MorePagesMade = true;
-  QPainter p(&Pages[size_t(pageIndex)]);
-  p.setCompositionMode(QPainter::CompositionMode_Source);
-  p.drawImage(target, source, sourceRect);
-}
-
-void TPageComposer::PlaceBody(const ScreenObject& record, const Column& c, const QImage& body) {
+void TPageComposer::AddLayout(Layout layout) {
+  const ScreenObject& record = *layout.record;
+  const int P = std::max(m_metrics.Height, 1);
+  // Rows are copied one to one and carried over page breaks without a gap.
+  layout.Slices = SliceSchedule(layout.BodyRows, layout.c.Bt + 5, P);
   ColumnPlace& place = Places[record.id];
   place.type = record.type;
-  place.Factor = c.f;
-  place.Header = QRect(c.L, kCoverRows, c.Wh, c.HeaderHeight);
-  place.BodyHeight = body.height();
-  if (body.isNull())
-    return;
-  const int P = Pages[0].height();
-  // Rows are copied one to one and carried over page breaks without a gap.
-  for (const Slice& s : SliceSchedule(body.height(), c.Bt + 5, P)) {
-    const QRect target(c.L, s.TargetTop, body.width(), s.Rows);
-    CopySliceToPage(s.PageIndex, target, body, QRect(0, s.SourceTop, body.width(), s.Rows));
+  place.Factor = layout.c.f;
+  place.Header = QRect(layout.c.L, kCoverRows, layout.c.Wh, layout.c.HeaderHeight);
+  place.BodyHeight = layout.BodyRows;
+  for (const Slice& s : layout.Slices) {
     if (s.PageIndex == 0)
-      place.FirstBody = target;
+      place.FirstBody = QRect(layout.c.L, s.TargetTop, layout.c.Wh, s.Rows);
+    m_pageCount = std::max(m_pageCount, s.PageIndex + 1);
+  }
+  m_layouts.push_back(std::move(layout));
+}
+
+QImage TPageComposer::ViewOf(QImage& image, int left, int top, int width, int rows) {
+  const QRect r = QRect(left, top, width, rows).intersected(image.rect());
+  if (r.isEmpty() || image.depth() != 32)
+    return QImage();
+  const qsizetype bpl = image.bytesPerLine();
+  return QImage(image.bits() + r.top() * bpl + qsizetype(r.left()) * 4, r.width(), r.height(),
+                bpl, image.format());
+}
+
+bool TPageComposer::DrawBody(Layout& layout, int first, QImage target) {
+  if (target.isNull())
+    return false;
+  switch (layout.record->type) {
+  case PrintType::TimeGraph:
+    return DrawTimeSlice(layout, first, std::move(target));
+  case PrintType::DepthGraph:
+    return DrawDepthSlice(layout, first, std::move(target));
+  default:
+    return DrawLithologySlice(layout, first, std::move(target));
   }
 }
 

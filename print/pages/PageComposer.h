@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -33,10 +34,13 @@ struct PageMetrics {
   float Base() const;
 };
 
-// Rows of the cover block at the top of page 1.
-constexpr int kCoverRows = 770;
+// Rows of the cover block at the top of page 1: the well, the wellbore and
+// the kind of log, the report title's own row, then the start and end.
+constexpr int kCoverRows = 920;
 constexpr int kCoverFontSize = 85;
 constexpr int kTitleTop = 470;
+constexpr int kStartTop = 620;
+constexpr int kEndTop = 770;
 
 // One piece of a column body on a page: rows [SourceTop, SourceTop +
 // Rows) of the body go to rows [TargetTop, TargetTop + Rows) of page
@@ -63,6 +67,9 @@ std::vector<CoverLine> CoverLines(const PrintJobList& records);
 // A time on the cover: wall-clock seconds through a UTC breakdown.
 QString CoverTime(int64_t wallClock);
 
+// Pages are composed one at a time, when they are shown or printed: each
+// column draws only the slice of its body that the page holds. Memory stays
+// at a few pages whatever the length of the job.
 class TPageComposer {
 public:
   TPageComposer();
@@ -70,21 +77,32 @@ public:
   TPageComposer(const TPageComposer&) = delete;
   TPageComposer& operator=(const TPageComposer&) = delete;
 
-  // Composes every page anew from records (which keep the controls of
-  // this build in DisplayControl and HeaderControl until the next one).
+  // Lays out every column of records anew and composes page 1 (records
+  // keep the controls of this build in DisplayControl and HeaderControl
+  // until the next one).
   void BuildPages(PrintJobList& records, const PageMetrics& metrics);
+
+  int PageCount() const { return m_pageCount; }
+  // Page index (0-based) as printed: page 1 with its title; a null image
+  // outside the pages.
+  QImage Page(int index);
 
   // Page 1 again from CoverCopy with title centred on it at kTitleTop.
   void WriteTitle(const QString& title);
 
-  std::vector<QImage> Pages;
+  // Rows [first, first + rows) of the body of column id as any page draws
+  // them; null when there is no such column.
+  QImage ColumnRows(int id, int first, int rows);
+  // Page images held right now (page 1 and its titled copy included).
+  int HeldPages() const;
+
   // Page 1 as composed, without any title.
   QImage CoverCopy;
   // A column body went past page 1.
   bool MorePagesMade = false;
 
-  // The place of each column drawn by the last build (page 1 coordinates),
-  // by record id: the header band and the body's first part.
+  // The place of each column laid out by the last build (page 1
+  // coordinates), by record id: the header band and the body's first part.
   struct ColumnPlace {
     int type = 0;
     QRect Header;
@@ -103,23 +121,62 @@ private:
     int L = 0, Wh = 0, R = 0, Bt = 0, HeaderHeight = 0;
     float f = 0, g = 0;
   };
+  // One column of the build: where it goes and what draws its slices.
+  struct Layout {
+    ScreenObject* record = nullptr;
+    Column c;
+    int BodyRows = 0;
+    // Rows drawn above and below a slice, so that texts and lines that
+    // cross a page break are drawn whole on both pages.
+    int Margin = 0;
+    std::vector<Slice> Slices;
+    QImage Header;
+    bool StretchHeader = false;
+    // Per curve: its points are in key order (then a slice needs only its
+    // own points).
+    std::vector<bool> Sorted;
+    bool NeedsRedraw = false;
+    int LithologyTop = 0;
+    std::unique_ptr<QWidget> HeaderControl;
+    std::unique_ptr<QWidget> Body;  // the control of the last slice drawn
+  };
+
   bool PlaceColumn(const ScreenObject& record, float factor, Column& c);
   void DrawChildren(ScreenObject& record);
-  void DrawTimeGraph(ScreenObject& record);
-  void DrawDepthGraph(ScreenObject& record);
-  void DrawLithologyColumn(ScreenObject& record);
-  void DrawHeader(ScreenObject& record, const Column& c);
-  void PlaceBody(const ScreenObject& record, const Column& c, const QImage& body);
-  void CopySliceToPage(int pageIndex, const QRect& target, const QImage& source,
-                       const QRect& sourceRect);
-  QImage NewPage() const;
+  void LayOutTimeGraph(ScreenObject& record);
+  void LayOutDepthGraph(ScreenObject& record);
+  void LayOutLithologyColumn(ScreenObject& record);
+  void DrawHeader(Layout& layout);
+  // Rows of a body, whatever the job says: the page arithmetic stays in int.
+  static int BodyRowsOf(double rows);
+  void AddLayout(Layout layout);
+  // Rows [first, first + target's height) of a body onto target, a view
+  // of rows of a page (or of a picture) that nobody else holds: a track
+  // draws on it in place. False when nothing was drawn there.
+  bool DrawBody(Layout& layout, int first, QImage target);
+  bool DrawTimeSlice(Layout& layout, int first, QImage target);
+  bool DrawDepthSlice(Layout& layout, int first, QImage target);
+  bool DrawLithologySlice(Layout& layout, int first, QImage target);
+  // A view over rows [top, top + rows) and columns [left, left + width) of
+  // image (which keeps the memory).
+  static QImage ViewOf(QImage& image, int left, int top, int width, int rows);
+  QImage ComposePage(int index);
+  // A page image, white unless it is told what its slices will cover.
+  QImage NewPage(const QRegion& covered = QRegion());
   void DrawCover(QImage& page);
   void LogOnce(const QString& method, const QString& message);
 
   PrintJobList* m_records = nullptr;
   PageMetrics m_metrics;
   float m_xScale = 0;
-  std::vector<std::unique_ptr<QWidget>> m_controls;
+  int m_pageCount = 0;
+  std::vector<Layout> m_layouts;
+  QImage m_logo;
+  QString m_title;
+  QImage m_titled;  // page 1 with m_title on it
+  // The last pages composed after page 1, newest last.
+  std::vector<std::pair<int, QImage>> m_cache;
+  QImage m_spare;  // a page's memory for the next page
   QHash<int, QString> m_activities;
   bool m_activitiesRead = false;
   QHash<QString, bool> m_logged;

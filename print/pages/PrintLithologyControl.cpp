@@ -43,8 +43,9 @@ int TPrintGraphicLithologyControl::PixelOf(int depth) const {
 
 void TPrintGraphicLithologyControl::SizeBuffer(int w, int h) {
   w = std::max(w, 0);
-  h = std::clamp(h, 0, kMaxHeight);
-  resize(w, h);
+  m_rows = std::max(h, 0);
+  resize(w, std::min(m_rows, QWIDGETSIZE_MAX));
+  h = m_windowRows >= 0 ? m_windowRows : std::min(m_rows, kMaxHeight);
   if (w == 0 || h == 0) {
     BackBuffer = QImage();
     return;
@@ -66,11 +67,14 @@ void TPrintGraphicLithologyControl::InitilaizeControl(float pixelFactor, float s
   Scale = scale;
   TopDepth = topDepth;
   Initialised = true;
-  BackBuffer = QImage();
+  // A buffer of the same size is filled again rather than made anew: a
+  // printed column is drawn again for every page.
   SizeBuffer(width, height);
   if (!BackBuffer.isNull())
     BackBuffer.fill(TColorToQColor(BackColour));
-  Surface = BackBuffer;
+  // From now on the column shows its back buffer; a second picture over
+  // the same rows would make every drawing copy them first.
+  Surface = QImage();
 }
 
 void TPrintGraphicLithologyControl::SetupControlsColors_Fonts(int backColour) {
@@ -84,7 +88,7 @@ int TPrintGraphicLithologyControl::AddInterval(int id, int startDepth, int endDe
   e.EndDepth = endDepth - TopDepth;
   e.TopPixel = PixelOf(startDepth);
   e.BottomPixel = PixelOf(endDepth);
-  if (e.BottomPixel > height())
+  if (e.BottomPixel > m_rows)
     SizeBuffer(width(), e.BottomPixel);
   Intervals.push_back(e);
   return int(Intervals.size()) - 1;
@@ -117,9 +121,13 @@ const QImage& TPrintGraphicLithologyControl::Pattern(const QString& file) {
 void TPrintGraphicLithologyControl::DrawLithology(int intervalId, int topPixel, int bottomPixel,
                                                   int filledPercent, int percent,
                                                   const QString& path, int code) {
-  if (!BackBuffer.isNull()) {
+  // Only a piece that reaches the rows held is drawn (a window holds a
+  // page's slice of the column).
+  const int shown = BackBuffer.height();
+  if (!BackBuffer.isNull() && bottomPixel >= m_windowTop && topPixel < m_windowTop + shown) {
     const int W = width();
     QPainter p(&BackBuffer);
+    p.translate(0, -m_windowTop);
     int dividerX = 0;
     if (filledPercent > 0) {
       dividerX = int(W * filledPercent * 0.01);
@@ -131,14 +139,20 @@ void TPrintGraphicLithologyControl::DrawLithology(int intervalId, int topPixel, 
     if (piece.width() > 0 && piece.height() > 0) {
       const QImage& pattern = Pattern(PatternFileFor(path));
       if (!pattern.isNull()) {
-        // The tiles start at the piece's corner.
-        p.setBrushOrigin(piece.topLeft());
+        // The tiles start at the piece's corner, wherever the window is.
+        p.setBrushOrigin(piece.topLeft() - QPoint(0, m_windowTop));
         p.fillRect(piece, QBrush(pattern));
       }
     }
   }
   if (!RedrawPending)
     Pieces.push_back({intervalId, code, percent, path});
+}
+
+void TPrintGraphicLithologyControl::SetWindow(int firstRow, int rows) {
+  m_windowTop = firstRow;
+  m_windowRows = std::max(rows, 0);
+  SizeBuffer(width(), m_rows);
 }
 
 void TPrintGraphicLithologyControl::ClearLithologyForChangeScale() {
@@ -157,17 +171,24 @@ void TPrintGraphicLithologyControl::RePaint_Print() {
   if (!RedrawPending)
     return;
   ClearLithologyForChangeScale();
-  InitilaizeControl(PixelFactor, Scale, width(), height(), TopDepth);
+  InitilaizeControl(PixelFactor, Scale, width(), m_rows, TopDepth);
+  // The pieces of each interval id in list order: a long column is drawn
+  // again for every page, and a scan of all pieces per interval would grow
+  // with the square of the column.
+  QHash<int, std::vector<const Lithology_Struct*>> byId;
+  for (const Lithology_Struct& piece : Pieces)
+    byId[piece.id].push_back(&piece);
+  const int shownTop = m_windowTop, shownEnd = m_windowTop + BackBuffer.height();
   for (Interval_Entry& e : Intervals) {
     e.TopPixel = PixelOf(e.StartDepth + TopDepth);
     e.BottomPixel = PixelOf(e.EndDepth + TopDepth);
     e.FilledPercent = 0;
-    for (const Lithology_Struct& piece : Pieces) {
-      if (piece.id != e.id)
-        continue;
-      DrawLithology(e.id, e.TopPixel, e.BottomPixel, e.FilledPercent, piece.percent, piece.path,
-                    piece.code);
-      e.FilledPercent += piece.percent;
+    const bool shown = e.BottomPixel >= shownTop && e.TopPixel < shownEnd;
+    for (const Lithology_Struct* piece : byId.value(e.id)) {
+      if (shown)
+        DrawLithology(e.id, e.TopPixel, e.BottomPixel, e.FilledPercent, piece->percent,
+                      piece->path, piece->code);
+      e.FilledPercent += piece->percent;
     }
   }
   RedrawPending = false;

@@ -30,7 +30,8 @@ public:
     QString path;
   };
 
-  // Growth stops here; the back buffer costs width x 4 bytes per row.
+  // A back buffer of the whole column stops here (width x 4 bytes a row);
+  // a page window has no such limit, the column's own rows none at all.
   static constexpr int kMaxHeight = 65536;
 
   explicit TPrintGraphicLithologyControl(QWidget* owner = nullptr);
@@ -55,6 +56,12 @@ public:
   // Depth (absolute) to row on the column.
   int PixelOf(int depth) const;
 
+  // From now on BackBuffer holds only the column's rows [firstRow,
+  // firstRow + rows) (a printed page's slice); the next RePaint_Print with
+  // RedrawPending draws them. Rows() stays the whole column's height.
+  void SetWindow(int firstRow, int rows);
+  int Rows() const { return m_rows; }
+
   bool Initialised = false;
   float Scale = 0;
   float PixelFactor = 0;
@@ -69,6 +76,9 @@ public:
 
 private:
   void SizeBuffer(int width, int height);
+  int m_rows = 0;         // the whole column's rows
+  int m_windowTop = 0;    // column row of BackBuffer's row 0
+  int m_windowRows = -1;  // BackBuffer's rows in a window; -1: the whole column
   // The pattern of a file, loaded once; null when it cannot be read (logged
   // once per file).
   const QImage& Pattern(const QString& file);

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -55,6 +56,29 @@ void TPagePreview::paintEvent(QPaintEvent*) {
 }
 
 // ---------------------------------------------------------------- window
+
+QPixmap PrinterGlyph(int size) {
+  QPixmap glyph(size, size);
+  glyph.fill(Qt::transparent);
+  QPainter p(&glyph);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(size / 40.0, size / 40.0);
+  const QColor ink(60, 60, 70);
+  p.setPen(QPen(ink, 1.5));
+  // The sheet going in, the body, the sheet coming out.
+  p.setBrush(Qt::white);
+  p.drawRect(QRectF(11, 3, 18, 12));
+  p.setBrush(QColor(150, 160, 175));
+  p.drawRoundedRect(QRectF(4, 14, 32, 14), 3, 3);
+  p.setBrush(QColor(110, 200, 110));
+  p.drawEllipse(QRectF(29, 17, 3.5, 3.5));
+  p.setBrush(Qt::white);
+  p.drawRect(QRectF(10, 24, 20, 13));
+  p.setPen(QPen(ink, 1));
+  for (int y : {28, 31, 34})
+    p.drawLine(QPointF(13, y), QPointF(27, y));
+  return glyph;
+}
 
 namespace {
 
@@ -112,8 +136,8 @@ void TfrmTarrow::BuildComponents() {
   btnPrint->setGeometry(19, 14, 101, 83);
   btnPrint->setText(QStringLiteral("print"));
   btnPrint->setToolTip(QStringLiteral("Print"));
-  btnPrint->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
   btnPrint->setIconSize(QSize(40, 40));
+  btnPrint->setIcon(QIcon(PrinterGlyph(40)));
   btnPrint->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
 
   Label(pnlPrintSetup, QStringLiteral("Copies"), 126, 14);
@@ -245,7 +269,7 @@ void TfrmTarrow::FitPreviewPanel() {
 void TfrmTarrow::ShowPage(int n) {
   if (n < 1 || n > PageCount())
     return;
-  Image1->SetPage(Composer.Pages[size_t(n - 1)]);
+  Image1->SetPage(Composer.Page(n - 1));
 }
 
 void TfrmTarrow::BuildPages() {

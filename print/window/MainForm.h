@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -20,6 +21,9 @@ class QToolButton;
 class QWidget;
 
 namespace tarrow {
+
+// The print button's glyph: a printer with a sheet, size pixels square.
+QPixmap PrinterGlyph(int size);
 
 // The preview image: the shown page stretched over the whole area.
 class TPagePreview : public QWidget {
@@ -44,7 +48,8 @@ class TfrmTarrow : public QMainWindow {
 public:
   struct PaperBins_str {
     QString BinName;
-    int BinCode = 0;
+    int BinCode = 0;  // its place in the queue's list
+    QString BinKey;   // the queue's name of the source, as a job takes it
   };
   struct PaperSize_str {
     QString PaperName;
@@ -92,7 +97,7 @@ public:
   // The printer object: the selected queue with its page setup.
   std::unique_ptr<QPrinter> Printer;
 
-  int PageCount() const { return int(Composer.Pages.size()); }
+  int PageCount() const { return Composer.PageCount(); }
 
   // Operations.
   void FormResize();

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <functional>
+
 namespace tarrow {
 
 QString JobPathFromArguments(const QStringList& arguments) {
@@ -24,8 +26,10 @@ PageMetrics MetricsOf(const QPageLayout& layout, bool portrait) {
   return m;
 }
 
-bool PrintPages(QPrinter& printer, const std::vector<QImage>& pages, int from, int to) {
-  const int n = int(pages.size());
+namespace {
+
+bool PrintEach(QPrinter& printer, int n, const std::function<QImage(int)>& page, int from,
+               int to) {
   if (from < 1 || to < from || to > n) {
     ErrorLog("TfrmTarrow", "PrintPages",
              QStringLiteral("Page range %1-%2 of %3 pages").arg(from).arg(to).arg(n).toStdString(),
@@ -43,7 +47,7 @@ bool PrintPages(QPrinter& printer, const std::vector<QImage>& pages, int from, i
   // The painter's origin is the printable area's corner.
   const QRect target(QPoint(0, 0), printer.pageRect(QPrinter::DevicePixel).size().toSize());
   for (int i = from; i <= to; ++i) {
-    painter.drawImage(target, pages[size_t(i - 1)]);
+    painter.drawImage(target, page(i - 1));
     if (i < to && !printer.newPage())
       break;
   }
@@ -53,6 +57,16 @@ bool PrintPages(QPrinter& printer, const std::vector<QImage>& pages, int from, i
              QStringLiteral("Printing to \"%1\" failed").arg(printer.printerName()),
              QStringLiteral("EPrinter"));
   return ok;
+}
+
+} // namespace
+
+bool PrintPages(QPrinter& printer, TPageComposer& pages, int from, int to) {
+  return PrintEach(printer, pages.PageCount(), [&](int i) { return pages.Page(i); }, from, to);
+}
+
+bool PrintPages(QPrinter& printer, const std::vector<QImage>& pages, int from, int to) {
+  return PrintEach(printer, int(pages.size()), [&](int i) { return pages[size_t(i)]; }, from, to);
 }
 
 } // namespace tarrow

@@ -22,8 +22,11 @@ QString JobPathFromArguments(const QStringList& arguments);
 PageMetrics MetricsOf(const QPageLayout& layout, bool portrait);
 
 // Prints pages from..to (1-based, inclusive) as one job, each page image
-// stretched over the printable page. False, with one error-log entry, when
-// the printer cannot take the job or the range is not within the pages.
+// composed in its turn and stretched over the printable page. False, with
+// one error-log entry, when the printer cannot take the job or the range is
+// not within the pages.
+bool PrintPages(QPrinter& printer, TPageComposer& pages, int from, int to);
+// The same for pages composed already.
 bool PrintPages(QPrinter& printer, const std::vector<QImage>& pages, int from, int to);
 
 } // namespace tarrow

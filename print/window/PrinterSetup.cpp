@@ -5,6 +5,7 @@
 #include "platform/NumText.h"
 #include "platform/Prompter.h"
 #include "print/window/PagePrinter.h"
+#include "print/window/PaperSources.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -17,31 +18,6 @@
 
 namespace tarrow {
 
-namespace {
-
-QString SourceName(QPrinter::PaperSource s) {
-  switch (s) {
-  case QPrinter::OnlyOne: return QStringLiteral("Only One");
-  case QPrinter::Lower: return QStringLiteral("Lower");
-  case QPrinter::Middle: return QStringLiteral("Middle");
-  case QPrinter::Manual: return QStringLiteral("Manual");
-  case QPrinter::Envelope: return QStringLiteral("Envelope");
-  case QPrinter::EnvelopeManual: return QStringLiteral("Envelope Manual");
-  case QPrinter::Auto: return QStringLiteral("Auto");
-  case QPrinter::Tractor: return QStringLiteral("Tractor");
-  case QPrinter::SmallFormat: return QStringLiteral("Small Format");
-  case QPrinter::LargeFormat: return QStringLiteral("Large Format");
-  case QPrinter::LargeCapacity: return QStringLiteral("Large Capacity");
-  case QPrinter::Cassette: return QStringLiteral("Cassette");
-  case QPrinter::FormSource: return QStringLiteral("Form Source");
-  default: return QStringLiteral("Custom Source");
-  }
-}
-
-// The bins a queue reports.
-QList<QPrinter::PaperSource> BinsOf(const QPrinter&) { return {}; }
-
-} // namespace
 
 void TfrmTarrow::Message(const QString& text) {
   platform::GetPrompter().Message(this, QStringLiteral("Tarrow"), text, platform::MsgIcon::Error,
@@ -92,21 +68,23 @@ void TfrmTarrow::FillPrinterList() {
 void TfrmTarrow::FillPaperLists() {
   const QSignalBlocker b1(txtPaperSource), b2(txtPaperSize), b3(txtOrientation);
   txtPaperSource->clear();
-  // Qt's print support names no paper bins of a queue on this platform:
-  // the box stays empty and disabled, and the queue picks its own bin.
-  const QList<QPrinter::PaperSource> sources = BinsOf(*Printer);
-  if (sources.isEmpty()) {
+  // A queue names its paper sources in its PPD; one without them (or
+  // without a PPD) leaves the box empty and disabled, and picks its own.
+  const InputSlots sources = InputSlotsOf(Printer->printerName());
+  if (sources.Slots.empty()) {
     txtPaperSource->setEnabled(false);
   } else {
     PaperBins.clear();
     txtPaperSource->setEnabled(true);
-    for (QPrinter::PaperSource s : sources) {
-      PaperBins.push_back({SourceName(s), int(s)});
+    for (const InputSlot& s : sources.Slots) {
+      PaperBins.push_back({s.Text, int(PaperBins.size()), s.Keyword});
       txtPaperSource->addItem(PaperBins.back().BinName);
     }
     txtPaperSource->setCurrentIndex(0);
+    const QString set = InputSlotOf(*Printer);
+    const QString chosen = set.isEmpty() ? sources.Default : set;
     for (size_t i = 0; i < PaperBins.size(); ++i)
-      if (PaperBins[i].BinCode == int(Printer->paperSource()))
+      if (PaperBins[i].BinKey == chosen)
         txtPaperSource->setCurrentIndex(int(i));
   }
   const QList<QPageSize> sizes = QPrinterInfo(*Printer).supportedPageSizes();
@@ -180,7 +158,7 @@ void TfrmTarrow::txtPaperSizeChange() {
 void TfrmTarrow::txtPaperSourceChange() {
   const int i = txtPaperSource->currentIndex();
   if (i >= 0 && i < int(PaperBins.size()))
-    Printer->setPaperSource(QPrinter::PaperSource(PaperBins[size_t(i)].BinCode));
+    SetInputSlot(*Printer, PaperBins[size_t(i)].BinKey);
 }
 
 void TfrmTarrow::txtCopiesChange() {
@@ -253,7 +231,7 @@ void TfrmTarrow::btnPrintClick() {
   PrintToPage = to;
   bool printed = false;
   try {
-    printed = PrintPages(*Printer, Composer.Pages, from, to);
+    printed = PrintPages(*Printer, Composer, from, to);
   } catch (const std::exception& e) {
     ErrorLog(QStringLiteral("TfrmTarrow"), QStringLiteral("btnPrintClick"),
              QString::fromUtf8(e.what()), QStringLiteral("Exception"));

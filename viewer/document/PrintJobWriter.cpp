@@ -373,10 +373,12 @@ QString Lithology_AsXml(const ScreenObject* lithology) {
     for (const auto* iv : column->Intervals) {
       if (!iv)
         continue;
+      // The interval's own depths: a history window's column keeps them
+      // counted from its first depth.
       QString t = QStringLiteral("<interval>%1_s=%2_e=%3")
                       .arg(iv->id)
-                      .arg(iv->StartDepth)
-                      .arg(iv->EndDepth);
+                      .arg(iv->StartDepth + column->TopDepth)
+                      .arg(iv->EndDepth + column->TopDepth);
       for (const auto* piece : iv->Pieces) {
         if (!piece)
           continue;

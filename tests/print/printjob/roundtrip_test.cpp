@@ -243,6 +243,25 @@ TEST_F(RoundTripTest, LithologyIntervalsAndPieces) {
   }
 }
 
+// A history screen's column counts its rows from the window's first depth;
+// the job holds the intervals' own depths all the same, the depths the
+// print program lays them out by beside the depth tracks.
+TEST_F(RoundTripTest, LithologyOfAHistoryWindowKeepsItsDepths) {
+  InstallProgramData(QStringLiteral("Icons"));
+  TLithologyControl* col = AddLithology(12);
+  col->InitilaizeControl(0.5f, 60, 400, 1500);
+  col->AddLithology(col->AddInterval(1500, 1550), 100, "Sandstone.bmp", "Sand");
+  col->AddLithology(col->AddInterval(1550, 1620), 100, "Shale.bmp", "Shale");
+  const tarrow::PrintJobList list = RoundTrip(true);
+  ASSERT_EQ(list.size(), 3u);
+  const tarrow::ScreenObject& r = *list[2];
+  ASSERT_EQ(r.Intervals.size(), 2u);
+  EXPECT_EQ(r.Intervals[0].start, 1500);
+  EXPECT_EQ(r.Intervals[0].end, 1550);
+  EXPECT_EQ(r.Intervals[1].start, 1550);
+  EXPECT_EQ(r.Intervals[1].end, 1620);
+}
+
 // A scrolled history screen prints the day from the row it shows at the
 // top, and its samples come back counted from that start.
 TEST_F(RoundTripTest, ScrolledHistoryScreenCountsFromTheShownStart) {

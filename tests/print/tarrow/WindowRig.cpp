@@ -86,7 +86,57 @@ QString PrivateCups::Log() const {
   return testenv::ReadTextFile(m_dir.filePath(QStringLiteral("log/error_log")));
 }
 
-QString PrivateCups::Start(const QString& queue) {
+namespace {
+const char kPdfPpd[] = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
+} // namespace
+
+bool WriteTraysPpd(const QString& path) {
+  QFile base(QString::fromLatin1(kPdfPpd));
+  if (!base.open(QIODevice::ReadOnly))
+    return false;
+  QByteArray text = base.readAll();
+  text += "\n*OpenUI *InputSlot/Paper Source: PickOne\n"
+          "*OrderDependency: 20 AnySetup *InputSlot\n"
+          "*DefaultInputSlot: Upper\n"
+          "*InputSlot Upper/Upper Tray: \"\"\n"
+          "*InputSlot Lower/Lower Tray: \"\"\n"
+          "*InputSlot Manual/Manual Feed: \"\"\n"
+          "*CloseUI: *InputSlot\n";
+  return testenv::WriteTextFile(path, text);
+}
+
+int LastJobOf(const QString& queue) {
+  cups_job_t* jobs = nullptr;
+  const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toLocal8Bit().constData(), 0,
+                             CUPS_WHICHJOBS_ALL);
+  int last = 0;
+  for (int i = 0; i < n; ++i)
+    last = std::max(last, jobs[i].id);
+  cupsFreeJobs(n, jobs);
+  return last;
+}
+
+QString JobAttribute(int id, const char* name) {
+  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+  const QByteArray uri = "ipp://localhost/jobs/" + QByteArray::number(id);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               cupsUser());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+               "all");
+  ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+  QString value;
+  if (ipp_attribute_t* a = ippFindAttribute(response, name, IPP_TAG_ZERO)) {
+    const ipp_tag_t tag = ippGetValueTag(a);
+    value = tag == IPP_TAG_ENUM || tag == IPP_TAG_INTEGER
+                ? QString::number(ippGetInteger(a, 0))
+                : QString::fromUtf8(ippGetString(a, 0, nullptr));
+  }
+  ippDelete(response);
+  return value;
+}
+
+QString PrivateCups::Start(const QString& queue, const QString& ppdFile) {
   const QString cupsd = QStandardPaths::findExecutable(QStringLiteral("cupsd"),
                                                        {"/usr/sbin", "/sbin", "/usr/bin"});
   const QString lpadmin = QStandardPaths::findExecutable(QStringLiteral("lpadmin"),
@@ -136,7 +186,7 @@ QString PrivateCups::Start(const QString& queue) {
   }
   if (!QFileInfo::exists(Socket()))
     return QStringLiteral("cupsd made no socket: ") + Log();
-  const QString ppd = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd");
+  const QString ppd = ppdFile.isEmpty() ? QString::fromLatin1(kPdfPpd) : ppdFile;
   QProcess admin;
   admin.setProcessChannelMode(QProcess::MergedChannels);
   admin.start(lpadmin, {"-h", Socket(), "-p", queue, "-E", "-v", "cups-pdf:/", "-P", ppd});

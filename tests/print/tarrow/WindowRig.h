@@ -17,6 +17,17 @@ void UseCupsServer(const QString& socket);
 // pages of metrics m.
 void WriteJobOfPages(const QString& path, int pages, const tarrow::PageMetrics& m);
 
+// A PPD of the PDF printer with paper sources of its own: "Upper" (the
+// default), "Lower" and "Manual"; written to path. False when the PDF
+// printer's PPD is not installed.
+bool WriteTraysPpd(const QString& path);
+
+// The value of the attribute name of job id on the print server, as the
+// server keeps it (numbers and states in decimal); empty when it has none.
+QString JobAttribute(int id, const char* name);
+// The newest job of queue; 0 when there is none.
+int LastJobOf(const QString& queue);
+
 // pdfinfo's value of key for a PDF file; empty when it cannot be read.
 QString PdfInfo(const QString& pdf, const QString& key);
 
@@ -25,8 +36,10 @@ class PrivateCups {
 public:
   PrivateCups();
   ~PrivateCups();
-  // Empty when the server runs; else why it cannot.
-  QString Start(const QString& queue);
+  // Empty when the server runs; else why it cannot. The queue prints to
+  // PDF with the PPD ppd (empty: the PDF printer's own).
+  QString Start(const QString& queue, const QString& ppd = QString());
+  QString Folder() const { return m_dir.path(); }
   QString Socket() const;
   QString Log() const;
 

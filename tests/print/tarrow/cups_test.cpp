@@ -57,6 +57,9 @@ TEST_F(CupsTest, PagesTwoToFourOfFiveReachThePdfQueue) {
   EXPECT_TRUE(w.btnPrint->isEnabled());
   EXPECT_TRUE(w.txtOrientation->isEnabled());
   EXPECT_GT(w.txtPaperSize->count(), 0);
+  // The PDF printer's PPD names no paper sources: the queue picks its own.
+  EXPECT_EQ(w.txtPaperSource->count(), 0);
+  EXPECT_FALSE(w.txtPaperSource->isEnabled());
   WriteJobOfPages(jobPath, 5, w.Metrics);
   w.show();
   QCoreApplication::processEvents();
@@ -89,6 +92,9 @@ TEST_F(CupsTest, PagesTwoToFourOfFiveReachThePdfQueue) {
     QThread::msleep(250);
   }
   ASSERT_FALSE(out.isEmpty()) << cups.Log().toStdString();
+  // Kept for people to look at, beside the tests' screenshots.
+  QFile::remove(testenv::ArtefactPath(QStringLiteral("tarrow-cups-job.pdf")));
+  QFile::copy(out, testenv::ArtefactPath(QStringLiteral("tarrow-cups-job.pdf")));
   EXPECT_EQ(pages, "3");
   // Its PostScript step keeps the title's parentheses.
   QString title = PdfInfo(out, QStringLiteral("Title"));
@@ -102,4 +108,60 @@ TEST_F(CupsTest, PagesTwoToFourOfFiveReachThePdfQueue) {
       pixels::SaveArtefact(QImage(TempPath("queue") + QStringLiteral("-%1.png").arg(i)),
                            QStringLiteral("tarrow-cups-page%1.png").arg(i));
   QFile::remove(out);
+}
+
+// A queue whose PPD has paper sources lists them, its default chosen, and
+// the source chosen in the box reaches the job the queue gets.
+TEST_F(CupsTest, PaperSourcesOfTheQueueAndTheChosenOneReachesTheJob) {
+  const QString ppd = TempPath(QStringLiteral("trays.ppd"));
+  QDir().mkpath(TempPath(QString()));
+  if (!WriteTraysPpd(ppd))
+    GTEST_SKIP() << "the PDF printer's PPD is not installed";
+  PrivateCups cups;
+  const QString why = cups.Start(QStringLiteral("TarrowTrays"), ppd);
+  if (!why.isEmpty())
+    GTEST_SKIP() << "no CUPS server here: " << why.toStdString();
+  UseCupsServer(cups.Socket());
+  platform::ScriptedPrompter prompter;
+  platform::ScopedPrompter scoped(&prompter);
+
+  const QString jobPath = DataFolder() + "/Tarrow_.xml";
+  tarrow::TfrmTarrow w(jobPath);
+  ASSERT_TRUE(w.PrinterInstalled) << cups.Log().toStdString();
+  ASSERT_EQ(w.txtPrintersName->currentText(), "TarrowTrays");
+  EXPECT_TRUE(w.txtPaperSource->isEnabled());
+  ASSERT_EQ(w.txtPaperSource->count(), 3);
+  EXPECT_EQ(w.txtPaperSource->itemText(0), "Upper Tray");
+  EXPECT_EQ(w.txtPaperSource->itemText(1), "Lower Tray");
+  EXPECT_EQ(w.txtPaperSource->itemText(2), "Manual Feed");
+  EXPECT_EQ(w.txtPaperSource->currentText(), "Upper Tray");  // the queue's default
+  ASSERT_EQ(w.PaperBins.size(), 3u);
+  EXPECT_EQ(w.PaperBins[1].BinKey, "Lower");
+
+  WriteJobOfPages(jobPath, 1, w.Metrics);
+  w.show();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(w.PageCount(), 1);
+  w.txtPaperSource->setCurrentIndex(1);
+  w.txtPaperSourceChange();
+  w.txtReportTitle->setText(QStringLiteral("Tarrow trays"));
+  const int before = LastJobOf(QStringLiteral("TarrowTrays"));
+  w.btnPrintClick();
+  EXPECT_TRUE(prompter.MessageTexts().isEmpty()) << prompter.MessageTexts().join('|').toStdString();
+  const int job = LastJobOf(QStringLiteral("TarrowTrays"));
+  ASSERT_GT(job, before) << cups.Log().toStdString();
+  EXPECT_EQ(JobAttribute(job, "InputSlot"), "Lower");
+  EXPECT_EQ(JobAttribute(job, "job-name"), "Tarrow trays");
+
+  // A printer chosen again starts from its queue's default.
+  w.txtPrintersNameChange();
+  EXPECT_EQ(w.txtPaperSource->currentText(), "Upper Tray");
+
+  // The PDF the job leaves is not wanted here.
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 60000 && JobAttribute(job, "job-state") != "9")
+    QThread::msleep(100);
+  for (const QString& f : QDir(PdfFolderOfUser()).entryList({QStringLiteral("Tarrow_trays*")}))
+    QFile::remove(PdfFolderOfUser() + '/' + f);
 }

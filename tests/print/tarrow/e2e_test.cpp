@@ -53,14 +53,14 @@ protected:
     ASSERT_GE(w.PageCount(), expectMinPages);
     // Every column is on the page.
     for (const auto& place : w.Composer.Places) {
-      EXPECT_LE(place.Header.right(), w.Composer.Pages[0].width());
-      EXPECT_GT(tarrowrig::Ink(w.Composer.Pages[0], place.FirstBody), place.FirstBody.height());
+      EXPECT_LE(place.Header.right(), w.Composer.Page(0).width());
+      EXPECT_GT(tarrowrig::Ink(w.Composer.Page(0), place.FirstBody), place.FirstBody.height());
     }
     EXPECT_EQ(w.Composer.Places.size(), qsizetype(scroll.Children.size()));
     const QString pdf = TempPath(name + ".pdf");
     w.Printer->setOutputFormat(QPrinter::PdfFormat);
     w.Printer->setOutputFileName(pdf);
-    ASSERT_TRUE(tarrow::PrintPages(*w.Printer, w.Composer.Pages, 1, w.PageCount()));
+    ASSERT_TRUE(tarrow::PrintPages(*w.Printer, w.Composer, 1, w.PageCount()));
     EXPECT_EQ(tarrowrig::PdfInfo(pdf, "Pages"), QString::number(w.PageCount()));
     QProcess ppm;
     ppm.start("pdftoppm", {"-r", "60", "-png", pdf, TempPath(name)});

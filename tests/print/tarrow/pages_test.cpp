@@ -24,14 +24,6 @@ protected:
   }
 };
 
-const QImage& BodyOf(const tarrow::ScreenObject& r) {
-  if (auto* t = dynamic_cast<TGraphicControl2*>(r.DisplayControl))
-    return t->BackBuffer();
-  if (auto* t = dynamic_cast<TGraphicControl3*>(r.DisplayControl))
-    return t->BackBuffer();
-  return dynamic_cast<TPrintGraphicLithologyControl*>(r.DisplayControl)->BackBuffer;
-}
-
 } // namespace
 
 TEST(SliceScheduleTest, ContiguousSlicesWithoutEmptyOnes) {
@@ -64,26 +56,36 @@ TEST(SliceScheduleTest, ContiguousSlicesWithoutEmptyOnes) {
   }
 }
 
-// Every body row lands on exactly one page, in order, one to one.
-TEST_F(PagesTest, BodyRowsAcrossEveryBreakMatchTheColumnBitmap) {
+// Every body row lands on exactly one page, in order, one to one, and the
+// slices each page draws join up into the column drawn in one piece: the
+// grid, its labels, the lines, texts and comments that cross a break.
+TEST_F(PagesTest, BodyRowsAcrossEveryBreakMatchTheColumnDrawnWhole) {
   Job job;
-  job.Column(TimeGraph, 5, 10, 200, 2800, 10);   // 14000 rows: pages 1-5
-  job.Column(DepthGraph, 6, 220, 200, 1000, 1);  // 6000 rows: pages 1-3
-  Job::Curve(*job.list[2], 1, 0, 100, 0x0000FF);
-  Job::Curve(*job.list[3], 2, 0, 100, 0xFF0000);
+  auto& t = job.Column(TimeGraph, 5, 10, 200, 2800, 10);  // 14000 rows: pages 1-5
+  auto& d = job.Column(DepthGraph, 6, 220, 200, 1000, 1);  // 6000 rows: pages 1-3
+  auto& rop = Job::Curve(t, 1, 0, 100, 0x0000FF);
+  for (int s = 0; s <= 28000; s += 50)
+    rop.Points.push_back({float(50 + 45 * std::sin(s / 700.0)), s, 0});
+  auto& act = Job::Curve(t, 2, 0, 20, 0x008000, 1);
+  for (int s = 0; s <= 28000; s += 400)
+    act.Points.push_back({float((s / 1200) % 3 + 1), s, 0});
+  t.Comments = {{4300, QStringLiteral("Bit change")}, {4380, QStringLiteral("Survey")},
+                {10900, QStringLiteral("Pump off")}};
+  auto& gr = Job::Curve(d, 2, 0, 100, 0xFF0000);
+  for (int k = 0; k <= 1000; ++k)
+    gr.Points.push_back({float(50 + 40 * std::cos(k / 9.0)), 0, float(k)});
   tarrow::TPageComposer composer;
   composer.BuildPages(job.list, Letterish());
-  ASSERT_EQ(composer.Pages.size(), 5u);
+  ASSERT_EQ(composer.PageCount(), 5);
   EXPECT_TRUE(composer.MorePagesMade);
   const int P = 3300;
   for (int id : {5, 6}) {
     SCOPED_TRACE(id);
     const auto place = composer.Places.value(id);
-    const tarrow::ScreenObject& r = *job.list[id == 5 ? 2 : 3];
-    // A printed track keeps its picture at 8 bits; the page holds its colours.
-    const QImage body = BodyOf(r).convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(body.isNull());
-    EXPECT_EQ(body.height(), id == 5 ? 14000 : 6000);
+    EXPECT_EQ(place.BodyHeight, id == 5 ? 14000 : 6000);
+    // The column in one picture, as a short column would be drawn.
+    const QImage body = composer.ColumnRows(id, 0, place.BodyHeight);
+    ASSERT_EQ(body.height(), place.BodyHeight);
     EXPECT_EQ(place.Header.top(), tarrow::kCoverRows);
     EXPECT_EQ(place.Header.height(), id == 5 ? 200 : 240);
     const int L = place.Header.left(), Wh = place.Header.width();
@@ -91,14 +93,14 @@ TEST_F(PagesTest, BodyRowsAcrossEveryBreakMatchTheColumnBitmap) {
     const auto slices = tarrow::SliceSchedule(body.height(), place.Header.bottom() + 1 + 5, P);
     int lastPage = 0;
     for (const Slice& s : slices) {
-      const QImage onPage = composer.Pages[size_t(s.PageIndex)].copy(L, s.TargetTop, Wh, s.Rows);
+      const QImage onPage = composer.Page(s.PageIndex).copy(L, s.TargetTop, Wh, s.Rows);
       EXPECT_TRUE(onPage == body.copy(0, s.SourceTop, Wh, s.Rows)) << "page " << s.PageIndex + 1;
       lastPage = s.PageIndex;
     }
-    for (size_t p = size_t(lastPage) + 1; p < composer.Pages.size(); ++p)
-      EXPECT_EQ(Ink(composer.Pages[p], QRect(L, 0, Wh, P)), 0) << "page " << p + 1;
+    for (int p = lastPage + 1; p < composer.PageCount(); ++p)
+      EXPECT_EQ(Ink(composer.Page(p), QRect(L, 0, Wh, P)), 0) << "page " << p + 1;
   }
-  pixels::SaveArtefact(composer.Pages[1], QStringLiteral("tarrow-slices-page2.png"));
+  pixels::SaveArtefact(composer.Page(1), QStringLiteral("tarrow-slices-page2.png"));
 }
 
 TEST(CoverTest, LinesOfTimeAndDepthJobs) {
@@ -112,8 +114,8 @@ TEST(CoverTest, LinesOfTimeAndDepthJobs) {
         {20, "Well: Alder 7"},
         {170, "Wellbore: Alder 7 ST1"},
         {320, "Time based log"},
-        {470, "Start: 15/12/2026 00:00 AM"},
-        {620, "End:   15/12/2026 01:30 AM"}};
+        {620, "Start: 15/12/2026 00:00 AM"},
+        {770, "End:   15/12/2026 01:30 AM"}};
     ASSERT_EQ(lines.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
       EXPECT_EQ(lines[i].y, want[i].first);
@@ -146,11 +148,12 @@ TEST_F(PagesTest, CoverTextsAndLogoOnPageOne) {
   Job job;
   tarrow::TPageComposer composer;
   composer.BuildPages(job.list, Letterish());
-  ASSERT_EQ(composer.Pages.size(), 1u);
-  const QImage& page = composer.Pages[0];
-  for (int y : {20, 170, 320, 470})
+  ASSERT_EQ(composer.PageCount(), 1);
+  const QImage& page = composer.Page(0);
+  for (int y : {20, 170, 320, 620})
     EXPECT_GT(Ink(page, QRect(30, y, 800, 120)), 500) << y;
-  EXPECT_EQ(Ink(page, QRect(30, 620, 800, 120)), 0);  // no end without samples
+  EXPECT_EQ(Ink(page, QRect(30, 470, 800, 120)), 0);  // the title's row, empty
+  EXPECT_EQ(Ink(page, QRect(30, 770, 800, 120)), 0);  // no end without samples
   EXPECT_GT(Ink(page, QRect(2400 - 975, 20, 875, 700)), 10000);  // the logo
   EXPECT_EQ(Ink(page, QRect(0, tarrow::kCoverRows, 2400, 3300)), 0);
   EXPECT_TRUE(page == composer.CoverCopy);
@@ -162,17 +165,17 @@ TEST_F(PagesTest, TitleIsDrawnOnPageOneOnlyAndReplacesTheLastOne) {
   job.Column(TimeGraph, 5, 10, 400, 1200, 10);  // two pages
   tarrow::TPageComposer a, b;
   a.BuildPages(job.list, Letterish());
-  const QImage page2 = a.Pages[1];
+  const QImage page2 = a.Page(1);
   const QImage cover = a.CoverCopy;
   a.WriteTitle(QStringLiteral("First title that is long"));
   a.WriteTitle(QStringLiteral("Daily log"));
   b.BuildPages(job.list, Letterish());
   b.WriteTitle(QStringLiteral("Daily log"));
-  EXPECT_TRUE(a.Pages[0] == b.Pages[0]);
-  EXPECT_TRUE(a.Pages[1] == page2);
+  EXPECT_TRUE(a.Page(0) == b.Page(0));
+  EXPECT_TRUE(a.Page(1) == page2);
   EXPECT_TRUE(a.CoverCopy == cover);
   // The title's ink lies in its band at the page's centre.
-  QImage diff = a.Pages[0];
+  QImage diff = a.Page(0);
   int outside = 0, inside = 0;
   for (int y = 0; y < diff.height(); y += 2)
     for (int x = 0; x < diff.width(); x += 2)
@@ -180,7 +183,7 @@ TEST_F(PagesTest, TitleIsDrawnOnPageOneOnlyAndReplacesTheLastOne) {
         (y >= tarrow::kTitleTop && y < tarrow::kTitleTop + 160 ? inside : outside)++;
   EXPECT_GT(inside, 100);
   EXPECT_EQ(outside, 0);
-  pixels::SaveArtefact(a.Pages[0], QStringLiteral("tarrow-title.png"));
+  pixels::SaveArtefact(a.Page(0), QStringLiteral("tarrow-title.png"));
 }
 
 TEST_F(PagesTest, PrintLithologyColumnPixels) {
@@ -272,10 +275,10 @@ TEST_F(PagesTest, TimeDepthAndLithologyColumnsStayInTheirBounds) {
     const int first = 3300 - (p.Header.bottom() + 1 + 5);
     pages = std::max(pages, size_t(1 + (std::max(0, p.BodyHeight - first) + 3299) / 3300));
   }
-  EXPECT_EQ(composer.Pages.size(), pages);
+  EXPECT_EQ(size_t(composer.PageCount()), pages);
   EXPECT_EQ(pages, 2u);
-  for (size_t i = 0; i < composer.Pages.size(); ++i) {
-    const QImage& page = composer.Pages[i];
+  for (size_t i = 0; i < size_t(composer.PageCount()); ++i) {
+    const QImage& page = composer.Page(int(i));
     int inColumns = 0;
     int xAfter = 0;
     for (int id : {5, 6, 8}) {
@@ -293,8 +296,8 @@ TEST_F(PagesTest, TimeDepthAndLithologyColumnsStayInTheirBounds) {
     const int top = i == 0 ? tarrow::kCoverRows : 0;
     EXPECT_EQ(Ink(page, QRect(0, top, 2400, 3300 - top)), inColumns) << "page " << i + 1;
   }
-  for (size_t i = 0; i < composer.Pages.size(); ++i)
-    pixels::SaveArtefact(composer.Pages[i],
+  for (size_t i = 0; i < size_t(composer.PageCount()); ++i)
+    pixels::SaveArtefact(composer.Page(int(i)),
                          QStringLiteral("tarrow-columns-page%1.png").arg(i + 1));
 }
 
@@ -310,10 +313,10 @@ TEST_F(PagesTest, BrokenColumnsAreLeftOutWithOneLogEntryEach) {
   composer.BuildPages(job.list, Letterish());
   EXPECT_EQ(ErrorLogBlocks(), 5) << ErrorLogText().toStdString();
   EXPECT_EQ(composer.Places.keys(), QList<int>{9});
-  EXPECT_EQ(composer.Pages.size(), 2u);
+  EXPECT_EQ(composer.PageCount(), 2);
   composer.BuildPages(job.list, Letterish());  // the same again
   EXPECT_EQ(ErrorLogBlocks(), 10);
-  EXPECT_EQ(composer.Pages.size(), 2u);
+  EXPECT_EQ(composer.PageCount(), 2);
 }
 
 TEST_F(PagesTest, MissingPicturesAndRecords) {
@@ -325,19 +328,19 @@ TEST_F(PagesTest, MissingPicturesAndRecords) {
   composer.BuildPages(job.list, Letterish());
   EXPECT_EQ(ErrorLogBlocks(), 2) << ErrorLogText().toStdString();
   EXPECT_EQ(composer.Places[8].BodyHeight, 500);
-  EXPECT_EQ(composer.Pages.size(), 1u);
+  EXPECT_EQ(composer.PageCount(), 1);
 
   tarrow::PrintJobList none;
   composer.BuildPages(none, Letterish());
-  ASSERT_EQ(composer.Pages.size(), 1u);
-  EXPECT_EQ(Ink(composer.Pages[0], composer.Pages[0].rect()), 0);
+  ASSERT_EQ(composer.PageCount(), 1);
+  EXPECT_EQ(Ink(composer.Page(0), composer.Page(0).rect()), 0);
 
   tarrow::PrintJobList rootOnly;
   rootOnly.push_back(std::move(job.list[0]));
   rootOnly[0]->Children.clear();
   composer.BuildPages(rootOnly, Letterish());
-  EXPECT_EQ(composer.Pages.size(), 1u);
-  EXPECT_GT(Ink(composer.Pages[0], QRect(30, 20, 600, 120)), 0);
+  EXPECT_EQ(composer.PageCount(), 1);
+  EXPECT_GT(Ink(composer.Page(0), QRect(30, 20, 600, 120)), 0);
 }
 
 TEST(PageMetricsTest, FactorsFollowTheOrientation) {
@@ -366,12 +369,13 @@ TEST_F(PagesTest, LithologyOfADepthJobStartsAtTheJobsFirstDepth) {
   composer.BuildPages(job.list, Letterish());
   EXPECT_EQ(ErrorLogBlocks(), 0) << ErrorLogText().toStdString();
   const auto& col = *dynamic_cast<TPrintGraphicLithologyControl*>(job.list[3]->DisplayControl);
-  EXPECT_EQ(col.BackBuffer.height(), 1200);  // 100 below the first depth at 0.5, times 6
+  EXPECT_EQ(col.Rows(), 1200);  // 100 below the first depth at 0.5, times 6
   EXPECT_EQ(col.Intervals[0].TopPixel, 0);
   EXPECT_EQ(col.Intervals[1].TopPixel, 720);
   EXPECT_EQ(composer.Places[5].BodyHeight, 1200);  // the depth track's rows alike
-  EXPECT_EQ(composer.Pages.size(), 1u);
+  EXPECT_EQ(composer.PageCount(), 1);
   const uint32_t back = platform::TColorToQRgb(0x00FFFF) & 0xFFFFFF;
-  EXPECT_NE(col.BackBuffer.pixel(5, 0) & 0xFFFFFF, back);
-  EXPECT_EQ(pixels::Count(col.BackBuffer, back), 0);
+  const QImage body = composer.ColumnRows(6, 0, 1200);
+  EXPECT_NE(body.pixel(5, 0) & 0xFFFFFF, back);
+  EXPECT_EQ(pixels::Count(body, back), 0);
 }

@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QSpinBox>
 #include <QKeyEvent>
+#include <QStyle>
 #include <QToolButton>
 
 using namespace tarrowrig;
@@ -83,7 +84,7 @@ TEST_F(WindowTest, WithoutPrintersTheWindowOpensAndPreviews) {
   EXPECT_FALSE(w->txtPageNumber->isReadOnly());
   EXPECT_TRUE(w->btnNextPage->isEnabled());
   EXPECT_FALSE(w->btnPrevious->isEnabled());
-  EXPECT_TRUE(w->Image1->Page() == w->Composer.Pages[0]);
+  EXPECT_TRUE(w->Image1->Page() == w->Composer.Page(0));
   // The preview keeps the page's proportions.
   const QRect ws = w->pnlWorkSpace->geometry();
   EXPECT_NEAR(double(ws.width()) / ws.height(), double(w->Metrics.Width) / w->Metrics.Height,
@@ -100,7 +101,7 @@ TEST_F(WindowTest, NavigationButtonsAndPageNumber) {
   w->btnNextPageClick();
   EXPECT_EQ(w->CurrentPage, 3);
   EXPECT_EQ(w->txtPageNumber->text(), "3");
-  EXPECT_TRUE(w->Image1->Page() == w->Composer.Pages[2]);
+  EXPECT_TRUE(w->Image1->Page() == w->Composer.Page(2));
   EXPECT_TRUE(w->btnPrevious->isEnabled());
   const struct {
     const char* text;
@@ -118,7 +119,7 @@ TEST_F(WindowTest, NavigationButtonsAndPageNumber) {
     EXPECT_EQ(w->CurrentPage, c.page);
     EXPECT_EQ(w->btnPrevious->isEnabled(), c.previous);
     EXPECT_EQ(w->btnNextPage->isEnabled(), c.next);
-    EXPECT_TRUE(w->Image1->Page() == w->Composer.Pages[size_t(c.page - 1)]);
+    EXPECT_TRUE(w->Image1->Page() == w->Composer.Page(int(c.page - 1)));
   }
   w->txtPageNumber->setText("5");
   PressEnter(w->txtPageNumber);
@@ -150,17 +151,17 @@ TEST_F(WindowTest, OnePageJobAndMissingJob) {
 
 TEST_F(WindowTest, TitleGoesOnPageOneOnly) {
   auto w = Open(2);
-  const QImage page2 = w->Composer.Pages[1];
+  const QImage page2 = w->Composer.Page(1);
   w->btnNextPageClick();
   w->txtReportTitle->setText("Morning report");
   PressEnter(w->txtReportTitle);
-  EXPECT_FALSE(w->Composer.Pages[0] == w->Composer.CoverCopy);
-  EXPECT_TRUE(w->Composer.Pages[1] == page2);
-  EXPECT_TRUE(w->Image1->Page() == w->Composer.Pages[0]);
+  EXPECT_FALSE(w->Composer.Page(0) == w->Composer.CoverCopy);
+  EXPECT_TRUE(w->Composer.Page(1) == page2);
+  EXPECT_TRUE(w->Image1->Page() == w->Composer.Page(0));
   EXPECT_EQ(w->CurrentPage, 2);  // the paging stays
   w->txtReportTitle->clear();
   w->btnchangeTitleClick();
-  EXPECT_TRUE(w->Composer.Pages[0] == w->Composer.CoverCopy);
+  EXPECT_TRUE(w->Composer.Page(0) == w->Composer.CoverCopy);
 }
 
 TEST_F(WindowTest, ParsePageRangeTable) {
@@ -282,7 +283,7 @@ TEST_F(WindowTest, LandscapeRebuildsThePagesAndFitsThePreview) {
   w->txtOrientation->setCurrentIndex(1);
   w->txtOrientationChange();
   ASSERT_GT(w->PageCount(), 0);
-  const QImage& page = w->Composer.Pages[0];
+  const QImage& page = w->Composer.Page(0);
   EXPECT_GT(page.width(), page.height());
   EXPECT_FALSE(w->Metrics.Portrait);
   EXPECT_GE(w->PageCount(), portraitPages);  // shorter pages
@@ -295,4 +296,19 @@ TEST_F(WindowTest, LandscapeRebuildsThePagesAndFitsThePreview) {
   EXPECT_GE(ws.left(), w->pnlPrintSetup->width());
   EXPECT_LE(ws.right(), w->width());
   pixels::SaveArtefact(w->grab().toImage(), QStringLiteral("tarrow-window-landscape.png"));
+}
+
+// The print button shows a printer, not the save icon it once borrowed.
+TEST_F(WindowTest, PrintButtonShowsAPrinter) {
+  auto w = Open(1);
+  const QSize size = w->btnPrint->iconSize();
+  const QImage icon = w->btnPrint->icon().pixmap(size).toImage();
+  ASSERT_FALSE(icon.isNull());
+  const QImage save =
+      w->style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(size).toImage();
+  EXPECT_FALSE(icon.convertToFormat(QImage::Format_ARGB32) ==
+               save.convertToFormat(QImage::Format_ARGB32));
+  EXPECT_EQ(tarrow::PrinterGlyph(size.width()).size(), size);
+  EXPECT_TRUE(icon.convertToFormat(QImage::Format_ARGB32) ==
+              tarrow::PrinterGlyph(size.width()).toImage().convertToFormat(QImage::Format_ARGB32));
 }
