@@ -1,4 +1,5 @@
-// One QApplication per test binary, on the offscreen platform.
+// One QApplication per test binary, on the offscreen platform unless
+// MORWICK_TEST_PLATFORM names another (xcb, for a run on an X display).
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -6,7 +7,8 @@
 #include <csignal>
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  const QByteArray platform = qgetenv("MORWICK_TEST_PLATFORM");
+  qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
   qputenv("QT_QPA_FONTDIR", "/usr/share/fonts/truetype/dejavu");
   std::signal(SIGPIPE, SIG_IGN);
   QApplication app(argc, argv);
