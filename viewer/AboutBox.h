@@ -10,5 +10,6 @@ public:
   explicit TAboutBox(QWidget* owner = nullptr);
 
   QLabel* lblVersion = nullptr;
+  QLabel* lblNotice = nullptr;
   QPushButton* btnOk = nullptr;
 };

@@ -68,7 +68,6 @@ TFrmSetting::TFrmSetting(TSettingContext context, QWidget* owner)
   setObjectName(QStringLiteral("FrmSetting"));
   setWindowTitle(QStringLiteral("Setting"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  setFixedSize(508, 330);
   auto* layout = new QVBoxLayout(this);
   SettingTabs = new QTabWidget;
   layout->addWidget(SettingTabs, 1);
@@ -171,6 +170,12 @@ TFrmSetting::TFrmSetting(TSettingContext context, QWidget* owner)
   SettingTabs->setTabVisible(5, static_cast<bool>(m_ctx.PlaySample));
 
   AddOkCancelRow(layout, btnOk, btnCancel);
+  // Every tab caption shows in full, never behind scroll arrows: where this
+  // machine's fonts need more than the designed size, the dialog grows.
+  SettingTabs->setUsesScrollButtons(false);
+  SettingTabs->setElideMode(Qt::ElideNone);
+  ensurePolished();
+  setFixedSize(QSize(508, 330).expandedTo(layout->totalMinimumSize()));
 
   connect(txtServer, &QLineEdit::textEdited, this, &TFrmSetting::txtServerChange);
   connect(txtUsername, &QLineEdit::textChanged, this, &TFrmSetting::txtUsernameChange);
