@@ -5,8 +5,10 @@
 #include "controls/TrackDrawing.h"
 #include "platform/NumText.h"
 
+#include <QFontMetrics>
 #include <QLocale>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <typeinfo>
@@ -192,6 +194,150 @@ TGraphicControl1::RowLayout TGraphicControl1::LayoutRow(const line_struct& line,
   return r;
 }
 
+namespace {
+
+// Places the labels of a header one after another, each only where it
+// overlaps none placed before it and stays within the header's width.
+class LabelPlacer {
+public:
+  using Label = TGraphicControl1::Label;
+  using LabelKind = TGraphicControl1::LabelKind;
+
+  LabelPlacer(const TGraphicControl1::TextWidthFn& width, int height, int headerWidth)
+      : m_width(width), m_height(height), m_headerWidth(headerWidth),
+        m_gap(std::max(1, width(QStringLiteral(" ")))) {}
+
+  // The label of text that the layout puts at (x, y).
+  Label Make(LabelKind kind, const QString& text, int x, int y) const {
+    qsizetype lead = 0;
+    while (lead < text.size() && text[lead] == QLatin1Char(' '))
+      ++lead;
+    const QString shown = text.mid(lead);
+    const int skip = lead > 0 ? m_width(text.left(lead)) : 0;
+    return {kind, shown, QRect(x + skip, y, m_width(shown), m_height)};
+  }
+
+  bool Place(TGraphicControl1::RowLayout& row, const Label& label) {
+    if (label.text.isEmpty() || !Fits(label.rect))
+      return false;
+    m_placed.append(label.rect);
+    row.labels.append(label);
+    return true;
+  }
+
+  // The title where the layout puts it, or else elided into the room
+  // between the labels left and right of the header's middle.
+  void PlaceTitle(TGraphicControl1::RowLayout& row, const QString& title, int x, int y) {
+    if (Place(row, Make(LabelKind::Title, title, x, y)))
+      return;
+    const int middle = m_headerWidth / 2;
+    int left = 0, right = m_headerWidth;
+    for (const QRect& p : m_placed) {
+      if (p.bottom() < y || p.top() >= y + m_height)
+        continue;
+      if (p.right() < middle)
+        left = std::max(left, p.right() + 1 + m_gap);
+      else if (p.left() > middle)
+        right = std::min(right, p.left() - m_gap);
+      else
+        return;  // the middle is taken
+    }
+    const QString shown = Elided(title.trimmed(), right - left);
+    if (shown.isEmpty())
+      return;
+    const int w = m_width(shown);
+    const int at = std::clamp((m_headerWidth - w + 10) / 2, left, right - w);
+    Place(row, Make(LabelKind::Title, shown, at, y));
+  }
+
+private:
+  bool Fits(const QRect& r) const {
+    if (r.width() <= 0 || r.left() < 0 || r.right() >= m_headerWidth)
+      return false;
+    const QRect spaced = r.adjusted(-m_gap, 0, m_gap, 0);
+    for (const QRect& p : m_placed)
+      if (spaced.intersects(p))
+        return false;
+    return true;
+  }
+
+  // The longest start of text that fits room with an ellipsis after it;
+  // empty when not even one character does.
+  QString Elided(const QString& text, int room) const {
+    if (room <= 0)
+      return {};
+    if (m_width(text) <= room)
+      return text;
+    const QString ellipsis(QChar(0x2026));
+    qsizetype lo = 0, hi = text.size() - 1;  // lo characters fit
+    while (lo < hi) {
+      const qsizetype mid = (lo + hi + 1) / 2;
+      if (m_width(text.left(mid).trimmed() + ellipsis) <= room)
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    const QString start = text.left(lo).trimmed();
+    return start.isEmpty() ? QString() : start + ellipsis;
+  }
+
+  const TGraphicControl1::TextWidthFn& m_width;
+  const int m_height;
+  const int m_headerWidth;
+  const int m_gap;
+  QList<QRect> m_placed;
+};
+
+} // namespace
+
+QList<TGraphicControl1::RowLayout>
+TGraphicControl1::LayoutLines(const QList<line_struct*>& lines, int width, bool logarithmic,
+                              int fontSize, int curveSpace, Drawing drawing,
+                              const TextWidthFn& textWidth, int textHeight) {
+  QList<RowLayout> rows;
+  LabelPlacer placer(textWidth, textHeight, width);
+  const bool print = drawing != Drawing::Screen;
+  int n = 0;
+  for (const line_struct* l : lines) {
+    if (l->HideCurve)
+      continue;
+    RowLayout r = LayoutRow(*l, ++n, width, logarithmic, fontSize, curveSpace, textWidth);
+    // The print drawing puts scale texts on their line (unless reversed) and
+    // the title under it.
+    const int onLine = r.rowY - textHeight;
+    const int endsY = print && !l->IsReversed ? onLine : r.textY;
+    if (r.showEnds) {
+      placer.Place(r, placer.Make(LabelKind::LeftEnd, r.leftText, r.leftX, endsY));
+      placer.Place(r, placer.Make(LabelKind::RightEnd, r.rightText, r.rightX, endsY));
+    }
+    if (!print)
+      placer.PlaceTitle(r, l->HeaderText, r.titleX, r.textY);
+    else if (drawing == Drawing::PrintWithTitles)
+      placer.PlaceTitle(r, l->HeaderText, r.titleX,
+                        r.rowY + textHeight - PointsToPixels96(fontSize));
+    if (r.showQuarters) {
+      const int y = print ? onLine : r.textY;
+      placer.Place(r, placer.Make(LabelKind::LeftQuarter, r.leftQuarter, r.x1, y));
+      placer.Place(r, placer.Make(LabelKind::RightQuarter, r.rightQuarter, r.x3, y));
+    }
+    rows.append(std::move(r));
+  }
+  return rows;
+}
+
+QList<TGraphicControl1::RowLayout> TGraphicControl1::Layout(bool print) const {
+  TFont font;
+  font.Name = HeaderFontName;
+  font.Size = HeaderFontSize;
+  font.Bold = HeaderFontBold;
+  const QFontMetrics metrics(font.ToQFont());
+  const Drawing drawing =
+      !print ? Drawing::Screen : PrintCurveTitles ? Drawing::PrintWithTitles : Drawing::Print;
+  return LayoutLines(Lines, width(), Logarithmic, HeaderFontSize, CurveSpace, drawing,
+                     [&](const QString& t) { return metrics.horizontalAdvance(t); },
+                     metrics.height());
+}
+
 void TGraphicControl1::SizeBackBuffer() {
   m_bufferCanvas.Release();
   ResizeKeeping(BackBuffer, width(), height(), HeaderBrushColor);
@@ -227,18 +373,22 @@ void TGraphicControl1::DrawHeader(bool print) {
       c->Font.Size = HeaderFontSize;
       c->Font.Bold = HeaderFontBold;
     }
-    TCanvas& measure = m_surfaceCanvas;
-    const TextWidthFn widthOf = [&](const QString& t) { return measure.TextWidth(t); };
     const int W = width();
-    int hidden = 0;
-    for (int i = 1; i <= Lines.size(); ++i) {
-      const line_struct& l = *Lines[i - 1];
-      if (l.HideCurve) {
-        ++hidden;
+    const QList<RowLayout> rows = Layout(print);
+    qsizetype row = 0;
+    for (const line_struct* line : Lines) {
+      if (line->HideCurve)
         continue;
-      }
-      const RowLayout r = LayoutRow(l, i - hidden, W, Logarithmic, HeaderFontSize, CurveSpace,
-                                    widthOf);
+      const line_struct& l = *line;
+      const RowLayout& r = rows[row++];
+      const auto drawLabels = [&](TCanvas* c, bool quarters) {
+        for (const Label& label : r.labels) {
+          const bool quarter =
+              label.kind == LabelKind::LeftQuarter || label.kind == LabelKind::RightQuarter;
+          if (quarter == quarters)
+            c->TextOut(label.rect.x(), label.rect.y(), label.text);
+        }
+      };
       for (TCanvas* c : canvases) {
         c->Pen.Color = l.Color;
         c->Font.Color = l.Color;
@@ -252,29 +402,15 @@ void TGraphicControl1::DrawHeader(bool print) {
         }
         c->Brush.Color = HeaderBrushColor;
         c->Brush.Style = print ? bsClear : bsSolid;
-        if (!print)
-          c->TextOut(r.titleX, r.textY, l.HeaderText);
-        else if (PrintCurveTitles)
-          c->TextOut(r.titleX,
-                     r.rowY + measure.TextHeight(l.HeaderText) - PointsToPixels96(HeaderFontSize),
-                     l.HeaderText);
-        if (!r.showEnds)
-          continue;
-        const bool endsOnRow = print && !l.IsReversed;
-        c->TextOut(r.leftX, endsOnRow ? r.rowY - measure.TextHeight(r.leftText) : r.textY,
-                   r.leftText);
-        c->TextOut(r.rightX, endsOnRow ? r.rowY - measure.TextHeight(r.rightText) : r.textY,
-                   r.rightText);
+        // Title and scale ends, the ticks, then the quarter values.
+        drawLabels(c, false);
         if (!r.showQuarters)
           continue;
         c->MoveTo(r.tick1, r.rowY + 5);
         c->LineTo(r.tick1, r.rowY - 5);
         c->MoveTo(r.tick3, r.rowY + 5);
         c->LineTo(r.tick3, r.rowY - 5);
-        c->TextOut(r.x1, print ? r.rowY - measure.TextHeight(r.leftQuarter) : r.textY,
-                   r.leftQuarter);
-        c->TextOut(r.x3, print ? r.rowY - measure.TextHeight(r.rightQuarter) : r.textY,
-                   r.rightQuarter);
+        drawLabels(c, true);
       }
     }
   } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -31,6 +32,17 @@ public:
     int Curve_Style = 0;
   };
 
+  // One text of a header row as drawn: without the blanks that pad a value
+  // on the left (they would paint over a neighbour), and the rectangle its
+  // letters take.
+  enum class LabelKind { Title, LeftEnd, RightEnd, LeftQuarter, RightQuarter };
+  struct Label {
+    LabelKind kind = LabelKind::Title;
+    QString text;
+    QRect rect;
+  };
+  enum class Drawing { Screen, Print, PrintWithTitles };
+
   // Where the parts of one header row go; computed without drawing so that
   // the layout can be checked on its own.
   struct RowLayout {
@@ -47,11 +59,23 @@ public:
     int x1 = 0, x3 = 0;            // left edges of the quarter positions
     int tick1 = 0, tick3 = 0;
     QString leftQuarter, rightQuarter;  // what is drawn at x1 and at x3
+    QList<Label> labels;           // what is drawn of the texts (LayoutLines)
   };
   using TextWidthFn = std::function<int(const QString&)>;
   // Layout of one visible line at row number n (1 for the first visible).
   static RowLayout LayoutRow(const line_struct& line, int n, int width, bool logarithmic,
                              int fontSize, int curveSpace, const TextWidthFn& textWidth);
+  // The rows of the visible lines with their labels placed so that none
+  // overlaps another, of its own row or of a row above: the scale ends come
+  // first, then the title, then the quarter values; a label that would
+  // overlap one placed before it or leave the header's width is left out,
+  // except the title, which is elided into the room left around its middle.
+  static QList<RowLayout> LayoutLines(const QList<line_struct*>& lines, int width,
+                                      bool logarithmic, int fontSize, int curveSpace,
+                                      Drawing drawing, const TextWidthFn& textWidth,
+                                      int textHeight);
+  // The same with this header's lines, size and font.
+  QList<RowLayout> Layout(bool print) const;
   // "%8.0f" for whole numbers, "%8.2f" otherwise, with the user's decimal
   // separator.
   static QString ValueText(float v);

@@ -3,6 +3,7 @@
 #include "support/Pixels.h"
 #include "support/TestEnv.h"
 
+#include <QFontMetrics>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -248,5 +249,111 @@ TEST_F(HeaderTest, PrintPutsScaleTextsOnTheRowUnlessReversed) {
       EXPECT_EQ(nearLine, 0);
     else
       EXPECT_GT(nearLine, 0);
+  }
+}
+
+namespace {
+
+struct HeaderCurve {
+  const char* title;
+  const char* unit;
+  float min, max;
+  bool reversed;
+  TColor color;
+};
+
+// A sample screen's track header: its font stays at every screen scale,
+// while its width and row spacing shrink.
+constexpr HeaderCurve kCurves[] = {{"Pump Pressure", "kPa", 0, 35000, false, clRed},
+                                   {"Hook Load", "kN", 0, 2500, true, clBlue},
+                                   {"Rate of Penetration", "m/h", 0.5f, 120.25f, false, clGreen},
+                                   {"Gas", "%", 0, 100, false, clPurple}};
+
+void FillHeader(TGraphicControl1& h, int width, int curveSpace, bool logarithmic) {
+  h.resize(width, curveSpace * 4 + 10);
+  h.CurveSpace = curveSpace;
+  h.SetLogarithmic(logarithmic);
+  h.SetHeaderBrushColor(clWhite, "Arial", 9, true, false);
+  int id = 0;
+  for (const HeaderCurve& c : kCurves)
+    h.AddLine(++id, c.title, c.color, c.min, c.max, 1, false, c.unit, false, c.reversed, false,
+              false, 0);
+}
+
+bool HasLabel(const TGraphicControl1::RowLayout& r, TGraphicControl1::LabelKind kind) {
+  for (const auto& l : r.labels)
+    if (l.kind == kind)
+      return true;
+  return false;
+}
+
+} // namespace
+
+TEST_F(HeaderTest, LabelsNeverOverlapAtSmallerScreenScales) {
+  using Kind = TGraphicControl1::LabelKind;
+  for (bool logarithmic : {false, true}) {
+    for (double scale : {1.0, 0.75, 0.6}) {
+      const QString name = QStringLiteral("header_%1_scale_%2")
+                               .arg(logarithmic ? "log" : "linear")
+                               .arg(qRound(scale * 100));
+      SCOPED_TRACE(name.toStdString());
+      TGraphicControl1 h;
+      const int W = static_cast<int>(250 * scale);
+      FillHeader(h, W, static_cast<int>(30 * scale), logarithmic);
+      h.Paint();
+      pixels::SaveArtefact(h.Surface, name);
+      const QList<TGraphicControl1::RowLayout> rows = h.Layout(false);
+      ASSERT_EQ(rows.size(), 4);
+      QList<QRect> placed;
+      for (int i = 0; i < rows.size(); ++i) {
+        const auto& r = rows[i];
+        // The scale ends and a title, elided where it must be, on every row.
+        EXPECT_TRUE(HasLabel(r, Kind::LeftEnd)) << i;
+        EXPECT_TRUE(HasLabel(r, Kind::RightEnd)) << i;
+        EXPECT_TRUE(HasLabel(r, Kind::Title)) << i;
+        QRect ink;
+        for (const auto& l : r.labels) {
+          EXPECT_GE(l.rect.left(), 0) << i << " " << l.text.toStdString();
+          EXPECT_LT(l.rect.right(), W) << i << " " << l.text.toStdString();
+          for (const QRect& other : placed)
+            EXPECT_FALSE(l.rect.intersects(other)) << i << " " << l.text.toStdString();
+          placed.append(l.rect);
+          ink = ink.united(l.rect);
+        }
+        // What is drawn of the row's texts lies inside its label rectangles:
+        // its colour above the ticks is nowhere else.
+        const uint32_t rgb = Rgb(kCurves[i].color);
+        const QRect band(0, r.textY, W, r.rowY - 5 - r.textY);
+        int inside = 0;
+        for (const auto& l : r.labels)
+          inside += pixels::Count(h.Surface, rgb, l.rect.intersected(band));
+        EXPECT_GT(inside, 0) << i;
+        EXPECT_EQ(pixels::Count(h.Surface, rgb, band), inside) << i;
+      }
+    }
+  }
+}
+
+TEST_F(HeaderTest, LabelsThatFitStayWhereTheRowPutsThem) {
+  TGraphicControl1 h;
+  FillHeader(h, 700, 30, false);
+  const QFontMetrics fm(platform::TFont{"Arial", 9, clBlack, true}.ToQFont());
+  const auto width = [&](const QString& t) { return fm.horizontalAdvance(t); };
+  const QList<TGraphicControl1::RowLayout> rows = h.Layout(false);
+  ASSERT_EQ(rows.size(), 4);
+  for (int i = 0; i < rows.size(); ++i) {
+    const auto& r = rows[i];
+    ASSERT_EQ(r.labels.size(), 5) << i;
+    // Drawn from the first letter: the padding blanks take no room.
+    auto at = [&](const QString& padded, int x) {
+      const QString text = padded.trimmed();
+      return QRect(x + width(padded.left(padded.indexOf(text))), r.textY, width(text), fm.height());
+    };
+    EXPECT_EQ(r.labels[0].rect, at(r.leftText, r.leftX)) << i;
+    EXPECT_EQ(r.labels[1].rect, at(r.rightText, r.rightX)) << i;
+    EXPECT_EQ(r.labels[2].text, h.Lines[i]->HeaderText) << i;
+    EXPECT_EQ(r.labels[2].rect.topLeft(), QPoint(r.titleX, r.textY)) << i;
+    EXPECT_EQ(r.labels[3].rect, at(r.leftQuarter, r.x1)) << i;
+    EXPECT_EQ(r.labels[4].rect, at(r.rightQuarter, r.x3)) << i;
   }
 }
