@@ -3,7 +3,9 @@
 #include "viewer/SoundBackend.h"
 
 #include <QAudioOutput>
+#include <QAudioDevice>
 #include <QFile>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QUrl>
 
@@ -47,6 +49,7 @@ public:
   bool IsPlaying() const override {
     return m_player && m_player->playbackState() == QMediaPlayer::PlayingState;
   }
+  bool HasAudioOutput() const override { return !QMediaDevices::audioOutputs().isEmpty(); }
 
 private:
   // The output outlives the player that plays into it.
@@ -59,6 +62,13 @@ std::function<std::unique_ptr<AlarmPlayer>()>& Factory() {
   return f;
 }
 } // namespace
+
+bool AlarmPlayer::PlayAudible() {
+  if (!HasAudioOutput())
+    return false;
+  Play();
+  return true;
+}
 
 std::unique_ptr<AlarmPlayer> CreateAlarmPlayer() {
   if (Factory())

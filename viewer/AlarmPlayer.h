@@ -12,6 +12,12 @@ public:
   virtual void Play() = 0;
   virtual void Stop() = 0;
   virtual bool IsPlaying() const = 0;
+  // Whether a play is heard anywhere: Qt lists an audio output.
+  virtual bool HasAudioOutput() const { return true; }
+  // Plays when there is an audio output. Without one the alarm stays
+  // silent and the backend is not asked to play (GStreamer would complain
+  // on the terminal at every play). True when it played.
+  bool PlayAudible();
   // Called when a playback ends.
   std::function<void()> OnFinished;
 };

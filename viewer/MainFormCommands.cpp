@@ -323,7 +323,7 @@ void TMainForm::btnSettingClick() {
         if (!sample)
           sample = CreateAlarmPlayer();
         if (sample && sample->Open(path))
-          sample->Play();
+          sample->PlayAudible();
       };
 
     bool accepted = false;
@@ -343,7 +343,7 @@ void TMainForm::btnSettingClick() {
       m_AlarmSound->Stop();
       m_AlarmPlayerFile = m_AlarmSoundFile;
       if (m_AlarmSound->Open(m_AlarmSoundFile))
-        m_AlarmSound->Play();
+        m_AlarmSound->PlayAudible();
     }
   } catch (const std::exception& e) {
     LogFailure("btnSettingClick", e);
@@ -370,8 +370,8 @@ void TMainForm::Alarm_Sound_mediaNotify() {
       if (!m_AlarmSound->Open(m_AlarmSoundFile))
         return;
     }
-    m_AlarmPlayEnded = false;
-    m_AlarmSound->Play();
+    if (m_AlarmSound->PlayAudible())
+      m_AlarmPlayEnded = false;
   } catch (const std::exception& e) {
     LogFailure("Alarm_Sound_mediaNotify", e);
   }

@@ -118,7 +118,7 @@ public:
   bool AlarmPlaying() const override { return m->AlarmSound() && m->AlarmSound()->IsPlaying(); }
   void PlayAlarm() override {
     if (AlarmPlayer* p = m->AlarmSound())
-      p->Play();
+      p->PlayAudible();
   }
   QLabel* TopPanelLabel(const QString& name) const override {
     if (name == QLatin1String("txtOperation"))

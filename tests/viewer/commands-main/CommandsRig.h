@@ -21,14 +21,16 @@
 #include <QTimer>
 
 // Records what the main window asks of its sound; a play ends when the
-// test says so.
+// test says so. Whether the machine has an audio output is the test's too.
 class RecordingPlayer : public AlarmPlayer {
 public:
   struct Log {
     QStringList calls;  // "open <file>", "play", "stop"
     bool playing = false;
   };
-  explicit RecordingPlayer(std::shared_ptr<Log> log) : m_log(std::move(log)) {}
+  RecordingPlayer(std::shared_ptr<Log> log, std::shared_ptr<const bool> outputs)
+      : m_log(std::move(log)), m_outputs(std::move(outputs)) {}
+  bool HasAudioOutput() const override { return *m_outputs; }
   bool Open(const QString& file) override {
     m_log->calls << "open " + QFileInfo(file).fileName();
     return QFile::exists(file);
@@ -51,6 +53,7 @@ public:
 
 private:
   std::shared_ptr<Log> m_log;
+  std::shared_ptr<const bool> m_outputs;
 };
 
 inline bool WaitUntil(const std::function<bool()>& done, int ms = 10000) {
@@ -72,7 +75,8 @@ protected:
     InstallProgramData();
     apptermination::ResetForTests();
     SetAlarmPlayerFactory([this] {
-      auto p = std::make_unique<RecordingPlayer>(players.emplace_back(std::make_shared<RecordingPlayer::Log>()));
+      auto p = std::make_unique<RecordingPlayer>(
+          players.emplace_back(std::make_shared<RecordingPlayer::Log>()), audioOutputs);
       if (!mainPlayer)
         mainPlayer = p.get();
       return p;
@@ -151,6 +155,7 @@ protected:
   }
 
   platform::ScriptedPrompter prompter;
+  std::shared_ptr<bool> audioOutputs = std::make_shared<bool>(true);
   std::vector<std::shared_ptr<RecordingPlayer::Log>> players;
   RecordingPlayer* mainPlayer = nullptr;
   std::unique_ptr<TMainForm> main;

@@ -9,6 +9,7 @@
 #include "viewer/FrmSendMessage.h"
 #include "viewer/FrmSetting.h"
 #include "viewer/document/SessionFiles.h"
+#include "viewer/screen/ScreenHost.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -422,6 +423,44 @@ TEST_F(CommandsTest, ASoundSavedAtTheLastRunIsNotRestartedByOkDuringAnAlarm) {
   EXPECT_EQ(main->AlarmSoundFile(), sounds + "/bell.mp3");
   EXPECT_TRUE(log.calls.isEmpty()) << log.calls.join('|').toStdString();
   EXPECT_TRUE(log.playing);
+}
+
+TEST_F(CommandsTest, WithoutAnAudioOutputTheAlarmIsSilentAndNothingIsAskedToPlay) {
+  *audioOutputs = false;
+  RecordingPlayer::Log& log = *players.front();
+  const QString sounds = ProgramFolder() + "/Warnnig Alarms";
+  ASSERT_TRUE(QFile::copy(sounds + "/danger_warning.mp3", sounds + "/bell.mp3"));
+  ChooseWell("W-001", "WB-001-1");
+  TMDIForm* w = Open(Sample("DrillingOverview.xml"));
+  log.calls.clear();
+  w->AlarmActive = true;
+
+  // The sound stays available (the Mute button too): it is only silent.
+  EXPECT_FALSE(main->AlarmSoundUnavailable());
+  EXPECT_FALSE(main->btnMuteAlarm()->isHidden());
+  // Each refresh of an alarm asks for the sound; so does the end of a play.
+  for (int i = 0; i < 3; ++i)
+    screen::Host().PlayAlarm();
+  mainPlayer->End();
+  QCoreApplication::processEvents();
+  // Another sound chosen in the settings: neither the sample nor the switch
+  // plays.
+  WhenShown<TFrmSetting>([](TFrmSetting* d) {
+    d->SettingTabs->setCurrentIndex(5);
+    const int bell = static_cast<int>(d->AlarmSoundNames().indexOf("bell.mp3"));
+    ASSERT_GE(bell, 0);
+    d->AlarmSoundGroup->button(bell)->click();
+    d->btnOk->click();
+  });
+  main->btnSetting()->click();
+  EXPECT_EQ(main->AlarmSoundFile(), sounds + "/bell.mp3");
+  for (const auto& p : players)
+    EXPECT_FALSE(p->calls.contains("play")) << p->calls.join(", ").toStdString();
+
+  // Once an output is there, the next refresh of the alarm plays.
+  *audioOutputs = true;
+  screen::Host().PlayAlarm();
+  EXPECT_EQ(log.calls.count("play"), 1);
 }
 
 TEST_F(CommandsTest, HelpSaysItIsNotInstalledAndAboutShowsTheBox) {

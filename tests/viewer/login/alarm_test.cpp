@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -45,6 +47,20 @@ TEST(AlarmSound, TheRealPlayerPlaysTheInstalledSoundToItsEnd) {
   EXPECT_TRUE(player->IsPlaying());
   player->Stop();
   EXPECT_FALSE(player->IsPlaying());
+}
+
+// Without an audio output (as on a test machine without sound) the alarm
+// is silent: the player does not start the backend.
+TEST(AlarmSound, TheRealPlayerPlaysAudiblyOnlyWithAnAudioOutput) {
+  MORWICK_SKIP_REAL_SOUND_UNDER_TSAN();
+  SetAlarmPlayerFactory(nullptr);
+  std::unique_ptr<AlarmPlayer> player = CreateAlarmPlayer();
+  ASSERT_TRUE(player->Open(InstalledSound()));
+  const bool outputs = !QMediaDevices::audioOutputs().isEmpty();
+  EXPECT_EQ(player->HasAudioOutput(), outputs);
+  EXPECT_EQ(player->PlayAudible(), outputs);
+  EXPECT_EQ(player->IsPlaying(), outputs);
+  player->Stop();
 }
 
 TEST(AlarmSound, NotASoundFileIsRefusedBeforeAnyPlayerIsMade) {
