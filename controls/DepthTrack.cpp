@@ -40,6 +40,8 @@ double DecimalOf(float v) {
 } // namespace
 
 TGraphicControl3::TGraphicControl3(QWidget* parent) : TModelTrack(parent) {
+  // The read-out follows the mouse over the track, not only a drag.
+  setMouseTracking(true);
   m_DepthLabel = new QLabel(this);
   m_DepthLabel->setProperty("Tag", 5);
   m_DepthLabel->hide();

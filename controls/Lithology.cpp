@@ -25,6 +25,8 @@ QImage LoadPattern(const QString& path) {
 } // namespace
 
 TLithologyControl::TLithologyControl(QWidget* owner) : TTrackControl(owner) {
+  // The hover label follows the mouse over the column, not only a drag.
+  setMouseTracking(true);
   HoverLabel = new QLabel(this);
   HoverLabel->setVisible(false);
 }

@@ -626,6 +626,12 @@ void TMDIForm::SetScreenStartIndex(const QString& wellID, const QString& wellbor
 // ---- mouse -----------------------------------------------------------------
 
 void TMDIForm::GraphMouseMove(QWidget* sender, int x, int y) {
+  // A drag keeps the mouse with the control after it left it: that is a
+  // leave too, not a place to read values at.
+  if (!sender || !sender->rect().contains(x, y)) {
+    GraphMouseLeave(sender);
+    return;
+  }
   QScrollArea* s = ScrollAreaOf(sender);
   const int scroll = s ? s->verticalScrollBar()->value() : 0;
   if (auto* t = qobject_cast<TGraphicControl2*>(sender))

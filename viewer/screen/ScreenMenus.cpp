@@ -204,6 +204,9 @@ void TMDIForm::GraphMouseDown(QWidget* sender, Qt::MouseButton button, QPoint gl
                g.LogHistory);
       break;
     }
+  // The menu takes the mouse, and the track hears no leave when it closes
+  // with the mouse elsewhere: the read-out goes now.
+  GraphMouseLeave(sender);
   PopupMenu1->popup(globalPos);
 }
 
