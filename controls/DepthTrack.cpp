@@ -597,9 +597,12 @@ void TGraphicControl3::ShowValues(int x, int y, int scrollPos) {
       c->ValueLabel->hide();
   m_ValuesLeft = x > width() - 110 ? x + this->x() - 100 : x + this->x();
   m_NextLabelTop = y - scrollPos + 3;
+  // Our scroll areas move the tracks' parent, not the tracks: the shapes
+  // are placed by mapping the mouse into their parents, as on a time track.
   if (m_ReadoutLine) {
+    const QPoint at = mapTo(parentWidget(), QPoint(0, y + 3));
     m_ReadoutLine->SetPen(m_BaseFont.Color, 1);
-    m_ReadoutLine->setGeometry(this->x(), m_NextLabelTop, width(), 1);
+    m_ReadoutLine->setGeometry(at.x(), at.y(), width(), 1);
     m_ReadoutLine->show();
     m_ReadoutLine->raise();
   }
@@ -618,7 +621,9 @@ void TGraphicControl3::ShowValues(int x, int y, int scrollPos) {
   m_DepthLabel->show();
   m_ValuesWidth = QFontMetrics(m_DepthLabel->font()).horizontalAdvance(caption);
   if (m_ValuesPanel) {
-    m_ValuesPanel->move(m_ValuesLeft, m_NextLabelTop);
+    const QPoint global = mapToGlobal(QPoint(m_ValuesLeft - this->x(), y + 9));
+    QWidget* host = m_ValuesPanel->parentWidget();
+    m_ValuesPanel->move(host ? host->mapFromGlobal(global) : global);
     m_ValuesPanel->show();
     m_ValuesPanel->raise();
   }

@@ -255,7 +255,7 @@ void TLithologyControl::paintEvent(QPaintEvent*) {
     p.drawImage(rect(), BackBuffer);
 }
 
-void TLithologyControl::ShowValues(int x, int y, int scrollPos) {
+void TLithologyControl::ShowValues(int x, int y, int /*scrollPos*/) {
   if (Intervals.isEmpty() || !HoverLabel)
     return;
   for (const Interval_Struct* iv : Intervals) {
@@ -287,7 +287,9 @@ void TLithologyControl::ShowValues(int x, int y, int scrollPos) {
   HoverLabel->setAutoFillBackground(true);
   HoverLabel->setText(HoverText);
   HoverLabel->adjustSize();
-  HoverLabel->move(left, y - scrollPos + 3);
+  // Our scroll areas move the column's parent, not the column: the label
+  // stands 3 pixels below the mouse in the parent, whatever the scroll.
+  HoverLabel->move(left, host ? mapTo(host, QPoint(0, y + 3)).y() : y + 3);
   HoverLabel->setVisible(true);
   HoverLabel->raise();
 }

@@ -1,4 +1,5 @@
 #include "controls/DepthTrack.h"
+#include "controls/TrackDrawing.h"
 #include "controls/ValuesPanel.h"
 #include "platform/Canvas.h"
 #include "platform/Color.h"
@@ -209,8 +210,11 @@ TEST_F(DepthTest, ReadoutShowsDepthAndValues) {
   EXPECT_EQ(track->FindCurve(1)->ValueLabel->text(), "  Curve 1 : 42.5 [m/h]  ");
   EXPECT_FALSE(track->FindCurve(2)->ValueLabel->isVisibleTo(&host));
   EXPECT_EQ(panel->pos(), QPoint(track->x() + 20, 100 + 3 + 6));
-  track->ShowValues(195, 100, 40);  // near the right edge: flips left
-  EXPECT_EQ(panel->pos(), QPoint(track->x() + 95, 100 - 40 + 9));
+  // Near the right edge it flips left. The panel stands at the mouse in its
+  // parent, whatever the scroll position: a scroll moves the parent.
+  track->ShowValues(195, 100, 40);
+  EXPECT_EQ(panel->pos(), QPoint(track->x() + 95, 100 + 9));
+  EXPECT_EQ(track->ReadoutLine()->geometry().topLeft(), QPoint(track->x(), 100 + 3));
   track->ShowValues(20, 300, 0);  // below the last point
   EXPECT_FALSE(track->FindCurve(1)->ValueLabel->isVisibleTo(&host));
   track->HideValues();

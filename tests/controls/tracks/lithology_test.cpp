@@ -228,7 +228,9 @@ TEST_F(LithologyTest, HoverTextAndPlacement) {
   EXPECT_EQ(col.HoverText, "Depth Range: 1000- 1050\n60%  Sandstone\n40%  Shale");
   EXPECT_TRUE(col.HoverLabel->isVisibleTo(&host));
   EXPECT_EQ(col.HoverLabel->parentWidget(), &host);
-  EXPECT_EQ(col.HoverLabel->pos(), QPoint(30, 233));
+  // At the mouse in the parent, whatever the scroll position: a scroll
+  // moves the parent.
+  EXPECT_EQ(col.HoverLabel->pos(), QPoint(30, 263));
   col.ShowValues(150, 700, 0);  // below every interval, near the right edge
   EXPECT_EQ(col.HoverText, "Depth Range: 1000- 1050\n60%  Sandstone\n40%  Shale");
   EXPECT_EQ(col.HoverLabel->pos(), QPoint(70, 703));

@@ -6,11 +6,14 @@
 #include "controls/DepthTrack.h"
 #include "controls/Lithology.h"
 #include "controls/TimeTrack.h"
+#include "controls/TrackDrawing.h"
 #include "controls/ValuesPanel.h"
 
 #include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWindow>
 
 namespace {
@@ -120,4 +123,42 @@ TEST_F(ReadoutTest, LithologyHoverLabelFollowsTheMouseToo) {
   EXPECT_TRUE(column->HoverText.contains(QStringLiteral("Sandstone")));
   MoveTo(w, Background());
   EXPECT_FALSE(column->HoverLabel->isVisible());
+}
+
+TEST_F(ReadoutTest, StandsAtTheMouseInAScrolledGraph) {
+  TMDIForm* w = Shown();
+  auto* scroll = w->findChild<QScrollArea*>("graph_scroll20");
+  ASSERT_TRUE(scroll);
+  for (const Track& t : kTracks) {
+    SCOPED_TRACE(t.control);
+    auto* track = w->findChild<TLogTrack*>(t.control);
+    auto* panel = w->findChild<TValuesPanel*>(t.panel);
+    ASSERT_TRUE(track && panel);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 50);
+    bar->setValue(50);
+    QCoreApplication::processEvents();
+    const QPoint mouse(40, 120);  // in the track, below the scrolled-off rows
+    MoveTo(w, track->mapTo(w, mouse));
+    ASSERT_TRUE(panel->isVisible());
+    // The line 3 pixels and the panel 9 pixels below the mouse.
+    const QPoint line = track->mapTo(track->ReadoutLine()->parentWidget(), mouse + QPoint(0, 3));
+    EXPECT_EQ(track->ReadoutLine()->geometry().topLeft(), QPoint(track->x(), line.y()));
+    EXPECT_EQ(panel->pos(), track->mapTo(panel->parentWidget(), mouse + QPoint(0, 9)));
+    MoveTo(w, Background());
+    bar->setValue(0);
+  }
+  // The lithology column's hover label: 3 pixels below the mouse.
+  auto* column = w->findChild<TLithologyControl*>("Lithology20_23");
+  ASSERT_TRUE(column);
+  const int id = column->AddInterval(column->TopDepth, column->TopDepth + 400);
+  column->AddLithology(id, 100, QStringLiteral("Sandstone.bmp"), QStringLiteral("Sandstone"));
+  scroll->verticalScrollBar()->setValue(50);
+  QCoreApplication::processEvents();
+  const QPoint mouse(20, 120);
+  MoveTo(w, column->mapTo(w, mouse));
+  ASSERT_TRUE(column->HoverLabel && column->HoverLabel->isVisible());
+  const int flip = mouse.x() <= column->width() - 110 ? 0 : -100;  // near the right edge
+  EXPECT_EQ(column->HoverLabel->pos(),
+            column->mapTo(column->HoverLabel->parentWidget(), mouse + QPoint(flip, 3)));
 }
