@@ -20,24 +20,14 @@ public:
       qInfo("alarm sound unavailable: %s", qPrintable(why));
       return false;
     }
-    if (!m_player) {
-      m_output = std::make_unique<QAudioOutput>();
-      m_player = std::make_unique<QMediaPlayer>();
-      m_player->setAudioOutput(m_output.get());
-      QObject::connect(m_player.get(), &QMediaPlayer::mediaStatusChanged,
-                       [this](QMediaPlayer::MediaStatus s) {
-                         if (s == QMediaPlayer::EndOfMedia) {
-                           m_player->setPosition(0);  // rewind for the next alarm
-                           if (OnFinished)
-                             OnFinished();
-                         }
-                       });
-    }
-    m_player->setSource(QUrl::fromLocalFile(file));
-    return m_player->error() == QMediaPlayer::NoError;
+    m_file = file;
+    m_loaded = false;
+    // Without an audio output the file is loaded only when asked to play:
+    // GStreamer complains on the terminal as it prepares a file for no device.
+    return !HasAudioOutput() || Load();
   }
   void Play() override {
-    if (m_player)
+    if (m_loaded || Load())
       m_player->play();
   }
   void Stop() override {
@@ -52,6 +42,29 @@ public:
   bool HasAudioOutput() const override { return !QMediaDevices::audioOutputs().isEmpty(); }
 
 private:
+  bool Load() {
+    if (m_file.isEmpty())
+      return false;
+    if (!m_player) {
+      m_output = std::make_unique<QAudioOutput>();
+      m_player = std::make_unique<QMediaPlayer>();
+      m_player->setAudioOutput(m_output.get());
+      QObject::connect(m_player.get(), &QMediaPlayer::mediaStatusChanged,
+                       [this](QMediaPlayer::MediaStatus s) {
+                         if (s == QMediaPlayer::EndOfMedia) {
+                           m_player->setPosition(0);  // rewind for the next alarm
+                           if (OnFinished)
+                             OnFinished();
+                         }
+                       });
+    }
+    m_player->setSource(QUrl::fromLocalFile(m_file));
+    m_loaded = m_player->error() == QMediaPlayer::NoError;
+    return m_loaded;
+  }
+
+  QString m_file;       // the sound Open accepted
+  bool m_loaded = false;  // the player holds it
   // The output outlives the player that plays into it.
   std::unique_ptr<QAudioOutput> m_output;
   std::unique_ptr<QMediaPlayer> m_player;
