@@ -14,6 +14,7 @@
 // start less the zone offset); the server's texts are UTC. Rows carry
 // wall-clock seconds (UTC plus the zone offset), as the tracks do.
 #include "viewer/threads/LithologyParser.h"
+#include "viewer/threads/LogDataRows.h"
 #include "viewer/threads/ReplyCache.h"
 #include "viewer/threads/ServerClient.h"
 #include "viewer/threads/Session.h"
@@ -128,7 +129,9 @@ public:
   void SendLogCurveInfoRequest(bool kind, int windowsLeft, THistoryWindow& out);
   // Parses a reply; throws EXmlReplyError when it is no XML.
   void ParseReply(char* text, size_t size, bool kind, THistoryWindow& out);
-  void ParseLogCurveInfo(const pugi::xml_node& root, THistoryWindow& out);
+  // rows: the reply's logData rows taken from its text, if any.
+  void ParseLogCurveInfo(const pugi::xml_node& root, THistoryWindow& out,
+                         const TLogDataRows* rows = nullptr);
   void ParseMessages(const pugi::xml_node& root, THistoryWindow& out);
 
   const QString WellID, WellboreID, LogID, LogHID, Mnemonic, MudLogID;

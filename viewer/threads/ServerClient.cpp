@@ -18,10 +18,11 @@ void CopyField(char* dest, size_t size, const QString& text) {
 } // namespace
 
 namespace {
-void CheckLoaded(const pugi::xml_document& doc, const pugi::xml_parse_result& r) {
+void CheckLoaded(const pugi::xml_document& doc, const pugi::xml_parse_result& r,
+                 const std::function<ptrdiff_t(ptrdiff_t)>& offsetOf = nullptr) {
   if (!r)
     throw EXmlReplyError(std::string("The reply is no XML document: ") + r.description() +
-                         " at offset " + std::to_string(r.offset));
+                         " at offset " + std::to_string(offsetOf ? offsetOf(r.offset) : r.offset));
   if (!doc.document_element())
     throw EXmlReplyError("The reply has no document element");
 }
@@ -33,6 +34,11 @@ void LoadXmlReply(pugi::xml_document& doc, const std::string& body) {
 
 void LoadXmlReply(pugi::xml_document& doc, const TServerReply& reply) {
   CheckLoaded(doc, doc.load_buffer_inplace(reply.data, reply.size));
+}
+
+void LoadXmlReply(pugi::xml_document& doc, const TServerReply& reply,
+                  const std::function<ptrdiff_t(ptrdiff_t)>& offsetOf) {
+  CheckLoaded(doc, doc.load_buffer_inplace(reply.data, reply.size), offsetOf);
 }
 
 TKeptTlsSession::TKeptTlsSession() : tls(CreateSSLSession()) {}
