@@ -50,6 +50,14 @@ TServerClient::TServerClient(Session& session)
 TServerClient::TServerClient(Session& session, SessionCredentials credentials)
     : m_session(session), m_credentials(std::move(credentials)) {}
 
+void TServerClient::KeepSessionIn(std::unique_ptr<TKeptTlsSession>& kept) {
+  // Only exactly "https" is TLS (the HTTP client's rule).
+  if (kept || !m_credentials.serverUrl.startsWith(QLatin1String("https:")))
+    return;
+  kept = std::make_unique<TKeptTlsSession>();
+  m_kept = kept.get();
+}
+
 QString TServerClient::BuildRequest(const QString& templateName,
                                     const std::vector<reqtpl::Placeholder>& placeholders) const {
   const QString name = platform::PlainFileName(templateName);

@@ -90,6 +90,9 @@ public:
   // https exchanges go over this kept session (not owned); null: a new
   // connection and hand-shake for each.
   void SetKeptSession(TKeptTlsSession* kept) { m_kept = kept; }
+  // For a thread that posts a series of requests: with an https server,
+  // makes the session in kept (once) and keeps it as above.
+  void KeepSessionIn(std::unique_ptr<TKeptTlsSession>& kept);
 
   // The template file (a plain file name of the request-template folder)
   // with its placeholders filled in; empty text when the file is missing.
