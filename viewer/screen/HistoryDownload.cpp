@@ -179,6 +179,7 @@ void TMDIForm::CreateThread() {
     auto start = [&](std::unique_ptr<TThreadScreen> job, int windows) {
       job->WindowCount = windows;
       job->TimeZoneOffset = TimeZoneOffset;
+      job->WindowReady->SetNotify(TakeDeliveriesSoon());
       mostWindows = std::max(mostWindows, windows);
       HistoryThreads.push_back(StartJob(std::move(job)));
     };
@@ -280,6 +281,7 @@ void TMDIForm::CreateThread() {
           e.Object = r;
           e.Done = job->Done;
           e.Job = job.get();
+          job->Notify = TakeDeliveriesSoon();
           DataTableEntries.push_back(std::move(e));
           DataTableThreads.push_back(StartJob(std::move(job)));
           break;
@@ -316,6 +318,20 @@ void TMDIForm::CreateThread() {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+std::function<void()> TMDIForm::TakeDeliveriesSoon() {
+  // Threads end (and are joined) before the window goes, and a call queued
+  // for a window that went is dropped with it.
+  return [this] {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (CheckLogThreadTimer->isActive())
+            CheckLogThreadTimerTimer();
+        },
+        Qt::QueuedConnection);
+  };
+}
+
 void TMDIForm::CheckLogThreadTimerTimer() {
   CheckLogThreadTimer->stop();
   try {
@@ -331,10 +347,20 @@ void TMDIForm::CheckLogThreadTimerTimer() {
           e.Text = e.Job->ReplyText;
         complete = complete && done;
       }
-      if (complete)
+      if (complete) {
+        // Plotted on the next turn of the event loop; the timer stands for
+        // the pending plot until then.
         logValueTimer->start();
-      else
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+              if (logValueTimer->isActive())
+                logValueTimerTimer();
+            },
+            Qt::QueuedConnection);
+      } else {
         CheckLogThreadTimer->start();
+      }
     } else {
       // The last window was taken: every thread has ended or ends now.
       for (auto* list : {&HistoryThreads, &DataTableThreads}) {

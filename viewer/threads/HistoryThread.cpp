@@ -16,12 +16,17 @@
 // ---- hand-over -------------------------------------------------------------
 
 bool THistoryHandOver::Deliver(THistoryWindow window) {
+  {
+    std::lock_guard<std::mutex> l(m_lock);
+    if (m_stopped)
+      return false;
+    m_window = std::move(window);
+    m_ready = true;
+    m_wake.notify_all();
+  }
+  if (m_notify)
+    m_notify();
   std::unique_lock<std::mutex> l(m_lock);
-  if (m_stopped)
-    return false;
-  m_window = std::move(window);
-  m_ready = true;
-  m_wake.notify_all();
   m_wake.wait(l, [&] { return !m_ready || m_stopped; });
   return !m_stopped;
 }
@@ -33,8 +38,12 @@ bool THistoryHandOver::Wait(int ms) {
 }
 
 void THistoryHandOver::MarkFinished() {
-  std::lock_guard<std::mutex> l(m_lock);
-  m_finished = true;
+  {
+    std::lock_guard<std::mutex> l(m_lock);
+    m_finished = true;
+  }
+  if (m_notify)
+    m_notify();
 }
 
 bool THistoryHandOver::Ready() const {

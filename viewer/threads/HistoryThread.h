@@ -26,6 +26,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -80,8 +81,13 @@ public:
   // Ends every wait of the thread for good.
   void Stop();
   bool Stopped() const;
+  // Called on the thread's side (outside the lock) when a window was
+  // delivered and when the thread has ended, so that the screen window
+  // takes it at once; set before the thread starts.
+  void SetNotify(std::function<void()> notify) { m_notify = std::move(notify); }
 
 private:
+  std::function<void()> m_notify;
   mutable std::mutex m_lock;
   std::condition_variable m_wake;
   bool m_ready = false;
