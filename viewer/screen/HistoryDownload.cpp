@@ -521,6 +521,10 @@ void TMDIForm::ReadDataFile(screen::curveLogstruct& e, const QString& unit, int6
       if (!track)
         return;
       const int64_t start = track->StartTime();
+      // A line curve's rows go in as one batch: the rebuild below draws them.
+      std::vector<TGraphicControl2::Sample> samples;
+      if (c->CurveType == 0)
+        samples.reserve(e.Rows.size());
       for (const log_data& row : e.Rows) {
         const int y = platform::ClampToInt(static_cast<double>(row.Time - start));
         double number = RowNumber(row.Value);
@@ -528,7 +532,7 @@ void TMDIForm::ReadDataFile(screen::curveLogstruct& e, const QString& unit, int6
           case 0:
             if (e.Logarithmic && number < 0)
               number = c->min;
-            track->SetXY(static_cast<float>(number), y, c->id, unit, row.Time, KeepTrackHeight());
+            samples.push_back({static_cast<float>(number), y, row.Time});
             break;
           case 1:
             track->SetXYTextCurve(static_cast<float>(number),
@@ -542,6 +546,8 @@ void TMDIForm::ReadDataFile(screen::curveLogstruct& e, const QString& unit, int6
           default: break;
         }
       }
+      if (!samples.empty())
+        track->AppendSamples(c->id, samples, unit, KeepTrackHeight());
       for (const Log_Message_struct& m : e.Messages)
         track->AddComment(platform::ClampToInt(static_cast<double>(m.Time - start)), m.Text, m.Time);
       if (HistoryScreen) {
