@@ -144,7 +144,8 @@ TEST(LogDataRows, TextReadingGivesWhatTheParserGives) {
       ExpectSame(text, Parse(ParserReads(c.xml), type));
       // An error is told at the offset of the reply as it came.
       pugi::xml_document doc;
-      const pugi::xml_parse_result r = doc.load_buffer(c.xml.data(), c.xml.size());
+      std::string copy = c.xml;  // parsed in place, as a reply is
+      const pugi::xml_parse_result r = doc.load_buffer_inplace(copy.data(), copy.size());
       EXPECT_EQ(text.offset, r ? -1 : long(r.offset));
       if (type == 10)
         EXPECT_EQ(text.rows.size(), c.rows);
