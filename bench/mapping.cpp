@@ -1,10 +1,13 @@
-// Mapping download of one wellbore against witsml-sim on loopback: the
+// Mapping download of one wellbore against witsml-sim on loopback, over
+// TLS as the demo and real servers run it (/1) and over plain http (/0): the
 // whole download (both threads, as a wellbore pick starts them), and the
 // same requests and saves on one thread with the time in the database
 // reported apart. The simulated wellbore is sized with synthetic extras to
 // 200 curves and 100 channels; the save of that many is also timed on its own,
 // beside the same rows written by bare prepared statements on a connection
-// of the bench's own. The download's reference is its goal, 10 ms.
+// of the bench's own. The download's reference is its goal, 10 ms; the
+// server's count of full TLS hand-shakes per download is reported beside it.
+#include "common/Tls.h"
 #include "localdb/LocalTables.h"
 #include "tools/witsml-sim/SimServer.h"
 #include "tools/witsml-sim/SimWell.h"
@@ -12,6 +15,7 @@
 #include "viewer/threads/ThreadMapping.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -27,8 +31,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// The session the downloads read, filled by main.
-Session g_session;
+// The sessions the downloads read, filled by main: plain http and TLS.
+Session g_sessions[2];
+witsml::SimServer* g_servers[2] = {nullptr, nullptr};
+Session& g_session = g_sessions[1];
+
+void ReportHandshakes(benchmark::State& state, int tls, int handshakes, int resumed) {
+  const double n = state.iterations() ? double(state.iterations()) : 1;
+  if (tls)
+    state.counters["full_handshakes"] =
+        double(g_servers[1]->TlsHandshakes() - handshakes - (g_servers[1]->TlsResumed() - resumed)) / n;
+}
 
 const QString kWell = QStringLiteral("W-001");
 const QString kWellbore = QStringLiteral("WB-001-1");
@@ -47,6 +60,9 @@ void ReportAgainstGoal(benchmark::State& state, double totalMs) {
 }
 
 void BM_MappingDownload(benchmark::State& state) {
+  const int tls = int(state.range(0));
+  Session& session = g_sessions[tls];
+  const int handshakes = g_servers[1]->TlsHandshakes(), resumed = g_servers[1]->TlsResumed();
   double rows = 0, totalMs = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -54,9 +70,9 @@ void BM_MappingDownload(benchmark::State& state) {
     state.ResumeTiming();
     const auto start = Clock::now();
     auto logThread = std::make_unique<platform::TThread>(
-        std::make_unique<TThreadMapping>(g_session, kWell, kWellbore));
+        std::make_unique<TThreadMapping>(session, kWell, kWellbore));
     auto rtThread = std::make_unique<platform::TThread>(
-        std::make_unique<TRealThreadMapping>(g_session, kWell, kWellbore));
+        std::make_unique<TRealThreadMapping>(session, kWell, kWellbore));
     auto& log = logThread->JobAs<TThreadMapping>();
     auto& rt = rtThread->JobAs<TRealThreadMapping>();
     logThread->Start();
@@ -72,17 +88,21 @@ void BM_MappingDownload(benchmark::State& state) {
   }
   state.counters["rows"] = rows;
   ReportAgainstGoal(state, totalMs);
+  ReportHandshakes(state, tls, handshakes, resumed);
 }
 
 // The requests of both downloads one after the other, then both saves.
 void BM_MappingDownloadDatabaseShare(benchmark::State& state) {
+  const int tls = int(state.range(0));
+  Session& session = g_sessions[tls];
+  const int handshakes = g_servers[1]->TlsHandshakes(), resumed = g_servers[1]->TlsResumed();
   double totalMs = 0, dbMs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     ClearMapping();
     state.ResumeTiming();
     const auto start = Clock::now();
-    TThreadMapping log(g_session, kWell, kWellbore);
+    TThreadMapping log(session, kWell, kWellbore);
     bool ok = log.SendRequest(1, kWell, kWellbore, {}, {});
     for (size_t i = 0; ok && i < log.WellLogList.size(); ++i) {
       const auto& l = *log.WellLogList[i];
@@ -94,7 +114,7 @@ void BM_MappingDownloadDatabaseShare(benchmark::State& state) {
       if (kind)
         ok = log.SendRequest(kind, h.uidWell, h.uidWellbore, h.uidLog, h.uid);
     }
-    TRealThreadMapping rt(g_session, kWell, kWellbore);
+    TRealThreadMapping rt(session, kWell, kWellbore);
     ok = ok && rt.SendRequest(1, kWell, kWellbore, {}, {}, {});
     for (size_t i = 0; ok && i < rt.RealtimeList.size(); ++i) {
       const auto& r = *rt.RealtimeList[i];
@@ -120,6 +140,7 @@ void BM_MappingDownloadDatabaseShare(benchmark::State& state) {
   ReportAgainstGoal(state, totalMs);
   state.counters["db_ms"] = dbMs / n;
   state.counters["db_share"] = totalMs > 0 ? dbMs / totalMs : 0;
+  ReportHandshakes(state, tls, handshakes, resumed);
 }
 
 // The save alone at the same size, without the server: 200 curves (half
@@ -228,8 +249,17 @@ void BM_MappingSave200Curves100Channels(benchmark::State& state) {
 }
 
 // CPU is the whole process's (both threads and the in-process server).
-BENCHMARK(BM_MappingDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_MappingDownload)
+    ->ArgName("tls")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(BM_MappingDownloadDatabaseShare)
+    ->ArgName("tls")
+    ->Arg(1)
+    ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
@@ -250,28 +280,46 @@ int main(int argc, char** argv) {
   // Extras on top of the simulator's fixed curves and channels.
   o.extraLogCurves = kCurves - int(witsml::RealtimeChannels().size() + witsml::DepthCurves().size());
   o.extraChannels = kChannels - int(witsml::RealtimeChannels().size());
-  witsml::SimServer server(o);
-  if (!server.Start()) {
-    fprintf(stderr, "witsml-sim: %s\n", server.LastError().c_str());
-    return 1;
-  }
-  g_session.SetXMLRequestsPath(QCoreApplication::applicationDirPath() + "/XMLRequests/");
-  QFile login(g_session.XMLRequestsPath() + "LoginRequest.txt");
+  witsml::SimServer plain(o);
+  o.tls = true;
+  witsml::SimServer tls(o);
+  g_servers[0] = &plain;
+  g_servers[1] = &tls;
+  const QString requests = QCoreApplication::applicationDirPath() + "/XMLRequests/";
+  QFile login(requests + "LoginRequest.txt");
   if (!login.open(QIODevice::ReadOnly)) {
     fprintf(stderr, "no LoginRequest.txt beside the program\n");
     return 1;
   }
-  const auto reply = server.Answer("/WMLS/Store", "bench", login.readAll().toStdString());
-  std::smatch m;
-  static const std::regex token("<Token>([^<]*)</Token>");
-  if (!std::regex_search(reply.body, m, token)) {
-    fprintf(stderr, "no token from witsml-sim\n");
-    return 1;
+  const std::string loginText = login.readAll().toStdString();
+  for (int k = 0; k < 2; ++k) {
+    witsml::SimServer& server = *g_servers[k];
+    if (!server.Start()) {
+      fprintf(stderr, "witsml-sim: %s\n", server.LastError().c_str());
+      return 1;
+    }
+    const auto reply = server.Answer("/WMLS/Store", "bench", loginText);
+    std::smatch m;
+    static const std::regex token("<Token>([^<]*)</Token>");
+    if (!std::regex_search(reply.body, m, token)) {
+      fprintf(stderr, "no token from witsml-sim\n");
+      return 1;
+    }
+    Session& s = g_sessions[k];
+    s.SetXMLRequestsPath(requests);
+    s.SetUserName("bench");
+    s.SetPassword("bench");
+    s.SetServerURL(QString::fromStdString(server.Url()));
+    s.SetToken(QString::fromStdString(m[1].str()));
   }
-  g_session.SetUserName("bench");
-  g_session.SetPassword("bench");
-  g_session.SetServerURL(QString::fromStdString(server.Url()));
-  g_session.SetToken(QString::fromStdString(m[1].str()));
+  // The server's CA as the default CA file, in the working folder the
+  // client looks in first.
+  QFile ca(dir.filePath(QString::fromLatin1(kDefaultCAFileName)));
+  if (!ca.open(QIODevice::WriteOnly) ||
+      ca.write(QByteArray::fromStdString(tls.CaCertificatePem())) <= 0)
+    return 1;
+  ca.close();
+  QDir::setCurrent(dir.path());
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -1,7 +1,9 @@
 // One real-time tick of a 40-control screen (bench/data/tick_screen.xml:
 // value boxes, gauges, tanks, text boxes, 4 time tracks of 4 curves, a data
 // table, a message box) against a filled value list. The tick runs once a
-// second; its share of one core is the time per tick over 1 s.
+// second; its share of one core is the time per tick over 1 s. With
+// DISPLAY set it paints on that display (run it under xvfb-run or on a
+// desktop for the figures users see).
 #include "localdb/LocalTables.h"
 #include "tools/witsml-sim/SimWell.h"
 #include "viewer/screen/MDIScreenForm.h"
@@ -107,7 +109,10 @@ BENCHMARK(BM_RealTimeTickAndPaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ToolbarUpdate)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // On a display the paint is the one users wait for; without one (or
+  // when QT_QPA_PLATFORM names a platform) the offscreen platform.
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir data;
   qputenv("PROGRAMDATA", data.path().toUtf8());
   QDir().mkpath(data.path() + "/Morwick");

@@ -1,12 +1,17 @@
 // The time track's hot paths, each beside its reference in the same run:
 // - 12 hours of 4 curves at one sample a second appended and painted, for
 //   the whole picture and for the rows a screen shows, against a bare
-//   QPainter polyline of the same points into the same image;
+//   QPainter polyline of the same points into the same image; the samples
+//   are made before the timing and handed over as the history plot hands
+//   them (value, position, id, the curve's unit, time);
+// - the same with the sample screens' pens (2 px, their scales) and the
+//   simulator's jittery values, against its goal of 100 ms;
 // - a live track growing for 12 hours at 1 s per pixel, its second half
 //   against its first (growth should cost what it adds);
 // - a full rebuild after a time-scale change;
 // - the memory a one-week history track holds, against 50 MB.
 #include "controls/TimeTrack.h"
+#include "tools/witsml-sim/SimWell.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -35,18 +40,74 @@ double CpuMs() {
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-TColor CurveColor(int id) { return 0x0000FF << (id % 3 * 8); }
-int CurveWidth(int id) { return id == 1 ? 2 : 1; }
-float Sample(int s, int id) { return 50 + 40 * std::sin(s / (900.0 + 300 * id)); }
+constexpr int kDay = 43200;  // the samples of a 12-hour window
+
+// The pens of a track's curves and the values they are fed.
+struct CurveSet {
+  struct Pen {
+    float min, max;
+    TColor color;
+    int width;
+  };
+  std::vector<Pen> pens;
+  std::vector<std::vector<float>> values;  // per curve, one a second (repeated past 12 h)
+  float Value(int id, int s) const {
+    const auto& v = values[size_t(id - 1)];
+    return v[size_t(s) % v.size()];
+  }
+};
+
+// Smooth test curves, one of them 2 px.
+const CurveSet& Smooth() {
+  static const CurveSet set = [] {
+    CurveSet c;
+    for (int id = 1; id <= kCurves; ++id) {
+      c.pens.push_back({0, 100, TColor(0x0000FF << (id % 3 * 8)), id == 1 ? 2 : 1});
+      auto& v = c.values.emplace_back(kDay);
+      for (int s = 0; s < kDay; ++s)
+        v[size_t(s)] = float(50 + 40 * std::sin(s / (900.0 + 300 * id)));
+    }
+    return c;
+  }();
+  return set;
+}
+
+// The sample screen's first track (hook load, weight on bit, rotary speed,
+// torque: 2 px, their scales and colours) fed the simulator's values, which
+// jitter from one second to the next.
+const CurveSet& SampleScreen() {
+  static const CurveSet set = [] {
+    CurveSet c;
+    witsml::SimWell well(42, kStart - 30 * 86400, 450.0);
+    const struct {
+      const char* standard;
+      CurveSet::Pen pen;
+    } curves[] = {{"HKLA", {0, 2500, 0x0000FF, 2}},
+                  {"WOBA", {0, 250, 0x008000, 2}},
+                  {"RPMA", {0, 200, 0xFF0000, 2}},
+                  {"TQA", {0, 50, 0x800080, 2}}};
+    for (const auto& k : curves) {
+      c.pens.push_back(k.pen);
+      const int channel = witsml::ChannelIndexByStandard(k.standard);
+      auto& v = c.values.emplace_back(kDay);
+      for (int s = 0; s < kDay; ++s)
+        v[size_t(s)] = float(well.Value(channel, kStart + s));
+    }
+    return c;
+  }();
+  return set;
+}
 
 std::unique_ptr<TGraphicControl2> MakeTrack(QWidget* host, int timeScale, int width, int height,
-                                            bool historyScreen) {
+                                            bool historyScreen,
+                                            const CurveSet& curves = Smooth()) {
   auto t = std::make_unique<TGraphicControl2>(host);
   t->SetBrushColor(0xFFFFFF);
   t->SetGridColorThickness(0x00C000, 1, 0xC0C0C0);
   t->SetHistoryScreen(historyScreen);
-  for (int id = 1; id <= kCurves; ++id)
-    t->InitializeCurvesList(id, 0, 100, CurveColor(id), CurveWidth(id), "curve", "unit", false, 0,
+  int id = 0;
+  for (const CurveSet::Pen& p : curves.pens)
+    t->InitializeCurvesList(++id, p.min, p.max, p.color, p.width, "curve", "unit", false, 0,
                             false, -1, -1, false, 0, false, false, false, false, 0, 0, 4,
                             0x00FFFF);
   t->DrawCurve(timeScale, 4, width, height, kCurves, kStart, false, 4, 1, 2);
@@ -65,10 +126,22 @@ const QImage& Show(TGraphicControl2& t, const QRect& shown) {
   return surface;
 }
 
-void Feed(TGraphicControl2& t, int from, int to, int step) {
-  for (int s = from; s < to; s += step)
+// As the history plot feeds a track: the curve's unit made once, each
+// curve's rows in turn (Feed), or as live samples arrive, one second of all
+// curves after another (FeedLive).
+void Feed(TGraphicControl2& t, int from, int to, int step, const CurveSet& curves = Smooth()) {
+  const QString unit = QStringLiteral("unit");
+  for (int id = 1; id <= kCurves; ++id)
+    for (int s = from; s < to; s += step)
+      t.SetXY(curves.Value(id, s), s, id, unit, kStart + s, false);
+}
+
+void FeedLive(TGraphicControl2& t, int from, int to) {
+  const QString unit = QStringLiteral("unit");
+  const CurveSet& curves = Smooth();
+  for (int s = from; s < to; ++s)
     for (int id = 1; id <= kCurves; ++id)
-      t.SetXY(Sample(s, id), s, id, "unit", kStart + s, false);
+      t.SetXY(curves.Value(id, s), s, id, unit, kStart + s, false);
 }
 
 // The same points as one polyline a curve, with the curves' pens, into the
@@ -99,15 +172,16 @@ double ReferencePolyline(TGraphicControl2& t, double* cpuMs = nullptr) {
   return Ms(start, Clock::now());
 }
 
-void AppendAndPaint(benchmark::State& state, bool wholePicture) {
+void AppendAndPaint(benchmark::State& state, bool wholePicture, const CurveSet& curves,
+                    int width) {
   QWidget host;
   // The fastest run of each: the machine is shared, and load only adds.
   double track = 1e9, reference = 1e9, paintMs = 1e9, trackCpu = 1e9, referenceCpu = 1e9;
   for (auto _ : state) {
     const auto start = Clock::now();
     const double cpuStart = CpuMs();
-    auto t = MakeTrack(&host, 10, 400, 4400, false);
-    Feed(*t, 0, 43200, 1);
+    auto t = MakeTrack(&host, 10, width, 4400, false, curves);
+    Feed(*t, 0, kDay, 1, curves);
     const auto fed = Clock::now();
     const QRect shown = wholePicture ? t->rect()
                                      : QRect(0, std::max(0, 4320 - kShownRows), t->width(),
@@ -133,8 +207,19 @@ void AppendAndPaint(benchmark::State& state, bool wholePicture) {
   state.counters["cpu_ratio"] = trackCpu / referenceCpu;
 }
 
-void BM_Append12HoursAndPaintWhole(benchmark::State& state) { AppendAndPaint(state, true); }
-void BM_Append12HoursAndPaintShown(benchmark::State& state) { AppendAndPaint(state, false); }
+void BM_Append12HoursAndPaintWhole(benchmark::State& state) {
+  AppendAndPaint(state, true, Smooth(), 400);
+}
+void BM_Append12HoursAndPaintShown(benchmark::State& state) {
+  AppendAndPaint(state, false, Smooth(), 400);
+}
+// The sample screen's track (300 px wide), its pens and the simulator's data.
+void BM_Append12HoursSampleScreenPens(benchmark::State& state) {
+  SampleScreen();  // the values are made before the timing
+  AppendAndPaint(state, true, SampleScreen(), 300);
+  state.counters["goal_ms"] = 100;
+  state.counters["vs_goal"] = state.counters["track_ms"] / 100;
+}
 
 // A live screen: 1 s per pixel, one sample a second for each curve, and a
 // turn of the event loop with a paint of the shown rows every minute.
@@ -149,7 +234,7 @@ void BM_LiveTrackGrowing12Hours(benchmark::State& state) {
     auto half = [&](int from, int to) {
       const auto a = Clock::now();
       for (int s = from; s < to; s += 60) {
-        Feed(*t, s, s + 60, 1);
+        FeedLive(*t, s, s + 60);
         const int bottom = t->CurveList()[0]->Points.back().Y;
         const QRect shown(0, std::max(0, bottom - kShownRows), t->width(), kShownRows);
         benchmark::DoNotOptimize(Show(*t, shown).constBits());
@@ -178,7 +263,7 @@ void BM_LiveTrackGrowing12Hours(benchmark::State& state) {
 void BM_RebuildAfterScaleChange(benchmark::State& state) {
   QWidget host;
   auto t = MakeTrack(&host, 10, 400, 4400, false);
-  Feed(*t, 0, 43200, 1);
+  Feed(*t, 0, kDay, 1);
   int scale = 10;
   for (auto _ : state) {
     scale = scale == 10 ? 30 : 10;
@@ -215,6 +300,7 @@ void BM_WeekHistoryTrackMemory(benchmark::State& state) {
 
 BENCHMARK(BM_Append12HoursAndPaintWhole)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Append12HoursAndPaintShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Append12HoursSampleScreenPens)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LiveTrackGrowing12Hours)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RebuildAfterScaleChange)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_WeekHistoryTrackMemory)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);

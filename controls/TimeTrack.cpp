@@ -269,67 +269,93 @@ void TGraphicControl2::SetXY(float value, int position, int curveId, const QStri
       Canvas.Pen.Style = psSolid;
       m_FullRedrawPending = true;
     }
-    const int xz = m_model.Xz();
-    int x = m_model.ColumnOf(*c, value);
-    const int y = RowOf(position);
-    int fromX, fromY, barSpan = 0;
-    if (!c->Points.empty()) {
-      point_struct& L = c->Points.back();
-      if (!c->IsHistogram) {
-        if (L.Time >= time) {
-          Flush();
-          return;
-        }
-        fromX = L.X * xz;
-        fromY = L.Y;
-      } else {
-        const double d = std::fabs(std::trunc(double(value) - L.Value));
-        const int64_t span = int64_t(position) - L.Position + L.BarSpan;
-        const bool join = (c->XHistogramInterval != -1 && d <= c->XHistogramInterval) ||
-                          (c->YHistogramInterval != -1 && span <= c->YHistogramInterval);
-        if (join) {
-          x = L.X;
-          value = L.Value;
-          L.BarSpan = ClampInt(span);
-        } else {
-          L.BarSpan = 0;
-        }
-        DrawSegment(*c, L.X * xz, L.Y, L.X * xz, y);
-        fromX = L.X * xz;
-        fromY = y;
-        barSpan = L.BarSpan;
-      }
-    } else {
-      c->Unit = unit;
-      fromX = x * xz;
-      fromY = y;
-    }
-    DrawSegment(*c, fromX, fromY, x * xz, y);
-
-    // Values beyond the right end reappear from the left as a dotted trace;
-    // a piece of it wholly left of the picture draws nothing.
-    const int wx = x - m_model.UnzoomedWidth();
-    if (!c->Points.empty() && !c->WrapPoints.empty()) {
-      const trackmodel::wrap_struct& W = c->WrapPoints.back();
-      if (W.X * xz >= 0 || wx * xz >= 0) {
-        Canvas.Pen.Style = psDot;
-        Canvas.Pen.Width = 1;
-        Canvas.MoveTo(W.X * xz, W.Y);
-        Canvas.LineTo(wx * xz, y);
-        Touch(SegmentRect(W.X * xz, W.Y, wx * xz, y, 1));
-      }
-    }
-    if (c->WrapPoints.capacity() == c->WrapPoints.size())
-      c->WrapPoints.reserve(std::max<size_t>(1024, c->WrapPoints.size() * 2));
-    c->WrapPoints.push_back({wx, y});
-
-    point_struct p = NewPoint(x, y, value, position, time);
-    p.BarSpan = barSpan;
-    AddPoint(*c, p, noGrow);
+    PlaceSample(*c, value, position, unit, time, noGrow, true);
   } catch (...) {
     LogFailure("TGraphicControl2::SetXY");
   }
   Flush();
+}
+
+void TGraphicControl2::AppendSamples(int curveId, const std::vector<Sample>& samples,
+                                     const QString& unit, bool noGrow) {
+  CurveObj* c = FindCurve(curveId);
+  if (!c)
+    return;
+  try {
+    SyncWidth();
+    if (c->Curve_Style > 4)
+      m_FullRedrawPending = true;
+    if (c->Points.capacity() < c->Points.size() + samples.size())
+      c->Points.reserve(c->Points.size() + samples.size());
+    if (c->WrapPoints.capacity() < c->WrapPoints.size() + samples.size())
+      c->WrapPoints.reserve(c->WrapPoints.size() + samples.size());
+    for (const Sample& s : samples)
+      PlaceSample(*c, s.value, s.position, unit, s.time, noGrow, false);
+  } catch (...) {
+    LogFailure("TGraphicControl2::SetXY");
+  }
+}
+
+void TGraphicControl2::PlaceSample(CurveObj& curve, float value, int position,
+                                   const QString& unit, int64_t time, bool noGrow, bool draw) {
+  CurveObj* c = &curve;
+  const int xz = m_model.Xz();
+  int x = m_model.ColumnOf(*c, value);
+  const int y = RowOf(position);
+  int fromX, fromY, barSpan = 0;
+  if (!c->Points.empty()) {
+    point_struct& L = c->Points.back();
+    if (!c->IsHistogram) {
+      if (L.Time >= time)
+        return;
+      fromX = L.X * xz;
+      fromY = L.Y;
+    } else {
+      const double d = std::fabs(std::trunc(double(value) - L.Value));
+      const int64_t span = int64_t(position) - L.Position + L.BarSpan;
+      const bool join = (c->XHistogramInterval != -1 && d <= c->XHistogramInterval) ||
+                        (c->YHistogramInterval != -1 && span <= c->YHistogramInterval);
+      if (join) {
+        x = L.X;
+        value = L.Value;
+        L.BarSpan = ClampInt(span);
+      } else {
+        L.BarSpan = 0;
+      }
+      if (draw)
+        DrawSegment(*c, L.X * xz, L.Y, L.X * xz, y);
+      fromX = L.X * xz;
+      fromY = y;
+      barSpan = L.BarSpan;
+    }
+  } else {
+    c->Unit = unit;
+    fromX = x * xz;
+    fromY = y;
+  }
+  if (draw)
+    DrawSegment(*c, fromX, fromY, x * xz, y);
+
+  // Values beyond the right end reappear from the left as a dotted trace;
+  // a piece of it wholly left of the picture draws nothing.
+  const int wx = x - m_model.UnzoomedWidth();
+  if (draw && !c->Points.empty() && !c->WrapPoints.empty()) {
+    const trackmodel::wrap_struct& W = c->WrapPoints.back();
+    if (W.X * xz >= 0 || wx * xz >= 0) {
+      Canvas.Pen.Style = psDot;
+      Canvas.Pen.Width = 1;
+      Canvas.MoveTo(W.X * xz, W.Y);
+      Canvas.LineTo(wx * xz, y);
+      Touch(SegmentRect(W.X * xz, W.Y, wx * xz, y, 1));
+    }
+  }
+  if (c->WrapPoints.capacity() == c->WrapPoints.size())
+    c->WrapPoints.reserve(std::max<size_t>(1024, c->WrapPoints.size() * 2));
+  c->WrapPoints.push_back({wx, y});
+
+  point_struct p = NewPoint(x, y, value, position, time);
+  p.BarSpan = barSpan;
+  AddPoint(*c, p, noGrow);
 }
 
 void TGraphicControl2::SetXYTextCurve(float value, const QString& text, int position, int curveId,

@@ -41,6 +41,16 @@ public:
   // Data.
   void SetXY(float value, int position, int curveId, const QString& unit, int64_t time,
              bool noGrow);
+  // A history window's samples of one line curve at once: kept as SetXY
+  // keeps them one by one, but not drawn, for the caller rebuilds the
+  // picture next (SetRebuildScale), which draws them all.
+  struct Sample {
+    float value;
+    int position;
+    int64_t time;
+  };
+  void AppendSamples(int curveId, const std::vector<Sample>& samples, const QString& unit,
+                     bool noGrow);
   void SetXYTextCurve(float value, const QString& text, int position, int curveId,
                       const QString& unit, int64_t time, bool noGrow);
   void AddComment(int position, const QString& text, int64_t time);
@@ -114,6 +124,9 @@ private:
   // Keeps a drawn sample and lets the track grow below it.
   void AddPoint(CurveObj& curve, const point_struct& p, bool noGrow);
   void DrawSegment(CurveObj& curve, int x1, int y1, int x2, int y2);
+  // Keeps a line curve's sample, drawing its segments when draw is set.
+  void PlaceSample(CurveObj& curve, float value, int position, const QString& unit,
+                   int64_t time, bool noGrow, bool draw);
   void DrawLineCurve(CurveObj& curve, int penWidth, TColor penColor, int penStyle, bool drawWrap,
                      bool fromTime);
   void DrawTextCurve(CurveObj& curve, bool fromTime);

@@ -3,8 +3,11 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -150,23 +153,92 @@ Qt::BrushStyle QtBrushStyle(TBrushStyle s) {
 }
 } // namespace
 
+namespace {
+// Bresenham from (x0, y0) towards (x, y) without the end pixel (see LineTo
+// in the header).
+template <class Plot>
+void ThinLine(int x0, int y0, int x, int y, Plot plot) {
+  const int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
+  const int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
+  int err = dx + dy;
+  while (!(x0 == x && y0 == y)) {
+    plot(x0, y0);
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x0 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y0 += sy;
+    }
+  }
+}
+
+// What a 2-px pen with round caps covers from (x1, y1) to (x2, y2): the
+// pixels whose centres lie within one pixel of the segment, handed to
+// span(row, first, last) row by row for rows 0 to rows - 1. The painter's
+// stroker makes nearly the same pixels (it differs at a few centres lying
+// almost exactly one pixel away) at many times the cost; live curves draw
+// one such segment per sample. A zero-length segment draws nothing, as
+// with the stroker.
+template <class Span>
+void WideLine(int x1, int y1, int x2, int y2, int rows, Span span) {
+  if (x1 == x2 && y1 == y2)
+    return;
+  const double dx = double(x2) - x1, dy = double(y2) - y1;
+  const double len = std::sqrt(dx * dx + dy * dy);
+  const double nx = -dy / len, ny = dx / len;
+  // The body: the segment widened by the normal on both sides.
+  const double cx[4] = {x1 + nx, x2 + nx, x2 - nx, x1 - nx};
+  const double cy[4] = {y1 + ny, y2 + ny, y2 - ny, y1 - ny};
+  const int top = std::max(0, std::min(y1, y2) - 1);
+  const int bottom = std::min(rows - 1, std::max(y1, y2));
+  for (int j = top; j <= bottom; ++j) {
+    const double yc = j + 0.5;
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+    auto cap = [&](double px, double py) {
+      const double h = yc - py;
+      if (h * h <= 1.0) {
+        const double w = std::sqrt(1.0 - h * h);
+        lo = std::min(lo, px - w);
+        hi = std::max(hi, px + w);
+      }
+    };
+    cap(x1, y1);
+    cap(x2, y2);
+    for (int k = 0; k < 4; ++k) {
+      const double ax = cx[k], ay = cy[k], bx = cx[(k + 1) % 4], by = cy[(k + 1) % 4];
+      if ((ay - yc) * (by - yc) > 0)
+        continue;
+      if (ay == by) {
+        lo = std::min(lo, std::min(ax, bx));
+        hi = std::max(hi, std::max(ax, bx));
+        continue;
+      }
+      const double at = ax + (bx - ax) * (yc - ay) / (by - ay);
+      lo = std::min(lo, at);
+      hi = std::max(hi, at);
+    }
+    if (lo <= hi)
+      span(j, static_cast<int>(std::ceil(lo - 0.5)), static_cast<int>(std::floor(hi - 0.5)));
+  }
+}
+} // namespace
+
 void TCanvas::LineTo(int x, int y) {
   const QPoint from = PenPos;
   PenPos = QPoint(x, y);
   if (Pen.Style == psClear)
     return;
   const int w = Pen.Width < 1 ? 1 : Pen.Width;
-  if (w == 1 && (Pen.Style == psSolid || Pen.Style == psInsideFrame)) {
-    // Bresenham without the end pixel (see LineTo in the header). The raster
-    // painter keeps nothing of the pixels, so an open painter may stay open:
-    // a batch of lines costs no painter per line.
+  if (w <= 2 && (Pen.Style == psSolid || Pen.Style == psInsideFrame)) {
+    // Solid thin lines go straight into the pixels. The raster painter keeps
+    // nothing of them, so an open painter may stay open: a batch of lines
+    // costs no painter per line.
     if (!m_image || m_image->isNull())
       return;
     const QRgb rgb = TColorToQRgb(Pen.Color);
-    int x0 = from.x(), y0 = from.y();
-    const int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
-    const int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
-    int err = dx + dy;
     const int wdt = m_image->width(), hgt = m_image->height();
     const bool indexed = Indexed();
     const bool direct = indexed || m_image->format() == QImage::Format_RGB32 ||
@@ -176,25 +248,28 @@ void TCanvas::LineTo(int x, int y) {
     const int index = indexed ? Index(Pen.Color) : 0;
     uchar* bits = direct ? m_image->bits() : nullptr;
     const qsizetype bpl = m_image->bytesPerLine();
-    while (!(x0 == x && y0 == y)) {
-      if (x0 >= 0 && y0 >= 0 && x0 < wdt && y0 < hgt) {
-        if (indexed)
-          bits[y0 * bpl + x0] = uchar(index);
-        else if (direct)
-          reinterpret_cast<QRgb*>(bits + y0 * bpl)[x0] = rgb | 0xFF000000u;
-        else
-          m_image->setPixel(x0, y0, rgb);
+    // Columns first to last of a row, clipped to the picture.
+    auto span = [&](int row, int first, int last) {
+      if (row < 0 || row >= hgt)
+        return;
+      first = std::max(first, 0);
+      last = std::min(last, wdt - 1);
+      if (first > last)
+        return;
+      if (indexed) {
+        std::memset(bits + row * bpl + first, index, size_t(last - first + 1));
+      } else if (direct) {
+        QRgb* line = reinterpret_cast<QRgb*>(bits + row * bpl);
+        std::fill(line + first, line + last + 1, rgb | 0xFF000000u);
+      } else {
+        for (int i = first; i <= last; ++i)
+          m_image->setPixel(i, row, rgb);
       }
-      const int e2 = 2 * err;
-      if (e2 >= dy) {
-        err += dy;
-        x0 += sx;
-      }
-      if (e2 <= dx) {
-        err += dx;
-        y0 += sy;
-      }
-    }
+    };
+    if (w == 1)
+      ThinLine(from.x(), from.y(), x, y, [&](int px, int py) { span(py, px, px); });
+    else
+      WideLine(from.x(), from.y(), x, y, hgt, span);
     return;
   }
   QPainter* p = Painter();

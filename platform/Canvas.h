@@ -77,7 +77,8 @@ public:
   void MoveTo(int x, int y) { PenPos = QPoint(x, y); }
   // Line from PenPos to (x, y) in Pen; the end pixel is not drawn for a
   // one-pixel pen, so lines drawn end to end set each joint once and the
-  // stored pictures keep their exact pixels.
+  // stored pictures keep their exact pixels. A solid two-pixel pen sets the
+  // pixels whose centres lie within one pixel of the line (round ends).
   void LineTo(int x, int y);
   void SetPixel(int x, int y, TColor c);
   TColor GetPixel(int x, int y);

@@ -17,7 +17,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QDir>
+#include <QPainter>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <clocale>
 #include <cmath>
@@ -407,6 +410,61 @@ TEST(Canvas, LineToLeavesTheEndPixel) {
   EXPECT_EQ(c.PenPos, QPoint(6, 1));
 }
 
+// A solid two-pixel line is written without the painter's stroker, and
+// sets what the painter's round-capped two-pixel pen sets: only pixels whose
+// centres lie within a 64th of a pixel of the pen's edge may differ (the
+// stroker rounds its outline to 64ths), and few do. Segments of every
+// direction and length, points, and lines that leave the picture.
+TEST(Canvas, TwoPixelLineSetsThePaintersPixels) {
+  constexpr int kSize = 48;
+  std::vector<std::array<int, 4>> segments = {
+      {10, 10, 30, 10}, {10, 10, 10, 30}, {10, 10, 30, 30}, {30, 10, 10, 30}, {20, 20, 20, 20},
+      {20, 20, 21, 20}, {20, 20, 20, 21}, {20, 20, 21, 21}, {-20, 5, 70, 40}, {5, -30, 40, 90},
+      {0, 0, 47, 47},   {47, 0, 0, 47},   {-5, 24, 0, 24},  {24, 47, 24, 60}, {3, 20, 44, 21}};
+  std::srand(7);
+  for (int i = 0; i < 2000; ++i) {
+    const int range = i % 4 == 0 ? 80 : 20, shift = (range - kSize) / 2;
+    segments.push_back({std::rand() % range - shift, std::rand() % range - shift,
+                        std::rand() % range - shift, std::rand() % range - shift});
+  }
+  long drawn = 0, differing = 0;
+  for (const auto& [x1, y1, x2, y2] : segments) {
+    QImage painted(kSize, kSize, QImage::Format_RGB32), ours(kSize, kSize, QImage::Format_RGB32);
+    painted.fill(Qt::white);
+    ours.fill(Qt::white);
+    {
+      QPainter p(&painted);
+      QPen pen(Qt::black, 2);
+      pen.setCapStyle(Qt::RoundCap);
+      pen.setJoinStyle(Qt::RoundJoin);
+      p.setPen(pen);
+      p.drawLine(x1, y1, x2, y2);
+    }
+    TCanvas c(&ours);
+    c.Pen = TPen{clBlack, 2, psSolid};
+    c.MoveTo(x1, y1);
+    c.LineTo(x2, y2);
+    c.Release();
+    EXPECT_EQ(c.PenPos, QPoint(x2, y2));
+    const double dx = x2 - x1, dy = y2 - y1, squared = dx * dx + dy * dy;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        const bool want = painted.pixel(x, y) != 0xFFFFFFFFu;
+        drawn += want;
+        if (want == (ours.pixel(x, y) != 0xFFFFFFFFu))
+          continue;
+        ++differing;
+        const double px = x + 0.5, py = y + 0.5;
+        const double t = squared > 0 ? std::clamp(((px - x1) * dx + (py - y1) * dy) / squared, 0.0, 1.0) : 0;
+        const double away = std::hypot(x1 + t * dx - px, y1 + t * dy - py);
+        EXPECT_NEAR(away, 1.0, 1.0 / 64) << "(" << x1 << "," << y1 << ")-(" << x2 << "," << y2
+                                          << ") at " << x << "," << y;
+      }
+  }
+  EXPECT_GT(drawn, 50000);
+  EXPECT_LT(differing, drawn / 200);
+}
+
 // An 8-bit picture with a colour table draws the same pixels as a 32-bit
 // one: lines of every kind, text, shapes and fills, colours exact.
 TEST(Canvas, IndexedPictureDrawsAsAFullColourOne) {
@@ -417,7 +475,10 @@ TEST(Canvas, IndexedPictureDrawsAsAFullColourOne) {
     c.LineTo(70, 50);  // one-pixel line, written directly
     c.Pen = TPen{0x800080, 2, psSolid};
     c.MoveTo(5, 60);
-    c.LineTo(75, 10);  // wide line, through the painter
+    c.LineTo(75, 10);  // two-pixel line, written directly
+    c.Pen = TPen{0x808000, 3, psSolid};
+    c.MoveTo(5, 20);
+    c.LineTo(30, 75);  // wider line, through the painter
     c.Pen = TPen{0x0000FF, 1, psDot};
     c.Polyline({QPoint(0, 40), QPoint(79, 45), QPoint(40, 79)});
     c.Font.Name = QStringLiteral("DejaVu Sans");

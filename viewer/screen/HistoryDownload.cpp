@@ -179,6 +179,7 @@ void TMDIForm::CreateThread() {
     auto start = [&](std::unique_ptr<TThreadScreen> job, int windows) {
       job->WindowCount = windows;
       job->TimeZoneOffset = TimeZoneOffset;
+      job->WindowReady->SetNotify(TakeDeliveriesSoon());
       mostWindows = std::max(mostWindows, windows);
       HistoryThreads.push_back(StartJob(std::move(job)));
     };
@@ -280,6 +281,7 @@ void TMDIForm::CreateThread() {
           e.Object = r;
           e.Done = job->Done;
           e.Job = job.get();
+          job->Notify = TakeDeliveriesSoon();
           DataTableEntries.push_back(std::move(e));
           DataTableThreads.push_back(StartJob(std::move(job)));
           break;
@@ -316,6 +318,20 @@ void TMDIForm::CreateThread() {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+std::function<void()> TMDIForm::TakeDeliveriesSoon() {
+  // Threads end (and are joined) before the window goes, and a call queued
+  // for a window that went is dropped with it.
+  return [this] {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (CheckLogThreadTimer->isActive())
+            CheckLogThreadTimerTimer();
+        },
+        Qt::QueuedConnection);
+  };
+}
+
 void TMDIForm::CheckLogThreadTimerTimer() {
   CheckLogThreadTimer->stop();
   try {
@@ -331,10 +347,20 @@ void TMDIForm::CheckLogThreadTimerTimer() {
           e.Text = e.Job->ReplyText;
         complete = complete && done;
       }
-      if (complete)
+      if (complete) {
+        // Plotted on the next turn of the event loop; the timer stands for
+        // the pending plot until then.
         logValueTimer->start();
-      else
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+              if (logValueTimer->isActive())
+                logValueTimerTimer();
+            },
+            Qt::QueuedConnection);
+      } else {
         CheckLogThreadTimer->start();
+      }
     } else {
       // The last window was taken: every thread has ended or ends now.
       for (auto* list : {&HistoryThreads, &DataTableThreads}) {
@@ -495,6 +521,10 @@ void TMDIForm::ReadDataFile(screen::curveLogstruct& e, const QString& unit, int6
       if (!track)
         return;
       const int64_t start = track->StartTime();
+      // A line curve's rows go in as one batch: the rebuild below draws them.
+      std::vector<TGraphicControl2::Sample> samples;
+      if (c->CurveType == 0)
+        samples.reserve(e.Rows.size());
       for (const log_data& row : e.Rows) {
         const int y = platform::ClampToInt(static_cast<double>(row.Time - start));
         double number = RowNumber(row.Value);
@@ -502,7 +532,7 @@ void TMDIForm::ReadDataFile(screen::curveLogstruct& e, const QString& unit, int6
           case 0:
             if (e.Logarithmic && number < 0)
               number = c->min;
-            track->SetXY(static_cast<float>(number), y, c->id, unit, row.Time, KeepTrackHeight());
+            samples.push_back({static_cast<float>(number), y, row.Time});
             break;
           case 1:
             track->SetXYTextCurve(static_cast<float>(number),
@@ -516,6 +546,8 @@ void TMDIForm::ReadDataFile(screen::curveLogstruct& e, const QString& unit, int6
           default: break;
         }
       }
+      if (!samples.empty())
+        track->AppendSamples(c->id, samples, unit, KeepTrackHeight());
       for (const Log_Message_struct& m : e.Messages)
         track->AddComment(platform::ClampToInt(static_cast<double>(m.Time - start)), m.Text, m.Time);
       if (HistoryScreen) {

@@ -346,6 +346,10 @@ public:
   void CreateThread();
   void CheckLogThreadTimerTimer();
   void logValueTimerTimer();
+  // For the download's threads: what they call when they delivered or
+  // ended, a check on the window's thread at once instead of at the next
+  // tick of CheckLogThreadTimer (which stays as the check's fallback).
+  std::function<void()> TakeDeliveriesSoon();
   void ReadDataFile(screen::curveLogstruct& entry, const QString& unit, int64_t endTime);
   void ReadDataFileDataTable(screen::DataTableLog_Struct& entry);
   // Stops the download, lithology and export threads, joins them and

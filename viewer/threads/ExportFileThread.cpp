@@ -70,4 +70,6 @@ void TExportFileThread::Ended() {
   // Whatever happened (an exception included), the creator stops waiting.
   TViewerJob::Ended();
   Done->store(true);
+  if (Notify)
+    Notify();
 }

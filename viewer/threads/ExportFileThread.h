@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class TExportFileThread : public TViewerJob {
@@ -65,6 +66,8 @@ public:
   // Set last, however the request ended. Shared so that it outlives the
   // thread object for a creator that keeps polling it.
   std::shared_ptr<std::atomic<bool>> Done = std::make_shared<std::atomic<bool>>(false);
+  // Called on the thread once Done is set; set before the thread starts.
+  std::function<void()> Notify;
 
   // The request text as it will be posted, the token filled in; empty when
   // the template is missing or empty.

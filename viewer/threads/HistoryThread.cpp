@@ -16,12 +16,17 @@
 // ---- hand-over -------------------------------------------------------------
 
 bool THistoryHandOver::Deliver(THistoryWindow window) {
+  {
+    std::lock_guard<std::mutex> l(m_lock);
+    if (m_stopped)
+      return false;
+    m_window = std::move(window);
+    m_ready = true;
+    m_wake.notify_all();
+  }
+  if (m_notify)
+    m_notify();
   std::unique_lock<std::mutex> l(m_lock);
-  if (m_stopped)
-    return false;
-  m_window = std::move(window);
-  m_ready = true;
-  m_wake.notify_all();
   m_wake.wait(l, [&] { return !m_ready || m_stopped; });
   return !m_stopped;
 }
@@ -33,8 +38,12 @@ bool THistoryHandOver::Wait(int ms) {
 }
 
 void THistoryHandOver::MarkFinished() {
-  std::lock_guard<std::mutex> l(m_lock);
-  m_finished = true;
+  {
+    std::lock_guard<std::mutex> l(m_lock);
+    m_finished = true;
+  }
+  if (m_notify)
+    m_notify();
 }
 
 bool THistoryHandOver::Ready() const {
@@ -298,12 +307,26 @@ void TThreadScreen::ParseReply(char* text, size_t size, bool kind, THistoryWindo
   TServerReply view;
   view.data = text;
   view.size = size;
-  LoadXmlReply(doc, view);
+  const bool logRows = kind && (ObjectType == 10 || ObjectType == 11);
+  TLogDataRows rows;
+  if (logRows) {
+    view.size = rows.Scan(text, size);
+    LoadXmlReply(doc, view, [&](ptrdiff_t at) { return rows.OriginalOffset(at); });
+  } else {
+    LoadXmlReply(doc, view);
+  }
+  if (logRows && !rows.ParsedInPlace(doc.document_element().name())) {
+    // The parser read a converted copy: the rows are its to read.
+    rows.Restore();
+    doc.reset();
+    view.size = size;
+    LoadXmlReply(doc, view);
+  }
   const pugi::xml_node root = doc.document_element();
   if (!kind) {
     ParseMessages(root, out);
   } else if (ObjectType == 10 || ObjectType == 11) {
-    ParseLogCurveInfo(root, out);
+    ParseLogCurveInfo(root, out, &rows);
   } else if (ObjectType == 12) {
     std::lock_guard<std::mutex> l(LithologyLock());
     m_lithology.ObjectName = ObjectName;
@@ -311,16 +334,11 @@ void TThreadScreen::ParseReply(char* text, size_t size, bool kind, THistoryWindo
   }
 }
 
-void TThreadScreen::ParseLogCurveInfo(const pugi::xml_node& root, THistoryWindow& out) {
+void TThreadScreen::ParseLogCurveInfo(const pugi::xml_node& root, THistoryWindow& out,
+                                      const TLogDataRows* rows) {
   const int64_t downloadStart = FirstWindowStart + TimeZoneOffset;
   const bool timeRows = ObjectType == 10;
-  auto addRow = [&](const pugi::xml_node& n) {
-    std::string scratch;
-    std::string_view row = LeafText(n);
-    if (row.empty() && n.first_child()) {
-      scratch = xmlread::ElementBytes(n);
-      row = scratch;
-    }
+  auto addRowText = [&](std::string_view row) {
     const size_t comma = row.find(',');
     log_data& d = out.Rows.emplace_back();
     if (timeRows) {
@@ -349,6 +367,15 @@ void TThreadScreen::ParseLogCurveInfo(const pugi::xml_node& root, THistoryWindow
     if (d.Value.empty())
       d.Value = "0.0";
   };
+  auto addRow = [&](const pugi::xml_node& n) {
+    std::string scratch;
+    std::string_view row = LeafText(n);
+    if (row.empty() && n.first_child()) {
+      scratch = xmlread::ElementBytes(n);
+      row = scratch;
+    }
+    addRowText(row);
+  };
   auto visit = [&](const pugi::xml_node& n) {
     const char* name = n.name();
     if (std::strcmp(name, "mnemonic") == 0 && std::strcmp(n.parent().name(), "logCurveInfo") == 0) {
@@ -362,8 +389,9 @@ void TThreadScreen::ParseLogCurveInfo(const pugi::xml_node& root, THistoryWindow
     }
   };
   // Document order without recursion. The rows of a "logData" (tens of
-  // thousands) are taken in one loop over its children; what else it holds
-  // is walked as any other element.
+  // thousands) were read from the text when it held plain rows only, else
+  // they are taken in one loop over its children; what else it holds is
+  // walked as any other element.
   pugi::xml_node node = root.first_child();
   int level = 2;
   while (node) {
@@ -373,23 +401,24 @@ void TThreadScreen::ParseLogCurveInfo(const pugi::xml_node& root, THistoryWindow
         throw EXmlReplyError("elements are nested more than " +
                              std::to_string(xmlread::kMaxNesting) + " levels deep");
       if (std::strcmp(node.name(), "logData") == 0) {
-        // One row per child: room for them all at once.
-        size_t children = 0;
-        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
-          ++children;
-        out.Rows.reserve(out.Rows.size() + children);
-        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-          if (c.type() != pugi::node_element)
-            continue;
-          const char* nm = c.name();
-          if (nm[0] == 'd' && nm[1] == 'a' && nm[2] == 't' && nm[3] == 'a' && nm[4] == 0)
-            addRow(c);
-          else
-            visit(c);
-          if (c.first_child())
-            xmlread::ForEachElementBounded(
-                c, [&](const pugi::xml_node& e) { visit(e); },
-                [](const std::string& message) { throw EXmlReplyError(message); });
+        // Rows taken from the text are all it held; the parser has the
+        // rows of any other.
+        if (rows && rows->RowCount(node.name()) > 0)
+          out.Rows.reserve(out.Rows.size() + rows->RowCount(node.name()));
+        if (!rows || !rows->ForRows(node.name(), addRowText)) {
+          for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element)
+              continue;
+            const char* nm = c.name();
+            if (nm[0] == 'd' && nm[1] == 'a' && nm[2] == 't' && nm[3] == 'a' && nm[4] == 0)
+              addRow(c);
+            else
+              visit(c);
+            if (c.first_child())
+              xmlread::ForEachElementBounded(
+                  c, [&](const pugi::xml_node& e) { visit(e); },
+                  [](const std::string& message) { throw EXmlReplyError(message); });
+          }
         }
       } else {
         visit(node);

@@ -14,6 +14,7 @@
 // start less the zone offset); the server's texts are UTC. Rows carry
 // wall-clock seconds (UTC plus the zone offset), as the tracks do.
 #include "viewer/threads/LithologyParser.h"
+#include "viewer/threads/LogDataRows.h"
 #include "viewer/threads/ReplyCache.h"
 #include "viewer/threads/ServerClient.h"
 #include "viewer/threads/Session.h"
@@ -25,6 +26,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -79,8 +81,13 @@ public:
   // Ends every wait of the thread for good.
   void Stop();
   bool Stopped() const;
+  // Called on the thread's side (outside the lock) when a window was
+  // delivered and when the thread has ended, so that the screen window
+  // takes it at once; set before the thread starts.
+  void SetNotify(std::function<void()> notify) { m_notify = std::move(notify); }
 
 private:
+  std::function<void()> m_notify;
   mutable std::mutex m_lock;
   std::condition_variable m_wake;
   bool m_ready = false;
@@ -128,7 +135,9 @@ public:
   void SendLogCurveInfoRequest(bool kind, int windowsLeft, THistoryWindow& out);
   // Parses a reply; throws EXmlReplyError when it is no XML.
   void ParseReply(char* text, size_t size, bool kind, THistoryWindow& out);
-  void ParseLogCurveInfo(const pugi::xml_node& root, THistoryWindow& out);
+  // rows: the reply's logData rows taken from its text, if any.
+  void ParseLogCurveInfo(const pugi::xml_node& root, THistoryWindow& out,
+                         const TLogDataRows* rows = nullptr);
   void ParseMessages(const pugi::xml_node& root, THistoryWindow& out);
 
   const QString WellID, WellboreID, LogID, LogHID, Mnemonic, MudLogID;

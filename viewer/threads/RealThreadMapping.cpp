@@ -72,6 +72,7 @@ bool TRealThreadMapping::SendRequest(int kind, const QString& wellID, const QStr
                                      const QString& realtimeID, const QString& realtimeHID,
                                      const QString& groupDefID) {
   using reqtpl::Text;
+  m_client.KeepSessionIn(m_tls);
   static const char* const templates[] = {"RealTimeMappingRequest.txt",
                                           "RealTimeHeaderRequest.txt",
                                           "GroupDefinitionRequest.txt", "ChannelRequest.txt"};

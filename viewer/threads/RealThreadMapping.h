@@ -73,5 +73,8 @@ protected:
   void Ended() override;
 
 private:
+  // The requests follow each other: each new connection resumes the TLS
+  // session of the first (https only). Declared before the client.
+  std::unique_ptr<TKeptTlsSession> m_tls;
   TServerClient m_client;
 };

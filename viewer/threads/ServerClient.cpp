@@ -18,10 +18,11 @@ void CopyField(char* dest, size_t size, const QString& text) {
 } // namespace
 
 namespace {
-void CheckLoaded(const pugi::xml_document& doc, const pugi::xml_parse_result& r) {
+void CheckLoaded(const pugi::xml_document& doc, const pugi::xml_parse_result& r,
+                 const std::function<ptrdiff_t(ptrdiff_t)>& offsetOf = nullptr) {
   if (!r)
     throw EXmlReplyError(std::string("The reply is no XML document: ") + r.description() +
-                         " at offset " + std::to_string(r.offset));
+                         " at offset " + std::to_string(offsetOf ? offsetOf(r.offset) : r.offset));
   if (!doc.document_element())
     throw EXmlReplyError("The reply has no document element");
 }
@@ -35,6 +36,11 @@ void LoadXmlReply(pugi::xml_document& doc, const TServerReply& reply) {
   CheckLoaded(doc, doc.load_buffer_inplace(reply.data, reply.size));
 }
 
+void LoadXmlReply(pugi::xml_document& doc, const TServerReply& reply,
+                  const std::function<ptrdiff_t(ptrdiff_t)>& offsetOf) {
+  CheckLoaded(doc, doc.load_buffer_inplace(reply.data, reply.size), offsetOf);
+}
+
 TKeptTlsSession::TKeptTlsSession() : tls(CreateSSLSession()) {}
 TKeptTlsSession::~TKeptTlsSession() { FreeSSLConnection(tls); }
 
@@ -43,6 +49,14 @@ TServerClient::TServerClient(Session& session)
 
 TServerClient::TServerClient(Session& session, SessionCredentials credentials)
     : m_session(session), m_credentials(std::move(credentials)) {}
+
+void TServerClient::KeepSessionIn(std::unique_ptr<TKeptTlsSession>& kept) {
+  // Only exactly "https" is TLS (the HTTP client's rule).
+  if (kept || !m_credentials.serverUrl.startsWith(QLatin1String("https:")))
+    return;
+  kept = std::make_unique<TKeptTlsSession>();
+  m_kept = kept.get();
+}
 
 QString TServerClient::BuildRequest(const QString& templateName,
                                     const std::vector<reqtpl::Placeholder>& placeholders) const {

@@ -31,6 +31,10 @@ struct TServerReply;
 // The same, parsing the reply's own buffer in place: doc must not outlive
 // the reply, and the body is no longer readable as text afterwards.
 void LoadXmlReply(pugi::xml_document& doc, const TServerReply& reply);
+// The same for a body shortened before the parse: offsetOf gives the
+// offset in the body as received of an offset in the shortened one.
+void LoadXmlReply(pugi::xml_document& doc, const TServerReply& reply,
+                  const std::function<ptrdiff_t(ptrdiff_t)>& offsetOf);
 
 // The body stays in the buffer the HTTP client received it into (replies
 // run to tens of megabytes): the reply keeps that buffer alive, and the XML
@@ -86,6 +90,9 @@ public:
   // https exchanges go over this kept session (not owned); null: a new
   // connection and hand-shake for each.
   void SetKeptSession(TKeptTlsSession* kept) { m_kept = kept; }
+  // For a thread that posts a series of requests: with an https server,
+  // makes the session in kept (once) and keeps it as above.
+  void KeepSessionIn(std::unique_ptr<TKeptTlsSession>& kept);
 
   // The template file (a plain file name of the request-template folder)
   // with its placeholders filled in; empty text when the file is missing.

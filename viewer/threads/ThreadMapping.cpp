@@ -55,6 +55,7 @@ void TThreadMapping::Execute() {
 bool TThreadMapping::SendRequest(int kind, const QString& a1, const QString& a2,
                                  const QString& a3, const QString& a4) {
   using reqtpl::Text;
+  m_client.KeepSessionIn(m_tls);
   QString text;
   switch (kind) {
   case 1:

@@ -92,5 +92,8 @@ private:
   };
   void ParseLogCurve(const pugi::xml_node& node, const CurveContext& c);
 
+  // The requests follow each other: each new connection resumes the TLS
+  // session of the first (https only). Declared before the client.
+  std::unique_ptr<TKeptTlsSession> m_tls;
   TServerClient m_client;
 };

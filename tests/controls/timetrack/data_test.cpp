@@ -2,6 +2,8 @@
 #include "TrackRig.h"
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include <QLabel>
 
@@ -177,6 +179,63 @@ TEST_F(TimeTrackData, HistogramBarsJoinByValueOrSpan) {
   t.SetXY(10, 100, 1, "u", kStart + 100, false);
   t.SetXY(20, 50, 1, "u", kStart + 50, false);
   EXPECT_EQ(t.CurveList()[0]->Points.size(), 2u);
+}
+
+// A history window's samples taken at once keep what the same samples
+// taken one by one keep, and the rebuilt picture is the same: line,
+// histogram, dashed and wrapping curves, samples out of time order, live
+// growth and a history screen.
+TEST_F(TimeTrackData, SamplesAtOnceKeepWhatSamplesOneByOneKeep) {
+  struct Kind {
+    const char* name;
+    bool histogram;
+    int style, thickness;
+    bool historyScreen;
+  } kinds[] = {{"2 px line", false, 0, 2, false},       {"1 px line", false, 0, 1, false},
+               {"histogram", true, 0, 1, false},        {"dashed", false, 2, 2, false},
+               {"history screen", false, 0, 2, true}};
+  std::vector<Track::Sample> samples;
+  for (int s = 0; s < 9000; s += 3) {
+    const float v = 50 + 70 * std::sin(s / 500.0f) + float(s % 7);  // past both ends too
+    samples.push_back({v, s, kStart + s});
+  }
+  samples.insert(samples.begin() + 40, {10, 60, kStart + 60});  // out of time order
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    auto make = [&] {
+      auto t = std::make_unique<Track>(host.get());
+      t->SetHistoryScreen(k.historyScreen);
+      t->InitializeCurvesList(1, 0, 100, kRed, k.thickness, "c", "u", false, 0, k.histogram, -1,
+                              5, false, 0, false, false, false, false, 0, k.style, 0, 0);
+      t->DrawCurve(10, 4, 200, 300, 1, kStart, false, 2, 1, 2);
+      return t;
+    };
+    auto one = make(), all = make();
+    for (const Track::Sample& s : samples)
+      one->SetXY(s.value, s.position, 1, "m/h", s.time, false);
+    all->AppendSamples(1, samples, "m/h", false);
+    const auto& a = one->CurveList()[0];
+    const auto& b = all->CurveList()[0];
+    EXPECT_EQ(b->Unit, a->Unit);
+    ASSERT_EQ(b->Points.size(), a->Points.size());
+    for (size_t i = 0; i < a->Points.size(); ++i) {
+      const auto &p = a->Points[i], &q = b->Points[i];
+      ASSERT_TRUE(p.X == q.X && p.Y == q.Y && p.Value == q.Value && p.Position == q.Position &&
+                  p.Time == q.Time && p.BarSpan == q.BarSpan)
+          << i;
+    }
+    ASSERT_EQ(b->WrapPoints.size(), a->WrapPoints.size());
+    for (size_t i = 0; i < a->WrapPoints.size(); ++i)
+      ASSERT_TRUE(a->WrapPoints[i].X == b->WrapPoints[i].X && a->WrapPoints[i].Y == b->WrapPoints[i].Y)
+          << i;
+    EXPECT_EQ(all->height(), one->height());
+    EXPECT_EQ(all->LastPosition(), one->LastPosition());
+    for (Track* t : {one.get(), all.get()}) {
+      t->SetRebuildScale(true);
+      t->Paint();
+    }
+    EXPECT_TRUE(all->BackBuffer() == one->BackBuffer());
+  }
 }
 
 TEST_F(TimeTrackData, TextCurvesLabelOnChange) {

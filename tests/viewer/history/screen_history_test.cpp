@@ -281,6 +281,21 @@ TEST_F(ScreenHistoryTest, LiveScreenPlotsItsHistoryThenGoesOnLive) {
   EXPECT_EQ(messages->item(messageRows, 1)->text(), "Back on bottom");
 }
 
+// The threads' deliveries bring the screen its history as they come: with
+// the check and plot ticks an hour apart it still goes live at once.
+TEST_F(ScreenHistoryTest, DeliveredWindowsArePlottedWithoutWaitingForATick) {
+  Open("DrillingOverview.xml");
+  window->CheckLogThreadTimer->setInterval(3600 * 1000);
+  window->logValueTimer->setInterval(3600 * 1000);
+  window->PlayButtonRun("W-001", "WB-001-1");
+  ASSERT_TRUE(WaitForRealTime(60000));
+  EXPECT_EQ(window->HistoryWindowsLeft, 0);
+  auto* track = Control<TGraphicControl2>("timeGraph");
+  ASSERT_NE(track, nullptr);
+  EXPECT_GT(track->Data().CurveList.front()->Points.size(), 40000u);
+  EXPECT_EQ(host->loadingClosed, 1);
+}
+
 TEST_F(ScreenHistoryTest, DepthTrackTakesLiveSamplesAtTheChannelsDepth) {
   Open("DepthScreen.xml");
   window->PlayButtonRun("W-001", "WB-001-1");

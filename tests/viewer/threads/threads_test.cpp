@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -44,11 +45,15 @@ protected:
     MorwickTest::TearDown();
   }
   // A server and a session logged in to it.
-  void StartAndLogIn() {
+  void StartAndLogIn(bool tls = false) {
     witsml::SimOptions o;
     o.users = {{"driller", "s3cret"}};
+    o.tls = tls;
     server = std::make_unique<witsml::SimServer>(o);
     ASSERT_TRUE(server->Start()) << server->LastError();
+    if (tls)
+      ASSERT_TRUE(testenv::WriteTextFile(ProgramFolder() + "/vxcert2.crt",
+                                         QByteArray::fromStdString(server->CaCertificatePem())));
     session.SetServerURL(QString::fromStdString(server->Url()));
     session.SetUserName("driller");
     session.SetPassword("s3cret");
@@ -273,4 +278,32 @@ TEST_F(ThreadsTest, DeeplyNestedMappingRepliesAreWalkedWithoutRecursion) {
   rt.ParseReply(4, nest("<channelDefinition><mnemonic>M</mnemonic></channelDefinition>"));
   ASSERT_EQ(rt.ChannelList.size(), 1u);
   EXPECT_EQ(rt.ChannelList[0]->mnemonic, "M");
+}
+
+// The two mapping downloads of a wellbore over https: each thread's first
+// request makes a TLS session and its others resume it, and the server
+// gets the same requests as over a new session each.
+TEST_F(ThreadsTest, MappingDownloadsOverTlsResumeTheirFirstSession) {
+  StartAndLogIn(true);
+  server->ClearExchanges();
+  const int handshakes = server->TlsHandshakes(), resumed = server->TlsResumed();
+  auto log = StartJob(std::make_unique<TThreadMapping>(session, "W-001", "WB-001-1"));
+  auto realtime = StartJob(std::make_unique<TRealThreadMapping>(session, "W-001", "WB-001-1"));
+  log->WaitFor();
+  realtime->WaitFor();
+  EXPECT_FALSE(log->JobAs<TThreadMapping>().Outcome()->Failed());
+  EXPECT_FALSE(realtime->JobAs<TRealThreadMapping>().Outcome()->Failed());
+  const std::vector<witsml::Exchange> asked = server->Exchanges();
+  std::map<RequestKind, int> kinds;
+  for (const witsml::Exchange& e : asked)
+    ++kinds[e.kind];
+  EXPECT_EQ(kinds, (std::map<RequestKind, int>{{RequestKind::WellLogs, 1},
+                                               {RequestKind::LogHeaders, 2},
+                                               {RequestKind::LogCurveInfo, 2},
+                                               {RequestKind::RealtimeObjects, 1},
+                                               {RequestKind::RealtimeHeaders, 1},
+                                               {RequestKind::GroupDefinitions, 1},
+                                               {RequestKind::ChannelDefinitions, 2}}));
+  EXPECT_EQ(server->TlsHandshakes() - handshakes, int(asked.size()));
+  EXPECT_EQ(server->TlsResumed() - resumed, int(asked.size()) - 2);
 }

@@ -1,0 +1,245 @@
+// Opening a live screen as users do, over TLS from witsml-sim on loopback:
+// the tick bench's screen (bench/data/tick_screen.xml: 4 time tracks and
+// the value boxes, gauges, tanks and tables around them) with 4 curves per
+// track (/4) and with 1 (/1), from the window's creation and Run until every
+// track has painted the 12 hours of history it was handed. Its reference is
+// its goal, 1 s. Beside the total: the download (until the screen goes
+// live) and the painting after it, and the GUI thread's CPU time (the
+// plotting of the rows into the tracks and their painting; the rest of
+// the time is the download, on the server's and the history threads'
+// cores: the simulator makes its replies in this process). With DISPLAY set
+// it opens on that display, else on the offscreen platform.
+#include "common/Tls.h"
+#include "controls/TimeTrack.h"
+#include "localdb/LocalTables.h"
+#include "platform/Thread.h"
+#include "platform/TimeUtil.h"
+#include "tools/witsml-sim/SimServer.h"
+#include "viewer/screen/MDIScreenForm.h"
+#include "viewer/screen/ScreenHost.h"
+#include "viewer/threads/RealThreadMapping.h"
+#include "viewer/threads/ThreadMapping.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <regex>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+// CPU time of the calling (GUI) thread.
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+constexpr double kGoalMs = 1000;
+
+Session g_session;
+int64_t g_clock = 0;
+QString g_screens[5];  // by curves per track
+
+class BenchHost : public screen::ScreenHost {
+public:
+  Session* session() const override { return &g_session; }
+};
+
+// The screen with only the first curves of each time track.
+QString ScreenWithCurves(const QString& folder, int curves) {
+  QFile in(QStringLiteral(MORWICK_BENCH_DATA "/tick_screen.xml"));
+  if (!in.open(QIODevice::ReadOnly))
+    return QString();
+  QString text = QString::fromUtf8(in.readAll());
+  static const QRegularExpression graph(QStringLiteral("<graph id=\"\\d+\">.*?</graph>"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression curve(QStringLiteral("<curve id=\"(\\d+)\">.*?</curve>\\s*"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+  QString out;
+  qsizetype at = 0;
+  for (auto g = graph.globalMatch(text); g.hasNext();) {
+    const QRegularExpressionMatch m = g.next();
+    QString block = m.captured();
+    if (block.contains(QLatin1String("<type>TimeGraph</type>"))) {
+      QString kept;
+      qsizetype from = 0;
+      for (auto c = curve.globalMatch(block); c.hasNext();) {
+        const QRegularExpressionMatch k = c.next();
+        kept += block.mid(from, k.capturedStart() - from);
+        if (k.captured(1).toInt() <= curves)
+          kept += k.captured();
+        from = k.capturedEnd();
+      }
+      block = kept + block.mid(from);
+    }
+    out += text.mid(at, m.capturedStart() - at) + block;
+    at = m.capturedEnd();
+  }
+  out += text.mid(at);
+  const QString path = folder + QStringLiteral("/screen%1.xml").arg(curves);
+  QFile file(path);
+  const QByteArray bytes = out.toUtf8();
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    return QString();
+  return path;
+}
+
+struct Opened {
+  double totalMs = 0, liveMs = 0, guiCpuMs = 0;
+  int tracks = 0, curves = 0;
+  bool ok = false;
+};
+
+Opened OpenScreen(const QString& path) {
+  Opened o;
+  const auto t0 = Clock::now();
+  const double cpu0 = CpuMs();
+  TMDIForm w(nullptr, path, 1);
+  w.resize(1600, 900);
+  w.StartTime = g_clock;
+  bool live = false;
+  w.StartRealTime = [&](TMDIForm*) { live = true; };
+  w.GetScreenObjects(true);
+  w.show();
+  w.PlayButtonRun("W-001", "WB-001-1");
+  // Waits for events rather than spinning: the downloads need the cores.
+  QTimer wake;
+  wake.start(20);
+  QElapsedTimer guard;
+  guard.start();
+  while (!live && guard.elapsed() < 60000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  const auto wentLive = Clock::now();
+  // Every track has drawn what it was handed once no rebuild is pending.
+  const QList<TGraphicControl2*> tracks = w.findChildren<TGraphicControl2*>();
+  auto shown = [&] {
+    for (TGraphicControl2* t : tracks)
+      if (t->RebuildScale() || t->RebuildCurveScale() || t->CurveList().empty() ||
+          t->CurveList().front()->Points.empty())
+        return false;
+    return true;
+  };
+  while (live && !shown() && guard.elapsed() < 60000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  const auto end = Clock::now();
+  o.ok = live && shown();
+  o.guiCpuMs = CpuMs() - cpu0;
+  o.totalMs = Ms(end - t0);
+  o.liveMs = Ms(wentLive - t0);
+  o.tracks = int(tracks.size());
+  for (TGraphicControl2* t : tracks)
+    o.curves += int(t->CurveList().size());
+  w.FormDestroy();
+  return o;
+}
+
+void BM_OpenLiveScreenOverTls(benchmark::State& state) {
+  const QString& path = g_screens[state.range(0)];
+  Opened last;
+  for (auto _ : state) {
+    last = OpenScreen(path);
+    if (!last.ok) {
+      state.SkipWithError("the screen did not show its history");
+      break;
+    }
+    state.SetIterationTime(last.totalMs / 1000);
+    state.counters["live_ms"] = last.liveMs;
+    state.counters["plot_and_paint_ms"] = last.totalMs - last.liveMs;
+    state.counters["gui_cpu_ms"] = last.guiCpuMs;
+  }
+  state.counters["tracks"] = last.tracks;
+  state.counters["curves"] = last.curves;
+  state.counters["goal_ms"] = kGoalMs;
+}
+BENCHMARK(BM_OpenLiveScreenOverTls)
+    ->ArgName("curves_per_track")
+    ->Arg(4)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv) {
+  QTemporaryDir dir;
+  qputenv("PROGRAMDATA", dir.filePath("ProgramData").toLocal8Bit());
+  qputenv("XDG_CONFIG_HOME", dir.filePath("config").toLocal8Bit());
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QDir().mkpath(dir.filePath("ProgramData/Morwick"));
+  QApplication app(argc, argv);
+
+  g_clock = platform::UtcNow() / 600 * 600;
+  witsml::SimOptions o;
+  o.users = {{"bench", "bench"}};
+  o.fixedClock = g_clock;
+  o.tls = true;
+  witsml::SimServer server(o);
+  if (!server.Start()) {
+    fprintf(stderr, "witsml-sim: %s\n", server.LastError().c_str());
+    return 1;
+  }
+  // The server's CA as the default CA file, in the working folder the
+  // client looks in first.
+  QFile ca(dir.filePath(QString::fromLatin1(kDefaultCAFileName)));
+  if (!ca.open(QIODevice::WriteOnly) ||
+      ca.write(QByteArray::fromStdString(server.CaCertificatePem())) <= 0)
+    return 1;
+  ca.close();
+  QDir::setCurrent(dir.path());
+
+  const QString requests = QCoreApplication::applicationDirPath() + "/XMLRequests/";
+  g_session.SetXMLRequestsPath(requests);
+  QFile login(requests + "LoginRequest.txt");
+  if (!login.open(QIODevice::ReadOnly)) {
+    fprintf(stderr, "no LoginRequest.txt beside the program\n");
+    return 1;
+  }
+  const auto reply = server.Answer("/WMLS/Store", "bench", login.readAll().toStdString());
+  std::smatch m;
+  static const std::regex token("<Token>([^<]*)</Token>");
+  if (!std::regex_search(reply.body, m, token)) {
+    fprintf(stderr, "no token from witsml-sim\n");
+    return 1;
+  }
+  g_session.SetUserName("bench");
+  g_session.SetPassword("bench");
+  g_session.SetServerURL(QString::fromStdString(server.Url()));
+  g_session.SetToken(QString::fromStdString(m[1].str()));
+
+  // The mapping tables, as a wellbore pick fills them.
+  for (int kind = 0; kind < 2; ++kind) {
+    std::unique_ptr<platform::TThread> t =
+        kind == 0 ? StartJob(std::make_unique<TThreadMapping>(g_session, "W-001", "WB-001-1"))
+                  : StartJob(std::make_unique<TRealThreadMapping>(g_session, "W-001", "WB-001-1"));
+    t->WaitFor();
+  }
+  for (int curves : {1, 4}) {
+    g_screens[curves] = ScreenWithCurves(dir.path(), curves);
+    if (g_screens[curves].isEmpty()) {
+      fprintf(stderr, "no bench/data/tick_screen.xml\n");
+      return 1;
+    }
+  }
+  BenchHost host;
+  screen::SetHost(&host);
+
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  screen::SetHost(nullptr);
+  localdb::CloseThreadDatabase();
+  return 0;
+}

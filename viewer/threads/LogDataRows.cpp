@@ -1,0 +1,257 @@
+#include "viewer/threads/LogDataRows.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+constexpr std::string_view kOpen = "<logData>";
+constexpr std::string_view kClose = "</logData>";
+
+bool At(const char* p, const char* end, std::string_view s) {
+  return static_cast<size_t>(end - p) >= s.size() && std::memcmp(p, s.data(), s.size()) == 0;
+}
+
+const char* Search(const char* p, const char* end, std::string_view s) {
+  const void* hit = memmem(p, static_cast<size_t>(end - p), s.data(), s.size());
+  return static_cast<const char*>(hit);
+}
+
+bool Space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool NameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-' || c == '.' || c == ':';
+}
+
+// Past the end of the tag whose name starts at p (quoted attribute values
+// may hold '>'); null when it has no end.
+const char* PastTag(const char* p, const char* end) {
+  while (p < end) {
+    const char c = *p++;
+    if (c == '>')
+      return p;
+    if (c == '"' || c == '\'') {
+      p = static_cast<const char*>(std::memchr(p, c, static_cast<size_t>(end - p)));
+      if (!p)
+        return nullptr;
+      ++p;
+    }
+  }
+  return nullptr;
+}
+
+// Whether the declaration from p to its end names no encoding or UTF-8:
+// the parser converts any other into a copy of the text.
+bool Utf8Declaration(const char* p, const char* end) {
+  const std::string_view decl(p, static_cast<size_t>(end - p));
+  const size_t at = decl.find("encoding");
+  if (at == std::string_view::npos)
+    return true;
+  const size_t quote = decl.find_first_of("\"'", at);
+  if (quote == std::string_view::npos)
+    return false;
+  const size_t close = decl.find(decl[quote], quote + 1);
+  if (close == std::string_view::npos)
+    return false;
+  std::string name(decl.substr(quote + 1, close - quote - 1));
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+  return name == "utf-8" || name == "utf8";
+}
+} // namespace
+
+size_t TLogDataRows::Scan(char* text, size_t size) {
+  m_text = text;
+  m_size = m_short = size;
+  m_copy.clear();
+  m_regions.clear();
+  m_rows.clear();
+  const char* const begin = text;
+  const char* const end = text + size;
+  // Zero bytes at the start: UTF-16 or UTF-32, which the parser converts.
+  for (size_t i = 0; i < std::min<size_t>(size, 4); ++i)
+    if (text[i] == 0)
+      return size;
+  // Row offsets are 32-bit: a larger reply is the parser's.
+  if (size > UINT32_MAX)
+    return size;
+  // Rows are some tens of bytes each: room for them at once.
+  m_rows.reserve(size / 32);
+  const char* p = begin;
+  while (p < end) {
+    p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
+    if (!p)
+      break;
+    const char* skipTo = nullptr;
+    if (At(p, end, "<!--")) {
+      skipTo = Search(p + 4, end, "-->");
+      if (skipTo)
+        skipTo += 3;
+    } else if (At(p, end, "<![CDATA[")) {
+      skipTo = Search(p + 9, end, "]]>");
+      if (skipTo)
+        skipTo += 3;
+    } else if (At(p, end, "<?")) {
+      const char* close = Search(p + 2, end, "?>");
+      if (close && p == begin && At(p, end, "<?xml") && !Utf8Declaration(p, close))
+        close = nullptr;
+      skipTo = close ? close + 2 : nullptr;
+    } else if (At(p, end, "<!")) {
+      // A document type: what follows is left to the parser.
+      skipTo = nullptr;
+    } else {
+      if (At(p, end, kOpen)) {
+        size_t close = 0;
+        if (ScanContent(static_cast<size_t>(p - begin) + kOpen.size(), close)) {
+          p = begin + close + kClose.size();
+          continue;
+        }
+      }
+      skipTo = PastTag(p + 1, end);
+    }
+    if (!skipTo)
+      break;
+    p = skipTo;
+  }
+  Shorten();
+  return m_short;
+}
+
+bool TLogDataRows::ScanContent(size_t from, size_t& close) {
+  const char* const begin = m_text;
+  const char* const end = m_text + m_size;
+  const size_t firstRow = m_rows.size();
+  auto fail = [&] {
+    m_rows.resize(firstRow);
+    return false;
+  };
+  const char* p = begin + from;
+  for (;;) {
+    while (p < end && Space(*p))
+      ++p;
+    if (p >= end || *p != '<')
+      return fail();
+    if (At(p, end, kClose))
+      break;
+    const char* name = ++p;
+    if (At(p, end, "data>")) {
+      p += 4;  // the common case, without the name loop
+    } else {
+      while (p < end && NameChar(*p))
+        ++p;
+    }
+    const std::string_view tag(name, static_cast<size_t>(p - name));
+    if (tag.empty() || (tag[0] >= '0' && tag[0] <= '9') || tag[0] == '-' || tag[0] == '.')
+      return fail();
+    const bool row = tag == "data";
+    if (At(p, end, "/>")) {
+      // Empty: a row without text.
+      if (row)
+        m_rows.push_back({static_cast<uint32_t>(static_cast<size_t>(p - begin) - from), 0});
+      p += 2;
+      continue;
+    }
+    if (p >= end || *p != '>')
+      return fail();
+    const char* text = ++p;
+    p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
+    if (!p)
+      return fail();
+    // Text the parser keeps as it stands: no reference, no line end to
+    // convert, no zero byte. One pass without branches over the row.
+    unsigned kept = 0;
+    for (const char* q = text; q < p; ++q) {
+      const unsigned char c = static_cast<unsigned char>(*q);
+      kept |= unsigned(c == '&') | unsigned(c == '\r') | unsigned(c == 0);
+    }
+    if (kept)
+      return fail();
+    const bool blank = std::all_of(text, p, Space);
+    if (p + 2 + tag.size() >= end || p[1] != '/' ||
+        std::memcmp(p + 2, tag.data(), tag.size()) != 0 || p[2 + tag.size()] != '>')
+      return fail();
+    if (row) {
+      // Text of white space alone the parser drops.
+      const size_t length = blank ? 0 : static_cast<size_t>(p - text);
+      m_rows.push_back({static_cast<uint32_t>(static_cast<size_t>(text - begin) - from),
+                        static_cast<uint32_t>(length)});
+    }
+    p += 3 + tag.size();
+  }
+  close = static_cast<size_t>(p - begin);
+  Region r;
+  r.name = from - kOpen.size() + 1;  // in the text as it came, until Shorten
+  r.content = from;
+  r.length = close - from;
+  r.copy = m_copy.size();
+  r.firstRow = firstRow;
+  r.rows = m_rows.size() - firstRow;
+  for (size_t i = firstRow; i < m_rows.size(); ++i)
+    m_rows[i].at += static_cast<uint32_t>(r.copy);
+  m_copy.append(begin + from, r.length);
+  m_regions.push_back(r);
+  return true;
+}
+
+void TLogDataRows::Shorten() {
+  size_t removed = 0;
+  for (size_t i = 0; i < m_regions.size(); ++i) {
+    Region& r = m_regions[i];
+    const size_t next = i + 1 < m_regions.size() ? m_regions[i + 1].content : m_size;
+    const size_t after = r.content + r.length;
+    r.name -= removed;
+    removed += r.length;
+    std::memmove(m_text + after - removed, m_text + after, next - after);
+  }
+  m_short = m_size - removed;
+  if (removed)
+    m_text[m_short] = 0;
+}
+
+ptrdiff_t TLogDataRows::OriginalOffset(ptrdiff_t at) const {
+  // A region's content was at its name's end tag position in the
+  // shortened text; every content before at adds its length.
+  size_t removed = 0;
+  for (const Region& r : m_regions) {
+    if (static_cast<size_t>(at) < r.content - removed)
+      break;
+    removed += r.length;
+  }
+  return at + static_cast<ptrdiff_t>(removed);
+}
+
+bool TLogDataRows::ParsedInPlace(const char* name) const {
+  return m_regions.empty() || (name >= m_text && name < m_text + m_short);
+}
+
+void TLogDataRows::Restore() {
+  // Last region first: each move back opens the gap of its content.
+  size_t removed = m_size - m_short;
+  for (size_t i = m_regions.size(); i-- > 0;) {
+    const Region& r = m_regions[i];
+    const size_t next = i + 1 < m_regions.size() ? m_regions[i + 1].content : m_size;
+    const size_t after = r.content + r.length;
+    std::memmove(m_text + after, m_text + after - removed, next - after);
+    removed -= r.length;
+    std::memcpy(m_text + r.content, m_copy.data() + r.copy, r.length);
+  }
+  m_short = m_size;
+  m_regions.clear();
+  m_rows.clear();
+  m_copy.clear();
+}
+
+const TLogDataRows::Region* TLogDataRows::Find(const char* name) const {
+  if (m_regions.empty() || name < m_text || name >= m_text + m_short)
+    return nullptr;
+  const size_t at = static_cast<size_t>(name - m_text);
+  const auto it = std::lower_bound(m_regions.begin(), m_regions.end(), at,
+                                   [](const Region& r, size_t v) { return r.name < v; });
+  return it != m_regions.end() && it->name == at ? &*it : nullptr;
+}
+
+size_t TLogDataRows::RowCount(const char* name) const {
+  const Region* r = Find(name);
+  return r ? r->rows : 0;
+}
