@@ -8,7 +8,7 @@
 // serves 127.0.0.1 until SIGINT or SIGTERM. Ends with 1 when the port cannot
 // be had (another server on it). With --tls and no --cert/--key it makes a CA and a certificate for
 // --cert-cn (default localhost) and writes the CA certificate to --ca-out
-// (the viewer's CA file, "vxcert2.crt" in its working folder).
+// (the viewer's CA file, "vxcert2.crt" in its program folder).
 #include "platform/NumText.h"
 #include "tools/witsml-sim/SimServer.h"
 
