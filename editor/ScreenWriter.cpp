@@ -6,10 +6,10 @@
 #include "editor/FloatText.h"
 #include "editor/XmlDoc.h"
 #include "platform/Prompter.h"
+#include "platform/SaveFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace editor {
 
@@ -423,12 +423,9 @@ bool SaveScreenFile(const EditorModel& model, const QString& path) {
     } else {
       // Screen files are text files with CR LF line ends.
       const std::string bytes = WithCrLf(xml.text);
-      QSaveFile file(path);
-      const auto size = static_cast<qint64>(bytes.size());
-      if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), size) != size ||
-          !file.commit()) {
-        const std::string why = file.errorString().toStdString();
-        file.cancelWriting();
+      QString error;
+      if (!platform::WriteFileAtomic(path, bytes, &error)) {
+        const std::string why = error.toStdString();
         ErrorLog("Helper", "SaveScreenFile", "cannot write \"" + path.toStdString() + "\": " + why,
                  "EFCreateError");
         problem = "The screen file \"" + path.toStdString() + "\" cannot be written (" + why + ").\n";

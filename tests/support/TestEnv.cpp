@@ -36,6 +36,11 @@ QString ReadTextFile(const QString& path) {
   return QString::fromUtf8(f.readAll());
 }
 
+QByteArray ReadBinaryFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 bool WriteTextFile(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile f(path);

@@ -17,6 +17,8 @@ QString FixturePath(const QString& relative);
 QString ArtefactPath(const QString& name);
 
 QString ReadTextFile(const QString& path);
+// The bytes of a file; empty when it cannot be read.
+QByteArray ReadBinaryFile(const QString& path);
 bool WriteTextFile(const QString& path, const QByteArray& bytes);
 // Copies a file or folder tree.
 bool CopyTree(const QString& from, const QString& to);
