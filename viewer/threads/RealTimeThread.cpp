@@ -161,7 +161,7 @@ void TRealTimeThreadScreen::NoteRefusedRequest(const TServerReply& reply, int mo
       old = f.readAll();
   }
   QDir().mkpath(platform::CommonDataFolder());
-  const QByteArray add = QByteArray::number(reply.status) + "\n\n" + body.toUtf8() + "\n";
+  const QByteArray add = QByteArray::number(reply.status) + "\n\n" + body.toUtf8();
   if (!platform::WriteFileAtomic(path, old + add))
     ErrorLog(kUnit, "GetDataFromRealTime", ("cannot write " + path).toStdString().c_str(),
              "EFileError");
