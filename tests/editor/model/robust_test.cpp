@@ -83,6 +83,29 @@ TEST_F(EditorRobustTest, DeepNestingEndsTheLoadOnce) {
   EXPECT_EQ(m.PastedObjects.size(), 3u);
 }
 
+// More objects than a window can hold: the first 20,000 are read and kept,
+// with one log entry and one box that names the limit; the file counts as
+// read, so it opens with them.
+TEST_F(EditorRobustTest, ObjectsPastTheLimitAreLeftOutOnce) {
+  const QString path = TempPath("flat.xml");
+  for (const int n : {20000, 30000}) {
+    SCOPED_TRACE(n);
+    ASSERT_TRUE(testenv::WriteTextFile(path, testenv::FlatScreenFile(n)));
+    prompter.Clear();
+    const int blocks = ErrorLogBlocks();
+    EditorModel m;
+    EXPECT_TRUE(ReadXmlFile(m, path.toStdString(), false));
+    ASSERT_EQ(m.ScreenObjects.size(), 20001u);
+    EXPECT_EQ(m.ScreenObjects.back()->id, 20000);
+    EXPECT_EQ(m.ScreenObjects.back()->Name, "Label20000");
+    EXPECT_EQ(m.Screen()->Children.size(), 20000u);
+    EXPECT_EQ(ErrorLogBlocks() - blocks, n > 20000 ? 1 : 0);
+    ASSERT_EQ(prompter.MessageTexts().size(), n > 20000 ? 1u : 0u);
+    if (n > 20000)
+      EXPECT_TRUE(prompter.MessageTexts()[0].contains("20,000"));
+  }
+}
+
 // Nested frames are written in one pass: twice the frames give twice the
 // text (a text built level by level grew with the square of the nesting).
 TEST_F(EditorRobustTest, WriterGrowsLinearlyWithNestedFrames) {
