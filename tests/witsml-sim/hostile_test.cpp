@@ -270,7 +270,7 @@ std::string PostChunked(int port, const std::string& authorization, const std::s
   return reply.substr(0, reply.find("\r\n"));
 }
 
-TEST(SimHostile, ChunkedBodiesAreRefusedUnreadAndBounded) {
+TEST(SimHostile, ChunkedBodiesAreBoundedAndAStrangersIsNeverKept) {
   MORWICK_SKIP_PROGRAM_START_UNDER_TSAN();
   QProcess p;
   p.start(testenv::BinDir() + "/witsml-sim", {"--port", "0"});
