@@ -273,9 +273,11 @@ bool bde_config_write(bde_entry* first, const char* target) {
     return false;
   }
   bool ok = bde_config_write(first, f);
-  ok = (std::fflush(f) == 0) && ok;
-  ok = (::fsync(::fileno(f)) == 0) && ok;
-  if (std::fclose(f) != 0) {
+  // Every byte must be on disk (a full disk fails a write, the flush or
+  // the sync): otherwise the file counts as not closed, and the old one stays.
+  bool stored = std::fflush(f) == 0 && !std::ferror(f);
+  stored = ::fsync(::fileno(f)) == 0 && stored;
+  if (std::fclose(f) != 0 || !stored) {
     std::printf("Error in bde_config_write(): the file was not closed\n");
     ok = false;
   }

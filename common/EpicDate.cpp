@@ -3,17 +3,25 @@
 #include "common/ErrorLog.h"
 #include "platform/NumText.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
 namespace {
 bool IsLeap(int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-// Value of the leading decimal digits; 0 when the text begins with none.
-int LeadingDigits(std::string_view s) {
-  int64_t v = 0;
-  size_t i = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
-    if (v < 1000000000)
-      v = v * 10 + (s[i] - '0');
-  return static_cast<int>(v);
+// Value of the leading decimal digits; 0 when the text begins with none,
+// nullopt when they make a number past the int range.
+std::optional<int> LeadingDigits(std::string_view s) {
+  size_t n = 0;
+  while (n < s.size() && s[n] >= '0' && s[n] <= '9')
+    ++n;
+  if (n == 0)
+    return 0;
+  const std::optional<long long> v = platform::ParseInt(s.substr(0, n));
+  if (!v || *v > INT32_MAX)
+    return std::nullopt;
+  return static_cast<int>(*v);
 }
 
 std::string_view Trim(std::string_view s) {
@@ -39,13 +47,17 @@ bool AllDigits(std::string_view s) {
 // 64-bit.
 int GetDaysOfYear(int yearIndex) { return IsLeap(1970LL + yearIndex) ? 366 : 365; }
 
-int GetDaysOfMonth(int month, int year) {
+namespace {
+int MonthDays(int month, int64_t year) {
   switch (month) {
-    case 2: return GetDaysOfYear(year - 1970) == 366 ? 29 : 28;
+    case 2: return IsLeap(year) ? 29 : 28;
     case 1: case 3: case 5: case 7: case 8: case 10: case 12: return 31;
     default: return 30;
   }
 }
+} // namespace
+
+int GetDaysOfMonth(int month, int year) { return MonthDays(month, year); }
 
 std::string GetNthPart(std::string_view text, std::string_view delimiters, int n) {
   std::string part;
@@ -65,19 +77,20 @@ std::string GetNthPart(std::string_view text, std::string_view delimiters, int n
 }
 
 int64_t EpochFromComponents(int year, int month, int day, int hours, int minutes, int seconds) {
+  // 64-bit throughout: every component may be anything an int holds.
   int64_t days = 0;
   if (year > 1970) {
     // Whole 400-year cycles first, so that a far year costs no long loop.
     int64_t y = 1970;
-    const int64_t cycles = (year - 1970) / 400;
+    const int64_t cycles = (int64_t(year) - 1970) / 400;
     days += cycles * 146097;
     y += cycles * 400;
     for (; y < year; ++y)
       days += IsLeap(y) ? 366 : 365;
   }
   for (int m = 1; m < month && m <= 12; ++m)
-    days += GetDaysOfMonth(m, year);
-  days += day - 1;
+    days += MonthDays(m, year);
+  days += int64_t(day) - 1;
   return days * 86400 + static_cast<int64_t>(hours) * 3600 + static_cast<int64_t>(minutes) * 60 +
          seconds;
 }
@@ -102,12 +115,19 @@ void GetComponentOfWitsmlDate(std::string_view text, int& year, int& month, int&
     inPart = !delim;
   }
   const std::string time = parts >= 2 ? part(text, " T", 2) : std::string();
-  year = LeadingDigits(part(date, "-", 1));
-  month = LeadingDigits(part(date, "-", 2));
-  day = LeadingDigits(part(date, "-", 3));
-  hours = LeadingDigits(part(time, ":", 1));
-  minutes = LeadingDigits(part(time, ":", 2));
-  seconds = LeadingDigits(part(time, ":", 3));
+  const std::optional<int> v[6] = {
+      LeadingDigits(part(date, "-", 1)), LeadingDigits(part(date, "-", 2)),
+      LeadingDigits(part(date, "-", 3)), LeadingDigits(part(time, ":", 1)),
+      LeadingDigits(part(time, ":", 2)), LeadingDigits(part(time, ":", 3))};
+  // A field past the int range makes the text no date: it reads as a text
+  // without digits does.
+  const bool fits = std::all_of(std::begin(v), std::end(v), [](const auto& f) { return f.has_value(); });
+  year = fits ? *v[0] : 0;
+  month = fits ? *v[1] : 0;
+  day = fits ? *v[2] : 0;
+  hours = fits ? *v[3] : 0;
+  minutes = fits ? *v[4] : 0;
+  seconds = fits ? *v[5] : 0;
 }
 
 int64_t GetEpicDateFromWitsmlDate(std::string_view text) {
@@ -144,17 +164,18 @@ bool GetComponentOfEgyDate(std::string_view text, int& year, int& month, int& da
     const int n = split(timePart, ':', tm);
     ok = n >= 2 && n <= 3 && AllDigits(tm[0]) && AllDigits(tm[1]) && (n == 2 || AllDigits(tm[2]));
     if (ok) {
-      h = LeadingDigits(tm[0]);
-      mi = LeadingDigits(tm[1]);
-      s = n == 3 ? LeadingDigits(tm[2]) : 0;
+      // At most nine digits each (AllDigits): every value fits.
+      h = *LeadingDigits(tm[0]);
+      mi = *LeadingDigits(tm[1]);
+      s = n == 3 ? *LeadingDigits(tm[2]) : 0;
       ok = h < 24 && mi < 60 && s < 60;
     }
   }
   int dd = 0, mm = 0, yy = 0;
   if (ok) {
-    dd = LeadingDigits(d[0]);
-    mm = LeadingDigits(d[1]);
-    yy = LeadingDigits(d[2]);
+    dd = *LeadingDigits(d[0]);
+    mm = *LeadingDigits(d[1]);
+    yy = *LeadingDigits(d[2]);
     ok = yy >= 1 && yy <= 9999 && mm >= 1 && mm <= 12 && dd >= 1 && dd <= GetDaysOfMonth(mm, yy);
   }
   if (!ok) {
@@ -187,19 +208,22 @@ std::string GetDateFromEpic(int64_t t) {
   t /= 60;
   const int64_t hours = t % 24;
   int64_t days = t / 24;
-  int year = 1970;
-  while (GetDaysOfYear(year - 1970) < days) {
-    days -= GetDaysOfYear(year - 1970);
+  // Whole 400-year cycles first: any 64-bit count costs no long loop.
+  const int64_t cycles = days > 0 ? (days - 1) / 146097 : 0;
+  int64_t year = 1970 + cycles * 400;
+  days -= cycles * 146097;
+  while ((IsLeap(year) ? 366 : 365) < days) {
+    days -= IsLeap(year) ? 366 : 365;
     ++year;
   }
   int monthIndex = 0;
-  while (monthIndex < 12 && GetDaysOfMonth(monthIndex + 1, year) < days) {
-    days -= GetDaysOfMonth(monthIndex + 1, year);
+  while (monthIndex < 12 && MonthDays(monthIndex + 1, year) < days) {
+    days -= MonthDays(monthIndex + 1, year);
     ++monthIndex;
   }
   int64_t day = days + 1;
   int month = monthIndex + 1;
-  if (day > GetDaysOfMonth(month, year)) {
+  if (day > MonthDays(month, year)) {
     day = 1;
     if (++month > 12) {
       month = 1;

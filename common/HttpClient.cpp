@@ -3,10 +3,10 @@
 #include "common/Base64.h"
 #include "common/ErrorLog.h"
 #include "platform/NumText.h"
+#include "platform/SaveFile.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -608,12 +608,11 @@ public:
   void Finish(const char* url, int32_t status) {
     if (m_path.empty())
       return;
-    QSaveFile file(QFile::decodeName(m_path.c_str()));
     QByteArray text = "-- POST to " + QByteArray(url ? url : "") + "\r\n";
     text += QByteArray::fromStdString(m_request);
     text += "\r\n-- reply (status " + QByteArray::number(status) + ")\r\n";
     text += QByteArray::fromStdString(m_reply);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+    if (!platform::WriteFileAtomic(QFile::decodeName(m_path.c_str()), text))
       ErrorLog("HttpClient", "FHTTP_CLIENT::Post", "Cannot write the trace file " + m_path,
                "TraceFile");
   }

@@ -2,7 +2,15 @@
 
 #include "common/XmlText.h"
 
+#include <QLocale>
+
 namespace screenformat {
+
+QString TooManyObjectsText() {
+  return QStringLiteral("The screen file holds more than %1 objects; only the first %1 were read.")
+      .arg(QLocale(QLocale::English).toString(kMaxObjects));
+}
+
 
 namespace {
 struct TypeName {

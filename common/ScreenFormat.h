@@ -13,6 +13,13 @@
 
 namespace screenformat {
 
+// The most objects (objects, tracks and lithology columns) one screen file
+// may hold: each becomes a widget, and Qt paints the siblings of one parent
+// recursively, so some 30,000 of them overflow the stack. A reader stops at
+// the limit with what it read; TooManyObjectsText is its one message.
+constexpr int kMaxObjects = 20000;
+QString TooManyObjectsText();
+
 // Type codes of a record of the screen file (viewer and editor).
 namespace TypeCode {
 constexpr int Frame = 1;

@@ -3,7 +3,6 @@
 #include "platform/Paths.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -80,8 +79,24 @@ bool IsIpLiteral(const char* host) {
   return inet_pton(AF_INET, host, addr) == 1 || inet_pton(AF_INET6, host, addr) == 1;
 }
 
-// The older rule, kept so that no certificate that used to pass is refused:
-// the first common name of the subject equals the host, byte for byte.
+// True when the certificate names hosts or addresses as subject
+// alternative names: those then decide alone, and its common name counts
+// for nothing (RFC 6125).
+bool HasAltNames(X509* cert) {
+  auto* names = static_cast<GENERAL_NAMES*>(
+      X509_get_ext_d2i(cert, NID_subject_alt_name, nullptr, nullptr));
+  bool any = false;
+  for (int i = 0; names && i < sk_GENERAL_NAME_num(names); ++i) {
+    const int type = sk_GENERAL_NAME_value(names, i)->type;
+    any = any || type == GEN_DNS || type == GEN_IPADD;
+  }
+  GENERAL_NAMES_free(names);
+  return any;
+}
+
+// The older rule, for a certificate without alternative names, kept so that
+// no such certificate that used to pass is refused: the first common name of
+// the subject equals the host, byte for byte.
 int CommonNameRule(X509* cert, const char* host) {
   X509_NAME* subject = X509_get_subject_name(cert);
   if (subject == nullptr)
@@ -102,8 +117,9 @@ int CommonNameRule(X509* cert, const char* host) {
   return std::strcmp(bytes, host) == 0 ? TLS_CERT_OK : TLS_CERT_NAME_MISMATCH;
 }
 
-// subjectAltName first, then the common name, case-insensitive; IP addresses
-// for IP hosts; else the older exact common-name rule.
+// subjectAltName first, then (only when there is none) the common name,
+// case-insensitive; IP addresses for IP hosts; else, without alternative
+// names, the older exact common-name rule.
 int NameRule(X509* cert, const char* host) {
   const int standard =
       IsIpLiteral(host) ? X509_check_ip_asc(cert, host, 0)
@@ -111,6 +127,8 @@ int NameRule(X509* cert, const char* host) {
                                           X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS, nullptr);
   if (standard == 1)
     return TLS_CERT_OK;
+  if (HasAltNames(cert))
+    return TLS_CERT_NAME_MISMATCH;
   return CommonNameRule(cert, host);
 }
 
@@ -124,7 +142,8 @@ int VerifyCallback(int ok, X509_STORE_CTX* store) {
       X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
   const char* host = ssl ? HostOf(ssl) : nullptr;
   X509* leaf = X509_STORE_CTX_get0_cert(store);
-  if (host != nullptr && leaf != nullptr && CommonNameRule(leaf, host) == TLS_CERT_OK) {
+  if (host != nullptr && leaf != nullptr && !HasAltNames(leaf) &&
+      CommonNameRule(leaf, host) == TLS_CERT_OK) {
     // Name accepted by the older rule; the chain and dates are still checked.
     X509_STORE_CTX_set_error(store, X509_V_OK);
     return 1;
@@ -315,10 +334,9 @@ void InitSSLLibrary() {
 std::string ResolveCAFile(bool useCaFile, const char* caFile) {
   if (useCaFile)
     return caFile ? std::string(caFile) : std::string();
-  const QString name = QString::fromLatin1(kDefaultCAFileName);
-  if (QFileInfo(name).isFile())
-    return kDefaultCAFileName;
-  return LocalPath(platform::JoinPath(platform::ProgramFolder(), name));
+  // Never the working folder's: anyone may leave a file there.
+  return LocalPath(
+      platform::JoinPath(platform::ProgramFolder(), QString::fromLatin1(kDefaultCAFileName)));
 }
 
 TLS_CONNECTION CreateSSLConnection(int socket, const char* host, bool useCaFile, const char* caFile) {

@@ -24,14 +24,14 @@ enum : int {
   TLS_CERT_NO_COMMON_NAME = 5  // no match, and the subject has no common name
 };
 
-// Default CA file name, looked up in the working folder, then the program folder.
+// Default CA file name, looked up in the program folder.
 inline constexpr const char* kDefaultCAFileName = "vxcert2.crt";
 
 // Once per process, before the first request (repeated calls do nothing).
 void InitSSLLibrary();
 
 // The CA file to trust: caFile when useCaFile is set, else the default name
-// in the working folder when it exists there, else in the program folder.
+// in the program folder.
 std::string ResolveCAFile(bool useCaFile, const char* caFile);
 
 // One-off connection over a connected socket: context, CA file, hand-shake

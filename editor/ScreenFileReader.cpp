@@ -3,6 +3,7 @@
 #include "common/XmlRead.h"
 
 #include "common/ErrorLog.h"
+#include "common/ScreenFormat.h"
 #include "editor/FloatText.h"
 #include "editor/XmlDoc.h"
 #include "platform/NumText.h"
@@ -31,6 +32,9 @@ struct LoadFailure {
   std::string message;
   const char* errorClass;
 };
+
+// Thrown when a source holds more objects than a window may.
+struct ObjectLimit {};
 
 using xmlread::Is;
 using xmlread::IsAny;
@@ -100,6 +104,8 @@ private:
   }
 
   ScreenObject* NewRecord(const pugi::xml_node& el) {
+    if (m_list.size() > size_t(screenformat::kMaxObjects))
+      throw ObjectLimit{};
     auto rec = std::make_unique<ScreenObject>();
     rec->id = IdOf(el);
     ScreenObject* p = rec.get();
@@ -410,6 +416,12 @@ bool ReadXmlFile(EditorModel& model, const std::string& source, bool fromText) {
     if (!LoadXml(doc, text, error))
       throw LoadFailure{error, "EDOMParseError"};
     Reader(model, fromText).Read(doc.document_element());
+    return true;
+  } catch (const ObjectLimit&) {
+    // The objects read are kept and used; the rest is left out, once said.
+    const QString text = screenformat::TooManyObjectsText();
+    ErrorLog("Helper", "ReadXmlFile", text.toStdString(), "EScreenLimit");
+    platform::ShowError(nullptr, QCoreApplication::applicationName(), text);
     return true;
   } catch (const LoadFailure& f) {
     ErrorLog("Helper", "ReadXmlFile", f.message, f.errorClass);

@@ -12,7 +12,9 @@ namespace editor {
 // ScreenObjects, clipboard text PastedObjects; the list is emptied first and
 // its item 0 is the root record. A failure is logged and shown with the
 // communication-error box; the records read until then stay. Returns
-// whether the whole source was read.
+// whether the whole source was read; a source of more than
+// screenformat::kMaxObjects objects is read up to that many, with one log
+// entry and one box that names the limit, and counts as read.
 bool ReadXmlFile(EditorModel& model, const std::string& source, bool fromText);
 
 // The error box every failure that was logged ends with.

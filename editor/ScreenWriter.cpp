@@ -6,10 +6,12 @@
 #include "editor/FloatText.h"
 #include "editor/XmlDoc.h"
 #include "platform/Prompter.h"
+#include "platform/SaveFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <algorithm>
 
 namespace editor {
 
@@ -217,21 +219,26 @@ std::string Tank_AsXml(const ScreenObject& r, const StandardValueMap& v) {
          ElI("orientation", g.orientation) + Close("object");
 }
 
+// A scroll's tracks and lithology columns go in its graphes element, where
+// the readers look for them; any other child goes directly in the scroll's
+// object, after it, where the readers place an object inside an object.
+bool IsTrack(const ScreenObject* r) {
+  return r->type == otTimeGraph || r->type == otDepthGraph || r->type == otLithology;
+}
+
+bool HasTracks(const ScreenObject& r) {
+  return std::any_of(r.Children.begin(), r.Children.end(), IsTrack);
+}
+
 std::string PerformanceGraphHead(const ScreenObject& r) {
   std::string s = OpenId("object", r.id) + El("type", "PerformanceGraph") + Geometry_AsXml(r) +
                   ElI("color", r.color) + ElI("HeaderTop", r.HeaderTop);
-  if (!r.Children.empty())
+  if (HasTracks(r))
     s += Open("graphes") + "\n";
   return s;
 }
 
 bool IsContainer(int32_t type) { return type == otFrame || type == otGraphScroll; }
-
-std::string ContainerTail(const ScreenObject& r) {
-  if (r.type == otGraphScroll && !r.Children.empty())
-    return Close("graphes") + Close("object");
-  return Close("object");
-}
 
 std::string Graph_AsXml(const ScreenObject& r, bool timeGraph, const StandardValueMap& v) {
   std::string s = OpenId("graph", r.id) + El("type", timeGraph ? "TimeGraph" : "DepthGraph") +
@@ -336,24 +343,36 @@ std::string OwnText(const ScreenObject& r, const StandardValueMap& v, WriteFailu
 // with the number of records, whatever their nesting.
 void AppendObject(std::string& out, const ScreenObject& top, const StandardValueMap& v,
                   WriteFailures& fail) {
+  // A scroll's children go in two passes: its tracks (inside graphes),
+  // then the others; a frame's in one.
   struct Open {
     const ScreenObject* rec;
     size_t next;
+    bool tracks;  // this pass takes the tracks of a scroll
   };
   std::vector<Open> open;
   auto enter = [&](const ScreenObject& r) {
     out += OwnText(r, v, fail);
     if (IsContainer(r.type))
-      open.push_back({&r, 0});
+      open.push_back({&r, 0, r.type == otGraphScroll});
   };
   enter(top);
   while (!open.empty()) {
     Open& o = open.back();
-    if (o.next < o.rec->Children.size()) {
-      const ScreenObject* child = o.rec->Children[o.next++];
+    const auto& children = o.rec->Children;
+    const bool scroll = o.rec->type == otGraphScroll;
+    while (o.next < children.size() && scroll && IsTrack(children[o.next]) != o.tracks)
+      ++o.next;
+    if (o.next < children.size()) {
+      const ScreenObject* child = children[o.next++];
       enter(*child); // may grow the stack; o is not used after this
+    } else if (o.tracks) {
+      if (HasTracks(*o.rec))
+        out += Close("graphes");
+      o.tracks = false;
+      o.next = 0;
     } else {
-      out += ContainerTail(*o.rec);
+      out += Close("object");
       open.pop_back();
     }
   }
@@ -423,12 +442,9 @@ bool SaveScreenFile(const EditorModel& model, const QString& path) {
     } else {
       // Screen files are text files with CR LF line ends.
       const std::string bytes = WithCrLf(xml.text);
-      QSaveFile file(path);
-      const auto size = static_cast<qint64>(bytes.size());
-      if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), size) != size ||
-          !file.commit()) {
-        const std::string why = file.errorString().toStdString();
-        file.cancelWriting();
+      QString error;
+      if (!platform::WriteFileAtomic(path, bytes, &error)) {
+        const std::string why = error.toStdString();
         ErrorLog("Helper", "SaveScreenFile", "cannot write \"" + path.toStdString() + "\": " + why,
                  "EFCreateError");
         problem = "The screen file \"" + path.toStdString() + "\" cannot be written (" + why + ").\n";

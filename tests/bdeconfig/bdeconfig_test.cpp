@@ -1,6 +1,7 @@
 #include "bdeconfig/BdeConfig.h"
 #include "bdeconfig/EngineAlias.h"
 #include "localdb/LocalTables.h"
+#include "support/FullDisk.h"
 #include "support/ProcessCheck.h"
 #include "support/TestEnv.h"
 
@@ -109,6 +110,26 @@ TEST_F(BdeConfigTest, StringLengthLimit) {
   EXPECT_EQ(bad.first, "<failed>");
   EXPECT_EQ(bad.second, "Error in bde_fgets(): buffer overflow in string parser\n"
                         "Error in bde_config_parse(): failed to parse the value of variable\n");
+}
+
+TEST_F(BdeConfigTest, FullDiskKeepsTheOldEngineFile) {
+  testenv::FullDisk disk(TempPath("full"));
+  if (!disk.Available())
+    GTEST_SKIP() << disk.Why().toStdString();
+  const std::string src = Write("in.cfg", Variable("v", std::string(9000, 'a')));
+  const std::string dst = TempPath("full/IDAPI32.CFG").toStdString();
+  Write("full/IDAPI32.CFG", "old");
+  testing::internal::CaptureStdout();
+  bde_entry* list = bde_config_parse(src.c_str());
+  ASSERT_NE(list, nullptr);
+  disk.Fill();
+  EXPECT_FALSE(bde_config_write(list, dst.c_str()));
+  disk.Lift();
+  bde_config_free(list);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Error in bde_config_write(): the file was not closed\n");
+  EXPECT_EQ(Read(dst), "old");
+  EXPECT_EQ(QDir(TempPath("full")).entryList(QDir::Files), QStringList{"IDAPI32.CFG"});
 }
 
 TEST_F(BdeConfigTest, ParseErrorsPrintTheirMessages) {

@@ -36,6 +36,24 @@ QString ReadTextFile(const QString& path) {
   return QString::fromUtf8(f.readAll());
 }
 
+QByteArray FlatScreenFile(int n) {
+  QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<screen screenName=\"flat\">"
+                   "<width>1000</width><height>700</height><HistoryScreen>False</HistoryScreen>";
+  for (int i = 1; i <= n; ++i) {
+    const QByteArray id = QByteArray::number(i);
+    xml += "<object id=\"" + id + "\"><type>Label</type><Name>Label" + id +
+           "</Name><width>20</width><height>12</height><top>" + QByteArray::number(i / 50 * 14) +
+           "</top><left>" + QByteArray::number(i % 50 * 20) + "</left><text>" + id +
+           "</text></object>";
+  }
+  return xml + "</screen>";
+}
+
+QByteArray ReadBinaryFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 bool WriteTextFile(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile f(path);

@@ -17,6 +17,11 @@ QString FixturePath(const QString& relative);
 QString ArtefactPath(const QString& name);
 
 QString ReadTextFile(const QString& path);
+// A screen file of n labels side by side, none nested (about 140 bytes an
+// object), as both programs write it.
+QByteArray FlatScreenFile(int n);
+// The bytes of a file; empty when it cannot be read.
+QByteArray ReadBinaryFile(const QString& path);
 bool WriteTextFile(const QString& path, const QByteArray& bytes);
 // Copies a file or folder tree.
 bool CopyTree(const QString& from, const QString& to);

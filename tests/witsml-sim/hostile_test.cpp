@@ -2,10 +2,12 @@
 // server, numbers no conversion holds, silent connections, a taken port.
 #include "SimTestSupport.h"
 
+#include "support/ProcessCheck.h"
 #include "support/TestEnv.h"
 #include "tools/witsml-sim/SimWell.h"
 #include "tools/witsml-sim/SimWorld.h"
 
+#include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <csignal>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -211,6 +214,91 @@ TEST(SimHostile, CredentialsComeBeforeTheBodyIsRead) {
   const Posted huge = Post(server, StorePage(), std::string(17 << 20, ' '));
   EXPECT_EQ(huge.status, 413);
   EXPECT_NE(huge.body.find("larger than"), std::string::npos) << huge.body;
+}
+
+// Peak resident size of a process, in bytes.
+long long PeakResident(qint64 pid) {
+  QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toLongLong() * 1024;
+  return -1;
+}
+
+// Posts body, then filler bytes in 1 MiB chunks, as a chunked body for as
+// long as the server takes it; returns the status line of its answer.
+std::string PostChunked(int port, const std::string& authorization, const std::string& body,
+                        size_t filler) {
+  const int fd = ConnectTo(port);
+  if (fd < 0) return "no connection";
+  std::string out = "POST /WMLS/Store HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\n"
+                    "Transfer-Encoding: chunked\r\n" + authorization + "\r\n";
+  const size_t chunk = 1 << 20;
+  char size[32];
+  std::snprintf(size, sizeof size, "%zx\r\n", chunk);
+  const std::string piece = size + std::string(chunk, 'x') + "\r\n";
+  std::snprintf(size, sizeof size, "%zx\r\n", body.size());
+  out += size + body + "\r\n";
+  size_t queued = 0;
+  bool ended = false;
+  std::string reply;
+  for (;;) {
+    if (out.empty() && !ended) {
+      if (queued < filler) {
+        out = piece;
+        queued += chunk;
+      } else {
+        out = "0\r\n\r\n";
+        ended = true;
+      }
+    }
+    pollfd p{fd, short(POLLIN | (out.empty() ? 0 : POLLOUT)), 0};
+    if (::poll(&p, 1, 20000) <= 0) break;
+    if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
+      char buf[4096];
+      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      reply.append(buf, static_cast<size_t>(n));
+      if (reply.find("\r\n") != std::string::npos) break;
+    } else if (p.revents & POLLOUT) {
+      const ssize_t n = ::send(fd, out.data(), out.size(), MSG_NOSIGNAL);
+      if (n <= 0) continue;  // the server stopped reading: its answer follows
+      out.erase(0, static_cast<size_t>(n));
+    }
+  }
+  ::close(fd);
+  return reply.substr(0, reply.find("\r\n"));
+}
+
+TEST(SimHostile, ChunkedBodiesAreBoundedAndAStrangersIsNeverKept) {
+  MORWICK_SKIP_PROGRAM_START_UNDER_TSAN();
+  QProcess p;
+  p.start(testenv::BinDir() + "/witsml-sim", {"--port", "0"});
+  ASSERT_TRUE(p.waitForStarted(5000));
+  QByteArray out;
+  while (!out.contains('\n') && p.waitForReadyRead(10000)) out += p.readAllStandardOutput();
+  const QByteArray url = out.left(out.indexOf('\n')).trimmed();
+  const int port = url.mid(url.lastIndexOf(':') + 1).split('/').front().toInt();
+  ASSERT_GT(port, 0) << out.toStdString();
+  const std::string good = "Authorization: Basic bW9yd2ljazptb3J3aWNr\r\n";  // morwick:morwick
+  const std::string login = Template("LoginRequest.txt");
+  EXPECT_EQ(PostChunked(port, good, login, 0), "HTTP/1.1 200 OK");
+  const long long before = PeakResident(p.processId());
+  ASSERT_GT(before, 0);
+
+  // A stranger's 100 MiB: refused by the headers, and nothing of it is kept.
+  for (const std::string& stranger : {std::string(), std::string("Authorization: Basic eDp5\r\n")})
+    EXPECT_EQ(PostChunked(port, stranger, login, size_t(100) << 20), "HTTP/1.1 401 Unauthorized");
+  EXPECT_LT(PeakResident(p.processId()) - before, 16ll << 20);
+  // A user's body beyond the limit is cut off there.
+  EXPECT_EQ(PostChunked(port, good, login, size_t(100) << 20), "HTTP/1.1 413 Payload Too Large");
+  EXPECT_LT(PeakResident(p.processId()) - before, 64ll << 20);
+  // And the server goes on.
+  EXPECT_EQ(PostChunked(port, good, login, 0), "HTTP/1.1 200 OK");
+
+  ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+  ASSERT_TRUE(p.waitForFinished(10000));
+  EXPECT_TRUE(testenv::EndedCleanly(p, 0));
 }
 
 TEST(SimHostile, SilentConnectionsDoNotHoldUpOthers) {

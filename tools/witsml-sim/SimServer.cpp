@@ -106,6 +106,8 @@ namespace {
 const char* const kStorePage = "/WMLS/Store";
 const char* const kExportPage = "/Tolvane/Sorvex";
 constexpr int kIoTimeoutMs = 10000;
+constexpr size_t kMaxBody = size_t(16) << 20;  // the largest request body taken
+constexpr size_t kStrangerPrefix = 4096;        // what is kept of a stranger's body
 constexpr int kWaitStepMs = 100;
 // Connections served at once. Each has a thread of its own, so that clients
 // that connect and stay silent (until the time-out) never hold up others.
@@ -492,6 +494,24 @@ struct SimServer::Impl {
     return o;
   }
 
+  // The answer to a request whose headers carry no known user; start is
+  // the beginning of its body.
+  void Refuse(const httplib::Request& req, const std::string& start, httplib::Response& res,
+              bool closeAfter) {
+    Exchange ex;
+    ex.page = req.path;
+    ex.user = BasicCredentials(req).user;
+    ex.kind = RequestKindOf(start);
+    ex.status = 401;
+    res.status = 401;
+    res.set_content(ErrorBody(401, "Invalid user name or password"), "text/xml");
+    res.set_header("WWW-Authenticate", "Basic realm=\"WITSML\"");
+    if (closeAfter)
+      res.set_header("Connection", "close");
+    std::lock_guard<std::mutex> guard(lock);
+    exchanges.push_back(std::move(ex));
+  }
+
   void Handle(const httplib::Request& req, httplib::Response& res) {
     const Credentials cred = BasicCredentials(req);
     // The kind from the first element name only: the body is parsed once
@@ -603,14 +623,46 @@ bool SimServer::Start() {
   http->ctx = m->opt.tls ? m->ctx : nullptr;
   http->set_read_timeout(kIoTimeoutMs / 1000);
   http->set_write_timeout(kIoTimeoutMs / 1000);
-  http->set_payload_max_length(16u << 20);
+  http->set_payload_max_length(kMaxBody);
   // httplib answers a body beyond the limit with an empty 413; say why.
   http->set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (res.status == 413 && res.body.empty())
       res.set_content("The request body is larger than the server accepts (16 MiB)\n", "text/plain");
   });
   Impl* impl = m.get();
-  http->Post(".*", [impl](const httplib::Request& req, httplib::Response& res) { impl->Handle(req, res); });
+  // The body is read here, after the credentials in the headers were
+  // checked: a stranger's body is only counted, never kept, and a chunked
+  // body is bounded too (httplib's limit holds only for one with a length).
+  http->Post(".*", [impl](const httplib::Request& req, httplib::Response& res,
+                          const httplib::ContentReader& read) {
+    const bool known = impl->UserOk(BasicCredentials(req));
+    std::string body;
+    size_t length = 0;
+    bool tooLarge = false;
+    const bool whole = read([&](const char* data, size_t n) {
+      length += n;
+      tooLarge = length > kMaxBody;
+      // A stranger's body: its first element names the request for the
+      // record, the rest is dropped as it comes.
+      const size_t keep = known ? n : std::min(n, kStrangerPrefix - std::min(kStrangerPrefix, body.size()));
+      if (!tooLarge)
+        body.append(data, keep);
+      return !tooLarge;
+    });
+    if (!known) {
+      // Answered whatever the body was; one left unread ends the connection.
+      impl->Refuse(req, body, res, !whole);
+      return;
+    }
+    if (!whole) {
+      res.status = tooLarge || res.status == 413 ? 413 : 400;
+      res.set_header("Connection", "close");
+      return;
+    }
+    httplib::Request full = req;
+    full.body = std::move(body);
+    impl->Handle(full, res);
+  });
   int port = m->opt.port;
   if (port == 0) {
     port = http->bind_to_any_port("127.0.0.1");

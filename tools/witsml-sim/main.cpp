@@ -8,14 +8,14 @@
 // serves 127.0.0.1 until SIGINT or SIGTERM. Ends with 1 when the port cannot
 // be had (another server on it). With --tls and no --cert/--key it makes a CA and a certificate for
 // --cert-cn (default localhost) and writes the CA certificate to --ca-out
-// (the viewer's CA file, "vxcert2.crt" in its working folder).
+// (the viewer's CA file, "vxcert2.crt" in its program folder).
 #include "platform/NumText.h"
+#include "platform/SaveFile.h"
 #include "tools/witsml-sim/SimServer.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -34,21 +34,7 @@ int Usage() {
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& text) {
-  const std::string tmp = path + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      std::remove(tmp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  return platform::WriteFileAtomic(QString::fromStdString(path), text);
 }
 
 } // namespace

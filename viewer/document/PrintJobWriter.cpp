@@ -5,9 +5,9 @@
 #include "platform/NumText.h"
 #include "controls/Lithology.h"
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 
 #include <QAbstractScrollArea>
-#include <QSaveFile>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -464,17 +464,13 @@ QString PrintJobFilePath() {
 }
 
 bool WritePrintJobFile(const QString& jobText, const QString& path) {
-  QSaveFile file(path);
-  bool ok = file.open(QIODevice::WriteOnly);
-  if (ok) {
-    const QByteArray bytes =
-        QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + jobText.toUtf8();
-    ok = file.write(bytes) == bytes.size() && file.commit();
-  }
-  if (ok)
+  const QByteArray bytes =
+      QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + jobText.toUtf8();
+  QString why;
+  if (platform::WriteFileAtomic(path, bytes, &why))
     return true;
   ErrorLog(QStringLiteral("HelperAppManager"), QStringLiteral("WritePrintJobFile"),
-           QStringLiteral("Cannot write the print job \"%1\": %2").arg(path, file.errorString()),
+           QStringLiteral("Cannot write the print job \"%1\": %2").arg(path, why),
            QStringLiteral("EFCreateError"));
   return false;
 }

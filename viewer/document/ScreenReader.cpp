@@ -4,8 +4,10 @@
 
 #include "common/ErrorLog.h"
 #include "platform/NumText.h"
+#include "platform/Prompter.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -35,12 +37,23 @@ using xmlread::Is;
 using xmlread::IsAny;
 using xmlread::ElementText;
 
+// Thrown when a file holds more objects than a window may.
+struct ObjectLimit {};
+
 // The reader's position during one read: the record that receives leaf
 // values, the curve of it that receives curve values, and the first record
 // of each id (parents are found by id, the earliest record winning).
 struct ReadState : screenformat::ReadPosition<ScreenObject> {
   using ReadPosition::ReadPosition;
   std::unordered_map<int32_t, ScreenObject*> firstById;
+  int objects = 0;
+
+  // Counts one more object; at the limit the read ends (ObjectLimit).
+  void CountObject() {
+    if (objects == screenformat::kMaxObjects)
+      throw ObjectLimit{};
+    ++objects;
+  }
 
   void Append(std::unique_ptr<ScreenObject> rec) {
     firstById.try_emplace(rec->id, rec.get());
@@ -137,6 +150,7 @@ void AppendToParent(ScreenObject* parent, ScreenObject* child) {
 }
 
 void CreateObject(const pugi::xml_node& child, const pugi::xml_node& parentNode, ReadState& st) {
+  st.CountObject();
   ++st.CurrentObjectIndex;
   auto rec = std::make_unique<ScreenObject>();
   rec->LoadFlag = true;
@@ -158,6 +172,7 @@ void CreateObject(const pugi::xml_node& child, const pugi::xml_node& parentNode,
 // levels up, above the graphes container.
 void CreateTrack(const pugi::xml_node& child, const pugi::xml_node& parentNode, ReadState& st,
                  bool isGraph) {
+  st.CountObject();
   ++st.CurrentObjectIndex;
   st.CurrentCurveIndex = -1;
   auto rec = std::make_unique<ScreenObject>();
@@ -623,9 +638,17 @@ void ReadScreenNode(const pugi::xml_node& node, ScreenObjectList& list) {
   }
   // A loop, not a recursion: a crafted file cannot exhaust the stack, and
   // nesting past what any editor writes ends the read.
-  xmlread::ForEachElementBounded(
-      node, [&](const pugi::xml_node& child) { HandleChild(child, child.parent(), st); },
-      [](const std::string& why) { Fail("In the screen file, " + why, "EXMLDocError"); });
+  try {
+    xmlread::ForEachElementBounded(
+        node, [&](const pugi::xml_node& child) { HandleChild(child, child.parent(), st); },
+        [](const std::string& why) { Fail("In the screen file, " + why, "EXMLDocError"); });
+  } catch (const ObjectLimit&) {
+    // What was read is kept and shown; the rest is left out, once said.
+    const QString text = screenformat::TooManyObjectsText();
+    ErrorLog(QStringLiteral("HelperAppManager"), QStringLiteral("ReadScreenXml"), text,
+             QStringLiteral("EScreenLimit"));
+    platform::ShowError(nullptr, QCoreApplication::applicationName(), text);
+  }
 }
 
 void ReadScreenXmlBytes(const QByteArray& raw, ScreenObjectList& list) {

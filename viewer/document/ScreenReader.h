@@ -32,7 +32,9 @@ int GetObjectTypeCode(const QString& typeText);
 // ScreenReadError on any failure; the records appended until then stay in
 // list (with their missing sub-records filled in). Texts that are not valid
 // UTF-8 are decoded by the one reading rule (bad bytes become U+FFFD). Files are UTF-8 or in the
-// encoding their declaration or byte order mark names.
+// encoding their declaration or byte order mark names. A file of more than
+// screenformat::kMaxObjects objects is read up to that many, with one log
+// entry and one box that names the limit (no throw).
 void ReadScreenXml(const QString& path, viewer::ScreenObjectList& list);
 // The same over a document already in memory (bytes of a whole file).
 void ReadScreenXmlBytes(const QByteArray& bytes, viewer::ScreenObjectList& list);

@@ -3,11 +3,11 @@
 #include "common/ErrorLog.h"
 #include "common/ScreenFormat.h"
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -266,18 +266,10 @@ bool WriteFileAtomic(const QString& path, const QByteArray& bytes, const char* m
     why = QStringLiteral("No file name for this user.");
   } else {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-      why = file.errorString();
-    } else {
-      // The temporary file gets the mode before it holds anything.
-      if (ownerOnly)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-      if (file.write(bytes) != bytes.size() || !file.commit())
-        why = file.errorString();
-      else
-        return true;
-    }
+    if (platform::WriteFileAtomic(path, bytes, &why,
+                                  ownerOnly ? platform::SaveMode::OwnerOnly
+                                            : platform::SaveMode::Usual))
+      return true;
   }
   ErrorLog(QString::fromLatin1(kUnit), QString::fromLatin1(method),
            QStringLiteral("Cannot write \"%1\": %2").arg(path, why), QStringLiteral("EFCreateError"));

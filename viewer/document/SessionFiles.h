@@ -109,10 +109,9 @@ SavedScreens UnpackSavedScreens(const QByteArray& bytes);
 // or its text has no zero (logged).
 std::optional<Setting_struct> UnpackSetting(const QByteArray& bytes);
 
-// Writes bytes to path through a temporary file renamed into place, mode
-// 0600 (ownerOnly; a file the user saves for others to read takes the
-// usual mode of a new file instead), creating the folder when missing.
-// False (logged) on any failure.
+// platform::WriteFileAtomic with the folder made when missing, mode 0600
+// (ownerOnly; a file the user saves for others to read takes the usual mode
+// of a new file instead). False (logged) on any failure.
 bool WriteFileAtomic(const QString& path, const QByteArray& bytes, const char* method,
                      bool ownerOnly = true);
 

@@ -10,10 +10,10 @@
 #include "controls/DepthTrack.h"
 #include "controls/TimeTrack.h"
 #include "platform/Prompter.h"
+#include "platform/SaveFile.h"
 #include "viewer/document/CsvLasExport.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QTreeWidget>
 
 using viewer::ScreenObject;
@@ -109,13 +109,8 @@ QString ReadLasTemplate(QWidget* owner, const QString& unit, const char* method)
 void WriteAndOpen(QWidget* owner, const QString& unit, const char* method, const QString& path,
                   const QString& text) {
   const QByteArray bytes = csvlas::FileBytes(text);
-  QSaveFile file(path);
   QString why;
-  if (!file.open(QIODevice::WriteOnly))
-    why = file.errorString();
-  else if (file.write(bytes) != bytes.size() || !file.commit())
-    why = file.errorString();
-  if (!why.isEmpty()) {
+  if (!platform::WriteFileAtomic(path, bytes, &why)) {
     ErrorLog(unit, QString::fromLatin1(method),
              QStringLiteral("Cannot write \"%1\": %2").arg(path, why),
              QStringLiteral("EFCreateError"));

@@ -3,11 +3,11 @@
 #include "common/ErrorLog.h"
 #include "common/XmlRead.h"
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 #include "platform/TimeUtil.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <exception>
@@ -161,16 +161,8 @@ void TRealTimeThreadScreen::NoteRefusedRequest(const TServerReply& reply, int mo
       old = f.readAll();
   }
   QDir().mkpath(platform::CommonDataFolder());
-  QSaveFile out(path);
-  bool ok = out.open(QIODevice::WriteOnly);
-  if (ok) {
-    const QByteArray add = QByteArray::number(reply.status) + "\n\n" + body.toUtf8() + "\n";
-    ok = out.write(old) == old.size() && out.write(add) == add.size();
-    ok = ok && out.commit();
-    if (!ok)
-      out.cancelWriting();
-  }
-  if (!ok)
+  const QByteArray add = QByteArray::number(reply.status) + "\n\n" + body.toUtf8();
+  if (!platform::WriteFileAtomic(path, old + add))
     ErrorLog(kUnit, "GetDataFromRealTime", ("cannot write " + path).toStdString().c_str(),
              "EFileError");
 }

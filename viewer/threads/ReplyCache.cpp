@@ -3,10 +3,10 @@
 #include "common/ErrorLog.h"
 #include "common/MD5.h"
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <mutex>
 #include <set>
@@ -90,16 +90,12 @@ bool TReplyCache::Write(const std::string& key, std::string_view body) const {
   WritingKey writing(key);
   if (!writing.Mine())
     return true;  // the other thread writes the same reply
-  QSaveFile f(PathOf(key));
-  bool ok = f.open(QIODevice::WriteOnly);
-  ok = ok && f.write(body.data(), static_cast<qint64>(body.size())) ==
-                 static_cast<qint64>(body.size());
-  ok = ok && f.commit();
+  QString why;
+  const bool ok = platform::WriteFileAtomic(PathOf(key), body, &why);
   if (!ok) {
-    f.cancelWriting();
     ErrorLog(QStringLiteral("TThreadScreen"), QStringLiteral("WriteCacheFile"),
              QStringLiteral("The cache file ") + PathOf(key) +
-                 QStringLiteral(" cannot be written: ") + f.errorString(),
+                 QStringLiteral(" cannot be written: ") + why,
              QStringLiteral("EFCreateError"));
   }
   return ok;

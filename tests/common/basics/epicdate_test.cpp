@@ -3,6 +3,7 @@
 #include "support/TestEnv.h"
 
 #include <random>
+#include <vector>
 
 TEST(EpicDate, CalendarTables) {
   const struct { int year; int days; } years[] = {{1970, 365}, {1971, 365}, {1972, 366},
@@ -86,4 +87,45 @@ TEST_F(EgyDateTest, UnreadableLocalTextIsAVisibleFailure) {
   EXPECT_EQ(ErrorLogBlocks(), 6);
   EXPECT_TRUE(ErrorLogText().contains("Method    ---> GetComponentOfEgyDate"));
   EXPECT_TRUE(ErrorLogText().contains("error in File --->  EpicDate"));
+}
+
+// Fields of ten digits and more, in any place of a server time: a value
+// that fits is read whole, one that does not makes the text no date, read
+// as a text without digits is.
+TEST(EpicDate, LongFieldsInServerTexts) {
+  const int64_t noDate = GetEpicDateFromWitsmlDate("no date");
+  const int64_t june15 = platform::EpochFromParts(2020, 6, 15, 10, 20, 30);
+  const struct { const char* text; int64_t expected; } cases[] = {
+      {"0000002020-06-15T10:20:30", june15},
+      {"2020-0000000006-0000000015T0000000010:0000000020:0000000030", june15},
+      {"2147483648-01-01T00:00:00", noDate},
+      {"4294967296-01-01T00:00:00", noDate},
+      {"9999999999-12-31T23:59:59", noDate},
+      {"2020-4294967297-15T10:20:30", noDate},
+      {"2020-06-2147483648T10:20:30", noDate},
+      {"2020-06-4294967295T10:20:30", noDate},
+      {"2020-06-15T9999999999:20:30", noDate},
+      {"2020-06-15T10:99999999999999999999:30", noDate},
+      {"2020-06-15T10:20:2147483647", platform::EpochFromParts(2020, 6, 15, 10, 20, 0) +
+                                          2147483647LL},
+      {"2020-06-2147483647T00:00:00", platform::EpochFromParts(2020, 6, 1, 0, 0, 0) +
+                                          int64_t(2147483646) * 86400},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(GetEpicDateFromWitsmlDate(c.text), c.expected) << c.text;
+  int y, mo, d, h, mi, s;
+  GetComponentOfWitsmlDate("2020-06-9999999999T10:20:30", y, mo, d, h, mi, s);
+  EXPECT_EQ(std::vector<int>({y, mo, d, h, mi, s}), std::vector<int>(6, 0));
+  // Far years cost no long count, in either direction.
+  EXPECT_EQ(EpochFromComponents(2147483647, 12, 2147483647, 2147483647, 2147483647, 2147483647),
+            EpochFromComponents(2147483647, 12, 1, 0, 0, 0) + int64_t(2147483646) * 86400 +
+                int64_t(2147483647) * 3661);
+  EXPECT_EQ(EpochFromComponents(-2147483647 - 1, 1, 1, 0, 0, 0), 0);
+  EXPECT_EQ(GetDateFromEpic(platform::EpochFromParts(9999, 12, 31, 23, 59, 59)),
+            "31/12/9999 23:59:59");
+}
+
+TEST(EpicDate, DisplayTextOfFarTimes) {
+  EXPECT_EQ(GetDateFromEpic(platform::EpochFromParts(2400, 2, 29, 1, 2, 3)), "29/2/2400 1:2:3");
+  EXPECT_EQ(GetDateFromEpic(INT64_MAX), "4/12/292277026596 15:30:7");
 }

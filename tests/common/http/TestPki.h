@@ -102,6 +102,9 @@ struct Pki {
   KeyPair cnOnlyIp;      // CN 127.0.0.1, no SAN
   KeyPair cnUpperCase;   // CN LOCALHOST, no SAN
   KeyPair cnWithZero;    // CN "localhost\0.evil", no SAN
+  KeyPair cnHostSanOther;    // CN localhost, SAN otherhost
+  KeyPair cnIpSanOther;      // CN 127.0.0.1, SAN otherhost
+  KeyPair cnOtherSanHost;    // CN otherhost, SAN localhost
 
   Pki() {
     ca = MakeCert({"Morwick Test CA", "", -3600, 86400 * 30}, nullptr, true, 1);
@@ -119,10 +122,14 @@ struct Pki {
     cnOnlyIp = leaf({"127.0.0.1", ""});
     cnUpperCase = leaf({"LOCALHOST", ""});
     cnWithZero = leaf({std::string("localhost\0.evil", 15), ""});
+    cnHostSanOther = leaf({"localhost", "DNS:otherhost"});
+    cnIpSanOther = leaf({"127.0.0.1", "DNS:otherhost"});
+    cnOtherSanHost = leaf({"otherhost", "DNS:localhost"});
   }
   ~Pki() {
     for (KeyPair* kp : {&ca, &otherCa, &localhost, &ipOnly, &expired, &otherName, &fromOtherCa,
-                        &sanOnly, &cnOnlyIp, &cnUpperCase, &cnWithZero}) {
+                        &sanOnly, &cnOnlyIp, &cnUpperCase, &cnWithZero, &cnHostSanOther,
+                        &cnIpSanOther, &cnOtherSanHost}) {
       X509_free(kp->cert);
       EVP_PKEY_free(kp->key);
     }

@@ -1,6 +1,7 @@
 // The client over plain HTTP against cpp-httplib and scripted raw servers.
 #include "common/Base64.h"
 #include "common/HttpClient.h"
+#include "support/FullDisk.h"
 #include "support/TestEnv.h"
 #include "tests/common/http/HttpTestUtil.h"
 #include "tests/common/http/RawServer.h"
@@ -474,6 +475,26 @@ TEST_F(HttpClientTest, TraceFileHoldsTheExchangeWithTheCredentialsMasked) {
   EXPECT_FALSE(trace.contains("secret-pass"));
   EXPECT_FALSE(trace.contains(QString::fromStdString(
       Base64Encode(std::string("secret-user:secret-pass")))));
+}
+
+TEST_F(HttpClientTest, TraceFileOnAFullDiskKeepsTheOldTraceAndLogsOnce) {
+  testenv::FullDisk disk(TempPath("full"));
+  if (!disk.Available())
+    GTEST_SKIP() << disk.Why().toStdString();
+  const std::string body(3 * testenv::FullDisk::Room(), 'z');
+  RawServer server([](RawConn& c) {
+    c.ReadRequest();
+    c.Write(Reply("<reply/>"));
+  });
+  const QString path = TempPath("full/trace.txt");
+  ASSERT_TRUE(testenv::WriteTextFile(path, "old trace"));
+  disk.Fill();
+  const Result r = PostTo(server.Url("/t"), body, {}, path.toLocal8Bit().constData());
+  disk.Lift();
+  EXPECT_EQ(r.code, 200);
+  EXPECT_EQ(testenv::ReadTextFile(path), "old trace");
+  EXPECT_EQ(ErrorLogBlocks(), 1);
+  EXPECT_TRUE(ErrorLogText().contains("TraceFile"));
 }
 
 // A window that closes while its thread waits on the server: the cancel flag

@@ -92,6 +92,10 @@ TEST_F(TlsTest, ServerCertificateIsCheckedAgainstCaAndHostName) {
       {"other name", p.otherName, "localhost", 90},
       {"other CA", p.fromOtherCa, "localhost", 90},
       {"zero byte in the common name", p.cnWithZero, "localhost", 90},
+      // Subject alternative names, when there are any, decide alone.
+      {"common name the host, SAN another", p.cnHostSanOther, "localhost", 90},
+      {"common name the address, SAN another", p.cnIpSanOther, "127.0.0.1", 90},
+      {"common name another, SAN the host", p.cnOtherSanHost, "localhost", 200},
   };
   for (const Case& c : cases) {
     LibServer server(TlsEcho(c.kp));
@@ -134,15 +138,19 @@ TEST_F(TlsTest, CaFileChoice) {
     EXPECT_EQ(PostTo(url, "a", useFile(changing)).code, code);
   }
 
-  // The default name: the working folder first, then the program folder.
+  // The default name is the program folder's file; a file of that name in
+  // the working folder (anyone may leave one in a shared folder) decides
+  // nothing.
   const std::string work = TempPath("work").toStdString();
   QDir().mkpath(QString::fromStdString(work));
   InFolder(work, [&] {
     EXPECT_EQ(PostTo(url, "a").code, 200);  // program folder
     ASSERT_TRUE(testpki::WritePem(work + "/vxcert2.crt", Pki().otherCa.cert));
-    EXPECT_EQ(PostTo(url, "a").code, 90);  // the working folder's file wins
-    ASSERT_TRUE(QFile::remove(QString::fromStdString(work + "/vxcert2.crt")));
+    EXPECT_EQ(PostTo(url, "a").code, 200);
     ASSERT_TRUE(QFile::remove(ProgramFolder() + "/vxcert2.crt"));
+    ASSERT_TRUE(testpki::WritePem(work + "/vxcert2.crt", Pki().ca.cert));
+    EXPECT_EQ(PostTo(url, "a").code, 90);
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(work + "/vxcert2.crt")));
 
     // No CA file at all: https fails, http is untouched.
     EXPECT_EQ(PostTo(url, "a").code, 90);
@@ -244,22 +252,26 @@ TEST_F(TlsTest, KeptSessionIsResumedAndRenewedAfterAFailure) {
 }
 
 TEST_F(TlsTest, KeptSessionRefusesAnUntrustedServer) {
-  RawServer server([](RawConn& c) {
-    c.ReadRequest();
-    c.Write(Reply("x"));
-  }, testpki::ServerContext(Pki().fromOtherCa));
-  TLS_CONNECTION session = CreateSSLSession();
-  ASSERT_NE(session.ssl, nullptr);
-  for (int fresh = 0; fresh < 2; ++fresh) {
-    const Result r = PostTo(server.Url("/", "localhost"), "<q/>", [&](FHTTP_CLIENT& c) {
-      c.keep_ssl_session = 1;
-      c.new_ssl_session = static_cast<uint8_t>(fresh);
-      c.ssl = session.ssl;
-      c.ssl_ctx = session.ctx;
-    });
-    EXPECT_EQ(r.code, 90) << fresh;
+  // Another CA, and a common name of the host with alternative names of
+  // another: refused on a new connection and on an attached one.
+  for (const testpki::KeyPair* kp : {&Pki().fromOtherCa, &Pki().cnHostSanOther}) {
+    RawServer server([](RawConn& c) {
+      c.ReadRequest();
+      c.Write(Reply("x"));
+    }, testpki::ServerContext(*kp));
+    TLS_CONNECTION session = CreateSSLSession();
+    ASSERT_NE(session.ssl, nullptr);
+    for (int fresh = 0; fresh < 2; ++fresh) {
+      const Result r = PostTo(server.Url("/", "localhost"), "<q/>", [&](FHTTP_CLIENT& c) {
+        c.keep_ssl_session = 1;
+        c.new_ssl_session = static_cast<uint8_t>(fresh);
+        c.ssl = session.ssl;
+        c.ssl_ctx = session.ctx;
+      });
+      EXPECT_EQ(r.code, 90) << fresh;
+    }
+    FreeSSLConnection(session);
   }
-  FreeSSLConnection(session);
 }
 
 TEST_F(TlsTest, PeerGoneWhileSendingNeverRaisesSigpipe) {

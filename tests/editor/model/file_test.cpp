@@ -4,6 +4,7 @@
 #include "editor/ScreenWriter.h"
 #include "editor/XmlDoc.h"
 #include "platform/Prompter.h"
+#include "support/FullDisk.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -468,4 +469,30 @@ TEST_F(ScreenFileTest, FailedWriteLeavesTheOldFileAndSaysSo) {
   EXPECT_TRUE(prompter.Records().empty());
   EXPECT_EQ(QString::fromStdString(Write()).replace(QStringLiteral("\n"), QStringLiteral("\r\n")),
             testenv::ReadTextFile(path));
+}
+
+TEST_F(ScreenFileTest, FullDiskKeepsTheOldFileAndSaysSo) {
+  testenv::FullDisk disk(TempPath("full"));
+  if (!disk.Available())
+    GTEST_SKIP() << disk.Why().toStdString();
+  // A file of some kilobytes, as most screens are: a buffered write keeps
+  // all of it until the end.
+  EditorModel small;
+  small.StandardValues = testmodel::Vocabulary();
+  ASSERT_TRUE(ReadXmlFile(small, MORWICK_SOURCE_DIR "/tests/fixtures/screens/scrolling.xml", false));
+  const auto size = qint64(ScreenXML(*small.Screen(), small.StandardValues).text.size());
+  ASSERT_GT(size, testenv::FullDisk::Room());
+  ASSERT_LT(size, 16384);
+  const QString path = TempPath("full/s.xml");
+  ASSERT_TRUE(testenv::WriteTextFile(path, "old contents"));
+  disk.Fill();
+  prompter.Clear();
+  EXPECT_FALSE(SaveScreenFile(small, path));
+  disk.Lift();
+  EXPECT_EQ("old contents", testenv::ReadTextFile(path));
+  ASSERT_EQ(1u, prompter.MessageTexts().size());
+  EXPECT_TRUE(prompter.MessageTexts()[0].contains("cannot be written"));
+  EXPECT_TRUE(prompter.MessageTexts()[0].contains("the file on disk is unchanged"));
+  EXPECT_EQ(ErrorLogBlocks(), 1);
+  EXPECT_TRUE(ErrorLogText().contains("SaveScreenFile"));
 }

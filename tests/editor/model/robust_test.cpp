@@ -83,6 +83,56 @@ TEST_F(EditorRobustTest, DeepNestingEndsTheLoadOnce) {
   EXPECT_EQ(m.PastedObjects.size(), 3u);
 }
 
+// More objects than a window can hold: the first 20,000 are read and kept,
+// with one log entry and one box that names the limit; the file counts as
+// read, so it opens with them.
+TEST_F(EditorRobustTest, ObjectsPastTheLimitAreLeftOutOnce) {
+  const QString path = TempPath("flat.xml");
+  for (const int n : {20000, 30000}) {
+    SCOPED_TRACE(n);
+    ASSERT_TRUE(testenv::WriteTextFile(path, testenv::FlatScreenFile(n)));
+    prompter.Clear();
+    const int blocks = ErrorLogBlocks();
+    EditorModel m;
+    EXPECT_TRUE(ReadXmlFile(m, path.toStdString(), false));
+    ASSERT_EQ(m.ScreenObjects.size(), 20001u);
+    EXPECT_EQ(m.ScreenObjects.back()->id, 20000);
+    EXPECT_EQ(m.ScreenObjects.back()->Name, "Label20000");
+    EXPECT_EQ(m.Screen()->Children.size(), 20000u);
+    EXPECT_EQ(ErrorLogBlocks() - blocks, n > 20000 ? 1 : 0);
+    ASSERT_EQ(prompter.MessageTexts().size(), n > 20000 ? 1u : 0u);
+    if (n > 20000)
+      EXPECT_TRUE(prompter.MessageTexts()[0].contains("20,000"));
+  }
+}
+
+// A graph scroll holding another scroll and a label beside its track, and
+// one holding only a record of no known type: read, save, read, save gives
+// the same text twice, and the nested records stay where they were.
+TEST_F(EditorRobustTest, NestedScrollsSurviveASecondSave) {
+  auto save = [&](const std::string& path) {
+    EditorModel m;
+    EXPECT_TRUE(ReadXmlFile(m, path, false));
+    return m.Screen() ? Saved(m) : std::string();
+  };
+  const std::string first = save(testenv::FixturePath("screens/nested_scrolls.xml").toStdString());
+  const QString copy = TempPath("first.xml");
+  ASSERT_TRUE(testenv::WriteTextFile(copy, QByteArray::fromStdString(first)));
+  EXPECT_EQ(first, save(copy.toStdString()));
+  EditorModel back;
+  ASSERT_TRUE(ReadXmlFile(back, copy.toStdString(), false));
+  auto childIds = [&](const char* name) {
+    std::vector<int> ids;
+    if (const ScreenObject* r = FindByName(back.ScreenObjects, name))
+      for (const ScreenObject* c : r->Children)
+        ids.push_back(c->id);
+    return ids;
+  };
+  EXPECT_EQ(childIds("outer scroll"), (std::vector<int>{2, 3, 5}));
+  EXPECT_EQ(childIds("inner scroll"), (std::vector<int>{4}));
+  EXPECT_TRUE(prompter.Records().empty());
+}
+
 // Nested frames are written in one pass: twice the frames give twice the
 // text (a text built level by level grew with the square of the nesting).
 TEST_F(EditorRobustTest, WriterGrowsLinearlyWithNestedFrames) {

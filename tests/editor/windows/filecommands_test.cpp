@@ -310,3 +310,17 @@ TEST_F(FileCommandsTest, CopyAndPasteGoThroughTheSystemClipboard) {
 }
 
 } // namespace
+
+// A flat file of 30,000 objects opens with the first 20,000, all painted,
+// and one box says the rest was left out.
+TEST_F(FileCommandsTest, AFileOfTooManyObjectsOpensWithTheFirstOfThem) {
+  const QString path = TempPath("flat.xml");
+  ASSERT_TRUE(testenv::WriteTextFile(path, testenv::FlatScreenFile(30000)));
+  TMainScreen& m = Start({path});
+  EXPECT_EQ(path, m.ScreenFileName);
+  EXPECT_EQ(20001u, m.Model.ScreenObjects.size());
+  EXPECT_FALSE(m.grab().isNull());
+  ASSERT_EQ(1, prompter.MessageTexts().size());
+  EXPECT_TRUE(prompter.MessageTexts()[0].contains("20,000"));
+  EXPECT_EQ(1, ErrorLogBlocks());
+}

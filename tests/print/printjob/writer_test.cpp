@@ -1,6 +1,7 @@
 // The job text as the viewer writes it: number forms, layout, the compound
 // texts, and the file on disk.
 #include "JobRig.h"
+#include "support/FullDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -200,6 +201,21 @@ TEST_F(WriterTest, JobFileIsUtf8WithDeclarationAndReplacedWhole) {
 
   // A folder that cannot take the file: reported, not counted as written.
   EXPECT_FALSE(WritePrintJobFile(Job(), DataFolder() + "/missing/Tarrow_.xml"));
+  EXPECT_EQ(ErrorLogBlocks(), 1);
+  EXPECT_TRUE(ErrorLogText().contains("WritePrintJobFile"));
+}
+
+TEST_F(WriterTest, FullDiskKeepsTheOldJob) {
+  testenv::FullDisk disk(TempPath("full"));
+  if (!disk.Available())
+    GTEST_SKIP() << disk.Why().toStdString();
+  const QString path = TempPath("full/Tarrow_.xml");
+  ASSERT_TRUE(testenv::WriteTextFile(path, "old job"));
+  const QString job = Job() + QString(testenv::FullDisk::Room(), QLatin1Char(' '));
+  disk.Fill();
+  EXPECT_FALSE(WritePrintJobFile(job, path));
+  disk.Lift();
+  EXPECT_EQ(testenv::ReadTextFile(path), "old job");
   EXPECT_EQ(ErrorLogBlocks(), 1);
   EXPECT_TRUE(ErrorLogText().contains("WritePrintJobFile"));
 }

@@ -1,6 +1,7 @@
 // The screen file reader against hand-made screens in the editor's format.
 #include "common/ErrorLog.h"
 #include "platform/Color.h"
+#include "platform/Prompter.h"
 #include "support/TestEnv.h"
 #include "viewer/document/ScreenReader.h"
 
@@ -458,6 +459,30 @@ TEST_F(ScreenReaderTest, StructuralFaultsInTheTextFail) {
     EXPECT_THROW(HelperAppManager::ReadScreenXmlBytes(QByteArray(c.xml), list),
                  HelperAppManager::ScreenReadError);
     EXPECT_EQ(list.size(), c.records);
+  }
+}
+
+// A flat file of more objects than any window can hold: the first 20,000
+// are read, with one log entry and one box that names the limit.
+TEST_F(ScreenReaderTest, ObjectsPastTheLimitAreLeftOutOnce) {
+  platform::ScriptedPrompter prompter;
+  platform::ScopedPrompter scoped{&prompter};
+  for (const int n : {20000, 30000}) {
+    SCOPED_TRACE(n);
+    prompter.Clear();
+    const int logged = ErrorLogBlocks();
+    ScreenObjectList list;
+    ASSERT_NO_THROW(HelperAppManager::ReadScreenXmlBytes(testenv::FlatScreenFile(n), list));
+    ASSERT_EQ(list.size(), 20001u);
+    EXPECT_EQ(list.back()->id, 20000);
+    EXPECT_EQ(list.back()->Name, QStringLiteral("Label20000"));
+    EXPECT_EQ(list.front()->Children.size(), 20000u);
+    EXPECT_EQ(ErrorLogBlocks() - logged, n > 20000 ? 1 : 0);
+    ASSERT_EQ(prompter.MessageTexts().size(), n > 20000 ? 1 : 0);
+    if (n > 20000) {
+      EXPECT_TRUE(prompter.MessageTexts()[0].contains("20,000")) << prompter.MessageTexts()[0].toStdString();
+      EXPECT_TRUE(ErrorLogText().contains("20,000"));
+    }
   }
 }
 

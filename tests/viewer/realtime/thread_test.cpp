@@ -227,6 +227,9 @@ TEST_F(RealTimeThreadTest, RefusedTokenIsNotedOncePerRefusal) {
   EXPECT_FALSE(once.contains(session.Token()));
   EXPECT_TRUE(once.contains("<Token></Token>"));
   EXPECT_FALSE(once.contains("s3cret"));
+  // The status, a blank line and the request as posted, and no more.
+  EXPECT_TRUE(once.endsWith("</GetRealtimeValues>\n")) << once.toStdString();
+  EXPECT_FALSE(once.endsWith("\n\n"));
   EXPECT_EQ(ErrorLogText().count("Token Error"), 1);
 
   // Accepted again, then refused again: a new refusal, noted again.
@@ -234,7 +237,7 @@ TEST_F(RealTimeThreadTest, RefusedTokenIsNotedOncePerRefusal) {
   EXPECT_EQ(job->Values().size(), 1u);
   server->SetFault(RequestKind::RealtimeValues, {FaultMode::Unauthorized, 0, 1});
   job->GetDataFromRealTime(1);
-  EXPECT_EQ(testenv::ReadTextFile(ResponseFile()).count("401\n\n"), 2);
+  EXPECT_EQ(testenv::ReadTextFile(ResponseFile()), once + once);
   EXPECT_EQ(ErrorLogText().count("Token Error"), 2);
   QDir dir(DataFolder());
   EXPECT_TRUE(dir.entryList(QDir::Files).filter("RealTimeResponse").size() == 1);

@@ -8,6 +8,7 @@
 #include "controls/instruments/Tank.h"
 
 #include "platform/Canvas.h"
+#include "platform/Prompter.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -285,3 +286,22 @@ TEST_F(ScreenTest, UnreadableFileOrPictureEndsTheBuildWithOneLogEntry) {
 }
 
 } // namespace
+
+// A flat file of 30,000 objects: the window opens with the first 20,000,
+// paints them all, and says once that the rest was left out.
+TEST_F(ScreenTest, AFileOfTooManyObjectsOpensWithTheFirstOfThem) {
+  platform::ScriptedPrompter prompter;
+  platform::ScopedPrompter scoped{&prompter};
+  QDir().mkpath(TempPath(""));
+  const QString file = TempPath("flat.xml");
+  ASSERT_TRUE(testenv::WriteTextFile(file, testenv::FlatScreenFile(30000)));
+  TMDIForm* w = Build(file, 1000, 700);
+  ASSERT_EQ(w->ScreenObjects.size(), 20001u);
+  EXPECT_EQ(w->findChildren<QLabel*>().size(), 20000);
+  w->show();
+  const QImage shot = w->grab().toImage();
+  EXPECT_FALSE(shot.isNull());
+  EXPECT_EQ(ErrorLogBlocks(), 1);
+  ASSERT_EQ(prompter.MessageTexts().size(), 1);
+  EXPECT_TRUE(prompter.MessageTexts()[0].contains("20,000"));
+}

@@ -3,6 +3,7 @@
 #include "SessionRig.h"
 
 #include "platform/Paths.h"
+#include "support/FullDisk.h"
 #include "viewer/SessionState.h"
 #include "viewer/document/SessionFiles.h"
 
@@ -174,6 +175,31 @@ TEST_F(SessionTest, DamagedSavedFilesOpenWhatWasWholeAndNoMore) {
     main->LoadUserConfig1("driller");
     EXPECT_EQ(Windows(), c.windows);
   }
+}
+
+TEST_F(SessionTest, FullDiskKeepsTheSavedScreensAndLogsOnce) {
+  testenv::FullDisk disk(TempPath("full"));
+  if (!disk.Available())
+    GTEST_SKIP() << disk.Why().toStdString();
+  const QString path = TempPath("full/LastConfig_driller.mkc");
+  const std::vector<sessionfile::SavedScreen> one = {Saved("a.xml", 1, 1)};
+  ASSERT_TRUE(sessionfile::WriteSavedScreens(path, "driller", one));
+  const QByteArray old = testenv::ReadBinaryFile(path);
+  std::vector<sessionfile::SavedScreen> many;
+  for (int id = 1; id <= 3; ++id)
+    many.push_back(Saved("b.xml", id, 2));
+  // Some kilobytes, as such a file is: a buffered write keeps all of it
+  // until the end.
+  const auto size = sessionfile::PackSavedScreens("driller", many).size();
+  ASSERT_GT(size, testenv::FullDisk::Room());
+  ASSERT_LT(size, 16384);
+  const int before = ErrorLogBlocks();
+  disk.Fill();
+  EXPECT_FALSE(sessionfile::WriteSavedScreens(path, "driller", many));
+  disk.Lift();
+  EXPECT_TRUE(testenv::ReadBinaryFile(path) == old);
+  EXPECT_EQ(ErrorLogBlocks(), before + 1);
+  EXPECT_TRUE(ErrorLogText().contains("WriteSavedScreens"));
 }
 
 TEST_F(SessionTest, UserNamesStayInsideTheDataFolder) {
