@@ -183,6 +183,17 @@ TThreadScreen::TimeSpan TThreadScreen::WindowOf(int64_t startUtc, bool historyMo
   return {startUtc - 43200, startUtc + 600};
 }
 
+bool TThreadScreen::WindowCacheable(bool kind, int windowsLeft) const {
+  // Message replies are asked with windowsLeft 1: never cached.
+  if (windowsLeft == 1)
+    return false;
+  if (!kind || ObjectType != 10)
+    return true;
+  const int64_t now = ServerNow > 0 ? ServerNow : platform::UtcNow();
+  const int64_t end = WindowOf(StartTime, HistoryMode, TwelveHourWindows).to;
+  return end + std::max(1, m_session.RefreshControlsSec.load()) <= now;
+}
+
 void TThreadScreen::AdvanceWindow() {
   StartTime += 43200;
   if (ObjectType != 10) {
@@ -246,9 +257,9 @@ void TThreadScreen::SendLogCurveInfoRequest(bool kind, int windowsLeft, THistory
     const QString text = BuildRequest(kind, kind ? TwelveHourWindows : false);
     if (text.isEmpty() || Stopped())
       return;
-    // Message replies are never cached: they are asked with windowsLeft 1.
     const std::string key = TReplyCache::KeyOf(text);
-    if (windowsLeft != 1) {
+    const bool cacheable = WindowCacheable(kind, windowsLeft);
+    if (cacheable) {
       if (std::optional<std::string> cached = Cache.Read(key)) {
         THistoryWindow parsed;
         try {
@@ -275,11 +286,18 @@ void TThreadScreen::SendLogCurveInfoRequest(bool kind, int windowsLeft, THistory
         }
       }
     }
+    // The server refused this download's token once: it would refuse the
+    // rest too, and only the cache can still answer.
+    if (m_tokenRefused)
+      return;
     const QString posted = reqtpl::FillTemplate(
         text, {reqtpl::Text(QStringLiteral("@Token"), m_client.Credentials().token)});
     m_client.SetCancel(StopFlag());
     const TServerReply reply = m_client.Post(posted);
-    out.Status = reply.status;
+    // A curve's status is its own exchange's: the messages asked along with
+    // it do not cover a failed curve.
+    if (kind || out.Status < 0)
+      out.Status = reply.status;
     if (reply.status == 401) {
       // The client marked the session; every further request would be
       // refused as well.
@@ -288,7 +306,7 @@ void TThreadScreen::SendLogCurveInfoRequest(bool kind, int windowsLeft, THistory
     }
     if (!reply.hasBody || Stopped())
       return;
-    const bool keep = windowsLeft > 1 && reply.status == 200;
+    const bool keep = cacheable && reply.status == 200;
     std::string copy;
     if (keep)
       copy.assign(reply.data, reply.size);
@@ -474,7 +492,8 @@ void TThreadScreen::Execute() {
     if (left < WindowCount)
       AdvanceWindow();
     THistoryWindow w;
-    if (!m_session.TokenExpired() && (!Mnemonic.isEmpty() || ObjectType == 12))
+    // A refused token still leaves the cache to read.
+    if (!Mnemonic.isEmpty() || ObjectType == 12)
       SendLogCurveInfoRequest(true, left, w);
     if (Stopped())
       return;
@@ -482,9 +501,7 @@ void TThreadScreen::Execute() {
       SendLogCurveInfoRequest(false, 1, w);
     if (Stopped())
       return;
-    // A refused token ends this download: every further request would be
-    // refused too.
-    w.Last = left == 1 || m_tokenRefused || m_session.TokenExpired();
+    w.Last = left == 1;
     const bool last = w.Last;
     if (!WindowReady->Deliver(std::move(w)) || last)
       return;

@@ -116,6 +116,10 @@ public:
   QString ObjectName;            // lithology: copied into every interval
   int TimeZoneOffset;            // seconds east of UTC; the session's by default
   TReplyCache Cache;
+  // The server's now (UTC) when the download began; 0: the wall clock. A
+  // time window that ends later than RefreshControlsSec before it may still
+  // grow, so it is neither cached nor read from the cache.
+  int64_t ServerNow = 0;
 
   // Read by the screen window.
   const std::shared_ptr<THistoryHandOver> WindowReady = std::make_shared<THistoryHandOver>();
@@ -125,6 +129,9 @@ public:
     int64_t from = 0, to = 0;  // UTC
   };
   static TimeSpan WindowOf(int64_t startUtc, bool historyMode, bool twelveHourWindows);
+  // The current window's reply may be kept in the cache: not the newest
+  // window, and (time windows) one that ended before the server's now.
+  bool WindowCacheable(bool kind, int windowsLeft) const;
 
   // The request text of kind (true: curve or lithology, false: messages)
   // for the current window, the token not yet put in; empty when the

@@ -266,20 +266,79 @@ TEST_F(HistoryThreadTest, RowTable) {
   EXPECT_THROW(job.ParseReply(xml.data(), xml.size(), false, none), EXmlReplyError);
 }
 
-TEST_F(HistoryThreadTest, RefusedTokenEndsTheDownloadAndMarksTheSession) {
+TEST_F(HistoryThreadTest, ARefusedTokenLeavesTheCacheToReadAndAsksOnlyForTheRest) {
   StartAndLogIn(kClock);
+  auto make = [&](int64_t start) {
+    auto job = TimeCurve(start, false, true);
+    job->WindowCount = 3;
+    job->TwelveHourWindows = true;
+    job->ServerNow = kClock;
+    return job;
+  };
+  // A good download keeps its two older windows.
+  const auto good = Run(make(kClock - 30 * 3600));
+  ASSERT_EQ(good.size(), 3u);
+  ASSERT_EQ(CacheFiles().size(), 2);
   server->SetFault(RequestKind::LogData, {FaultMode::Unauthorized, 0, -1});
-  auto job = TimeCurve(kClock - 30 * 3600, false, true);
-  job->WindowCount = 3;
-  job->TwelveHourWindows = true;
-  const auto windows = Run(std::move(job));
-  ASSERT_EQ(windows.size(), 1u);
-  EXPECT_TRUE(windows[0].Last);
+
+  // Refused at its newest window, and again once the session knows it is
+  // refused: the cached windows are read all the same and only the newest
+  // is asked; messages only while the token is not known to be refused.
+  const struct {
+    const char* what;
+    size_t messages;
+  } runs[] = {{"refused now", 2}, {"refused before", 0}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.what);
+    server->ClearExchanges();
+    const auto windows = Run(make(kClock - 30 * 3600));
+    ASSERT_EQ(windows.size(), 3u);
+    EXPECT_EQ(windows[0].Rows.size(), good[0].Rows.size());
+    EXPECT_EQ(windows[1].Rows.size(), good[1].Rows.size());
+    EXPECT_TRUE(windows[2].Rows.empty());
+    EXPECT_EQ(windows[2].Status, 401);
+    EXPECT_TRUE(windows[2].Last);
+    EXPECT_TRUE(session.TokenExpired());
+    EXPECT_EQ(ExchangesOf(RequestKind::LogData).size(), 1u);
+    EXPECT_EQ(ExchangesOf(RequestKind::LogMessages).size(), run.messages);
+  }
+
+  // Nothing cached: one refusal, and the windows after it ask nothing.
+  server->ClearExchanges();
+  const auto windows = Run(make(kClock - 66 * 3600));
+  ASSERT_EQ(windows.size(), 3u);
   EXPECT_EQ(windows[0].Status, 401);
-  EXPECT_TRUE(session.TokenExpired());
+  EXPECT_EQ(RowCount(windows), 0u);
   EXPECT_EQ(ExchangesOf(RequestKind::LogData).size(), 1u);
-  EXPECT_TRUE(ExchangesOf(RequestKind::LogMessages).empty());
-  EXPECT_TRUE(CacheFiles().isEmpty());
+  EXPECT_EQ(CacheFiles().size(), 2);
+}
+
+TEST_F(HistoryThreadTest, AWindowThatEndsAfterTheServersNowIsNeitherCachedNorRead) {
+  StartAndLogIn(kClock);
+  // Windows from 30 h back: the second ends 6 h before now, the third and
+  // fourth after it (the newest is never cached anyway).
+  auto make = [&] {
+    auto job = TimeCurve(kClock - 30 * 3600);
+    job->WindowCount = 4;
+    job->TwelveHourWindows = true;
+    job->ServerNow = kClock - 3 * 3600;
+    return job;
+  };
+  ASSERT_EQ(Run(make()).size(), 4u);
+  EXPECT_EQ(CacheFiles().size(), 2);
+  // A file of the growing window left from before is not read either.
+  server->ClearExchanges();
+  auto third = make();
+  third->StartTime += 2 * 43200;
+  const QString key = QString::fromStdString(TReplyCache::KeyOf(third->BuildRequest(true, true)));
+  QFile stale(DataFolder() + "/CacheCurves/" + key);
+  ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+  stale.write("<logs/>");
+  stale.close();
+  const auto windows = Run(make());
+  ASSERT_EQ(windows.size(), 4u);
+  EXPECT_FALSE(windows[2].Rows.empty());
+  EXPECT_EQ(ExchangesOf(RequestKind::LogData).size(), 2u);
 }
 
 TEST_F(HistoryThreadTest, StopInTheMiddleEndsAtOnceAndWritesNothing) {
