@@ -6,6 +6,7 @@
 #include "viewer/DialogParts.h"
 #include "viewer/FrmLoading.h"
 #include "viewer/HelperAppManager.h"
+#include "viewer/document/RequestTemplate.h"
 #include "viewer/document/SessionFiles.h"
 #include "viewer/threads/ThreadProtocol.h"
 
@@ -56,20 +57,7 @@ int IntervalTenths(double interval) {
   return static_cast<int>(std::floor(interval * 10 + 1e-6));
 }
 
-bool IsXmlName(const QString& text) {
-  if (text.isEmpty())
-    return false;
-  const QChar first = text[0];
-  if (!(first.isLetter() || first == QLatin1Char('_')))
-    return false;
-  if (text.startsWith(QLatin1String("xml"), Qt::CaseInsensitive))
-    return false;
-  for (const QChar c : text)
-    if (!(c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-') ||
-          c == QLatin1Char('.')))
-      return false;
-  return true;
-}
+bool IsXmlName(const QString& text) { return reqtpl::IsXmlName(text); }
 
 QByteArray ToCrLf(const QByteArray& bytes) {
   QByteArray out;

@@ -62,4 +62,19 @@ QString FillTemplate(const QString& text, const std::vector<Placeholder>& placeh
   return out;
 }
 
+bool IsXmlName(const QString& text) {
+  if (text.isEmpty())
+    return false;
+  const QChar first = text[0];
+  if (!(first.isLetter() || first == QLatin1Char('_')))
+    return false;
+  if (text.startsWith(QLatin1String("xml"), Qt::CaseInsensitive))
+    return false;
+  for (const QChar c : text)
+    if (!(c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-') ||
+          c == QLatin1Char('.')))
+      return false;
+  return true;
+}
+
 } // namespace reqtpl

@@ -31,6 +31,9 @@ QString ReadRequestTemplate(const QString& fileName);
 // A template counts as empty when nothing is left of it after blanks and
 // control characters are cut from both ends.
 bool IsEmptyTemplate(const QString& text);
+// Whether text may name an XML element: curve lists ("<ROP/>") are request
+// fragments built from it.
+bool IsXmlName(const QString& text);
 // The template with the placeholders filled in.
 QString FillTemplate(const QString& text, const std::vector<Placeholder>& placeholders);
 

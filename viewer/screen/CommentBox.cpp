@@ -198,9 +198,10 @@ void TMDIForm::NextGrid1VerticalScroll(QWidget* grid, int position) {
                 grid->mapTo(this, QPoint(grid->width() / 2 - 32, 2)));
   r->WindowTime -= 86400;
   r->LoadFlag = true;
+  // Only the box's own messages are fetched; the rest of the screen stays
+  // live (history mode would stop the tracks with no way back).
   GraphAutoScrollTimer->stop();
   HistoryScrolled = true;
-  HistoryMode = true;
   GraphAutoScrollTimer->start();
   QPointer<TMDIForm> self(this);
   if (StartHistoryDownload)

@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <limits>
+
 using viewer::ScreenObject;
 
 namespace {
@@ -38,12 +41,31 @@ template <class Curve, class Track> std::vector<Curve> CurvesOf(const Track& t) 
   return curves;
 }
 
+// The samples from the track's current start: a moved start (a history
+// screen's week view, a search) counts every sample from it anew, whatever
+// positions the last append left. A history screen's track shows a week.
 csvlas::TimeTrackData TimeData(const TGraphicControl2& t, int32_t timeZoneOffset) {
+  constexpr int64_t kWeek = 604800;
   csvlas::TimeTrackData d;
   d.startTime = t.StartTime();
-  d.lastOffset = t.LastPosition();
   d.timeZoneOffset = timeZoneOffset;
-  d.curves = CurvesOf<csvlas::TimeCurve>(t);
+  const int64_t last = t.HistoryScreen() ? kWeek : std::numeric_limits<int32_t>::max();
+  int64_t lastOffset = -1;
+  for (const auto& c : t.CurveList()) {
+    csvlas::TimeCurve curve;
+    curve.title = c->CurveTitle;
+    curve.samples.reserve(c->Points.size());
+    for (const auto& p : c->Points) {
+      const int64_t offset = p.Time - d.startTime;
+      if (offset < 0 || offset > last ||
+          (!curve.samples.empty() && offset < curve.samples.back().offset))
+        continue;
+      curve.samples.push_back({static_cast<int32_t>(offset), p.Value});
+      lastOffset = std::max(lastOffset, offset);
+    }
+    d.curves.push_back(std::move(curve));
+  }
+  d.lastOffset = static_cast<int32_t>(lastOffset);
   return d;
 }
 

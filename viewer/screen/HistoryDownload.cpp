@@ -13,6 +13,8 @@
 #include "platform/NumText.h"
 #include "platform/Thread.h"
 #include "platform/TimeUtil.h"
+#include "viewer/document/RequestTemplate.h"
+#include "viewer/screen/ScreenCommands.h"
 #include "viewer/screen/ScreenHost.h"
 #include "viewer/threads/ExportFileThread.h"
 #include "viewer/threads/HistoryThread.h"
@@ -26,8 +28,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
 
 using viewer::ScreenObject;
 
@@ -88,6 +93,54 @@ void AppendIntervals(std::vector<logLithologyInterval_Struct>& to,
       to.push_back(std::move(i));
 }
 
+// The time of a row caption: the server's "YYYY-MM-DD hh:mm:ss" or the
+// short "d/m/yyyy h:m:s" display form.
+std::optional<int64_t> CaptionTime(const QString& caption) {
+  const std::string text = caption.trimmed().toStdString();
+  if (text.size() >= 10 && text[4] == '-' && text[7] == '-')
+    return GetEpicDateFromWitsmlDate(text);
+  if (text.find('/') != std::string::npos && text.find_first_not_of("0123456789/: ") == std::string::npos)
+    return GetEpicDateFromEgyptDate(text);
+  return std::nullopt;
+}
+
+// Sorts the items of a list by key and keeps the first of each key (the
+// rows already shown come first): a table holds each row once, in order,
+// whatever its downloads covered. Items without a key keep their place at
+// the end.
+template <class Item, class KeyOf>
+std::vector<Item> OrderedUnique(std::vector<Item> items, KeyOf keyOf) {
+  using Key = typename std::invoke_result_t<KeyOf&, Item&>::value_type;
+  std::vector<std::pair<Key, size_t>> keyed;
+  std::vector<size_t> unkeyed;
+  keyed.reserve(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (auto k = keyOf(items[i]))
+      keyed.push_back({*k, i});
+    else
+      unkeyed.push_back(i);
+  }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Item> out;
+  out.reserve(items.size());
+  std::vector<bool> kept(items.size(), false);
+  for (size_t i = 0; i < keyed.size(); ++i)
+    if (i == 0 || keyed[i - 1].first < keyed[i].first) {
+      out.push_back(std::move(items[keyed[i].second]));
+      kept[keyed[i].second] = true;
+    }
+  for (size_t i : unkeyed) {
+    out.push_back(std::move(items[i]));
+    kept[i] = true;
+  }
+  if constexpr (std::is_pointer_v<Item>)
+    for (size_t i = 0; i < items.size(); ++i)
+      if (!kept[i])
+        delete items[i];
+  return out;
+}
+
 } // namespace
 
 void TMDIForm::ConnectHistoryTimers() {
@@ -144,9 +197,42 @@ void TMDIForm::CreateThread() {
     if (!session)
       throw std::runtime_error("no server session");
     HistoryWindowsLeft = 1;
+    // A scroll's download replaces only the records it covers: the others
+    // keep their entries (and a live lithology column its thread), from
+    // which the live refresh goes on.
+    std::vector<screen::curveLogstruct> keptHistory;
+    std::vector<screen::DataTableLog_Struct> keptTables;
+    std::vector<screen::LithologyEntry> keptLithology;
+    std::vector<std::unique_ptr<platform::TThread>> keptLithologyThreads;
+    if (HistoryScrolled) {
+      auto asks = [](const ScreenObject* r) { return r && r->LoadFlag; };
+      for (auto& e : HistoryEntries)
+        if (e.Plotted && !asks(e.Object))
+          keptHistory.push_back(std::move(e));
+      for (auto& e : DataTableEntries)
+        if (e.Plotted && !asks(e.Object)) {
+          e.Job = nullptr;  // its thread is joined below
+          keptTables.push_back(std::move(e));
+        }
+      const bool lithologyAsks = std::any_of(
+          ScreenObjects.begin(), ScreenObjects.end(),
+          [&](const auto& r) { return r->type == Lithology && asks(r.get()); });
+      const bool lithologyPlotted = std::all_of(LithologyEntries.begin(), LithologyEntries.end(),
+                                                [](const auto& e) { return e.Plotted; });
+      if (!lithologyAsks && lithologyPlotted) {
+        keptLithology = std::move(LithologyEntries);
+        keptLithologyThreads = std::move(LithologyThreads);
+        LithologyEntries.clear();
+        LithologyThreads.clear();
+      }
+    }
     // A download that still runs (a scroll while one was under way) ends
     // first, and so do the lithology threads that fed the entries that go.
     StopHistoryThreads();
+    HistoryEntries = std::move(keptHistory);
+    DataTableEntries = std::move(keptTables);
+    LithologyEntries = std::move(keptLithology);
+    LithologyThreads = std::move(keptLithologyThreads);
 
     if (HistoryScreen) {
       DownloadProgress = 0;
@@ -160,7 +246,7 @@ void TMDIForm::CreateThread() {
 
     const std::shared_ptr<const std::atomic<bool>> pause(Shared, &Shared->PauseFlag);
     const std::shared_ptr<const std::atomic<bool>> stop(Shared, &Shared->StopFlag);
-    const int64_t nowUtc = platform::UtcNow();
+    const int64_t nowUtc = screen::Commands().UtcNow();
     int mostWindows = 1;
     auto depthWindows = [&](const ScreenObject* r, TThreadScreen& job) {
       int windows = 1;
@@ -180,6 +266,7 @@ void TMDIForm::CreateThread() {
       job->WindowCount = windows;
       job->TimeZoneOffset = TimeZoneOffset;
       job->WindowReady->SetNotify(TakeDeliveriesSoon());
+      job->ServerNow = nowUtc;
       mostWindows = std::max(mostWindows, windows);
       HistoryThreads.push_back(StartJob(std::move(job)));
     };
@@ -188,6 +275,11 @@ void TMDIForm::CreateThread() {
       ScreenObject* r = rec.get();
       if (HistoryScrolled && !r->LoadFlag)
         continue;
+      // The mark says the record asked for this download; a later scroll
+      // marks again only the records whose window it moves.
+      if (r->type == TimeGraph || r->type == DepthGraph || r->type == Lithology ||
+          r->type == DataTable || r->type == CommentBox)
+        r->LoadFlag = false;
       bool messagesTaken = false;
       switch (r->type) {
         case TimeGraph:
@@ -256,16 +348,25 @@ void TMDIForm::CreateThread() {
         }
         case DataTable: {
           QString curves;
+          // Only a standard value that can name an element goes into the
+          // request: the list is put in as a fragment.
           for (const viewer::CurveObj& c : r->Curves)
-            curves += QLatin1Char('<') + c.standardvalue + QStringLiteral("/>\n");
+            if (reqtpl::IsXmlName(c.standardvalue))
+              curves += QLatin1Char('<') + c.standardvalue + QStringLiteral("/>\n");
           const bool byDepth = r->Tabletype != 0;
           auto job = std::make_unique<TExportFileThread>(*session, true, WellID, WellboreID,
                                                          curves, byDepth);
           if (!byDepth) {
             // A table has no time window of its own: it takes the screen's.
             const int64_t from = r->WindowTime != 0 ? r->WindowTime : StartTime;
-            job->DateFrom = from - 43200;
-            job->DateEnd = nowUtc;
+            if (HistoryMode) {
+              // The day the time tracks show from their start.
+              job->DateFrom = from;
+              job->DateEnd = std::min(from + 86400, nowUtc);
+            } else {
+              job->DateFrom = from - 43200;
+              job->DateEnd = nowUtc;
+            }
             job->Interval = QString::number(r->TimeInterval);
           } else {
             job->DepthFrom = QStringLiteral("0");
@@ -287,10 +388,11 @@ void TMDIForm::CreateThread() {
           break;
         }
         case CommentBox: {
+          // Scrolled back, the box asks for the whole day before its window.
           auto job = std::make_unique<TThreadScreen>(*session, WellID, WellboreID, QString(),
                                                      QString(), QString(), 10, r->WindowTime,
-                                                     HistoryMode, false, true, QString(), ' ',
-                                                     pause, stop);
+                                                     HistoryMode || HistoryScrolled, false, true,
+                                                     QString(), ' ', pause, stop);
           screen::curveLogstruct e;
           e.Track = r->DisplayControl;
           e.ObjectType = CommentBox;
@@ -303,6 +405,10 @@ void TMDIForm::CreateThread() {
         default: break;
       }
     }
+    // The real-time refresh reads its download start from the first curve
+    // entry: the comment box's goes last.
+    std::stable_partition(HistoryEntries.begin(), HistoryEntries.end(),
+                          [](const screen::curveLogstruct& e) { return e.ObjectType != CommentBox; });
     // Downloads of different lengths: the count is the longest one, and
     // each entry completes with its own last window.
     HistoryWindowsLeft = mostWindows;
@@ -398,7 +504,8 @@ void TMDIForm::logValueTimerTimer() {
           e.Messages = std::move(w.Messages);
         if (w.HasUnit)
           e.Unit = w.Unit;
-        if (w.Status >= 0)
+        // A failed window stays reported after a later one that came.
+        if (w.Status >= 0 && (e.Status == 200 || e.Status < 0))
           e.Status = w.Status;
         e.Complete = w.Last;
       } else if (!e.Complete && e.Ready->Finished()) {
@@ -425,10 +532,13 @@ void TMDIForm::logValueTimerTimer() {
     }
 
     if (all) {
-      const int64_t endTime = platform::UtcNow();
+      const int64_t endTime = screen::Commands().UtcNow();
       QString failures;
       for (size_t i = 0; i < HistoryEntries.size() && generation == m_downloadGeneration; ++i) {
         screen::curveLogstruct& e = HistoryEntries[i];
+        if (e.Plotted)
+          continue;
+        e.Plotted = true;
         if (e.ObjectType == 16) {
           ReadDataFile(e, QString(), endTime);
           continue;
@@ -459,9 +569,11 @@ void TMDIForm::logValueTimerTimer() {
       if (!failures.isEmpty())
         host.ShowWarning(failures);
       for (size_t i = 0; i < LithologyEntries.size() && generation == m_downloadGeneration; ++i)
-        ReadDataFileLithology(LithologyEntries[i]);
+        if (!std::exchange(LithologyEntries[i].Plotted, true))
+          ReadDataFileLithology(LithologyEntries[i]);
       for (size_t i = 0; i < DataTableEntries.size() && generation == m_downloadGeneration; ++i)
-        ReadDataFileDataTable(DataTableEntries[i]);
+        if (!std::exchange(DataTableEntries[i].Plotted, true))
+          ReadDataFileDataTable(DataTableEntries[i]);
       if (generation != m_downloadGeneration)
         return;
     }
@@ -502,12 +614,32 @@ void TMDIForm::ReadDataFile(screen::curveLogstruct& e, const QString& unit, int6
       if (e.Messages.empty() || !e.Track)
         return;
       for (QTableWidget* grid : e.Track->findChildren<QTableWidget*>()) {
+        // Older messages of a scroll join the ones shown: each once, in
+        // time order.
+        struct Row {
+          QString time, text;
+          std::optional<int64_t> at;
+        };
+        std::vector<Row> rows;
+        for (int i = 0; i < grid->rowCount(); ++i) {
+          const QTableWidgetItem* t = grid->item(i, 0);
+          const QTableWidgetItem* m = grid->item(i, 1);
+          // Only rows of a message: not the new grid's heading row.
+          const std::optional<int64_t> at = t ? CaptionTime(t->text()) : std::nullopt;
+          if (at)
+            rows.push_back({t->text(), m ? m->text() : QString(), at});
+        }
+        for (const Log_Message_struct& m : e.Messages)
+          rows.push_back({QString::fromStdString(GetDateFromEpic(m.Time)), m.Text, m.Time});
+        rows = OrderedUnique(std::move(rows), [](const Row& r) {
+          return r.at ? std::optional<std::pair<int64_t, QString>>({*r.at, r.text}) : std::nullopt;
+        });
         grid->setRowCount(0);
-        for (const Log_Message_struct& m : e.Messages) {
+        for (const Row& m : rows) {
           const int row = grid->rowCount();
           grid->insertRow(row);
-          grid->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(GetDateFromEpic(m.Time))));
-          grid->setItem(row, 1, new QTableWidgetItem(m.Text));
+          grid->setItem(row, 0, new QTableWidgetItem(m.time));
+          grid->setItem(row, 1, new QTableWidgetItem(m.text));
           grid->resizeRowToContents(row);
         }
       }
@@ -638,7 +770,22 @@ void TMDIForm::ReadDataFileDataTable(screen::DataTableLog_Struct& e) {
       else
         items.push_back(item);
     }
-    view->addTopLevelItems(items);
+    // The rows shown and the rows that came, each once, in order.
+    std::vector<QTreeWidgetItem*> all;
+    for (QTreeWidgetItem* item : view->invisibleRootItem()->takeChildren())
+      all.push_back(item);
+    for (QTreeWidgetItem* item : items)
+      all.push_back(item);
+    const bool byDepth = e.Tabletype != 0;
+    all = OrderedUnique(std::move(all), [byDepth](QTreeWidgetItem* item) -> std::optional<double> {
+      const QString caption = item->text(0);
+      if (byDepth)
+        return platform::ParseDouble(caption.trimmed().toStdString());
+      if (const std::optional<int64_t> t = CaptionTime(caption))
+        return static_cast<double>(*t);
+      return std::nullopt;
+    });
+    view->addTopLevelItems(QList<QTreeWidgetItem*>(all.begin(), all.end()));
   } catch (const std::exception& ex) {
     LogFailure("ReadDataFileDataTable", ex);
   }

@@ -36,6 +36,7 @@ struct curveLogstruct {
   float DepthEnd = 0;
   std::shared_ptr<THistoryHandOver> Ready;
   bool Complete = false;     // its last window has been taken
+  bool Plotted = false;      // drawn; a later scroll's download keeps it as it is
 
   viewer::CurveObj* Curve() const {
     if (!Object || CurveIndex < 0 || CurveIndex >= static_cast<int>(Object->Curves.size()))
@@ -54,6 +55,7 @@ struct LithologyEntry {
   char LithologyType = 'C';
   float DepthEnd = 0;
   bool Complete = false;
+  bool Plotted = false;
 };
 
 // One data table, filled from an export reply.
@@ -66,6 +68,7 @@ struct DataTableLog_Struct {
   std::shared_ptr<std::atomic<bool>> Done;
   TExportFileThread* Job = nullptr;  // owned by the window's thread list
   bool Complete = false;
+  bool Plotted = false;
 };
 
 } // namespace screen

@@ -146,7 +146,7 @@ TEST_F(CommentTest, RowsAlternateTheBoxColoursAndScrollingUpAsksForOneMoreDay) {
   window->StartHistoryDownload = [&](TMDIForm* w) {
     ++downloads;
     EXPECT_TRUE(w->HistoryScrolled);
-    EXPECT_TRUE(w->HistoryMode);
+    EXPECT_FALSE(w->HistoryMode);  // only the box looks back; the screen stays live
     w->CheckLogThreadTimer->start();  // the download now runs
   };
   viewer::ScreenObject* box = Record("CommentBox12");

@@ -4,7 +4,9 @@
 #include "CommandsRig.h"
 
 #include "controls/TimeTrack.h"
+#include "platform/TimeUtil.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -318,6 +320,47 @@ TEST_F(ScrollTest, AHistoryScreenMovesItsWeekViewByHalfDays) {
   EXPECT_EQ(downloads, 0);
   EXPECT_FALSE(window->HistoryMode);
   EXPECT_EQ(host.backOnline, 0);
+}
+
+TEST_F(ScrollTest, AnExportAfterTheWeekViewMovedBackHoldsTheRowsOfTheView) {
+  OpenAsHistoryScreen();
+  window->StartTimeIndex = kStart - 5 * 86400;
+  QScrollArea* box = Box(20);
+  auto* track = Track<TGraphicControl2>("timeGraph", 20, 21);
+  ASSERT_NE(track, nullptr);
+  ASSERT_FALSE(track->CurveList().empty());
+  const int id = track->CurveList().front()->id;
+  // A day of samples every ten minutes, plotted from a day after the
+  // well's first time.
+  const int64_t start = window->StartTimeIndex + window->TimeZoneOffset + 86400;
+  track->SetStartTime(start);
+  constexpr int kSamples = 144;
+  for (int k = 0; k < kSamples; ++k)
+    track->SetXY(static_cast<float>(k), k * 600, id, "u", start + k * 600, false);
+  track->SetRebuildScale(true);
+  track->update();
+  QCoreApplication::processEvents();
+
+  window->FormClick(box);
+  window->getLogHistory(1, box);
+  ASSERT_EQ(track->StartTime(), start - 43200);
+  track->update();
+  QCoreApplication::processEvents();
+
+  window->GraphMouseDown(track, Qt::RightButton, QPoint(10, 10));
+  CloseMenus();
+  prompter.PushPath(TempPath("week"));
+  Click("ExportToExcel_MenuItem");
+  QFile f(TempPath("week.csv"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), kSamples + 1);  // the heading, then every sample once
+  auto row = [&](int k) {
+    return platform::QFormatUtc(start + k * 600, "%d/%m/%Y %H:%M:%S") + QLatin1Char(',') +
+           QString::number(k);
+  };
+  EXPECT_TRUE(lines[1].startsWith(row(0))) << lines[1].toStdString();
+  EXPECT_TRUE(lines.back().startsWith(row(kSamples - 1))) << lines.back().toStdString();
 }
 
 } // namespace

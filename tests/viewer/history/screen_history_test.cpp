@@ -11,6 +11,7 @@
 #include "platform/Thread.h"
 #include "platform/TimeUtil.h"
 #include "viewer/screen/MDIScreenForm.h"
+#include "viewer/screen/ScreenCommands.h"
 #include "viewer/screen/ScreenHost.h"
 #include "viewer/threads/RealThreadMapping.h"
 #include "viewer/threads/ThreadMapping.h"
@@ -27,6 +28,9 @@
 #include <QWheelEvent>
 
 #include <chrono>
+#include <functional>
+#include <optional>
+#include <set>
 #include <thread>
 
 using witsml::RequestKind;
@@ -67,8 +71,10 @@ protected:
     screen::SetHost(nullptr);
     HistoryServerTest::TearDown();
   }
-  // Logs in, fills the mapping tables from the server and opens the screen.
-  void Open(const QString& screenFile, bool historyScreen = false) {
+  // Logs in, fills the mapping tables from the server and opens the screen
+  // (searchAt: as a search by date opens it, in history mode from then).
+  void Open(const QString& screenFile, bool historyScreen = false,
+            std::optional<int64_t> searchAt = std::nullopt) {
     StartAndLogIn(kClock);
     for (int kind = 0; kind < 2; ++kind) {
       std::unique_ptr<platform::TThread> t =
@@ -94,9 +100,12 @@ protected:
     window->TimeZoneOffset = session.TimeZoneOffset.load();
     // The screen's time window: the start rounded down to ten minutes.
     window->StartTime = kClock - 600;
-    window->StartTimeIndex = kClock - 36 * 3600;
+    window->StartTimeIndex = historyStart;
     window->StartRealTime = [this](TMDIForm*) { ++realTimeStarts; };
-    window->GetScreenObjects(true);
+    if (searchAt)
+      window->OpenFromRecord({"W-001", "WB-001-1", {}, true, *searchAt, 0, false});
+    else
+      window->GetScreenObjects(true);
   }
   // Runs the event loop until real time started (or the time is up).
   bool WaitForRealTime(int ms = 180000) {
@@ -116,6 +125,8 @@ protected:
   // The server runs on the window's clock, which counts history windows up
   // to now: both stand at a whole ten minutes of now.
   const int64_t kClock = platform::UtcNow() / 600 * 600;
+  // The well's first time: where a history screen's week begins.
+  int64_t historyStart = kClock - 36 * 3600;
   std::unique_ptr<HistoryHost> host;
   std::unique_ptr<TMDIForm> window;
   int realTimeStarts = 0;
@@ -441,6 +452,290 @@ TEST_F(ScreenHistoryTest, ClosingInTheMiddleOfADownloadEndsAtOnce) {
   const auto cache = QDir(DataFolder() + "/CacheCurves").entryList(QDir::Files);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(QDir(DataFolder() + "/CacheCurves").entryList(QDir::Files), cache);
+}
+
+// ---- what a download covers -------------------------------------------------
+
+// The window's clock; the tests run the server on the same one.
+class ClockCommands : public screen::CommandHost {
+public:
+  int64_t UtcNow() const override { return now; }
+  int64_t now = 0;
+};
+
+// The seconds of a table caption, in the server's form or the short one.
+int64_t CaptionSeconds(const QString& caption) {
+  const std::string t = caption.trimmed().toStdString();
+  if (t.find('/') != std::string::npos)
+    return GetEpicDateFromEgyptDate(t).value_or(-1);
+  return GetEpicDateFromWitsmlDate(t);
+}
+
+class HistoryScopeTest : public ScreenHistoryTest {
+protected:
+  void SetUp() override {
+    ScreenHistoryTest::SetUp();
+    clock.now = kClock;
+    screen::SetCommandHost(&clock);
+  }
+  void TearDown() override {
+    ScreenHistoryTest::TearDown();
+    screen::SetCommandHost(nullptr);
+  }
+  // Runs until the download has ended and its threads are joined.
+  bool WaitForDownload(int ms = 180000) {
+    QElapsedTimer t;
+    t.start();
+    auto running = [&] {
+      return window->HistoryDownloadRunning() || !window->HistoryThreads.empty() ||
+             !window->DataTableThreads.empty();
+    };
+    while (running() && t.elapsed() < ms)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return !running();
+  }
+  // Plays the screen into live: its history is in, the live lithology
+  // column has made its first pass, and the exchanges start afresh.
+  void RunToLive() {
+    window->PlayButtonRun("W-001", "WB-001-1");
+    ASSERT_TRUE(WaitForRealTime());
+    ASSERT_TRUE(WaitForDownload());
+    QElapsedTimer t;
+    t.start();
+    for (const auto& e : window->LithologyEntries)
+      while (e.Feed && !e.Feed->PassReady && t.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Live values are coming in.
+    window->Shared->RealTimeValues.Replace(
+        {{platform::QFormatUtc(kClock, "%Y-%m-%dT%H:%M:%SZ"), "2500.0", "151.5", "150.0", "HKLA", "kN"}});
+    server->ClearExchanges();
+  }
+  viewer::ScreenObject* RecordOf(const QWidget* control) const {
+    for (const auto& r : window->ScreenObjects)
+      if (control && r->DisplayControl == control)
+        return r.get();
+    return nullptr;
+  }
+  viewer::ScreenObject* FirstOfType(int type) const {
+    for (const auto& r : window->ScreenObjects)
+      if (r->type == type)
+        return r.get();
+    return nullptr;
+  }
+  QScrollArea* GraphBox(QWidget* track) const {
+    for (QObject* p = track; p; p = p->parent())
+      if (auto* box = qobject_cast<QScrollArea*>(p))
+        return box;
+    return nullptr;
+  }
+  // The user turns Log History on and wheels at the graph's top (back) or
+  // bottom (forward).
+  void WheelAtEdge(int delta) {
+    auto* track = Control<TGraphicControl2>("timeGraph");
+    ASSERT_NE(track, nullptr);
+    QScrollArea* box = GraphBox(track);
+    ASSERT_NE(box, nullptr);
+    window->GraphMouseDown(track, Qt::RightButton, QPoint(5, 5));
+    window->MenuItem(QStringLiteral("LogOnMenuItem"))->trigger();
+    window->PopupMenu1->hide();
+    window->FormClick(box);
+    QScrollBar* bar = box->verticalScrollBar();
+    bar->setValue(delta > 0 ? 0 : bar->maximum());
+    QWheelEvent wheel(QPointF(20, 20), QPointF(20, 20), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(box->viewport(), &wheel);
+    ASSERT_TRUE(window->HistoryDownloadRunning());
+    ASSERT_TRUE(WaitForDownload());
+  }
+  // Each row of the data table once, in time order; the times of its rows.
+  std::vector<int64_t> TableTimes(const char* what) const {
+    std::vector<int64_t> times;
+    auto* table = window->findChild<QTreeWidget*>();
+    EXPECT_NE(table, nullptr) << what;
+    if (!table)
+      return times;
+    for (int i = 0; i < table->topLevelItemCount(); ++i) {
+      const QString caption = table->topLevelItem(i)->text(0);
+      times.push_back(CaptionSeconds(caption));
+      if (times.size() > 1 && times[times.size() - 2] >= times.back()) {
+        ADD_FAILURE() << what << ": row " << i << " \"" << caption.toStdString()
+                      << "\" is not after the row before it";
+        break;
+      }
+    }
+    EXPECT_GT(times.size(), 10u) << what;
+    return times;
+  }
+  // A live sample of the first time track lands on it.
+  bool LiveSampleLands() {
+    auto* track = Control<TGraphicControl2>("timeGraph");
+    viewer::ScreenObject* graph = RecordOf(track);
+    if (!graph)
+      return false;
+    const auto* curve = track->Data().CurveList.front().get();
+    const QString dTim = platform::QFormatUtc(clock.now + 30, "%Y-%m-%dT%H:%M:%SZ");
+    window->Shared->RealTimeValues.Replace({{dTim, "2500.0", "151.5", "150.0", "HKLA", "kN"}});
+    const size_t before = curve->Points.size();
+    window->RefreshTimeTrack(graph);
+    return curve->Points.size() == before + 1 &&
+           curve->Points.back().Time == clock.now + 30 + window->TimeZoneOffset;
+  }
+
+  ClockCommands clock;
+};
+
+TEST_F(HistoryScopeTest, AScrollDownloadsOnlyForWhatAskedAndTheTableHoldsEachRowOnceInOrder) {
+  const int64_t searched = kClock - 3 * 86400 + 7200;
+  struct Case {
+    const char* what;
+    bool historyScreen;
+    std::optional<int64_t> searchAt;
+    std::function<void()> act;
+    // The kinds of request the step may make; nullopt: a new screen asks
+    // for everything.
+    std::optional<std::set<RequestKind>> asked;
+  };
+  const Case cases[] = {
+      {"message list scrolled to its top", false, std::nullopt,
+       [&] {
+         auto* grid = window->findChild<QTableWidget*>();
+         viewer::ScreenObject* box = FirstOfType(viewer::ObjectType::CommentBox);
+         ASSERT_TRUE(grid && box);
+         const int64_t boxStart = box->WindowTime;
+         window->NextGrid1VerticalScroll(grid, 0);
+         ASSERT_TRUE(window->HistoryDownloadRunning());
+         ASSERT_TRUE(WaitForDownload());
+         // Only the box's day before; the screen stays live.
+         const auto messages = ExchangesOf(RequestKind::LogMessages);
+         ASSERT_EQ(messages.size(), 1u);
+         EXPECT_EQ(GetEpicDateFromWitsmlDate(messages[0].values.at("timefrom")), boxStart - 86400);
+         EXPECT_FALSE(window->HistoryMode);
+         EXPECT_EQ(host->backOnline, 0);
+         EXPECT_TRUE(LiveSampleLands());
+         // The older messages join the ones shown.
+         int64_t previous = -1;
+         for (int i = 0; i < grid->rowCount(); ++i) {
+           const int64_t t = CaptionSeconds(grid->item(i, 0)->text());
+           EXPECT_GE(t, previous) << i << " " << grid->item(i, 0)->text().toStdString();
+           previous = t;
+         }
+       },
+       std::set<RequestKind>{RequestKind::LogMessages}},
+      // (Forward is refused on this screen: its graph holds a lithology
+      // column, and depth never moves forward.)
+      {"graph scrolled back one day and one more",
+       false, std::nullopt,
+       [&] {
+         const int64_t start = window->StartTime;
+         WheelAtEdge(120);
+         EXPECT_EQ(window->StartTime, start - 86400);
+         EXPECT_TRUE(window->HistoryMode);
+         EXPECT_EQ(host->backOnline, 1);
+         TableTimes("after the day back");
+         WheelAtEdge(120);
+         EXPECT_EQ(window->StartTime, start - 2 * 86400);
+         EXPECT_EQ(host->backOnline, 2);
+         EXPECT_EQ(ExchangesOf(RequestKind::LogData).size(), 12u);
+         // The tracks' comments, not the comment box's messages.
+         EXPECT_EQ(ExchangesOf(RequestKind::LogMessages).size(), 4u);
+       },
+       std::set<RequestKind>{RequestKind::LogData, RequestKind::LogMessages,
+                             RequestKind::CuttingsLithology, RequestKind::RealtimeValues}},
+      {"history screen's week moved back", true, std::nullopt,
+       [&] {
+         auto* track = Control<TGraphicControl2>("timeGraph");
+         ASSERT_NE(track, nullptr);
+         window->StartTimeIndex -= 3 * 86400;
+         const int64_t before = track->StartTime();
+         window->getLogHistory(1, GraphBox(track));
+         EXPECT_EQ(track->StartTime(), before - 43200);
+       },
+       std::set<RequestKind>{}},
+      {"search by date", false, searched,
+       [&] {
+         auto* track = Control<TGraphicControl2>("timeGraph");
+         ASSERT_NE(track, nullptr);
+         EXPECT_EQ(track->StartTime(), searched + window->TimeZoneOffset);
+         // The table shows the day the tracks show.
+         const std::vector<int64_t> times = TableTimes("searched");
+         ASSERT_FALSE(times.empty());
+         EXPECT_GE(times.front(), searched + window->TimeZoneOffset);
+         EXPECT_LT(times.front(), searched + window->TimeZoneOffset + 3600);
+         EXPECT_LE(times.back(), searched + window->TimeZoneOffset + 86400);
+       },
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window.reset();
+    host->backOnline = 0;
+    realTimeStarts = 0;
+    Open("DrillingOverview.xml", c.historyScreen, c.searchAt);
+    RunToLive();
+    if (HasFatalFailure())
+      return;
+    c.act();
+    if (HasFatalFailure())
+      return;
+    TableTimes(c.what);
+    if (c.asked)
+      for (const witsml::Exchange& e : server->Exchanges())
+        EXPECT_TRUE(c.asked->count(e.kind)) << witsml::RequestKindName(e.kind) << " was asked";
+  }
+}
+
+TEST_F(HistoryScopeTest, AWindowThatStillGrowsIsNotCachedAndShowsItsNewRowsLater) {
+  // Four 12-hour windows; the second-last one ends an hour after now.
+  historyStart = kClock - 35 * 3600;
+  Open("DrillingOverview.xml", true);
+  window->PlayButtonRun("W-001", "WB-001-1");
+  ASSERT_TRUE(WaitForRealTime());
+  ASSERT_TRUE(WaitForDownload());
+  EXPECT_EQ(ExchangesOf(RequestKind::LogData).size(), 3u * 4u);
+  // The two older windows of each of the three curves, and the column's.
+  EXPECT_EQ(QDir(DataFolder() + "/CacheCurves").entryList(QDir::Files).size(), 3 * 2 + 1);
+
+  // Half an hour later the screen is opened again: the rows of that half
+  // hour are on it.
+  clock.now = kClock + 1800;
+  server->SetClock(clock.now);
+  realTimeStarts = 0;
+  window->Rebuild(window->StartTime);
+  window->PlayButtonRun("W-001", "WB-001-1");
+  ASSERT_TRUE(WaitForRealTime());
+  auto* track = Control<TGraphicControl2>("timeGraph");
+  ASSERT_NE(track, nullptr);
+  const auto& points = track->Data().CurveList.front()->Points;
+  ASSERT_FALSE(points.empty());
+  EXPECT_GE(points.back().Time, clock.now - 60 + window->TimeZoneOffset);
+}
+
+TEST_F(HistoryScopeTest, TheWarningNamesEveryCurveThatFailedAndTheTableAsksOnlyForNames) {
+  Open("DrillingOverview.xml");
+  viewer::ScreenObject* table = FirstOfType(viewer::ObjectType::DataTable);
+  ASSERT_NE(table, nullptr);
+  ASSERT_GE(table->Curves.size(), 2u);
+  table->Curves.front().standardvalue = QStringLiteral("ROP/><Injected");
+  server->SetFault(RequestKind::LogData, {witsml::FaultMode::CutReply, 0, -1});
+  window->PlayButtonRun("W-001", "WB-001-1");
+  ASSERT_TRUE(WaitForRealTime());
+  ASSERT_EQ(host->warnings.size(), 1u);
+  const QString warning = host->warnings.front();
+  int curves = 0;
+  for (const auto& e : window->HistoryEntries)
+    if (const viewer::CurveObj* c = e.Curve()) {
+      ++curves;
+      EXPECT_TRUE(warning.contains(QStringLiteral("Curve ") + c->CurveTitle + QStringLiteral(" doesn't load")))
+          << c->CurveTitle.toStdString();
+    }
+  EXPECT_EQ(curves, 6);
+  EXPECT_EQ(warning.count(QLatin1Char('\n')), 6);
+
+  const auto exports = ExchangesOf(RequestKind::ExportByTime);
+  ASSERT_EQ(exports.size(), 1u);
+  const std::string asked = exports.front().values.at("Curves");
+  EXPECT_EQ(asked.find("Injected"), std::string::npos) << asked;
+  EXPECT_NE(asked.find(table->Curves[1].standardvalue.toStdString()), std::string::npos) << asked;
 }
 
 } // namespace
