@@ -496,10 +496,10 @@ protected:
   }
   // Plays the screen into live: its history is in, the live lithology
   // column has made its first pass, and the exchanges start afresh.
-  void RunToLive() {
+  bool RunToLive() {
     window->PlayButtonRun("W-001", "WB-001-1");
-    ASSERT_TRUE(WaitForRealTime());
-    ASSERT_TRUE(WaitForDownload());
+    if (!WaitForRealTime() || !WaitForDownload())
+      return false;
     QElapsedTimer t;
     t.start();
     for (const auto& e : window->LithologyEntries)
@@ -509,6 +509,7 @@ protected:
     window->Shared->RealTimeValues.Replace(
         {{platform::QFormatUtc(kClock, "%Y-%m-%dT%H:%M:%SZ"), "2500.0", "151.5", "150.0", "HKLA", "kN"}});
     server->ClearExchanges();
+    return true;
   }
   viewer::ScreenObject* RecordOf(const QWidget* control) const {
     for (const auto& r : window->ScreenObjects)
@@ -671,12 +672,12 @@ TEST_F(HistoryScopeTest, AScrollDownloadsOnlyForWhatAskedAndTheTableHoldsEachRow
     host->backOnline = 0;
     realTimeStarts = 0;
     Open("DrillingOverview.xml", c.historyScreen, c.searchAt);
-    RunToLive();
-    if (HasFatalFailure())
-      return;
+    if (!RunToLive()) {
+      ADD_FAILURE() << "the screen did not go live";
+      continue;
+    }
+    // A failed assertion inside ends only its case.
     c.act();
-    if (HasFatalFailure())
-      return;
     TableTimes(c.what);
     if (c.asked)
       for (const witsml::Exchange& e : server->Exchanges())
