@@ -48,7 +48,8 @@ public:
   virtual std::unique_ptr<AlarmLimitDialog> MakeAlarmDialog(QWidget* owner) const;
   // Opens a written export with the program the desktop associates with it.
   virtual void OpenFile(const QString& path) const;
-  // UTC epoch seconds now (the time stamp of a sent message).
+  // UTC epoch seconds now: the time stamp of a sent message, and the now
+  // that history windows are counted up to.
   virtual int64_t UtcNow() const;
 };
 
