@@ -234,7 +234,9 @@ TEST_F(CurveButtonsTest, TheColumnButtonRebuildsThePreviewGridEitherWay) {
     d.btnOkClick();
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(4, d.Data1->rowCount());
-    EXPECT_EQ(QStringLiteral("Please, Make sure that you Enter Valid Data...."), prompter.MessageTexts().last());
+    // The whole list: without the message there is no last one to read.
+    EXPECT_EQ(QStringList{QStringLiteral("Please, Make sure that you Enter Valid Data....")},
+              prompter.MessageTexts());
   });
   main->btnDataTableCurvesButtonClick();
   EXPECT_EQ(3u, t->Curves.size());
