@@ -281,10 +281,12 @@ TMDIForm* TMainForm::ActiveScreen() const {
   return nullptr;
 }
 
+int64_t (*TMainForm::UtcClock)() = &platform::UtcNow;
+
 int64_t TMainForm::CurrentStartTime() {
   // Whole ten minutes of the local clock (a zone may be 45 minutes off
   // UTC), given back as UTC.
-  const int64_t utc = platform::UtcNow();
+  const int64_t utc = UtcClock();
   const int offset = platform::TimeZoneOffsetAt(utc);
   int64_t local = utc + offset;
   local -= local % 60;

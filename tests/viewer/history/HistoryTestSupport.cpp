@@ -46,20 +46,3 @@ std::vector<witsml::Exchange> HistoryServerTest::ExchangesOf(witsml::RequestKind
       out.push_back(e);
   return out;
 }
-
-ScopedZone::ScopedZone(const char* zone) {
-  if (const char* old = std::getenv("TZ")) {
-    m_had = true;
-    m_old = old;
-  }
-  setenv("TZ", zone, 1);
-  tzset();
-}
-
-ScopedZone::~ScopedZone() {
-  if (m_had)
-    setenv("TZ", m_old.c_str(), 1);
-  else
-    unsetenv("TZ");
-  tzset();
-}
