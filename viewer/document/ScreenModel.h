@@ -224,10 +224,12 @@ void FillMissingSubRecords(ScreenObject& record);
 // extent of 0 or less means "use the window's size" (factor 1).
 double ScreenScale(int windowExtent, int designExtent);
 
-// The picture of a screen background or a Picture object, decoded in memory.
-// exten only chooses among a few image formats; picSize must be above 0 and
-// is checked against the decoded bytes, never used to size a buffer. A null
-// image when there is no plausible picture.
+// The picture of a screen background or a Picture object, decoded in memory
+// from the bytes its text holds (no file is written from a name the screen
+// file chose). exten is tried first; an extension that names no format, or
+// the wrong one, leaves the bytes to say what they are. picSize must be
+// above 0 and within the decoded bytes, and is never used to size a buffer.
+// A null image when there is no plausible picture.
 QImage DecodeScreenPicture(const QString& base64, const QString& exten, int32_t picSize);
 
 } // namespace viewer
