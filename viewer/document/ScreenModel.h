@@ -50,15 +50,7 @@ inline QString CutToField(const QString& text, int width) {
 // means the same. Later code asks this instead of comparing with "Error".
 bool HasStandardValue(const QString& standardValue);
 
-struct ObjectFont {
-  QString Name;
-  int32_t size = 0;
-  int32_t color = 0;
-  bool bold = false;
-  bool italic = false;
-  bool underline = false;
-  bool strikeOut = false;
-};
+using ObjectFont = screenformat::ObjectFont;
 
 // The font given to a block the file does not carry: the same face and size
 // a track's curve text starts with.
