@@ -8,7 +8,7 @@
 #include "platform/Prompter.h"
 #include "platform/TimeUtil.h"
 #include "viewer/AppTerminate.h"
-#include "viewer/BusyCursor.h"
+#include "platform/BusyCursor.h"
 #include "viewer/HelperAppManager.h"
 #include "viewer/ScreenCommandHost.h"
 #include "viewer/screen/MDIScreenForm.h"
@@ -370,7 +370,7 @@ void TMainForm::btnOpenClick() {
       platform::JoinPath(platform::ProgramFolder(), QStringLiteral("Screens")),
       QStringLiteral("XML files (*.xml *.XML)"));
   if (!path.isEmpty()) {
-    TBusyCursor busy;
+    platform::TBusyCursor busy;
     // The status line goes first: the frame keeps the height the screen
     // is scaled to.
     m_lblHistoryScreenStatus->hide();
@@ -401,7 +401,7 @@ void TMainForm::btnOpenClick() {
 }
 
 void TMainForm::btnRunClick() {
-  TBusyCursor busy;
+  platform::TBusyCursor busy;
   try {
     TMDIForm* active = ActiveScreen();
     if (!active || !NotBlank(m_txtWell->currentText()) || !NotBlank(m_txtWellbore->currentText()))
@@ -456,7 +456,7 @@ void TMainForm::btnRefreshCurrentScreenClick() {
   TMDIForm* active = ActiveScreen();
   if (!active)
     return;
-  TBusyCursor busy;
+  platform::TBusyCursor busy;
   ScreenConfig_struct r;
   r.ScreenFilePath = active->ScreenFilePath;
   r.Caption = active->ScreenCaption();

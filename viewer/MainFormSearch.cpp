@@ -7,7 +7,7 @@
 #include "controls/DepthTrack.h"
 #include "controls/Lithology.h"
 #include "controls/TimeTrack.h"
-#include "viewer/BusyCursor.h"
+#include "platform/BusyCursor.h"
 #include "viewer/FrmSearch.h"
 #include "viewer/HelperAppManager.h"
 #include "viewer/SessionState.h"
@@ -153,7 +153,7 @@ void TMainForm::OpenSearchScreen(const ScreenConfig_struct& r, std::vector<Alarm
 }
 
 void TMainForm::btnBackOnlineClick() {
-  TBusyCursor busy;
+  platform::TBusyCursor busy;
   try {
     TMDIForm* active = ActiveScreen();
     if (!active)
