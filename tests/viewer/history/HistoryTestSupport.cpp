@@ -29,9 +29,10 @@ void HistoryServerTest::StartAndLogIn(int64_t clock, int historyDays, bool tls) 
     o.fixedClock = clock;
   server = std::make_unique<witsml::SimServer>(o);
   ASSERT_TRUE(server->Start()) << server->LastError();
-  if (tls)
+  if (tls) {
     ASSERT_TRUE(testenv::WriteTextFile(ProgramFolder() + "/vxcert2.crt",
                                        QByteArray::fromStdString(server->CaCertificatePem())));
+  }
   session.SetServerURL(QString::fromStdString(server->Url()));
   session.SetExportEndpointURL(QString::fromStdString(server->ExportUrl()));
   session.SetUserName("driller");
