@@ -492,7 +492,7 @@ void TMainForm::Open_LoadedScreen(const ScreenConfig_struct& r, std::vector<Alar
         FillWellCombo();
       } catch (const std::exception& e) {
         ErrorLog(objectName(), QStringLiteral("TMainForm::Open_LoadedScreen"),
-                 QString::fromUtf8(e.what()), QStringLiteral("Exception"));
+                 QString::fromUtf8(e.what()), QString::fromStdString(ExceptionClassName(e)));
       }
     }
     m_ScreenCounter += 1;
@@ -520,7 +520,7 @@ void TMainForm::Open_LoadedScreen(const ScreenConfig_struct& r, std::vector<Alar
     m_btnRefreshCurrentScreen->setEnabled(true);
   } catch (const std::exception& e) {
     ErrorLog(objectName(), QStringLiteral("TMainForm::Open_LoadedScreen"), QString::fromUtf8(e.what()),
-             QStringLiteral("Exception"));
+             QString::fromStdString(ExceptionClassName(e)));
     HelperAppManager::ShowCommunicationError();
   }
 }

@@ -127,7 +127,7 @@ void TMainForm::btnSearchClick() {
     }
   } catch (const std::exception& e) {
     ErrorLog(objectName(), QStringLiteral("SearchDateorDepthMethod"), QString::fromUtf8(e.what()),
-             QStringLiteral("Exception"));
+             QString::fromStdString(ExceptionClassName(e)));
     HelperAppManager::ShowCommunicationError();
   }
   m_btnBackOnline->setEnabled(true);
@@ -147,7 +147,7 @@ void TMainForm::OpenSearchScreen(const ScreenConfig_struct& r, std::vector<Alarm
     m_btnRefreshCurrentScreen->setEnabled(true);
   } catch (const std::exception& e) {
     ErrorLog(objectName(), QStringLiteral("TMainForm::Open_LoadedScreen"), QString::fromUtf8(e.what()),
-             QStringLiteral("Exception"));
+             QString::fromStdString(ExceptionClassName(e)));
     HelperAppManager::ShowCommunicationError();
   }
 }
@@ -171,7 +171,7 @@ void TMainForm::btnBackOnlineClick() {
   } catch (const std::exception& e) {
     m_BackOnline = false;
     ErrorLog(objectName(), QStringLiteral("back to online"), QString::fromUtf8(e.what()),
-             QStringLiteral("Exception"));
+             QString::fromStdString(ExceptionClassName(e)));
     HelperAppManager::ShowCommunicationError();
   }
 }

@@ -303,7 +303,7 @@ void TMainForm::CloseMenuItemClick(int tag) {
     ShowScreenState(ActiveScreen(), true);
   } catch (const std::exception& e) {
     ErrorLog(objectName(), QStringLiteral("CloseMenuItemClick"), QString::fromUtf8(e.what()),
-             QStringLiteral("Exception"));
+             QString::fromStdString(ExceptionClassName(e)));
     HelperAppManager::ShowCommunicationError();
   }
 }
@@ -328,7 +328,7 @@ void TMainForm::RefreshItemClick(int tag) {
   } catch (const std::exception& e) {
     m_ReopeningScreen = false;
     ErrorLog(objectName(), QStringLiteral("RefreshItemClick"), QString::fromUtf8(e.what()),
-             QStringLiteral("Exception"));
+             QString::fromStdString(ExceptionClassName(e)));
     HelperAppManager::ShowCommunicationError();
   }
 }

@@ -48,7 +48,7 @@ protected:
   // Marks the run failed (the thread goes on to its end).
   void Fail(const std::string& error) { m_outcome->Fail(error); }
   // Logs what escaped Execute under the job's unit and marks the run failed.
-  void Uncaught(const char* what) override;
+  void Uncaught(const char* what, const std::exception* error) override;
   void Ended() override { m_outcome->Finish(); }
   const char* Unit() const { return m_unit; }
 
