@@ -61,6 +61,20 @@ constexpr int CurveTitle = 251;
 constexpr int CurveUnit = 20;
 } // namespace Width
 
+// A font block of a record. The viewer and the print program hold its name
+// as a QString (ObjectFont), the editor's model as a std::string.
+template <class Text> struct BasicObjectFont {
+  Text Name;
+  int32_t size = 0;  // points
+  int32_t color = 0; // 0x00BBGGRR
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strikeOut = false;
+  bool operator==(const BasicObjectFont&) const = default;
+};
+using ObjectFont = BasicObjectFont<QString>;
+
 // The font a record gets where the file carries none (a track's curve text).
 inline constexpr const char* kDefaultFontName = "Arial";
 inline constexpr int32_t kDefaultFontSize = 8;

@@ -60,16 +60,7 @@ enum ObjectType : int32_t {
   otCommentBox = TC::CommentBox,
 };
 
-struct ObjectFont {
-  std::string Name;
-  int32_t size = 0;
-  TColorValue color = 0;
-  bool bold = false;
-  bool italic = false;
-  bool underline = false;
-  bool strikeOut = false;
-  bool operator==(const ObjectFont&) const = default;
-};
+using ObjectFont = screenformat::BasicObjectFont<std::string>;
 
 struct ObjectRect {
   int32_t top = 0;

@@ -48,6 +48,10 @@ int32_t AsI(const char* t) { return platform::LeadingInt(std::string_view(t)); }
 // what the writer writes back.
 std::string AsT(const char* t) { return ValidUtf8(t); }
 
+// Every field of a font block.
+const std::initializer_list<const char*> kFull = {"size", "color", "bold", "italic", "underline",
+                                                  "strikeOut"};
+
 class Reader {
 public:
   Reader(EditorModel& model, bool fromText)
@@ -232,6 +236,8 @@ private:
     return CutToWidth(m_model.StandardValues.GetUserValue(AsT(v)), width);
   }
 
+  // One leaf element: it goes to the record created last (or its curve
+  // created last); the first step that knows it takes it.
   void Handle(const pugi::xml_node& el) {
     const char* n = el.name();
     if (Is(n, "object")) return CreateObject(el);
@@ -243,84 +249,107 @@ private:
     const char* gp = el.parent().parent().name();
     const char* v = el.child_value();
     ScreenObject& r = *m_current;
-    ScreenCurve* c = m_curve;
-    const bool inObject = Is(p, "object");
+    if (RecordField(n, p, v, r) || ObjectField(n, p, gp, v, r) || TextPartField(n, p, gp, v, r) ||
+        GaugeField(n, p, v, r) || TrackField(n, p, v, r))
+      return;
+    if (Is(p, "curve") && m_curve && CurveField(n, v, *m_curve))
+      return;
+    LithologyField(n, p, v, r);
+  }
 
+  // Size, place, picture, type, name and standard value of a record.
+  bool RecordField(const char* n, const char* p, const char* v, ScreenObject& r) {
+    const bool inObject = Is(p, "object");
     if (IsAny(n, {"width", "height"}) && IsAny(p, {"object", "lithology", "screen", "graph"})) {
       (Is(n, "width") ? r.width : r.height) = AsI(v);
-      return;
+      return true;
     }
-    if (Is(n, "PicSize") && IsAny(p, {"object", "screen"})) { r.PicSize = AsI(v); return; }
-    if (Is(n, "exten") && IsAny(p, {"object", "screen"})) { r.exten = CutToWidth(v, kExtenWidth); return; }
-    if (Is(n, "background") && IsAny(p, {"screen", "object"})) { r.background = AsT(v); return; }
-    if (Is(n, "HistoryScreen")) { Root().HistoryScreen = TextToBool(v); return; }
-    if (Is(n, "type")) { r.type = GetObjectTypeCode(v); return; }
-    if (Is(n, "HeaderTop")) { r.HeaderTop = AsI(v); return; }
+    if (Is(n, "PicSize") && IsAny(p, {"object", "screen"})) { r.PicSize = AsI(v); return true; }
+    if (Is(n, "exten") && IsAny(p, {"object", "screen"})) { r.exten = CutToWidth(v, kExtenWidth); return true; }
+    if (Is(n, "background") && IsAny(p, {"screen", "object"})) { r.background = AsT(v); return true; }
+    if (Is(n, "HistoryScreen")) { Root().HistoryScreen = TextToBool(v); return true; }
+    if (Is(n, "type")) { r.type = GetObjectTypeCode(v); return true; }
+    if (Is(n, "HeaderTop")) { r.HeaderTop = AsI(v); return true; }
     const bool inRecord = IsAny(p, {"object", "graph", "lithology"});
-    if (Is(n, "Name") && inRecord) { r.Name = CutToWidth(v, kNameWidth); return; }
+    if (Is(n, "Name") && inRecord) { r.Name = CutToWidth(v, kNameWidth); return true; }
     if (inObject) {
-      if (Is(n, "IgnoreNullValues")) { r.IgnoreNullValues = TextToBool(v); return; }
-      if (Is(n, "TimeInterval")) { r.TimeInterval = AsI(v); return; }
-      if (Is(n, "DepthInterval")) { r.DepthInterval = ReadFloat(v); return; }
-      if (Is(n, "Tabletype")) { r.Tabletype = AsI(v); return; }
+      if (Is(n, "IgnoreNullValues")) { r.IgnoreNullValues = TextToBool(v); return true; }
+      if (Is(n, "TimeInterval")) { r.TimeInterval = AsI(v); return true; }
+      if (Is(n, "DepthInterval")) { r.DepthInterval = ReadFloat(v); return true; }
+      if (Is(n, "Tabletype")) { r.Tabletype = AsI(v); return true; }
     }
-    if (Is(n, "standardvalue") && inRecord) { r.standardvalue = UserValue(v, kStandardValueWidth); return; }
+    if (Is(n, "standardvalue") && inRecord) { r.standardvalue = UserValue(v, kStandardValueWidth); return true; }
     if (inRecord && (Is(n, "top") || Is(n, "left"))) {
       (Is(n, "top") ? r.top : r.left) = AsI(v);
-      return;
+      return true;
     }
+    return false;
+  }
+
+  // An object's colours, fonts, limits and value settings.
+  bool ObjectField(const char* n, const char* p, const char* gp, const char* v, ScreenObject& r) const {
+    const bool inObject = Is(p, "object");
     if (inObject) {
-      if (Is(n, "color")) { r.color = AsI(v); return; }
-      if (Is(n, "Msg1Color")) { r.Msg1Color = AsI(v); return; }
-      if (Is(n, "Msg2Color")) { r.Msg2Color = AsI(v); return; }
-      if (Is(n, "TimeColWidth")) { r.TimeColWidth = AsI(v); return; }
+      if (Is(n, "color")) { r.color = AsI(v); return true; }
+      if (Is(n, "Msg1Color")) { r.Msg1Color = AsI(v); return true; }
+      if (Is(n, "Msg2Color")) { r.Msg2Color = AsI(v); return true; }
+      if (Is(n, "TimeColWidth")) { r.TimeColWidth = AsI(v); return true; }
     }
-    if (Is(p, "Timefont") && FontBlock(r.Font, n, v, {"size", "color", "bold", "italic"})) return;
+    if (Is(p, "Timefont") && FontBlock(r.Font, n, v, {"size", "color", "bold", "italic"})) return true;
     if (Is(p, "Messagefont") && FontBlock(r.CurveTextfont, n, v, {"size", "color", "bold", "italic"}))
-      return;
+      return true;
     if (inObject) {
-      if (Is(n, "BorderColor")) { r.BorderColor = AsI(v); return; }
-      if (Is(n, "TankStyle")) { r.TankStyle = AsI(v); return; }
-      if (Is(n, "MaxAlarmcolor")) { r.MaxAlarmcolor = AsI(v); return; }
-      if (Is(n, "MinAlarmcolor")) { r.MinAlarmcolor = AsI(v); return; }
+      if (Is(n, "BorderColor")) { r.BorderColor = AsI(v); return true; }
+      if (Is(n, "TankStyle")) { r.TankStyle = AsI(v); return true; }
+      if (Is(n, "MaxAlarmcolor")) { r.MaxAlarmcolor = AsI(v); return true; }
+      if (Is(n, "MinAlarmcolor")) { r.MinAlarmcolor = AsI(v); return true; }
     }
-    static const std::initializer_list<const char*> kFull = {"size", "color", "bold", "italic",
-                                                            "underline", "strikeOut"};
-    if (Is(p, "font") && Is(gp, "object") && FontBlock(r.Font, n, v, kFull)) return;
+    if (Is(p, "font") && Is(gp, "object") && FontBlock(r.Font, n, v, kFull)) return true;
     if (inObject) {
-      if (Is(n, "lbltype")) { r.lbltype = AsI(v); return; }
-      if (Is(n, "borderstyle")) { r.borderstyle = AsI(v); return; }
-      if (Is(n, "ShowAs")) { r.ShowAs = AsI(v); return; }
-      if (Is(n, "Precision")) { r.Precision = AsI(v); return; }
-      if (Is(n, "ApplyPrecision")) { r.ApplyPrecision = TextToBool(v); return; }
-      if (Is(n, "Pramborderstyle")) { r.Pramborderstyle = AsI(v); return; }
-      if (Is(n, "text")) { r.text = CutToWidth(v, kTextWidth); return; }
+      if (Is(n, "lbltype")) { r.lbltype = AsI(v); return true; }
+      if (Is(n, "borderstyle")) { r.borderstyle = AsI(v); return true; }
+      if (Is(n, "ShowAs")) { r.ShowAs = AsI(v); return true; }
+      if (Is(n, "Precision")) { r.Precision = AsI(v); return true; }
+      if (Is(n, "ApplyPrecision")) { r.ApplyPrecision = TextToBool(v); return true; }
+      if (Is(n, "Pramborderstyle")) { r.Pramborderstyle = AsI(v); return true; }
+      if (Is(n, "text")) { r.text = CutToWidth(v, kTextWidth); return true; }
     }
+    return false;
+  }
+
+  // The title, value and unit texts of a value box, with their fonts and places.
+  bool TextPartField(const char* n, const char* p, const char* gp, const char* v, ScreenObject& r) const {
     if (Is(p, "title")) {
-      if (Is(n, "text")) { r.TitleText = CutToWidth(v, kTitleTextWidth); return; }
-      if (Is(n, "color")) { r.TitleColor = AsI(v); return; }
-      if (RectField(r.TitleRect, n, v)) return;
+      if (Is(n, "text")) { r.TitleText = CutToWidth(v, kTitleTextWidth); return true; }
+      if (Is(n, "color")) { r.TitleColor = AsI(v); return true; }
+      if (RectField(r.TitleRect, n, v)) return true;
     }
-    if (Is(p, "font") && Is(gp, "title") && FontBlock(r.TitleFont, n, v, kFull)) return;
+    if (Is(p, "font") && Is(gp, "title") && FontBlock(r.TitleFont, n, v, kFull)) return true;
     if (Is(p, "value")) {
-      if (Is(n, "text")) { r.ValueText = CutToWidth(v, kValueTextWidth); return; }
-      if (Is(n, "color")) { r.ValueColor = AsI(v); return; }
-      if (RectField(r.ValueRect, n, v)) return;
+      if (Is(n, "text")) { r.ValueText = CutToWidth(v, kValueTextWidth); return true; }
+      if (Is(n, "color")) { r.ValueColor = AsI(v); return true; }
+      if (RectField(r.ValueRect, n, v)) return true;
     }
-    if (Is(p, "font") && Is(gp, "value") && FontBlock(r.ValueFont, n, v, kFull)) return;
+    if (Is(p, "font") && Is(gp, "value") && FontBlock(r.ValueFont, n, v, kFull)) return true;
     if (Is(p, "unit")) {
-      if (Is(n, "text")) { r.UnitText = CutToWidth(v, kUnitTextWidth); return; }
-      if (Is(n, "color")) { r.UnitColor = AsI(v); return; }
-      if (RectField(r.UnitRect, n, v)) return;
-      if (Is(n, "Automatic") && Is(gp, "object")) { r.UnitAutomatic = TextToBool(v); return; }
+      if (Is(n, "text")) { r.UnitText = CutToWidth(v, kUnitTextWidth); return true; }
+      if (Is(n, "color")) { r.UnitColor = AsI(v); return true; }
+      if (RectField(r.UnitRect, n, v)) return true;
+      if (Is(n, "Automatic") && Is(gp, "object")) { r.UnitAutomatic = TextToBool(v); return true; }
     }
-    if (Is(p, "font") && Is(gp, "unit") && FontBlock(r.UnitFont, n, v, kFull)) return;
+    if (Is(p, "font") && Is(gp, "unit") && FontBlock(r.UnitFont, n, v, kFull)) return true;
+    return false;
+  }
+
+  // A gauge's or tank's scale.
+  bool GaugeField(const char* n, const char* p, const char* v, ScreenObject& r) const {
+    const bool inObject = Is(p, "object");
     if (inObject && Is(n, "min")) {
       r.Gauge = std::make_unique<GaugeScale>();
       r.Gauge->min = ReadFloat(v);
-      return;
+      return true;
     }
-    if (inObject && Is(n, "max")) { if (r.Gauge) r.Gauge->max = ReadFloat(v); return; }
+    if (inObject && Is(n, "max")) { if (r.Gauge) r.Gauge->max = ReadFloat(v); return true; }
     if (IsAny(n, {"scaleColor", "majorTicksColor", "minorTicksColor", "GuageLabelColor", "orientation"})) {
       if (GaugeScale* g = r.Gauge.get()) {
         if (Is(n, "scaleColor")) g->scaleColor = AsI(v);
@@ -329,59 +358,73 @@ private:
         else if (Is(n, "GuageLabelColor")) g->GuageLabelColor = AsI(v);
         else g->orientation = AsI(v);
       }
-      return;
+      return true;
     }
-    if (Is(n, "base")) { r.base = Is(v, "Time") ? 'T' : 'D'; return; }
-    if (Is(n, "HintStyle")) { r.HintStyle = AsI(v); return; }
-    if (Is(n, "HintBackColor")) { r.HintBackColor = AsI(v); return; }
-    if (Is(n, "HintBorderBackColor")) { r.HintBorderBackColor = AsI(v); return; }
-    if (Is(n, "scale")) { r.scale = ReadFloat(v); return; }
-    if (Is(n, "logarithmic")) { r.logarithmic = TextToBool(v); return; }
-    if (Is(n, "hideGridValue")) { r.hideGridValue = TextToBool(v); return; }
-    if (Is(n, "showComments")) { r.showComments = TextToBool(v); return; }
-    if (Is(n, "verticalLines")) { r.verticalLines = AsI(v); return; }
-    if (Is(n, "MinorGridLines")) { r.MinorGridLines = AsI(v); return; }
-    if (Is(n, "HMinorGridLines")) { r.HMinorGridLines = AsI(v); return; }
-    if (Is(n, "MinorGridcolor")) { r.MinorGridcolor = AsI(v); return; }
-    if (Is(n, "MinorGridstyle")) { r.MinorGridstyle = AsI(v); return; }
-    if (Is(n, "lineThickness")) { r.lineThickness = AsI(v); return; }
-    if (Is(n, "CurveSpace")) { r.CurveSpace = AsI(v); return; }
-    if (Is(n, "backcolor")) { r.color = AsI(v); return; }
-    if (Is(n, "Gridcolor")) { r.Gridcolor = AsI(v); return; }
-    if (Is(n, "headerColor")) { r.headerColor = AsI(v); return; }
-    if (Is(p, "Basefont") && FontBlock(r.Basefont, n, v, {"size", "color", "bold"})) return;
-    if (Is(p, "Commentfont") && FontBlock(r.Commentfont, n, v, {"size", "color", "bold"})) return;
-    if (Is(p, "secBasetfont") && FontBlock(r.secBasetfont, n, v, {"size", "bold"})) return;
-    if (Is(p, "CurveTextfont") && FontBlock(r.CurveTextfont, n, v, {"size", "bold"})) return;
-    if (Is(p, "Headerfont") && FontBlock(r.Headerfont, n, v, {"size", "bold"})) return;
-    if (Is(p, "curve") && c) {
-      if (Is(n, "standardvalue")) { c->standardvalue = UserValue(v, kStandardValueWidth); return; }
-      if (Is(n, "Depthstandardvalue")) { c->Depthstandardvalue = UserValue(v, kDepthStandardValueWidth); return; }
-      if (Is(n, "min")) { c->min = ReadFloat(v); return; }
-      if (Is(n, "max")) { c->max = ReadFloat(v); return; }
-      if (Is(n, "CurveTitle")) { c->CurveTitle = CutToWidth(v, kCurveTitleWidth); return; }
-      if (Is(n, "Unit")) { c->Unit = CutToWidth(v, kCurveUnitWidth); return; }
-      if (Is(n, "HideCurve")) { c->HideCurve = TextToBool(v); return; }
-      if (Is(n, "HideValues")) { c->HideValues = TextToBool(v); return; }
-      if (Is(n, "HideQuarterValues")) { c->HideQuarterValues = TextToBool(v); return; }
-      if (Is(n, "AutomaticUnit")) { c->AutomaticUnit = TextToBool(v); return; }
-      if (Is(n, "IsHistogram")) { c->IsHistogram = TextToBool(v); return; }
-      if (Is(n, "IsReversed")) { c->IsReversed = TextToBool(v); return; }
-      if (Is(n, "CurveType")) { c->CurveType = AsI(v); return; }
-      if (Is(n, "TextDistance")) { c->TextDistance = AsI(v); return; }
-      if (Is(n, "XHistogramInterval")) { c->XHistogramInterval = AsI(v); return; }
-      if (Is(n, "YHistogramInterval")) { c->YHistogramInterval = AsI(v); return; }
-      if (Is(n, "LineThickness")) { c->LineThickness = AsI(v); return; }
-      if (Is(n, "Curve_Style")) { c->Curve_Style = AsI(v); return; }
-      if (Is(n, "Hashering_Style")) { c->Hashering_Style = AsI(v); return; }
-      if (Is(n, "Precision")) { c->Precision = AsI(v); return; }
-      if (Is(n, "Color")) { c->Color = AsI(v); return; }
-      if (Is(n, "Hashering_Color")) { c->Hashering_Color = AsI(v); return; }
-      if (Is(n, "ApplyPrecision")) { c->ApplyPrecision = TextToBool(v); return; }
-    }
-    if (Is(n, "lithologyType")) { r.lithologyType = Is(v, "Interpreted") ? 'I' : 'C'; return; }
-    if (Is(n, "hintBackcolor")) { r.hintBackcolor = AsI(v); return; }
-    if (Is(p, "Hintfont") && FontBlock(r.Hintfont, n, v, {"size", "color", "bold"})) return;
+    return false;
+  }
+
+  // A track's settings and fonts.
+  bool TrackField(const char* n, const char* p, const char* v, ScreenObject& r) const {
+    if (Is(n, "base")) { r.base = Is(v, "Time") ? 'T' : 'D'; return true; }
+    if (Is(n, "HintStyle")) { r.HintStyle = AsI(v); return true; }
+    if (Is(n, "HintBackColor")) { r.HintBackColor = AsI(v); return true; }
+    if (Is(n, "HintBorderBackColor")) { r.HintBorderBackColor = AsI(v); return true; }
+    if (Is(n, "scale")) { r.scale = ReadFloat(v); return true; }
+    if (Is(n, "logarithmic")) { r.logarithmic = TextToBool(v); return true; }
+    if (Is(n, "hideGridValue")) { r.hideGridValue = TextToBool(v); return true; }
+    if (Is(n, "showComments")) { r.showComments = TextToBool(v); return true; }
+    if (Is(n, "verticalLines")) { r.verticalLines = AsI(v); return true; }
+    if (Is(n, "MinorGridLines")) { r.MinorGridLines = AsI(v); return true; }
+    if (Is(n, "HMinorGridLines")) { r.HMinorGridLines = AsI(v); return true; }
+    if (Is(n, "MinorGridcolor")) { r.MinorGridcolor = AsI(v); return true; }
+    if (Is(n, "MinorGridstyle")) { r.MinorGridstyle = AsI(v); return true; }
+    if (Is(n, "lineThickness")) { r.lineThickness = AsI(v); return true; }
+    if (Is(n, "CurveSpace")) { r.CurveSpace = AsI(v); return true; }
+    if (Is(n, "backcolor")) { r.color = AsI(v); return true; }
+    if (Is(n, "Gridcolor")) { r.Gridcolor = AsI(v); return true; }
+    if (Is(n, "headerColor")) { r.headerColor = AsI(v); return true; }
+    if (Is(p, "Basefont") && FontBlock(r.Basefont, n, v, {"size", "color", "bold"})) return true;
+    if (Is(p, "Commentfont") && FontBlock(r.Commentfont, n, v, {"size", "color", "bold"})) return true;
+    if (Is(p, "secBasetfont") && FontBlock(r.secBasetfont, n, v, {"size", "bold"})) return true;
+    if (Is(p, "CurveTextfont") && FontBlock(r.CurveTextfont, n, v, {"size", "bold"})) return true;
+    if (Is(p, "Headerfont") && FontBlock(r.Headerfont, n, v, {"size", "bold"})) return true;
+    return false;
+  }
+
+  // A curve's settings.
+  bool CurveField(const char* n, const char* v, ScreenCurve& c) const {
+    if (Is(n, "standardvalue")) { c.standardvalue = UserValue(v, kStandardValueWidth); return true; }
+    if (Is(n, "Depthstandardvalue")) { c.Depthstandardvalue = UserValue(v, kDepthStandardValueWidth); return true; }
+    if (Is(n, "min")) { c.min = ReadFloat(v); return true; }
+    if (Is(n, "max")) { c.max = ReadFloat(v); return true; }
+    if (Is(n, "CurveTitle")) { c.CurveTitle = CutToWidth(v, kCurveTitleWidth); return true; }
+    if (Is(n, "Unit")) { c.Unit = CutToWidth(v, kCurveUnitWidth); return true; }
+    if (Is(n, "HideCurve")) { c.HideCurve = TextToBool(v); return true; }
+    if (Is(n, "HideValues")) { c.HideValues = TextToBool(v); return true; }
+    if (Is(n, "HideQuarterValues")) { c.HideQuarterValues = TextToBool(v); return true; }
+    if (Is(n, "AutomaticUnit")) { c.AutomaticUnit = TextToBool(v); return true; }
+    if (Is(n, "IsHistogram")) { c.IsHistogram = TextToBool(v); return true; }
+    if (Is(n, "IsReversed")) { c.IsReversed = TextToBool(v); return true; }
+    if (Is(n, "CurveType")) { c.CurveType = AsI(v); return true; }
+    if (Is(n, "TextDistance")) { c.TextDistance = AsI(v); return true; }
+    if (Is(n, "XHistogramInterval")) { c.XHistogramInterval = AsI(v); return true; }
+    if (Is(n, "YHistogramInterval")) { c.YHistogramInterval = AsI(v); return true; }
+    if (Is(n, "LineThickness")) { c.LineThickness = AsI(v); return true; }
+    if (Is(n, "Curve_Style")) { c.Curve_Style = AsI(v); return true; }
+    if (Is(n, "Hashering_Style")) { c.Hashering_Style = AsI(v); return true; }
+    if (Is(n, "Precision")) { c.Precision = AsI(v); return true; }
+    if (Is(n, "Color")) { c.Color = AsI(v); return true; }
+    if (Is(n, "Hashering_Color")) { c.Hashering_Color = AsI(v); return true; }
+    if (Is(n, "ApplyPrecision")) { c.ApplyPrecision = TextToBool(v); return true; }
+    return false;
+  }
+
+  // A lithology column's settings.
+  bool LithologyField(const char* n, const char* p, const char* v, ScreenObject& r) const {
+    if (Is(n, "lithologyType")) { r.lithologyType = Is(v, "Interpreted") ? 'I' : 'C'; return true; }
+    if (Is(n, "hintBackcolor")) { r.hintBackcolor = AsI(v); return true; }
+    if (Is(p, "Hintfont") && FontBlock(r.Hintfont, n, v, {"size", "color", "bold"})) return true;
+    return false;
   }
 
   EditorModel& m_model;

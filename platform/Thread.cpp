@@ -65,9 +65,9 @@ void TThread::Run() {
   try {
     m_job->Execute();
   } catch (const std::exception& e) {
-    m_job->Uncaught(e.what());
+    m_job->Uncaught(e.what(), &e);
   } catch (...) {
-    m_job->Uncaught("unknown exception");
+    m_job->Uncaught("unknown exception", nullptr);
   }
   try {
     m_job->Ended();

@@ -8,6 +8,7 @@
 // never go while its Execute still runs, whatever the job's own class does.
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -26,8 +27,9 @@ public:
   virtual void Execute() = 0;
 
 protected:
-  // On the worker, with the message of an exception that escaped Execute.
-  virtual void Uncaught(const char* /*what*/) {}
+  // On the worker, with the message of an exception that escaped Execute
+  // and the exception itself (null when it was no std::exception).
+  virtual void Uncaught(const char* /*what*/, const std::exception* /*error*/) {}
   // On the worker, last of all, after Execute and Uncaught.
   virtual void Ended() {}
 

@@ -426,7 +426,7 @@ void ReadXmlBytes(const QByteArray& bytes, PrintJobList& list) {
   } catch (const PrintJobError& e) {
     Report(e.what(), e.errorClass());
   } catch (const std::exception& e) {
-    Report(e.what(), "Exception");
+    Report(e.what(), ExceptionClassName(e).c_str());
   }
 }
 

@@ -32,15 +32,8 @@ constexpr int FontName = screenformat::Width::FontName;
 constexpr int CurveTitle = screenformat::Width::CurveTitle;
 } // namespace FieldWidth
 
-struct ObjectFont {
-  QString Name;
-  int32_t size = 0; // points
-  int32_t color = 0;
-  bool bold = false;
-  bool italic = false; // never in a job
-  bool underline = false;
-  bool strikeOut = false;
-};
+// A job never carries italic.
+using ObjectFont = screenformat::ObjectFont;
 
 // One value of one curve. key: time graphs, seconds counted from the job's
 // startIndex; depthKey: depth graphs, the depth below the track's top.

@@ -3,6 +3,9 @@
 # the programs only) and starts each program the way a user does. A crash
 # shows here even where the sanitizer build turns it into an exit code.
 # Prints one PASS or FAIL line per check and ends non-zero on any failure.
+# The build uses the system's default compiler (GCC on Debian), so that CI
+# builds with both compilers; MORWICK_WERROR=ON makes warnings errors, as in
+# scripts/test.sh.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -10,7 +13,8 @@ BUILD=${SMOKE_BUILD_DIR:-build-plain}
 LAUNCHER=()
 command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORWICK_SANITIZE=OFF \
-      -DMORWICK_TESTS=OFF -DMORWICK_BENCH=OFF "${LAUNCHER[@]}" >/dev/null || exit 1
+      -DMORWICK_WERROR="${MORWICK_WERROR:-OFF}" -DMORWICK_TESTS=OFF -DMORWICK_BENCH=OFF \
+      "${LAUNCHER[@]}" >/dev/null || exit 1
 cmake --build "$BUILD" -j "${SMOKE_JOBS:-$(nproc)}" --target Morwick Selvane Tarrow Quillet witsml-sim demo-setup \
   || { echo "smoke: FAIL the plain build"; exit 1; }
 

@@ -163,7 +163,7 @@ void TfrmSearchData::btnOkClick() {
     }
   } catch (const std::exception& e) {
     ErrorLog(objectName(), QStringLiteral("btnOkClick"), QString::fromUtf8(e.what()),
-             QStringLiteral("Exception"));
+             QString::fromStdString(ExceptionClassName(e)));
     HelperAppManager::ShowCommunicationError();
   }
 }
@@ -214,7 +214,7 @@ void TfrmSearchDepth::btnOkClick() {
     }
   } catch (const std::exception& e) {
     ErrorLog(objectName(), QStringLiteral("btnOkClick"), QString::fromUtf8(e.what()),
-             QStringLiteral("Exception"));
+             QString::fromStdString(ExceptionClassName(e)));
     HelperAppManager::ShowCommunicationError();
   }
 }

@@ -104,7 +104,7 @@ void TFrmSendMessage::btnOkClick() {
     }
     sent = job->Sent();
   } catch (const std::exception& e) {
-    ErrorLog("FrmSendMessage", "btnOkClick", e.what(), "Exception");
+    ErrorLog("FrmSendMessage", "btnOkClick", e.what(), ExceptionClassName(e).c_str());
     EndSending();
     HelperAppManager::ShowCommunicationError();
     return;

@@ -3,6 +3,7 @@
 #include "common/ErrorLog.h"
 #include "common/Tls.h"
 #include "common/XmlRead.h"
+#include "platform/BusyCursor.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "platform/Thread.h"
@@ -379,21 +380,6 @@ void TMainForm::btnFullScreenClick() {
 
 namespace {
 
-// Hourglass for a long command; the default cursor again when it ends.
-class BusyCursor {
-public:
-  BusyCursor() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QCoreApplication::processEvents();
-  }
-  ~BusyCursor() {
-    QApplication::restoreOverrideCursor();
-    QCoreApplication::processEvents();
-  }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 const char* ClassOf(const std::exception& e) {
   if (dynamic_cast<const EXmlReplyError*>(&e))
     return EXmlReplyError::ClassName;
@@ -490,7 +476,7 @@ void TMainForm::FillWellCombo() {
 }
 
 void TMainForm::txtWellDropDown() {
-  BusyCursor busy;
+  platform::TBusyCursor busy;
   try {
     if (m_txtWell->count() == 0) {
       if (m_WellList.empty())
@@ -503,7 +489,7 @@ void TMainForm::txtWellDropDown() {
 }
 
 void TMainForm::btnRefreshWellboreClick() {
-  BusyCursor busy;
+  platform::TBusyCursor busy;
   try {
     m_txtWell->clear();
     ClearWells();
@@ -516,7 +502,7 @@ void TMainForm::btnRefreshWellboreClick() {
 }
 
 void TMainForm::txtWellChange() {
-  BusyCursor busy;
+  platform::TBusyCursor busy;
   try {
     m_txtWellbore->clear();
     m_btnSearch->setEnabled(false);
@@ -553,7 +539,7 @@ int TMainForm::MappingThreadsRunning() {
 }
 
 void TMainForm::txtWellboreChange() {
-  BusyCursor busy;
+  platform::TBusyCursor busy;
   if (m_txtWellbore->currentText().trimmed().isEmpty())
     return;
   bool disabled = false;

@@ -138,6 +138,8 @@ public:
   // Now, rounded down to whole ten minutes of the local clock (UTC epoch
   // seconds).
   static int64_t CurrentStartTime();
+  // The clock CurrentStartTime reads (UTC epoch seconds); tests pin it.
+  static int64_t (*UtcClock)();
   // The screen window a sub-window of the frame shows, or null.
   static TMDIForm* ScreenOf(QMdiSubWindow* sub);
   // Closes and deletes a screen window (its threads are stopped and joined

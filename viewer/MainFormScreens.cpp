@@ -8,7 +8,7 @@
 #include "platform/Prompter.h"
 #include "platform/TimeUtil.h"
 #include "viewer/AppTerminate.h"
-#include "viewer/BusyCursor.h"
+#include "platform/BusyCursor.h"
 #include "viewer/HelperAppManager.h"
 #include "viewer/ScreenCommandHost.h"
 #include "viewer/screen/MDIScreenForm.h"
@@ -281,10 +281,12 @@ TMDIForm* TMainForm::ActiveScreen() const {
   return nullptr;
 }
 
+int64_t (*TMainForm::UtcClock)() = &platform::UtcNow;
+
 int64_t TMainForm::CurrentStartTime() {
   // Whole ten minutes of the local clock (a zone may be 45 minutes off
   // UTC), given back as UTC.
-  const int64_t utc = platform::UtcNow();
+  const int64_t utc = UtcClock();
   const int offset = platform::TimeZoneOffsetAt(utc);
   int64_t local = utc + offset;
   local -= local % 60;
@@ -368,7 +370,7 @@ void TMainForm::btnOpenClick() {
       platform::JoinPath(platform::ProgramFolder(), QStringLiteral("Screens")),
       QStringLiteral("XML files (*.xml *.XML)"));
   if (!path.isEmpty()) {
-    TBusyCursor busy;
+    platform::TBusyCursor busy;
     // The status line goes first: the frame keeps the height the screen
     // is scaled to.
     m_lblHistoryScreenStatus->hide();
@@ -399,7 +401,7 @@ void TMainForm::btnOpenClick() {
 }
 
 void TMainForm::btnRunClick() {
-  TBusyCursor busy;
+  platform::TBusyCursor busy;
   try {
     TMDIForm* active = ActiveScreen();
     if (!active || !NotBlank(m_txtWell->currentText()) || !NotBlank(m_txtWellbore->currentText()))
@@ -454,7 +456,7 @@ void TMainForm::btnRefreshCurrentScreenClick() {
   TMDIForm* active = ActiveScreen();
   if (!active)
     return;
-  TBusyCursor busy;
+  platform::TBusyCursor busy;
   ScreenConfig_struct r;
   r.ScreenFilePath = active->ScreenFilePath;
   r.Caption = active->ScreenCaption();
@@ -490,7 +492,7 @@ void TMainForm::Open_LoadedScreen(const ScreenConfig_struct& r, std::vector<Alar
         FillWellCombo();
       } catch (const std::exception& e) {
         ErrorLog(objectName(), QStringLiteral("TMainForm::Open_LoadedScreen"),
-                 QString::fromUtf8(e.what()), QStringLiteral("Exception"));
+                 QString::fromUtf8(e.what()), QString::fromStdString(ExceptionClassName(e)));
       }
     }
     m_ScreenCounter += 1;
@@ -518,7 +520,7 @@ void TMainForm::Open_LoadedScreen(const ScreenConfig_struct& r, std::vector<Alar
     m_btnRefreshCurrentScreen->setEnabled(true);
   } catch (const std::exception& e) {
     ErrorLog(objectName(), QStringLiteral("TMainForm::Open_LoadedScreen"), QString::fromUtf8(e.what()),
-             QStringLiteral("Exception"));
+             QString::fromStdString(ExceptionClassName(e)));
     HelperAppManager::ShowCommunicationError();
   }
 }

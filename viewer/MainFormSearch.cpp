@@ -7,7 +7,7 @@
 #include "controls/DepthTrack.h"
 #include "controls/Lithology.h"
 #include "controls/TimeTrack.h"
-#include "viewer/BusyCursor.h"
+#include "platform/BusyCursor.h"
 #include "viewer/FrmSearch.h"
 #include "viewer/HelperAppManager.h"
 #include "viewer/SessionState.h"
@@ -127,7 +127,7 @@ void TMainForm::btnSearchClick() {
     }
   } catch (const std::exception& e) {
     ErrorLog(objectName(), QStringLiteral("SearchDateorDepthMethod"), QString::fromUtf8(e.what()),
-             QStringLiteral("Exception"));
+             QString::fromStdString(ExceptionClassName(e)));
     HelperAppManager::ShowCommunicationError();
   }
   m_btnBackOnline->setEnabled(true);
@@ -147,13 +147,13 @@ void TMainForm::OpenSearchScreen(const ScreenConfig_struct& r, std::vector<Alarm
     m_btnRefreshCurrentScreen->setEnabled(true);
   } catch (const std::exception& e) {
     ErrorLog(objectName(), QStringLiteral("TMainForm::Open_LoadedScreen"), QString::fromUtf8(e.what()),
-             QStringLiteral("Exception"));
+             QString::fromStdString(ExceptionClassName(e)));
     HelperAppManager::ShowCommunicationError();
   }
 }
 
 void TMainForm::btnBackOnlineClick() {
-  TBusyCursor busy;
+  platform::TBusyCursor busy;
   try {
     TMDIForm* active = ActiveScreen();
     if (!active)
@@ -171,7 +171,7 @@ void TMainForm::btnBackOnlineClick() {
   } catch (const std::exception& e) {
     m_BackOnline = false;
     ErrorLog(objectName(), QStringLiteral("back to online"), QString::fromUtf8(e.what()),
-             QStringLiteral("Exception"));
+             QString::fromStdString(ExceptionClassName(e)));
     HelperAppManager::ShowCommunicationError();
   }
 }

@@ -70,7 +70,7 @@ void TMainForm::FormClose() {
     HelperAppManager::CloseLoadingForm(m_LoadingForm);
     m_LoadingForm = nullptr;
     ErrorLog(objectName(), QStringLiteral("FormClose"), QString::fromUtf8(e.what()),
-             QStringLiteral("Exception"));
+             QString::fromStdString(ExceptionClassName(e)));
     HelperAppManager::ShowCommunicationError();
   }
   if (closeScreens) {
@@ -104,7 +104,7 @@ void TMainForm::LoadUserConfig1(const QString& userName) {
     }
   } catch (const std::exception& e) {
     ErrorLog(objectName(), QStringLiteral("TMainForm::LoadUserConfig1"), QString::fromUtf8(e.what()),
-             QStringLiteral("Exception"));
+             QString::fromStdString(ExceptionClassName(e)));
   }
 
   const auto saved = sessionfile::ReadSavedScreens(sessionfile::SavedScreensPath(userName));

@@ -5,7 +5,7 @@
 
 #include "common/ErrorLog.h"
 #include "platform/Paths.h"
-#include "viewer/BusyCursor.h"
+#include "platform/BusyCursor.h"
 #include "viewer/DialogParts.h"
 #include "viewer/HelperAppManager.h"
 #include "viewer/SessionState.h"
@@ -112,9 +112,9 @@ void TMainForm::BtnSwitchMouseDown() {
   m_BtnSwitch->setPixmap(Icon("Switch_btnHover.png"));
   const bool shown = !m_pnlSwitchParent->isHidden();
   int stripHeight = m_pnlSwitchParent->height();
-  std::unique_ptr<TBusyCursor> busy;
+  std::unique_ptr<platform::TBusyCursor> busy;
   if (!shown) {
-    busy = std::make_unique<TBusyCursor>();
+    busy = std::make_unique<platform::TBusyCursor>();
     const QList<TMDIForm*> windows = ScreenWindowsActiveFirst();
     if (!windows.isEmpty()) {
       m_pnlSwitchParent->SetPosition(0);
@@ -274,7 +274,7 @@ void TMainForm::SelectWindowWell(TMDIForm* w) {
 }
 
 void TMainForm::SwitchTileClick(int tag) {
-  TBusyCursor busy;
+  platform::TBusyCursor busy;
   if (TMDIForm* w = ScreenWindowByTag(tag))
     FrontAndRunState(w, true);
   HideSwitchStrip();
@@ -291,7 +291,7 @@ void TMainForm::FrontFirstOther(int tag, bool runState) {
 }
 
 void TMainForm::CloseMenuItemClick(int tag) {
-  TBusyCursor busy;
+  platform::TBusyCursor busy;
   try {
     FrontFirstOther(tag, true);
     if (TMDIForm* w = ScreenWindowByTag(tag))
@@ -303,13 +303,13 @@ void TMainForm::CloseMenuItemClick(int tag) {
     ShowScreenState(ActiveScreen(), true);
   } catch (const std::exception& e) {
     ErrorLog(objectName(), QStringLiteral("CloseMenuItemClick"), QString::fromUtf8(e.what()),
-             QStringLiteral("Exception"));
+             QString::fromStdString(ExceptionClassName(e)));
     HelperAppManager::ShowCommunicationError();
   }
 }
 
 void TMainForm::RefreshItemClick(int tag) {
-  TBusyCursor busy;
+  platform::TBusyCursor busy;
   try {
     FrontFirstOther(tag, false);
     TMDIForm* w = ScreenWindowByTag(tag);
@@ -328,7 +328,7 @@ void TMainForm::RefreshItemClick(int tag) {
   } catch (const std::exception& e) {
     m_ReopeningScreen = false;
     ErrorLog(objectName(), QStringLiteral("RefreshItemClick"), QString::fromUtf8(e.what()),
-             QStringLiteral("Exception"));
+             QString::fromStdString(ExceptionClassName(e)));
     HelperAppManager::ShowCommunicationError();
   }
 }

@@ -50,7 +50,6 @@ bool IsPlottingType(int type) {
 namespace {
 
 constexpr editor::TColorValue kRed = 255;
-constexpr editor::TColorValue kYellow = 65535;
 
 // The font every new control takes from the surface.
 std::unique_ptr<ObjectFont> Font(const char* name = "Tahoma", int size = 8,
@@ -79,15 +78,14 @@ QSize TextSize(const ObjectFont& f, const std::string& text) {
 
 editor::TColorValue Rgb(editor::TColorValue c) { return platform::ColorToRGB(c); }
 
+// What a value-showing control starts with beyond the new-object defaults.
 void ValueFields(ScreenObject& r) {
-  r.MaxAlarmcolor = kRed;
-  r.MinAlarmcolor = kYellow;
   r.Precision = 2;
   r.ApplyPrecision = true;
-  r.ShowAs = 0;
 }
 
 void GraphFields(ScreenObject& r, bool time) {
+  r.top = 0;
   r.color = 0xFFFFFF;
   r.Gridcolor = 333201;
   r.lineThickness = 2;
@@ -113,162 +111,187 @@ void GraphFields(ScreenObject& r, bool time) {
   r.height = time ? 8700 : 533;
 }
 
+void NewFrame(ScreenObject& r, const std::string& num) {
+  r.Name = "frame" + num;
+  r.width = 550;
+  r.height = 450;
+  r.color = Rgb(platform::clBtnFace);
+  r.TitleText = "Frame Title";
+  r.TitleRect = Rect(0, 0, 20, 0);
+  r.TitleFont = Font();
+  r.TitleColor = 0xF0CAA6;  // sky blue
+}
+
+void NewCommentBox(ScreenObject& r, const std::string& num) {
+  r.Name = "CommentBox" + num;
+  r.width = 400;
+  r.height = 350;
+  r.color = 0xFFFFFF;
+  r.Gridcolor = 0;
+  r.Font = Font();
+  r.CurveTextfont = Font();
+  r.Msg1Color = 16711680;
+  r.Msg2Color = 255;
+  r.TimeColWidth = 130;
+}
+
+void NewPicture(ScreenObject& r, const std::string& num) {
+  r.Name = "Image" + num;
+  r.width = 32;
+  r.height = 32;
+  r.PicturePath =
+      platform::JoinPath(platform::ProgramFolder(), QStringLiteral("Icons/defaultPic.ico")).toStdString();
+}
+
+// A label is as large as its text in its font.
+void NewLabel(ScreenObject& r, const std::string& num) {
+  r.Name = "Label" + num;
+  r.text = "Label " + num;
+  r.Font = Font();
+  r.lbltype = 1;
+  ValueFields(r);
+  const QSize s = TextSize(*r.Font, r.text);
+  r.width = s.width();
+  r.height = s.height();
+}
+
+void NewTextBox(ScreenObject& r, const std::string& num) {
+  r.Name = "textbox" + num;
+  r.text = r.Name;
+  r.Font = Font();
+  r.borderstyle = 1;
+  r.color = 0xFFFFFF;
+  r.width = 121;
+  r.height = 21;
+  ValueFields(r);
+}
+
+// Title, value and unit, each a text in its own font and rectangle.
+void NewValueBox(ScreenObject& r, const std::string& num) {
+  r.Name = "ValueBox" + num;
+  r.width = 100;
+  r.height = 100;
+  r.color = Rgb(platform::clBtnFace);
+  r.Pramborderstyle = 1;
+  ValueFields(r);
+  struct Part {
+    const char* caption;
+    int top, left;
+  };
+  const Part parts[3] = {{"title", 10, 5}, {"Value", 40, 15}, {"Unit", 50, 50}};
+  std::unique_ptr<editor::ObjectRect>* rects[3] = {&r.TitleRect, &r.ValueRect, &r.UnitRect};
+  std::unique_ptr<ObjectFont>* fonts[3] = {&r.TitleFont, &r.ValueFont, &r.UnitFont};
+  std::string* texts[3] = {&r.TitleText, &r.ValueText, &r.UnitText};
+  editor::TColorValue* colours[3] = {&r.TitleColor, &r.ValueColor, &r.UnitColor};
+  for (int i = 0; i < 3; ++i) {
+    *fonts[i] = Font();
+    *texts[i] = parts[i].caption;
+    *colours[i] = Rgb(platform::clBtnFace);
+    const QSize s = TextSize(**fonts[i], *texts[i]);
+    *rects[i] = Rect(parts[i].top, parts[i].left, s.height(), s.width());
+  }
+}
+
+std::unique_ptr<editor::GaugeScale> NewScale() {
+  auto g = std::make_unique<editor::GaugeScale>();
+  g->max = 100;
+  g->scaleColor = kRed;
+  return g;
+}
+
+void NewTank(ScreenObject& r, const std::string& num) {
+  r.Name = "Tank" + num;
+  r.width = 30;
+  r.height = 80;
+  r.Gauge = NewScale();
+  r.color = 0xFFFFFF;
+}
+
+void NewGauge(ScreenObject& r, const std::string& num) {
+  const bool linear = r.type == editor::otLinearGauge;
+  r.Name = (linear ? "LinearGauage" : "AnalogGuage") + num;
+  r.width = linear ? 40 : 120;
+  r.height = 120;
+  r.Gauge = NewScale();
+  r.color = 0xFFFFFF;
+  r.Font = Font("Tahoma", 5);
+  if (!linear) {
+    r.UnitText = "Unit";
+    r.UnitFont = Font("Tahoma", 8);
+  }
+}
+
+void NewLithologyHeader(ScreenObject& r, const std::string& num) {
+  r.Name = "LithologyHeader" + num;
+  r.width = 200;
+  r.height = 180;
+  r.color = Rgb(platform::cl3DLight);
+  r.Font = Font();
+}
+
+void NewDataTable(ScreenObject& r, const std::string& num) {
+  r.Name = "DataTable" + num;
+  r.width = 350;
+  r.height = 250;
+  r.color = 0xFFFFFF;
+  r.Font = Font();
+  r.borderstyle = 1;
+  r.TimeInterval = 10;
+  r.DepthInterval = 0.1f;
+  r.Tabletype = 0;
+}
+
+void NewGraphScroll(ScreenObject& r, const std::string& num) {
+  r.Name = "graph_scroll" + num;
+  r.width = 350;
+  r.height = 300;
+  r.color = 0xFFFFFF;
+}
+
+// Tracks and columns get their names when they are placed in a graph scroll.
+void NewTimeGraph(ScreenObject& r, const std::string&) { GraphFields(r, true); }
+void NewDepthGraph(ScreenObject& r, const std::string&) { GraphFields(r, false); }
+
+void NewLithology(ScreenObject& r, const std::string&) {
+  r.top = 0;
+  r.height = 533;
+  r.scale = 0.2f;
+  r.color = 0xFFFFFF;
+  r.hintBackcolor = 0;
+  r.Hintfont = Font("Tohama", 8, 0xFFFFFF);
+  r.lithologyType = 'I';
+}
+
 } // namespace
 
 std::unique_ptr<ScreenObject> NewObjectRecord(int type, int n, QPoint at) {
+  using Fill = void (*)(ScreenObject&, const std::string&);
+  static const std::array<std::pair<int, Fill>, 15> kFills = {{
+      {editor::otFrame, &NewFrame},
+      {editor::otCommentBox, &NewCommentBox},
+      {editor::otPicture, &NewPicture},
+      {editor::otLabel, &NewLabel},
+      {editor::otTextBox, &NewTextBox},
+      {editor::otValueBox, &NewValueBox},
+      {editor::otTank, &NewTank},
+      {editor::otLinearGauge, &NewGauge},
+      {editor::otAnalogGauge, &NewGauge},
+      {editor::otLithologyHeader, &NewLithologyHeader},
+      {editor::otDataTable, &NewDataTable},
+      {editor::otGraphScroll, &NewGraphScroll},
+      {editor::otTimeGraph, &NewTimeGraph},
+      {editor::otDepthGraph, &NewDepthGraph},
+      {editor::otLithology, &NewLithology},
+  }};
   auto r = std::make_unique<ScreenObject>();
-  ScreenObject& rec = *r;
-  rec.type = type;
-  rec.id = n;
-  rec.left = at.x();
-  rec.top = at.y();
-  rec.MaxAlarmcolor = kRed;
-  rec.MinAlarmcolor = kYellow;
-  rec.TankStyle = 1;
-  const std::string num = std::to_string(n);
-  switch (type) {
-    case editor::otFrame:
-      rec.Name = "frame" + num;
-      rec.width = 550;
-      rec.height = 450;
-      rec.color = Rgb(platform::clBtnFace);
-      rec.TitleText = "Frame Title";
-      rec.TitleRect = Rect(0, 0, 20, 0);
-      rec.TitleFont = Font();
-      rec.TitleColor = 0xF0CAA6;  // sky blue
-      break;
-    case editor::otCommentBox:
-      rec.Name = "CommentBox" + num;
-      rec.width = 400;
-      rec.height = 350;
-      rec.color = 0xFFFFFF;
-      rec.Gridcolor = 0;
-      rec.Font = Font();
-      rec.CurveTextfont = Font();
-      rec.Msg1Color = 16711680;
-      rec.Msg2Color = 255;
-      rec.TimeColWidth = 130;
-      break;
-    case editor::otPicture:
-      rec.Name = "Image" + num;
-      rec.width = 32;
-      rec.height = 32;
-      rec.PicturePath =
-          platform::JoinPath(platform::ProgramFolder(), QStringLiteral("Icons/defaultPic.ico")).toStdString();
-      break;
-    case editor::otLabel: {
-      rec.Name = "Label" + num;
-      rec.text = "Label " + num;
-      rec.Font = Font();
-      rec.lbltype = 1;
-      ValueFields(rec);
-      const QSize s = TextSize(*rec.Font, rec.text);
-      rec.width = s.width();
-      rec.height = s.height();
-      break;
-    }
-    case editor::otTextBox:
-      rec.Name = "textbox" + num;
-      rec.text = rec.Name;
-      rec.Font = Font();
-      rec.borderstyle = 1;
-      rec.color = 0xFFFFFF;
-      rec.width = 121;
-      rec.height = 21;
-      ValueFields(rec);
-      break;
-    case editor::otValueBox: {
-      rec.Name = "ValueBox" + num;
-      rec.width = 100;
-      rec.height = 100;
-      rec.color = Rgb(platform::clBtnFace);
-      rec.Pramborderstyle = 1;
-      ValueFields(rec);
-      struct Part {
-        const char* caption;
-        int top, left;
-      };
-      const Part parts[3] = {{"title", 10, 5}, {"Value", 40, 15}, {"Unit", 50, 50}};
-      std::unique_ptr<editor::ObjectRect>* rects[3] = {&rec.TitleRect, &rec.ValueRect, &rec.UnitRect};
-      std::unique_ptr<ObjectFont>* fonts[3] = {&rec.TitleFont, &rec.ValueFont, &rec.UnitFont};
-      std::string* texts[3] = {&rec.TitleText, &rec.ValueText, &rec.UnitText};
-      editor::TColorValue* colours[3] = {&rec.TitleColor, &rec.ValueColor, &rec.UnitColor};
-      for (int i = 0; i < 3; ++i) {
-        *fonts[i] = Font();
-        *texts[i] = parts[i].caption;
-        *colours[i] = Rgb(platform::clBtnFace);
-        const QSize s = TextSize(**fonts[i], *texts[i]);
-        *rects[i] = Rect(parts[i].top, parts[i].left, s.height(), s.width());
-      }
-      break;
-    }
-    case editor::otTank:
-      rec.Name = "Tank" + num;
-      rec.width = 30;
-      rec.height = 80;
-      rec.Gauge = std::make_unique<editor::GaugeScale>();
-      rec.Gauge->max = 100;
-      rec.Gauge->scaleColor = kRed;
-      rec.TankStyle = 1;
-      rec.BorderColor = 0;
-      rec.color = 0xFFFFFF;
-      break;
-    case editor::otLinearGauge:
-    case editor::otAnalogGauge:
-      rec.Name = (type == editor::otLinearGauge ? "LinearGauage" : "AnalogGuage") + num;
-      rec.width = type == editor::otLinearGauge ? 40 : 120;
-      rec.height = 120;
-      rec.Gauge = std::make_unique<editor::GaugeScale>();
-      rec.Gauge->max = 100;
-      rec.Gauge->scaleColor = kRed;
-      rec.color = 0xFFFFFF;
-      rec.Font = Font("Tahoma", 5);
-      if (type == editor::otAnalogGauge) {
-        rec.UnitText = "Unit";
-        rec.UnitFont = Font("Tahoma", 8);
-      }
-      break;
-    case editor::otLithologyHeader:
-      rec.Name = "LithologyHeader" + num;
-      rec.width = 200;
-      rec.height = 180;
-      rec.color = Rgb(platform::cl3DLight);
-      rec.Font = Font();
-      break;
-    case editor::otDataTable:
-      rec.Name = "DataTable" + num;
-      rec.width = 350;
-      rec.height = 250;
-      rec.color = 0xFFFFFF;
-      rec.Font = Font();
-      rec.borderstyle = 1;
-      rec.TimeInterval = 10;
-      rec.DepthInterval = 0.1f;
-      rec.Tabletype = 0;
-      break;
-    case editor::otGraphScroll:
-      rec.Name = "graph_scroll" + num;
-      rec.width = 350;
-      rec.height = 300;
-      rec.color = 0xFFFFFF;
-      break;
-    case editor::otTimeGraph:
-    case editor::otDepthGraph:
-      GraphFields(rec, type == editor::otTimeGraph);
-      rec.top = 0;
-      break;
-    case editor::otLithology:
-      rec.top = 0;
-      rec.height = 533;
-      rec.scale = 0.2f;
-      rec.color = 0xFFFFFF;
-      rec.hintBackcolor = 0;
-      rec.Hintfont = Font("Tohama", 8, 0xFFFFFF);
-      rec.lithologyType = 'I';
-      break;
-    default:
-      break;
-  }
+  screenformat::SetNewObjectDefaults(*r);
+  r->type = type;
+  r->id = n;
+  r->left = at.x();
+  r->top = at.y();
+  for (const auto& [t, fill] : kFills)
+    if (t == type)
+      fill(*r, std::to_string(n));
   return r;
 }
 

@@ -23,15 +23,6 @@ class QWidget;
 
 namespace curvedialogs {
 
-// The hourglass while a handler works.
-class BusyCursor {
-public:
-  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 // Colour $E2E2E2, Tahoma 8.
 void StyleDialog(QDialog* dialog);
 // Name, title, a frame without system buttons, modal, the look above; returns

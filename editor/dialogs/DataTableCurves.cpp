@@ -1,6 +1,7 @@
 #include "editor/dialogs/DataTableCurves.h"
 
 #include "editor/dialogs/CurveDialogCommon.h"
+#include "platform/BusyCursor.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -57,7 +58,7 @@ void TDataTableCurves::showEvent(QShowEvent* event) {
 }
 
 void TDataTableCurves::FormShow() {
-  curvedialogs::BusyCursor busy;
+  platform::TBusyCursor busy;
   Data1->SetLines(StandardValueCol, curvedialogs::UserValues(StandardValueList));
   if (!CurveList || CurveList->empty())
     return;
@@ -88,7 +89,7 @@ bool TDataTableCurves::ValidateMe() {
 }
 
 void TDataTableCurves::btnOkClick() {
-  curvedialogs::BusyCursor busy;
+  platform::TBusyCursor busy;
   if (!ValidateMe()) {
     curvedialogs::ShowInvalidData(this);
     return;

@@ -3,6 +3,7 @@
 #include "common/ErrorLog.h"
 #include "editor/ScreenFileReader.h"
 #include "editor/dialogs/CurveDialogCommon.h"
+#include "platform/BusyCursor.h"
 #include "platform/NumText.h"
 
 #include <QAction>
@@ -160,7 +161,7 @@ void TGraph_Curves::FillRow(int row, const ScreenCurve& c) {
 }
 
 void TGraph_Curves::FormShow() {
-  curvedialogs::BusyCursor busy;
+  platform::TBusyCursor busy;
   try {
     const int depthCol = Data1->Column(DepthValueCol);
     const int distanceCol = Data1->Column(txtTextDistance);
@@ -267,7 +268,7 @@ bool TGraph_Curves::ValidateMe() {
 }
 
 void TGraph_Curves::btnOkClick() {
-  curvedialogs::BusyCursor busy;
+  platform::TBusyCursor busy;
   if (!ValidateMe()) {
     curvedialogs::ShowInvalidData(this);
     return;

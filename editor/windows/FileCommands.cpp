@@ -4,7 +4,7 @@
 #include "editor/Clipboard.h"
 #include "editor/ScreenFileReader.h"
 #include "editor/ScreenWriter.h"
-#include "editor/windows/BusyCursor.h"
+#include "platform/BusyCursor.h"
 #include "editor/windows/MainScreen.h"
 #include "editor/windows/WorkSpace.h"
 #include "platform/Paths.h"
@@ -103,7 +103,7 @@ bool TMainScreen::btnSaveClick() {
       return WriteScreenFile();
     return SaveUnderChosenName(QStringLiteral("Save"));
   } catch (const std::exception& e) {
-    ErrorLog("MainScreen", "TMainScreen::btnSaveClick", e.what(), "Exception");
+    ErrorLog("MainScreen", "TMainScreen::btnSaveClick", e.what(), ExceptionClassName(e).c_str());
     editor::ShowCommunicationError();
   }
   return false;
@@ -113,7 +113,7 @@ bool TMainScreen::btnSaveAsClick() {
   try {
     return SaveUnderChosenName(QStringLiteral("Save As"));
   } catch (const std::exception& e) {
-    ErrorLog("MainScreen", "TMainScreen::ToolButton1Click", e.what(), "Exception");
+    ErrorLog("MainScreen", "TMainScreen::ToolButton1Click", e.what(), ExceptionClassName(e).c_str());
     editor::ShowCommunicationError();
   }
   return false;
@@ -130,7 +130,7 @@ void TMainScreen::closeEvent(QCloseEvent* event) {
 void TMainScreen::btnCopyClick() {
   if (!WorkSpace_Frm)
     return;
-  BusyCursor busy;
+  platform::TBusyCursor busy;
   editor::CopyControls(Model, *WorkSpace_Frm, *SystemClipboard);
   WorkSpace_Frm->PasteCount = 1;
   btnPaste->setEnabled(true);
@@ -139,7 +139,7 @@ void TMainScreen::btnCopyClick() {
 void TMainScreen::btnCutClick() {
   if (!WorkSpace_Frm)
     return;
-  BusyCursor busy;
+  platform::TBusyCursor busy;
   editor::CutControls(Model, *WorkSpace_Frm, *SystemClipboard);
   WorkSpace_Frm->PasteCount = 1;
   btnPaste->setEnabled(true);
@@ -148,7 +148,7 @@ void TMainScreen::btnCutClick() {
 void TMainScreen::btnPasteClick() {
   if (!WorkSpace_Frm)
     return;
-  BusyCursor busy;
+  platform::TBusyCursor busy;
   editor::PasteControls(Model, *WorkSpace_Frm, *SystemClipboard);
   ++WorkSpace_Frm->PasteCount;
 }

@@ -257,7 +257,7 @@ void ValueBoxPart(Builder& p, const char* part, F font, F rect, F textField,
     keep.push_back(std::string(pre) + P + post);
     return keep.back().c_str();
   };
-  const uint32_t sub = collapsed ? fCollapsed : 0;
+  const uint32_t sub = collapsed ? uint32_t{fCollapsed} : 0u;
   p.Txt(2, n("txt", "Text"), "Text", {textField});
   p.Font7(2, n("txt", "Font"), "Font", sub, font, n("txt", "FontName"), n("txt", "FontSize"),
           n("chk", "Bold"), n("chk", "Italic"), n("chk", "Underline"), n("chk", "Strikeout"),
@@ -457,9 +457,9 @@ void GraphPage(std::vector<PageDef>& out, bool depth) {
   p.Num(2, n("txt", "HeaderFontSize"), "Size", {F::Headerfont, S::Size});
   p.Chk(2, n("chk", "HeaderFontBold"), "Bold", {F::Headerfont, S::Bold});
   p.Grp(1, n("txt", "TextFont"), "Value Text Font", fEditableGroup);
-  p.FontName(2, n("txt", "TextFontName"), "Name", {F::CurveTextfont, S::Name}, depth ? 0 : fCentred)
+  p.FontName(2, n("txt", "TextFontName"), "Name", {F::CurveTextfont, S::Name}, depth ? 0u : uint32_t{fCentred})
       .dropRows = depth ? 0 : 15;
-  p.Num(2, n("txt", "TextFontSize"), "Size", {F::CurveTextfont, S::Size}, depth ? 0 : fCentred);
+  p.Num(2, n("txt", "TextFontSize"), "Size", {F::CurveTextfont, S::Size}, depth ? 0u : uint32_t{fCentred});
   p.Chk(2, n("chk", "TextFontBold"), "Bold", {F::CurveTextfont, S::Bold});
 }
 

@@ -13,7 +13,7 @@
 #include "editor/StandardValueTables.h"
 #include "editor/controls/DesignerWidgets.h"
 #include "editor/controls/Preview.h"
-#include "editor/windows/BusyCursor.h"
+#include "platform/BusyCursor.h"
 #include "editor/windows/InspectorFrame.h"
 #include "editor/windows/PaletteIcons.h"
 #include "editor/windows/WorkSpace.h"
@@ -229,7 +229,7 @@ void TMainScreen::FormShow() {
   if (m_shown)
     return;
   m_shown = true;
-  BusyCursor busy;
+  platform::TBusyCursor busy;
   if (!OpenedFromCommandLine)
     ScreenFileName.clear();
   if (!editor::LoadStandardValueTables(Model.StandardValues))
@@ -406,7 +406,7 @@ void TMainScreen::UpdateObjectView(ScreenObject* rec, bool toControls) {
 }
 
 void TMainScreen::txtScreenObjectsChange(int index) {
-  BusyCursor busy;
+  platform::TBusyCursor busy;
   try {
     if (index != 0) {
       const std::string name = txtScreenObjects->currentText().toStdString();
@@ -423,7 +423,7 @@ void TMainScreen::txtScreenObjectsChange(int index) {
       ShowObjectProperties(Model.Screen());
     }
   } catch (const std::exception& e) {
-    ErrorLog("MainScreen", "txtScreenObjectsChange", e.what(), "Exception");
+    ErrorLog("MainScreen", "txtScreenObjectsChange", e.what(), ExceptionClassName(e).c_str());
     editor::ShowCommunicationError();
   }
 }

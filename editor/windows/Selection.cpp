@@ -11,7 +11,7 @@
 #include "editor/ScreenFileReader.h"
 #include "editor/controls/DesignerBuild.h"
 #include "editor/controls/DesignerWidgets.h"
-#include "editor/windows/BusyCursor.h"
+#include "platform/BusyCursor.h"
 #include "editor/windows/MainScreen.h"
 #include "editor/windows/WorkSpace.h"
 #include "platform/Paths.h"
@@ -399,7 +399,7 @@ void TWorkSpace_Frm::DeleteMenuItemClick() {
                                       platform::MsgIcon::Question,
                                       platform::mbYes | platform::mbNo) != platform::mbYes)
     return;
-  BusyCursor busy;
+  platform::TBusyCursor busy;
   // The current control and the selection together, each once: a control
   // that is both is not deleted twice.
   std::vector<QPointer<QWidget>> doomed;

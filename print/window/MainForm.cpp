@@ -285,7 +285,7 @@ void TfrmTarrow::BuildPages() {
   } catch (const std::exception& e) {
     // Whatever was composed until then is shown; nothing leaves the handler.
     ErrorLog(QStringLiteral("TfrmTarrow"), QStringLiteral("BuildPages"), QString::fromUtf8(e.what()),
-             QStringLiteral("Exception"));
+             QString::fromStdString(ExceptionClassName(e)));
   }
   if (!JobRecords.empty())
     txtPageNumber->setEnabled(true);

@@ -208,7 +208,7 @@ public:
     while (Sleep(5))
       work.push_back(1);  // members in use until the stop
   }
-  void Uncaught(const char* what) override { cells->uncaught = what; }
+  void Uncaught(const char* what, const std::exception*) override { cells->uncaught = what; }
   void Ended() override { cells->ended = true; }
   std::shared_ptr<Cells> cells;
   bool fail;

@@ -1,8 +1,11 @@
 #include "support/ProcessCheck.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 
 #include <csignal>
+#include <sys/syscall.h>
 
 namespace testenv {
 
@@ -14,6 +17,47 @@ bool HasCrashReport(const QByteArray& err) {
   for (const char* m : kMarks)
     if (err.contains(m))
       return true;
+  return false;
+}
+
+namespace {
+
+// The system call the process's main thread waits in, or -1 while it runs
+// (or when it cannot be read).
+long MainThreadSyscall(qint64 pid) {
+  QFile f(QStringLiteral("/proc/%1/syscall").arg(pid));
+  if (!f.open(QIODevice::ReadOnly))
+    return -1;
+  bool ok = false;
+  const long n = f.readLine().split(' ').value(0).trimmed().toLong(&ok);
+  return ok ? n : -1;
+}
+
+bool InPoll(long n) {
+#ifdef SYS_poll
+  if (n == SYS_poll)
+    return true;
+#endif
+  return n == SYS_ppoll;
+}
+
+} // namespace
+
+bool WaitForEventLoop(QProcess& process, int timeoutMs) {
+  QElapsedTimer t;
+  t.start();
+  // Seen in poll three times in a row: a single look may catch a poll of
+  // the start-up itself.
+  int seen = 0;
+  while (t.elapsed() < timeoutMs) {
+    if (process.state() != QProcess::Running)
+      return false;
+    seen = InPoll(MainThreadSyscall(process.processId())) ? seen + 1 : 0;
+    if (seen == 3)
+      return true;
+    if (process.waitForFinished(30))
+      return false;
+  }
   return false;
 }
 

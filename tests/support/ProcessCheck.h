@@ -24,6 +24,11 @@ bool HasCrashReport(const QByteArray& standardError);
 // crash report. output: what it wrote that the test read (merged channels).
 ::testing::AssertionResult EndedOnSigterm(QProcess& process, const QByteArray& output = {});
 
+// Waits until the started program's main thread blocks in its event loop's
+// poll: its start-up (arguments, files, first window) is over and it waits
+// for events. False when it ended first or timeoutMs passed.
+bool WaitForEventLoop(QProcess& process, int timeoutMs);
+
 // Makes a program started with env see a machine without GStreamer's
 // plugins, with a registry of its own in the scratch folder.
 void HideGStreamerPlugins(QProcessEnvironment& env, const QString& scratchFolder);

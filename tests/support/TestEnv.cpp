@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdlib>
+#include <ctime>
+
 namespace testenv {
 
 QString SourceDir() {
@@ -88,6 +91,23 @@ bool CopyTree(const QString& from, const QString& to) {
     }
   }
   return ok;
+}
+
+ScopedZone::ScopedZone(const char* zone) {
+  if (const char* old = std::getenv("TZ")) {
+    m_had = true;
+    m_old = old;
+  }
+  setenv("TZ", zone, 1);
+  tzset();
+}
+
+ScopedZone::~ScopedZone() {
+  if (m_had)
+    setenv("TZ", m_old.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
 }
 
 } // namespace testenv

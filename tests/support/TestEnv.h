@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace testenv {
 
@@ -25,6 +26,19 @@ QByteArray ReadBinaryFile(const QString& path);
 bool WriteTextFile(const QString& path, const QByteArray& bytes);
 // Copies a file or folder tree.
 bool CopyTree(const QString& from, const QString& to);
+
+// Sets TZ for the life of the object (and tzset), then puts it back.
+class ScopedZone {
+public:
+  explicit ScopedZone(const char* zone);
+  ~ScopedZone();
+  ScopedZone(const ScopedZone&) = delete;
+  ScopedZone& operator=(const ScopedZone&) = delete;
+
+private:
+  bool m_had = false;
+  std::string m_old;
+};
 
 // True in a ThreadSanitizer build. There clang 14's runtime fails its own
 // check when a test process that has had threads forks a child, so tests

@@ -267,8 +267,9 @@ TEST(SimExport, LasStartStopAndStepAgreeWithTheRows) {
     for (size_t i = 1; i < rows.size(); ++i)
       EXPECT_NEAR(rows[i][0] - rows[i - 1][0], c.step, 1e-9) << i;
     // A time curve is a number too: the row's own time.
-    if (!c.byDepth)
+    if (!c.byDepth) {
       EXPECT_EQ(rows.front()[2], rows.front()[0]);
+    }
   }
 }
 

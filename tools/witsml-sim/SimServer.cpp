@@ -419,6 +419,7 @@ struct SimServer::Impl {
   bool stopping = false;
   std::map<RequestKind, Fault> faults;
   std::vector<Exchange> exchanges;
+  int delaying = 0;  // requests held back by a Delay fault now
   struct Token {
     std::string user;
     std::chrono::steady_clock::time_point expires;
@@ -545,7 +546,9 @@ struct SimServer::Impl {
       if (p.hasToken) ex.values["Token"] = p.token;
       if (fault.mode == FaultMode::Delay) {
         std::unique_lock<std::mutex> guard(lock);
+        ++delaying;
         wake.wait_for(guard, std::chrono::milliseconds(fault.delayMs), [&] { return stopping; });
+        --delaying;
       }
       r = Answer(req.path, cred.user, p);
       switch (fault.mode) {
@@ -730,6 +733,11 @@ void SimServer::ClearFaults() {
 std::vector<Exchange> SimServer::Exchanges() const {
   std::lock_guard<std::mutex> guard(m->lock);
   return m->exchanges;
+}
+
+int SimServer::Delaying() const {
+  std::lock_guard<std::mutex> guard(m->lock);
+  return m->delaying;
 }
 
 void SimServer::ClearExchanges() {

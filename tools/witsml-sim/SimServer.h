@@ -167,6 +167,8 @@ public:
 
   std::vector<Exchange> Exchanges() const;
   void ClearExchanges();
+  // Requests a Delay fault holds back now (received, not yet answered).
+  int Delaying() const;
   // Makes every token issued so far expire.
   void ExpireTokens();
   // TLS hand-shakes accepted so far, and how many of them resumed a session.

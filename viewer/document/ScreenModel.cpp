@@ -93,6 +93,14 @@ double ScreenScale(int windowExtent, int designExtent) {
 QImage DecodeScreenPicture(const QString& base64, const QString& exten, int32_t picSize) {
   if (picSize <= 0 || base64.trimmed().isEmpty())
     return QImage();
+  const QByteArray text = base64.toLatin1();
+  const std::vector<uint8_t> decoded =
+      Base64DecodeToVector(std::string_view(text.constData(), static_cast<size_t>(text.size())));
+  // The size the file names must fit in what its text holds.
+  if (static_cast<uint64_t>(picSize) > decoded.size())
+    return QImage();
+  const QByteArray bytes(reinterpret_cast<const char*>(decoded.data()),
+                         static_cast<qsizetype>(decoded.size()));
   const QString ext = exten.trimmed().toLower();
   const char* format = nullptr;
   if (ext == QLatin1String(".bmp"))
@@ -105,16 +113,12 @@ QImage DecodeScreenPicture(const QString& base64, const QString& exten, int32_t 
     format = "GIF";
   else if (ext == QLatin1String(".ico"))
     format = "ICO";
-  else
-    return QImage();
-  const QByteArray text = base64.toLatin1();
-  std::vector<uint8_t> bytes = Base64DecodeToVector(std::string_view(text.constData(), text.size()));
-  // The size the file names must fit in what its text holds.
-  if (static_cast<uint64_t>(picSize) > bytes.size())
-    return QImage();
   QImage image;
-  if (!image.loadFromData(bytes.data(), picSize, format))
-    return QImage();
+  if (format && image.loadFromData(bytes, format))
+    return image;
+  // An extension that names no picture format (or the wrong one): the bytes
+  // say what they are.
+  image.loadFromData(bytes);
   return image;
 }
 

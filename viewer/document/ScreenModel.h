@@ -50,15 +50,7 @@ inline QString CutToField(const QString& text, int width) {
 // means the same. Later code asks this instead of comparing with "Error".
 bool HasStandardValue(const QString& standardValue);
 
-struct ObjectFont {
-  QString Name;
-  int32_t size = 0;
-  int32_t color = 0;
-  bool bold = false;
-  bool italic = false;
-  bool underline = false;
-  bool strikeOut = false;
-};
+using ObjectFont = screenformat::ObjectFont;
 
 // The font given to a block the file does not carry: the same face and size
 // a track's curve text starts with.
@@ -224,10 +216,12 @@ void FillMissingSubRecords(ScreenObject& record);
 // extent of 0 or less means "use the window's size" (factor 1).
 double ScreenScale(int windowExtent, int designExtent);
 
-// The picture of a screen background or a Picture object, decoded in memory.
-// exten only chooses among a few image formats; picSize must be above 0 and
-// is checked against the decoded bytes, never used to size a buffer. A null
-// image when there is no plausible picture.
+// The picture of a screen background or a Picture object, decoded in memory
+// from the bytes its text holds (no file is written from a name the screen
+// file chose). exten is tried first; an extension that names no format, or
+// the wrong one, leaves the bytes to say what they are. picSize must be
+// above 0 and within the decoded bytes, and is never used to size a buffer.
+// A null image when there is no plausible picture.
 QImage DecodeScreenPicture(const QString& base64, const QString& exten, int32_t picSize);
 
 } // namespace viewer

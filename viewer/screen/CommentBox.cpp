@@ -123,7 +123,7 @@ void TMDIForm::WireCommentBox(ScreenObject*, QWidget* grid, QWidget* send) {
         SendMessageClick(button);
       } catch (const std::exception& e) {
         ErrorLog(objectName(), QStringLiteral("SendMessageClick"), QString::fromUtf8(e.what()),
-                 QStringLiteral("Exception"));
+                 QString::fromStdString(ExceptionClassName(e)));
       }
     });
   if (auto* table = qobject_cast<QTableWidget*>(grid)) {
@@ -136,7 +136,7 @@ void TMDIForm::WireCommentBox(ScreenObject*, QWidget* grid, QWidget* send) {
         NextGrid1VerticalScroll(table, bar->sliderPosition());
       } catch (const std::exception& e) {
         ErrorLog(objectName(), QStringLiteral("NextGrid1VerticalScroll"),
-                 QString::fromUtf8(e.what()), QStringLiteral("Exception"));
+                 QString::fromUtf8(e.what()), QString::fromStdString(ExceptionClassName(e)));
       }
     });
   }

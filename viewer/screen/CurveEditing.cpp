@@ -131,7 +131,7 @@ void TMDIForm::WireHeaderDoubleClick(QWidget* header) {
       GraphHeaderDblClick(h);
     } catch (const std::exception& e) {
       ErrorLog(objectName(), QStringLiteral("GraphHeaderDblClick"), QString::fromUtf8(e.what()),
-               QStringLiteral("Exception"));
+               QString::fromStdString(ExceptionClassName(e)));
     }
   });
 }

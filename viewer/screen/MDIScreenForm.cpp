@@ -406,7 +406,7 @@ void TMDIForm::GetScreenObjects(bool newAlarmList) {
     if (!r->background.isEmpty() && r->PicSize > 0) {
       // Decoded in memory: no file is written from a name the screen file
       // chose.
-      const QImage picture = LoadPicture(r->background, r->exten, r->PicSize);
+      const QImage picture = viewer::DecodeScreenPicture(r->background, r->exten, r->PicSize);
       if (picture.isNull())
         throw std::runtime_error("the background picture cannot be loaded");
       auto* image = new QLabel(this);

@@ -210,12 +210,6 @@ public:
   void DrawDepthGraph(viewer::ScreenObject* r, QWidget* parent);
   void DrawLithology(viewer::ScreenObject* r, QWidget* parent);
 
-  // A picture of the screen file (background or Picture object), decoded
-  // in memory from all the bytes its text holds; the extension only picks
-  // the format, and a size field that disagrees with the bytes is ignored.
-  // Null when there is no picture (picSize 0 or less) or it cannot be read.
-  static QImage LoadPicture(const QString& base64, const QString& exten, int32_t picSize);
-
   // The scaled placement of a design rectangle.
   int ScaledX(int v) const;
   int ScaledY(int v) const;

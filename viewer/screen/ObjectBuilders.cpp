@@ -4,7 +4,6 @@
 #include "viewer/screen/MDIScreenForm.h"
 #include "viewer/screen/ScreenHost.h"
 
-#include "common/Base64.h"
 #include "controls/LithologyLegend.h"
 #include "controls/instruments/AnalogGauge.h"
 #include "controls/instruments/LinearGauge.h"
@@ -86,35 +85,6 @@ void ConnectValueMenu(TMDIForm* form, instruments::TInstrument* control) {
 }
 } // namespace
 
-QImage TMDIForm::LoadPicture(const QString& base64, const QString& exten, int32_t picSize) {
-  if (picSize <= 0 || base64.trimmed().isEmpty())
-    return QImage();
-  const QByteArray text = base64.toLatin1();
-  const std::vector<uint8_t> decoded =
-      Base64DecodeToVector(std::string_view(text.constData(), static_cast<size_t>(text.size())));
-  const QByteArray bytes(reinterpret_cast<const char*>(decoded.data()),
-                         static_cast<qsizetype>(decoded.size()));
-  const QString ext = exten.trimmed().toLower();
-  const char* format = nullptr;
-  if (ext == QLatin1String(".bmp"))
-    format = "BMP";
-  else if (ext == QLatin1String(".png"))
-    format = "PNG";
-  else if (ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg"))
-    format = "JPG";
-  else if (ext == QLatin1String(".gif"))
-    format = "GIF";
-  else if (ext == QLatin1String(".ico"))
-    format = "ICO";
-  QImage image;
-  if (format && image.loadFromData(bytes, format))
-    return image;
-  // An extension that names no picture format (or the wrong one): the bytes
-  // say what they are.
-  image.loadFromData(bytes);
-  return image;
-}
-
 int TMDIForm::ScaledX(int v) const { return Scaled(v, ScaleX); }
 int TMDIForm::ScaledY(int v) const { return Scaled(v, ScaleY); }
 
@@ -190,7 +160,7 @@ void TMDIForm::DrawLithologyHeader(ScreenObject* r, QWidget* parent) {
 
 void TMDIForm::DrawPicture(ScreenObject* r, QWidget* parent) {
   // Decoded from the bytes in memory; the extension only picks a format.
-  const QImage picture = LoadPicture(
+  const QImage picture = viewer::DecodeScreenPicture(
       r->ObjectBackground.isEmpty() ? r->background : r->ObjectBackground, r->exten, r->PicSize);
   if (picture.isNull())
     throw std::runtime_error("the picture of " + r->Name.toStdString() + " cannot be loaded");

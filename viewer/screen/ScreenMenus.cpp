@@ -61,7 +61,7 @@ void TMDIForm::WireMenuCommands() {
         (this->*handler)(a);
       } catch (const std::exception& e) {
         ErrorLog(objectName(), QString::fromLatin1(name) + QStringLiteral("Click"),
-                 QString::fromUtf8(e.what()), QStringLiteral("Exception"));
+                 QString::fromUtf8(e.what()), QString::fromStdString(ExceptionClassName(e)));
       }
     });
   };
@@ -74,7 +74,7 @@ void TMDIForm::WireMenuCommands() {
         (this->*handler)();
       } catch (const std::exception& e) {
         ErrorLog(objectName(), QString::fromLatin1(name) + QStringLiteral("Click"),
-                 QString::fromUtf8(e.what()), QStringLiteral("Exception"));
+                 QString::fromUtf8(e.what()), QString::fromStdString(ExceptionClassName(e)));
       }
     });
   };

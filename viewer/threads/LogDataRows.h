@@ -32,8 +32,8 @@ public:
   // The rows of the logData element whose name the parser placed at name,
   // handed to row(text) in order; false (row never called) when that
   // element was left to the parser.
-  template <class Row>
-  bool ForRows(const char* name, Row&& row) const;
+  template <class Visit>
+  bool ForRows(const char* name, Visit&& row) const;
   // The number of rows taken from that element (0 when none).
   size_t RowCount(const char* name) const;
 
@@ -63,8 +63,10 @@ private:
   std::vector<Row> m_rows;
 };
 
-template <class Row>
-bool TLogDataRows::ForRows(const char* name, Row&& row) const {
+// The parameter is not named Row: GCC takes the private struct of that name
+// in the definition outside the class.
+template <class Visit>
+bool TLogDataRows::ForRows(const char* name, Visit&& row) const {
   const Region* r = Find(name);
   if (!r)
     return false;

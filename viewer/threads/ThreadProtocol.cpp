@@ -37,8 +37,8 @@ std::string ThreadOutcome::Error() const {
 
 TViewerJob::TViewerJob(const char* unit) : m_unit(unit) {}
 
-void TViewerJob::Uncaught(const char* what) {
-  ErrorLog(m_unit, "Execute", what, "Exception");
+void TViewerJob::Uncaught(const char* what, const std::exception* error) {
+  ErrorLog(m_unit, "Execute", what, error ? ExceptionClassName(*error) : std::string("Exception"));
   m_outcome->Fail(what);
 }
 

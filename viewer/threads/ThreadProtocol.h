@@ -3,10 +3,10 @@
 //
 // A thread is a platform::TThread owning a TViewerJob. The job reports in
 // a shared ThreadOutcome (failed and its error text before finished, nothing
-// after finished) and hands results over in a Mailbox the user-interface
-// side empties by swapping the list out. The user-interface side looks at
-// both from a QTimer; where it must wait before going on, WaitModal runs a
-// local event loop that takes no user input and ends when the window goes.
+// after finished); its results go to the shared cells its window handed it.
+// The user-interface side looks at both from a QTimer; where it must wait
+// before going on, WaitModal runs a local event loop that takes no user
+// input and ends when the window goes.
 #include "platform/Thread.h"
 
 #include <QObject>
@@ -17,8 +17,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <utility>
-#include <vector>
 
 class ThreadOutcome {
 public:
@@ -38,30 +36,6 @@ private:
   std::string m_error;
 };
 
-// Results the worker posts and the user-interface side takes in one swap.
-template <class T> class Mailbox {
-public:
-  void Post(T item) {
-    std::lock_guard<std::mutex> l(m_lock);
-    m_items.push_back(std::move(item));
-  }
-  // Everything posted since the last take, in order.
-  std::vector<T> Take() {
-    std::vector<T> out;
-    std::lock_guard<std::mutex> l(m_lock);
-    out.swap(m_items);
-    return out;
-  }
-  bool Empty() const {
-    std::lock_guard<std::mutex> l(m_lock);
-    return m_items.empty();
-  }
-
-private:
-  mutable std::mutex m_lock;
-  std::vector<T> m_items;
-};
-
 // A data thread's job: a log name for its failures, the outcome cell, and
 // the stop flag its requests poll.
 class TViewerJob : public platform::TThreadJob {
@@ -74,7 +48,7 @@ protected:
   // Marks the run failed (the thread goes on to its end).
   void Fail(const std::string& error) { m_outcome->Fail(error); }
   // Logs what escaped Execute under the job's unit and marks the run failed.
-  void Uncaught(const char* what) override;
+  void Uncaught(const char* what, const std::exception* error) override;
   void Ended() override { m_outcome->Finish(); }
   const char* Unit() const { return m_unit; }
 

@@ -133,8 +133,9 @@ TEST_F(TlsTest, CaFileChoice) {
   std::this_thread::sleep_for(std::chrono::milliseconds(3100));
   for (const auto& [cert, code] : {std::pair{Pki().ca.cert, 200}, {Pki().ca.cert, 200},
                                    {Pki().otherCa.cert, 90}}) {
-    if (cert != Pki().ca.cert)
+    if (cert != Pki().ca.cert) {
       ASSERT_TRUE(testpki::WritePem(changing, cert));
+    }
     EXPECT_EQ(PostTo(url, "a", useFile(changing)).code, code);
   }
 

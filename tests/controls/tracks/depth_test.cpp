@@ -353,13 +353,16 @@ TEST_F(DepthTest, HiddenCurvesAreNotDrawn) {
     const TColor colours[] = {clRed, clBlue, clGreen};
     auto check = [&](const char* when) {
       const QImage& img = track->BackBuffer();
-      for (int id = 1; id <= 3; ++id)
-        if (id == k.hidden)
+      for (int id = 1; id <= 3; ++id) {
+        if (id == k.hidden) {
           EXPECT_EQ(pixels::Count(img, Rgb(colours[id - 1])), 0) << when << " curve " << id;
-        else
+        } else {
           EXPECT_GT(pixels::Count(img, Rgb(colours[id - 1])), 100) << when << " curve " << id;
-      if (k.style1 != 0)
+        }
+      }
+      if (k.style1 != 0) {
         EXPECT_EQ(pixels::Count(img, Rgb(clYellow)), 0) << when;
+      }
     };
     check("live");
     track->SetRebuildScale(true);

@@ -234,7 +234,9 @@ TEST_F(CurveButtonsTest, TheColumnButtonRebuildsThePreviewGridEitherWay) {
     d.btnOkClick();
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(4, d.Data1->rowCount());
-    EXPECT_EQ(QStringLiteral("Please, Make sure that you Enter Valid Data...."), prompter.MessageTexts().last());
+    // The whole list: without the message there is no last one to read.
+    EXPECT_EQ(QStringList{QStringLiteral("Please, Make sure that you Enter Valid Data....")},
+              prompter.MessageTexts());
   });
   main->btnDataTableCurvesButtonClick();
   EXPECT_EQ(3u, t->Curves.size());
@@ -245,15 +247,20 @@ TEST_F(CurveButtonsTest, TheRealModalDialogTakesEnterAsOk) {
   ScreenObject* g = Graph("  Time Based Graph");
   ASSERT_TRUE(g);
   bool seen = false;
-  QTimer::singleShot(0, [&] {
+  // Acts once the dialog runs modally (its start may run pending events).
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
     auto* d = qobject_cast<TGraph_Curves*>(QApplication::activeModalWidget());
-    ASSERT_TRUE(d);
+    if (!d || seen)
+      return;
     seen = true;
     Row(*d->Data1, "Hook load", "Hook Load", 0x0000FF);
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(d, &enter);
   });
+  poll.start(10);
   main->txtCurvesButtonClick();
+  poll.stop();
   EXPECT_TRUE(seen);
   ASSERT_EQ(1u, g->Curves.size());
   EXPECT_EQ("Hook load", g->Curves[0]->CurveTitle);

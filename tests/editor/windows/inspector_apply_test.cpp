@@ -657,8 +657,23 @@ TEST_F(InspectorApplyTest, PictureOfTheInspectorBesideAnEditedFrame) {
   page->expandAll();
   QCoreApplication::processEvents();
   const QImage shot = m.grab().toImage();
-  EXPECT_FALSE(shot.isNull());
   pixels::SaveArtefact(shot, QStringLiteral("selvane-inspector.png"));
+  // The edited frame shows its new colour on the surface, and the page beside
+  // it shows the new title in a row drawn with text on it.
+  QWidget* control = frame->DesignerControl;
+  ASSERT_NE(nullptr, control);
+  const QRect frameRect(control->mapTo(&m, QPoint(0, 0)), control->size());
+  ASSERT_TRUE(shot.rect().contains(frameRect));
+  EXPECT_GT(pixels::Count(shot, 0xC0FFC0, frameRect), frameRect.width() * frameRect.height() / 2);
+  const QRect pageRect(page->viewport()->mapTo(&m, QPoint(0, 0)), page->viewport()->size());
+  ASSERT_TRUE(shot.rect().contains(pageRect));
+  const QList<QTreeWidgetItem*> titles = page->findItems(QStringLiteral("Edited title"),
+                                                        Qt::MatchExactly | Qt::MatchRecursive, 1);
+  ASSERT_EQ(1, titles.size());
+  const QRect row = page->visualItemRect(titles[0]).translated(pageRect.topLeft()) & pageRect;
+  ASSERT_FALSE(row.isEmpty());
+  const uint32_t base = page->viewport()->palette().color(QPalette::Base).rgb() & 0xFFFFFF;
+  EXPECT_LT(pixels::Count(shot, base, row), row.width() * row.height() * 95 / 100);
 }
 
 TEST_F(InspectorApplyTest, AnEditorsValueIsTakenAsItClosesWhateverIsChosenNext) {

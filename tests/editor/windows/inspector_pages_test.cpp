@@ -69,8 +69,9 @@ TEST(InspectorPages, EveryPageHasItsItemsUniqueNamesAndEveryNameTheCodeUses) {
     // items is.
     for (const auto& item : p.items) {
       const bool value = item.kind != Kind::Category && item.kind != Kind::Group && item.kind != Kind::Button;
-      if (!value)
+      if (!value) {
         EXPECT_EQ(inspector::F::None, item.bind.field) << item.name.toStdString();
+      }
     }
   }
   for (const auto& ref : inspector::ReferencedItems()) {

@@ -1,10 +1,10 @@
 // The real Selvane program opening a sample screen.
+#include "support/ProcessCheck.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,8 +24,8 @@ TEST_F(SelvaneProgramTest, OpensASampleScreenWhoseNameHasBlanksAndRuns) {
   p.start(testenv::BinDir() + QStringLiteral("/Selvane"),
           (folder + QStringLiteral("/DrillingOverview.xml")).split(QLatin1Char(' ')));
   ASSERT_TRUE(p.waitForStarted(10000));
-  // Running after a few seconds: it started, built the screen and waits.
-  EXPECT_FALSE(p.waitForFinished(6000)) << p.readAllStandardError().toStdString();
+  // It started, built the screen and waits for the user.
+  EXPECT_TRUE(testenv::WaitForEventLoop(p, 60000)) << p.readAllStandardError().toStdString();
   EXPECT_EQ(QProcess::Running, p.state());
   p.terminate();
   ASSERT_TRUE(p.waitForFinished(10000));

@@ -4,7 +4,9 @@
 
 #include "platform/Paths.h"
 
+#include <QRegularExpression>
 #include <QScrollArea>
+#include <QSet>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
@@ -95,6 +97,8 @@ TEST_F(RoundTripTest, TimeTracksKeepSamplesCommentsAndSettings) {
     a->SetXY(-0.75f * p, p, 2, "ft", kStart + p, false);
   a->SetXYTextCurve(3, "Drilling", 0, 4, "", kStart, false);
   a->SetXYTextCurve(7, "Tripping", 3600, 4, "", kStart + 3600, false);
+  // A second activity at the same moment: the job holds the first.
+  a->SetXYTextCurve(8, "Circulating", 3600, 4, "", kStart + 3600, false);
   a->AddComment(0, QStringLiteral("Spud"), kStart);
   a->AddComment(1800, QStringLiteral("Bit change, slow ROP"), kStart + 1800);
   a->AddComment(900, QStringLiteral("Earlier one, added later"), kStart + 900);
@@ -103,6 +107,21 @@ TEST_F(RoundTripTest, TimeTracksKeepSamplesCommentsAndSettings) {
     b->SetXY(float(p), p, 7, "t", kStart + p, false);
   c->SetXY(0.5f, 30, 9, "x", kStart + 630, false);
   c->AddComment(20, QStringLiteral("late track"), kStart + 620);
+
+  // Each point of the job names a curve once.
+  const QString job = HelperAppManager::PrintJobXML(&scroll, false, window);
+  const QRegularExpression point(QStringLiteral("<point>([^<]*)</point>"));
+  int points = 0;
+  for (auto m = point.globalMatch(job); m.hasNext(); ++points) {
+    const QStringList parts = m.next().captured(1).split(QLatin1Char(','));
+    QSet<QString> curves;
+    for (qsizetype k = 1; k < parts.size(); ++k) {
+      const QString curve = parts[k].section(QLatin1Char('-'), 0, 0);
+      EXPECT_FALSE(curves.contains(curve)) << parts.join(QLatin1Char(',')).toStdString();
+      curves.insert(curve);
+    }
+  }
+  EXPECT_GT(points, 0);
 
   const tarrow::PrintJobList list = RoundTrip();
   ASSERT_EQ(list.size(), 5u); // root, scroll, three graphs
@@ -133,18 +152,25 @@ TEST_F(RoundTripTest, TimeTracksKeepSamplesCommentsAndSettings) {
     for (size_t i = 0; i < t.CurveList().size(); ++i) {
       const auto& w = *t.CurveList()[i];
       ExpectSameCurveSettings(w, r.Curves[i], false);
-      ASSERT_EQ(r.Curves[i].Points.size(), w.Points.size()) << "curve " << w.id;
-      for (size_t k = 0; k < w.Points.size(); ++k) {
-        EXPECT_EQ(r.Curves[i].Points[k].key, w.Points[k].Position + shift);
+      // Of two samples at one moment the first is printed.
+      std::vector<std::remove_cvref_t<decltype(w.Points.front())>> kept;
+      for (const auto& p : w.Points)
+        if (kept.empty() || kept.back().Position != p.Position)
+          kept.push_back(p);
+      ASSERT_EQ(r.Curves[i].Points.size(), kept.size()) << "curve " << w.id;
+      for (size_t k = 0; k < kept.size(); ++k) {
+        EXPECT_EQ(r.Curves[i].Points[k].key, kept[k].Position + shift);
         // Activity codes come back as whole numbers.
-        const float expected =
-            w.CurveType == 1 ? float(int(w.Points[k].Value)) : w.Points[k].Value;
+        const float expected = w.CurveType == 1 ? float(int(kept[k].Value)) : kept[k].Value;
         EXPECT_EQ(r.Curves[i].Points[k].value, expected);
       }
     }
   }
-  // The one repeated line sample (20 on curve 7) was refused by the track.
+  // The one repeated line sample (20 on curve 7) was refused by the track;
+  // the activity at 3600 is the first one given there.
   EXPECT_EQ(list[3]->Curves[0].Points.size(), 3u);
+  ASSERT_EQ(list[2]->Curves[2].Points.size(), 2u);
+  EXPECT_EQ(list[2]->Curves[2].Points[1].value, 7.0f);
 
   // Comments in position order; the one at the newest sample is past the
   // printed range.

@@ -159,7 +159,8 @@ TEST_F(EndToEndTest, TheProgramStartsOnAJobPathWithABlank) {
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(testenv::BinDir() + "/Tarrow", {TempPath("My"), "Jobs/job.xml"});
   ASSERT_TRUE(p.waitForStarted(10000));
-  EXPECT_FALSE(p.waitForFinished(8000)) << p.readAll().toStdString();  // still up
+  // Up and waiting for the user, with the job shown.
+  EXPECT_TRUE(testenv::WaitForEventLoop(p, 60000)) << p.readAll().toStdString();
   EXPECT_EQ(p.state(), QProcess::Running);
   p.terminate();
   ASSERT_TRUE(p.waitForFinished(10000));

@@ -175,6 +175,8 @@ TEST_F(WindowTest, ParsePageRangeTable) {
       {" 2 - 4 ", true, 2, 4}, {"3-3", true, 3, 3}, {"1-5", true, 1, 5}, {"4", true, 4, 4},
       {"4-2", false, 0, 0},    {"0-2", false, 0, 0}, {"2-9", false, 0, 0}, {"-3", false, 0, 0},
       {"", false, 0, 0},       {"   ", false, 0, 0}, {"6", false, 0, 0},  {"abc", false, 0, 0},
+      // One page past the last, from either end.
+      {"2-6", false, 0, 0},    {"5-6", false, 0, 0}, {"6-6", false, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -109,8 +109,9 @@ TEST_F(CommandsOnSim, ASavedLasExportByDepthReadsBackWithItsRows) {
   bool data = false, ok = false;
   for (QByteArray line : lines) {
     line = line.trimmed();
-    if (line.startsWith("VERS."))
+    if (line.startsWith("VERS.")) {
       EXPECT_TRUE(line.startsWith("VERS.   2.0 ")) << line.toStdString();
+    }
     if (line == "~A") {
       data = true;
     } else if (data && !line.isEmpty()) {

@@ -138,8 +138,9 @@ TEST_F(CommentTest, RowsAlternateTheBoxColoursAndScrollingUpAsksForOneMoreDay) {
   for (const auto& c : cases) {
     TColor color = 0;
     EXPECT_EQ(window->MessageGridCellColoring(c.g, c.row, c.selected, color), c.changed) << c.row;
-    if (c.changed)
+    if (c.changed) {
       EXPECT_EQ(color, c.color) << c.row;
+    }
   }
 
   int downloads = 0;

@@ -120,13 +120,24 @@ TEST_F(CurvesTest, AlarmSwitchAndLimitsChangeOnlyTheirOwnRecord) {
   EXPECT_EQ(commands.alarmCalls[1].max, 5.0f);
   EXPECT_EQ(window->AlarmList[1].min, 0.0f);
   EXPECT_EQ(window->AlarmList[1].max, 5.0f);
+  // Confirmed: the new limits land on SPPA's record, WOBA's stay.
+  commands.alarmAnswers.push_back({true, 1, 2});
+  window->ValueControlMouseDown(Control("AnalogGuage7"), Qt::RightButton, QPoint());
+  Click("Setalarm_MenuItem");
+  ASSERT_EQ(commands.alarmCalls.size(), 3u);
+  EXPECT_TRUE(commands.alarmCalls[2].editMode);
+  EXPECT_EQ(window->AlarmList[1].min, 1.0f);
+  EXPECT_EQ(window->AlarmList[1].max, 2.0f);
+  EXPECT_TRUE(window->AlarmList[1].on);
+  EXPECT_EQ(window->AlarmList[0].min, 10.0f);
+  EXPECT_EQ(window->AlarmList[0].max, 90.0f);
 
   // A value without an alarm record: no switch, no dialog.
   window->AlarmList.erase(window->AlarmList.begin());
   window->ValueControlMouseDown(vb, Qt::RightButton, QPoint());
   Click("AlarmOn_MenuItem");
   Click("Setalarm_MenuItem");
-  EXPECT_EQ(commands.alarmCalls.size(), 2u);
+  EXPECT_EQ(commands.alarmCalls.size(), 3u);
   ASSERT_EQ(window->AlarmList.size(), 1u);
   EXPECT_EQ(window->AlarmList[0].name, "SPPA");
 }

@@ -210,8 +210,9 @@ TEST_F(ScrollTest, WithoutLogHistoryAWellOrAPressedTrackTheEdgeDoesNothing) {
     EXPECT_EQ(downloads, 0) << c.what;
     EXPECT_EQ(Record("time")->WindowTime, kStart) << c.what;
     EXPECT_FALSE(window->HistoryMode) << c.what;
-    if (c.active)
+    if (c.active) {
       EXPECT_EQ(Value(box), 0) << c.what;  // no 60-pixel step at the edge either
+    }
   }
 }
 

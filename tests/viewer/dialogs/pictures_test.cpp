@@ -1,5 +1,6 @@
 // Each dialog drawn with typical contents, left as a picture for people to
-// look at; the checks only make sure something was drawn.
+// look at; the checks make sure something was drawn and that no control
+// lies outside the dialog, cut off where nobody can reach it.
 #include "localdb/LocalTables.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
@@ -11,6 +12,7 @@
 #include "viewer/FrmSetting.h"
 #include "viewer/document/SessionFiles.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -24,7 +26,21 @@ void Save(QWidget& w, const QString& name) {
   QApplication::processEvents();
   const QImage img = w.grab().toImage();
   ASSERT_FALSE(img.isNull());
-  EXPECT_EQ(img.size(), w.size());
+  for (QWidget* c : w.findChildren<QWidget*>()) {
+    if (!c->isVisibleTo(&w) || c->isWindow())
+      continue;
+    // What a scroll area shows of its contents is its own business.
+    bool scrolled = false;
+    for (QWidget* up = c->parentWidget(); up && up != &w && !scrolled; up = up->parentWidget())
+      if (auto* area = qobject_cast<QAbstractScrollArea*>(up->parentWidget()))
+        scrolled = up == area->viewport();
+    if (scrolled)
+      continue;
+    const QRect at(c->mapTo(&w, QPoint(0, 0)), c->size());
+    EXPECT_TRUE(w.rect().contains(at)) << name.toStdString() << ": " << c->metaObject()->className()
+                                       << " '" << c->objectName().toStdString() << "' at " << at.x()
+                                       << "," << at.y() << " " << at.width() << "x" << at.height();
+  }
   // Drawn: more than one colour on it.
   const QRgb first = img.pixel(0, 0);
   bool varied = false;

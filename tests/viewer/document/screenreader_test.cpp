@@ -656,12 +656,35 @@ TEST_F(ScreenReaderTest, ScreenPicturesDecodeOnlyWhenPlausible) {
   const ScreenObjectList list = ReadOk(Fixture("every_type.xml"));
   ASSERT_EQ(list.size(), 20u);
   const QString png = list[5]->ObjectBackground;
-  EXPECT_FALSE(DecodeScreenPicture(png, QStringLiteral(".PNG"), 69).isNull());
-  EXPECT_TRUE(DecodeScreenPicture(png, QStringLiteral(".png"), 0).isNull());
-  EXPECT_TRUE(DecodeScreenPicture(png, QStringLiteral(".png"), 1 << 30).isNull());
-  EXPECT_TRUE(DecodeScreenPicture(png, QStringLiteral("/../../x.png"), 69).isNull());
-  EXPECT_TRUE(DecodeScreenPicture(png, QStringLiteral(".exe"), 69).isNull());
-  EXPECT_TRUE(DecodeScreenPicture(QStringLiteral("not base64 at all"), QStringLiteral(".png"), 12).isNull());
+  const QString notAPicture = QString::fromLatin1(QByteArray("not a picture").toBase64());
+  const struct {
+    const char* what;
+    QString base64;
+    const char* exten;
+    int32_t picSize;
+    bool decodes;
+  } cases[] = {
+      {"its own extension, in capitals", png, ".PNG", 69, true},
+      {"a size below the bytes'", png, ".png", 60, true},
+      // The extension is a hint: the bytes say what they are.
+      {"the wrong extension", png, ".bmp", 69, true},
+      {"an extension of no picture", png, ".exe", 69, true},
+      {"a path for an extension", png, "/../../x.png", 69, true},
+      {"no extension", png, "", 69, true},
+      {"no size", png, ".png", 0, false},
+      {"a negative size", png, ".png", -5, false},
+      {"a size one past the bytes", png, ".png", 70, false},
+      {"a huge size", png, ".png", 1 << 30, false},
+      {"no text", QString(), ".png", 69, false},
+      {"text that is no picture", notAPicture, ".png", 13, false},
+      {"text that is no picture, no extension", notAPicture, ".exe", 13, false},
+      {"text that is not Base64", QStringLiteral("not base64 at all"), ".png", 12, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QImage image = DecodeScreenPicture(c.base64, QString::fromLatin1(c.exten), c.picSize);
+    EXPECT_EQ(!image.isNull(), c.decodes);
+  }
 }
 
 TEST_F(ScreenReaderTest, SampleScreensReadWithoutErrors) {

@@ -29,9 +29,10 @@ void HistoryServerTest::StartAndLogIn(int64_t clock, int historyDays, bool tls) 
     o.fixedClock = clock;
   server = std::make_unique<witsml::SimServer>(o);
   ASSERT_TRUE(server->Start()) << server->LastError();
-  if (tls)
+  if (tls) {
     ASSERT_TRUE(testenv::WriteTextFile(ProgramFolder() + "/vxcert2.crt",
                                        QByteArray::fromStdString(server->CaCertificatePem())));
+  }
   session.SetServerURL(QString::fromStdString(server->Url()));
   session.SetExportEndpointURL(QString::fromStdString(server->ExportUrl()));
   session.SetUserName("driller");
@@ -45,21 +46,4 @@ std::vector<witsml::Exchange> HistoryServerTest::ExchangesOf(witsml::RequestKind
     if (e.kind == kind)
       out.push_back(e);
   return out;
-}
-
-ScopedZone::ScopedZone(const char* zone) {
-  if (const char* old = std::getenv("TZ")) {
-    m_had = true;
-    m_old = old;
-  }
-  setenv("TZ", zone, 1);
-  tzset();
-}
-
-ScopedZone::~ScopedZone() {
-  if (m_had)
-    setenv("TZ", m_old.c_str(), 1);
-  else
-    unsetenv("TZ");
-  tzset();
 }

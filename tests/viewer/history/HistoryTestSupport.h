@@ -24,16 +24,3 @@ protected:
   Session session;
   std::unique_ptr<witsml::SimServer> server;
 };
-
-// Sets TZ for the life of the object (and tzset), then puts it back.
-class ScopedZone {
-public:
-  explicit ScopedZone(const char* zone);
-  ~ScopedZone();
-  ScopedZone(const ScopedZone&) = delete;
-  ScopedZone& operator=(const ScopedZone&) = delete;
-
-private:
-  bool m_had = false;
-  std::string m_old;
-};

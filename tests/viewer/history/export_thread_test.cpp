@@ -53,7 +53,7 @@ TEST_F(ExportThreadTest, TimeExportSendsUtcTextsAndTheZoneInAnyLocalZone) {
   } cases[] = {{"Asia/Kolkata", 19800}, {"UTC", 0}, {"America/New_York", -18000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zone);
-    ScopedZone zone(c.zone);
+    testenv::ScopedZone zone(c.zone);
     server->ClearExchanges();
     auto job = TimeJob(true);
     job->TimeZoneOffset = c.offset;

@@ -80,13 +80,18 @@ TEST_F(HistoryThreadTest, WindowTextsAreUtcInEveryZone) {
     const char* what;
     bool historyMode, twelve;
     const char *from, *to;
+    // Message windows never use twelve-hour windows.
+    const char *messagesFrom, *messagesTo;
   } cases[] = {
-      {"history mode", true, false, "2026-12-14 02:00:00", "2026-12-15 02:00:00"},
-      {"twelve-hour windows", false, true, "2026-12-14 02:00:00", "2026-12-14 14:00:00"},
-      {"live screen", false, false, "2026-12-13 14:00:00", "2026-12-14 02:10:00"},
+      {"history mode", true, false, "2026-12-14 02:00:00", "2026-12-15 02:00:00",
+       "2026-12-14 02:00:00", "2026-12-15 02:00:00"},
+      {"twelve-hour windows", false, true, "2026-12-14 02:00:00", "2026-12-14 14:00:00",
+       "2026-12-13 14:00:00", "2026-12-14 02:10:00"},
+      {"live screen", false, false, "2026-12-13 14:00:00", "2026-12-14 02:10:00",
+       "2026-12-13 14:00:00", "2026-12-14 02:10:00"},
   };
   for (const char* zoneName : {"Asia/Kolkata", "UTC"}) {
-    ScopedZone zone(zoneName);
+    testenv::ScopedZone zone(zoneName);
     const int offset = platform::TimeZoneOffsetAt(kClock);
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(zoneName) + ", " + c.what);
@@ -101,12 +106,10 @@ TEST_F(HistoryThreadTest, WindowTextsAreUtcInEveryZone) {
       EXPECT_EQ(curves[0].values.at("endValue"), c.to);
       EXPECT_EQ(curves[0].values.at("TimeOrDepth"), "DateTime");
       EXPECT_EQ(curves[0].values.at("mnemonic"), "HKLA");
-      // Message windows never use twelve-hour windows.
       const auto messages = ExchangesOf(RequestKind::LogMessages);
       ASSERT_EQ(messages.size(), 1u);
-      const auto expect = TThreadScreen::WindowOf(t0, c.historyMode, false);
-      EXPECT_EQ(messages[0].values.at("timefrom"), platform::FormatUtc(expect.from, "%Y-%m-%d %H:%M:%S"));
-      EXPECT_EQ(messages[0].values.at("timeto"), platform::FormatUtc(expect.to, "%Y-%m-%d %H:%M:%S"));
+      EXPECT_EQ(messages[0].values.at("timefrom"), c.messagesFrom);
+      EXPECT_EQ(messages[0].values.at("timeto"), c.messagesTo);
       // Rows and messages are on the wall clock of the zone.
       ASSERT_EQ(windows.size(), 1u);
       ASSERT_FALSE(windows[0].Rows.empty());

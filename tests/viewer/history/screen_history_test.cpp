@@ -8,6 +8,7 @@
 #include "controls/Lithology.h"
 #include "controls/TimeTrack.h"
 #include "localdb/LocalTables.h"
+#include "platform/NumText.h"
 #include "platform/Thread.h"
 #include "platform/TimeUtil.h"
 #include "viewer/screen/MDIScreenForm.h"
@@ -224,12 +225,20 @@ TEST_F(ScreenHistoryTest, LiveScreenPlotsItsHistoryThenGoesOnLive) {
   while (!feed->PassReady && passTime.elapsed() < 20000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   ASSERT_TRUE(feed->PassReady);
+  // Emptied first: what the column shows after the timer came from the pass,
+  // not from the history drawn before it.
+  column->ClearAllLithology();
   window->RealTimeLithologyTimerTimer();
   {
     std::lock_guard<std::mutex> l(LithologyLock());
-    EXPECT_EQ(column->Intervals.size(), static_cast<qsizetype>(feed->Intervals.size()));
+    ASSERT_FALSE(feed->Intervals.empty());
+    ASSERT_EQ(column->Intervals.size(), static_cast<qsizetype>(feed->Intervals.size()));
+    for (qsizetype i = 0; i < column->Intervals.size(); ++i) {
+      const auto& from = feed->Intervals[static_cast<size_t>(i)];
+      EXPECT_EQ(column->Intervals[i]->StartDepth + column->TopDepth, platform::LeadingInt(from.MdTop)) << i;
+      EXPECT_EQ(column->Intervals[i]->EndDepth + column->TopDepth, platform::LeadingInt(from.MdBottom)) << i;
+    }
   }
-  EXPECT_FALSE(column->Intervals.isEmpty());
   EXPECT_EQ(column->TopDepth, static_cast<int>(window->LithologyEntries.front().DepthEnd) - 500);
   EXPECT_TRUE(window->RealTimeLithologyTimer->isActive());
 

@@ -167,14 +167,18 @@ TEST_F(RefreshTest, AlarmBlinksWhileOutsideItsLimits) {
   w->RealTimeTimerTimer();
   EXPECT_TRUE(inAlarm(platform::TColorToQColor(kBlue)));
 
-  // Back inside: normal colours, no alarm, no sound.
+  // Back inside: normal colours, no alarm, no sound; the limits themselves
+  // are inside.
   host.playing = false;
   const int plays = host.plays;
-  Publish({Value("WOBA", "50")});
-  w->RealTimeTimerTimer();
-  EXPECT_TRUE(normal());
-  EXPECT_FALSE(w->AlarmActive);
-  EXPECT_EQ(host.plays, plays);
+  for (const char* inside : {"50", "100", "10"}) {
+    SCOPED_TRACE(inside);
+    Publish({Value("WOBA", inside)});
+    w->RealTimeTimerTimer();
+    EXPECT_TRUE(normal());
+    EXPECT_FALSE(w->AlarmActive);
+    EXPECT_EQ(host.plays, plays);
+  }
 
   // Off: normal colours whatever the value; muted or unavailable: silent.
   a.on = false;

@@ -254,7 +254,7 @@ TEST_F(RealTimeThreadTest, RefusedThreadAsksNoMessagesAndStopsAtOnce) {
   // A silent server: the stop ends the request in flight, and the thread
   // asks nothing more.
   server->SetFault(RequestKind::RealtimeValues, {FaultMode::Delay, 60000});
-  QThread::msleep(1500);  // the thread is now waiting for its answer
+  ASSERT_TRUE(WaitFor([&] { return server->Delaying() == 1; }));  // waiting for its answer
   *feed.stop = true;
   thread->Terminate();
   thread->WaitFor();

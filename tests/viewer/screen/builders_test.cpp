@@ -10,6 +10,7 @@
 #include "platform/Canvas.h"
 #include "platform/Prompter.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -243,7 +244,7 @@ TEST_F(ScreenTest, HostilePictureExtensionWritesNothing) {
       "<PicSize>%4</PicSize></object></screen>")
                           .arg(evil.toHtmlEscaped(), b64)
                           .arg(bytes.size())
-                          .arg(bytes.size() + 1000);  // a size that disagrees with the bytes
+                          .arg(bytes.size() - 10);  // a size below the bytes': they decide
   ASSERT_TRUE(testenv::WriteTextFile(file, xml.toUtf8()));
   const QStringList before = listing(ProgramData()) + listing(ProgramFolder()) +
                              listing(QFileInfo(TempPath("")).absolutePath());
@@ -283,6 +284,26 @@ TEST_F(ScreenTest, UnreadableFileOrPictureEndsTheBuildWithOneLogEntry) {
   EXPECT_EQ(ErrorLogBlocks(), 2);
   // The entry names the failure's own class, not a fixed text.
   EXPECT_TRUE(ErrorLogText().contains("std::runtime_error")) << ErrorLogText().toStdString();
+
+  // A real picture whose size names more bytes than its text holds.
+  QImage red(8, 8, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  red.save(&buffer, "PNG");
+  const QString oversized = TempPath("oversized.xml");
+  ASSERT_TRUE(testenv::WriteTextFile(
+      oversized, QStringLiteral("<?xml version=\"1.0\"?><screen screenName=\"O\"><width>400</width>"
+                                "<height>300</height><object id=\"1\"><type>Picture</type><Name>pic</Name>"
+                                "<exten>.png</exten><background>%1</background><PicSize>%2</PicSize>"
+                                "</object></screen>")
+                     .arg(QString::fromLatin1(png.toBase64()))
+                     .arg(png.size() + 1)
+                     .toUtf8()));
+  TMDIForm* o = Build(oversized, 400, 300);
+  EXPECT_FALSE(Record(o, 1)->DisplayControl);
+  EXPECT_EQ(ErrorLogBlocks(), 3);
 }
 
 } // namespace

@@ -30,6 +30,9 @@ public:
   bool IsPlaying() const override { return false; }
 };
 
+// 14:37:12 UTC: a clock the tests pin the main window to.
+int64_t PinnedNow() { return platform::EpochFromParts(2026, 12, 15, 14, 37, 12); }
+
 class MainWindowScreens : public MorwickTest {
 protected:
   void SetUp() override {
@@ -48,6 +51,7 @@ protected:
     QCoreApplication::processEvents();
   }
   void TearDown() override {
+    TMainForm::UtcClock = &platform::UtcNow;
     main.reset();
     platform::SetPrompter(nullptr);
     SetAlarmPlayerFactory(nullptr);
@@ -103,7 +107,27 @@ TEST_F(MainWindowScreens, RunAndRefreshWithoutAScreenDoNothing) {
   EXPECT_TRUE(main->pnlSwitch()->isHidden());
 }
 
+TEST(StartTime, WholeTenMinutesOfTheLocalClock) {
+  // Kathmandu and the Chatham Islands are 45 minutes off a whole hour: ten
+  // minutes of their clock are not ten minutes of UTC.
+  const struct {
+    const char* zone;
+    int minute;  // of the UTC start at 14:37:12 UTC
+  } cases[] = {{"UTC", 30}, {"America/New_York", 30}, {"America/St_Johns", 30},
+               {"Asia/Kathmandu", 35}, {"Pacific/Chatham", 35}};
+  TMainForm::UtcClock = &PinnedNow;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.zone);
+    testenv::ScopedZone zone(c.zone);
+    EXPECT_EQ(TMainForm::CurrentStartTime(), platform::EpochFromParts(2026, 12, 15, 14, c.minute, 0));
+  }
+  TMainForm::UtcClock = &platform::UtcNow;
+}
+
 TEST_F(MainWindowScreens, OpenBuildsTheScreenAtTheFramesSize) {
+  // In a zone 45 minutes off a whole hour the start is 14:35 UTC, not 14:30.
+  testenv::ScopedZone zone("Asia/Kathmandu");
+  TMainForm::UtcClock = &PinnedNow;
   EXPECT_TRUE(main->btnOpen()->isEnabled());
   EXPECT_FALSE(main->btnRun()->isEnabled());
   // Without a well the screen opens but cannot run yet.
@@ -120,8 +144,7 @@ TEST_F(MainWindowScreens, OpenBuildsTheScreenAtTheFramesSize) {
   // The maximised child fills the frame, less the child's own frame.
   EXPECT_GT(w->width(), main->MDIArea()->viewport()->width() - 20);
   EXPECT_FLOAT_EQ(w->ScaleX, static_cast<float>(w->width()) / 1240.0f);
-  EXPECT_EQ(w->StartTime % 600, 0);
-  EXPECT_LE(platform::UtcNow() - w->StartTime, 600);
+  EXPECT_EQ(w->StartTime, platform::EpochFromParts(2026, 12, 15, 14, 35, 0));
   EXPECT_EQ(w->AlarmList.size(), 9u);
 
   ChooseWell("W-001", "WB-001-1");

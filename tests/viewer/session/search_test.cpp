@@ -17,32 +17,15 @@
 #include <QTimeEdit>
 #include <QToolButton>
 
-#include <cstdlib>
-#include <ctime>
-
 namespace {
 
 QDate PinnedToday() { return QDate(2026, 12, 15); }
 
-// The zone of the process for one test; the previous one comes back after.
-class FixedZone {
+// The main window's clock pinned to one UTC moment for one test.
+class PinnedClock {
 public:
-  explicit FixedZone(const char* tz) {
-    if (const char* old = std::getenv("TZ"))
-      m_old = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~FixedZone() {
-    if (m_old.empty())
-      unsetenv("TZ");
-    else
-      setenv("TZ", m_old.c_str(), 1);
-    tzset();
-  }
-
-private:
-  std::string m_old;
+  explicit PinnedClock(int64_t (*clock)()) { TMainForm::UtcClock = clock; }
+  ~PinnedClock() { TMainForm::UtcClock = &platform::UtcNow; }
 };
 
 } // namespace
@@ -106,7 +89,7 @@ TEST_F(SessionTest, DepthDialogChecks) {
 }
 
 TEST(SearchTime, LocalMomentsUseTheirOwnSeason) {
-  FixedZone zone("Europe/Berlin");
+  testenv::ScopedZone zone("Europe/Berlin");
   // Winter is UTC+1, summer UTC+2, whatever today is.
   const struct {
     QDate date;
@@ -129,7 +112,7 @@ TEST(SearchTime, LocalMomentsUseTheirOwnSeason) {
 }
 
 TEST_F(SessionTest, DateSearchOnALiveScreenOpensAHistoryWindowAndBackOnlineReturns) {
-  FixedZone zone("America/New_York");
+  testenv::ScopedZone zone("America/New_York");
   TMDIForm* live = Open("DrillingOverview.xml");
   ASSERT_TRUE(live);
   live->WellID = "W-001";
@@ -181,14 +164,16 @@ TEST_F(SessionTest, DateSearchOnALiveScreenOpensAHistoryWindowAndBackOnlineRetur
   EXPECT_FALSE(main->txtWell()->isEnabled());
   EXPECT_EQ(main->SelectedWellID(), "W-001");
 
-  // Back online: a live window from now, rounded down to ten minutes.
+  // Back online: a live window from now, rounded down to ten minutes of
+  // the local clock: 09:37:12 in New York is 09:30 there.
+  PinnedClock clock([] { return platform::EpochFromParts(2026, 12, 15, 14, 37, 12); });
   main->btnBackOnlineClick();
   settle();
   ASSERT_EQ(Windows(), 1);
   TMDIForm* back = main->ActiveScreen();
   EXPECT_EQ(back->ScreenId, 2);
   EXPECT_FALSE(back->HistoryMode);
-  EXPECT_EQ(back->StartTime, TMainForm::CurrentStartTime());
+  EXPECT_EQ(back->StartTime, platform::EpochFromParts(2026, 12, 15, 14, 30, 0));
   EXPECT_EQ(back->WellID, "W-001");
   EXPECT_TRUE(back->PlayingFlag);
   EXPECT_EQ(back->AlarmList[1].min, 5);

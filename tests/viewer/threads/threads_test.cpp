@@ -73,19 +73,9 @@ public:
   void Execute() override { throw std::runtime_error("walker lost its place"); }
 };
 
-class MailJob : public TViewerJob {
-public:
-  MailJob() : TViewerJob("MailThread") {}
-  void Execute() override {
-    for (int i = 0; i < 2000; ++i)
-      box.Post(i);
-  }
-  Mailbox<int> box;
-};
-
 } // namespace
 
-TEST_F(ThreadsTest, TheOutcomeKeepsTheFirstErrorAndTheMailboxEveryResultInOrder) {
+TEST_F(ThreadsTest, TheOutcomeKeepsTheFirstError) {
   ThreadOutcome o;
   EXPECT_FALSE(o.Finished());
   o.Fail("first");
@@ -94,20 +84,6 @@ TEST_F(ThreadsTest, TheOutcomeKeepsTheFirstErrorAndTheMailboxEveryResultInOrder)
   EXPECT_TRUE(o.Failed());
   EXPECT_TRUE(o.Finished());
   EXPECT_EQ(o.Error(), "first");
-
-  // The user-interface side takes while the worker posts: nothing is lost
-  // or taken twice, and the order stays.
-  auto thread = StartJob(std::make_unique<MailJob>());
-  auto& job = thread->JobAs<MailJob>();
-  const auto outcome = job.Outcome();
-  std::vector<int> got;
-  while (!outcome->Finished() || !job.box.Empty())
-    for (int v : job.box.Take())
-      got.push_back(v);
-  ASSERT_EQ(got.size(), 2000u);
-  for (int i = 0; i < 2000; ++i)
-    ASSERT_EQ(got[static_cast<size_t>(i)], i);
-  EXPECT_FALSE(outcome->Failed());
 }
 
 TEST_F(ThreadsTest, AnExceptionOutOfExecuteIsLoggedAndEndsTheRunFailed) {
@@ -123,6 +99,8 @@ TEST_F(ThreadsTest, AnExceptionOutOfExecuteIsLoggedAndEndsTheRunFailed) {
   const QString log = ErrorLogText();
   EXPECT_TRUE(log.contains("TestThread")) << log.toStdString();
   EXPECT_TRUE(log.contains("walker lost its place"));
+  // Its own class, not a fixed text.
+  EXPECT_TRUE(log.contains("std::runtime_error")) << log.toStdString();
   EXPECT_EQ(ErrorLogBlocks(), 1);
 }
 

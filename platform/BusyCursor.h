@@ -1,7 +1,10 @@
 #pragma once
-// The hourglass of a long main-window command: pending window messages run
-// when it is set and when the default cursor comes back.
+// The hourglass while a command works. Pending window messages other than
+// the user's run when it is set and when the default cursor comes back, so
+// that the change is seen; a click meanwhile waits for the command's end.
 #include <QApplication>
+
+namespace platform {
 
 class TBusyCursor {
 public:
@@ -16,3 +19,5 @@ public:
   TBusyCursor(const TBusyCursor&) = delete;
   TBusyCursor& operator=(const TBusyCursor&) = delete;
 };
+
+} // namespace platform
