@@ -2,6 +2,8 @@
 // Each test gets a temporary PROGRAMDATA (with its Morwick data folder) and
 // a temporary program folder.
 #include <QString>
+
+#include <functional>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -26,6 +28,8 @@ QByteArray ReadBinaryFile(const QString& path);
 bool WriteTextFile(const QString& path, const QByteArray& bytes);
 // Copies a file or folder tree.
 bool CopyTree(const QString& from, const QString& to);
+// Runs the event loop until done() or ms have passed; false on time-out.
+bool WaitFor(const std::function<bool()>& done, int ms = 10000);
 
 // Sets TZ for the life of the object (and tzset), then puts it back.
 class ScopedZone {

@@ -57,15 +57,7 @@ private:
 };
 
 inline bool WaitUntil(const std::function<bool()>& done, int ms = 10000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > ms)
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-  return true;
+  return testenv::WaitFor(done, ms);
 }
 
 class CommandsTest : public MorwickTest {

@@ -126,15 +126,7 @@ protected:
 
   // Runs the event loop until done() or the time is up; false on time-out.
   static bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-      if (t.elapsed() > ms)
-        return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      QThread::msleep(5);
-    }
-    return true;
+    return testenv::WaitFor(done, ms);
   }
 
   // Exchanges of a kind the server has seen.

@@ -90,6 +90,18 @@ protected:
     return main->ActiveScreen();
   }
 
+  // The program's depth screen, opened for the well without running it.
+  TMDIForm* OpenDepthScreen() {
+    main->txtWell()->addItem("Brenna", kWell);
+    main->txtWell()->setCurrentIndex(0);
+    main->txtWellbore()->addItem("Main", QStringList{kWellbore, kWell});
+    main->txtWellbore()->setCurrentIndex(0);
+    main->txtWellboreChange();
+    prompter.PushPath(ProgramFolder() + "/Screens/DepthScreen.xml");
+    main->btnOpenClick();
+    return main->ActiveScreen();
+  }
+
   std::shared_ptr<CountingPlayer::Counts> counts = std::make_shared<CountingPlayer::Counts>();
   platform::ScriptedPrompter prompter;
   std::unique_ptr<TMainForm> main;
@@ -188,14 +200,7 @@ TEST_F(MainWindowRealTime, AStalledServerShowsAsStaleUntilItAnswersAgain) {
 }
 
 TEST_F(MainWindowRealTime, AServerThatGivesNoDepthHoldsNeitherTheProgramNorTheScreen) {
-  main->txtWell()->addItem("Brenna", kWell);
-  main->txtWell()->setCurrentIndex(0);
-  main->txtWellbore()->addItem("Main", QStringList{kWellbore, kWell});
-  main->txtWellbore()->setCurrentIndex(0);
-  main->txtWellboreChange();
-  prompter.PushPath(ProgramFolder() + "/Screens/DepthScreen.xml");
-  main->btnOpenClick();
-  TMDIForm* w = main->ActiveScreen();
+  TMDIForm* w = OpenDepthScreen();
   ASSERT_TRUE(w);
   // The depth look-up (a real-time value request) gets no answer for long.
   server->SetFault(witsml::RequestKind::RealtimeValues, {witsml::FaultMode::Delay, 30000, -1});
@@ -216,14 +221,7 @@ TEST_F(MainWindowRealTime, AServerThatGivesNoDepthHoldsNeitherTheProgramNorTheSc
 }
 
 TEST_F(MainWindowRealTime, ADepthThatComesInTimeLaysTheScreenOutFromIt) {
-  main->txtWell()->addItem("Brenna", kWell);
-  main->txtWell()->setCurrentIndex(0);
-  main->txtWellbore()->addItem("Main", QStringList{kWellbore, kWell});
-  main->txtWellbore()->setCurrentIndex(0);
-  main->txtWellboreChange();
-  prompter.PushPath(ProgramFolder() + "/Screens/DepthScreen.xml");
-  main->btnOpenClick();
-  TMDIForm* w = main->ActiveScreen();
+  TMDIForm* w = OpenDepthScreen();
   ASSERT_TRUE(w);
   main->btnRunClick();
   ASSERT_TRUE(WaitFor([&] { return w->PlayingFlag; }, TMDIForm::kDepthWaitMs + 5000));

@@ -20,17 +20,8 @@
 
 namespace {
 
-// Runs the event loop until done() or the time is up; false on time-out.
 bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > ms)
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(2);
-  }
-  return true;
+  return testenv::WaitFor(done, ms);
 }
 
 // Names of the process's threads, less the in-process server's workers
