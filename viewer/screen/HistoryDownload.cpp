@@ -426,16 +426,14 @@ void TMDIForm::CreateThread() {
 
 std::function<void()> TMDIForm::TakeDeliveriesSoon() {
   // Threads end (and are joined) before the window goes, and a call queued
-  // for a window that went is dropped with it.
-  return [this] {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          if (CheckLogThreadTimer->isActive())
-            CheckLogThreadTimerTimer();
-        },
-        Qt::QueuedConnection);
-  };
+  // for a window that went is dropped with it. The call names the window's
+  // method: no data of the thread's goes with it to the window's thread.
+  return [this] { QMetaObject::invokeMethod(this, "TakeDeliveries", Qt::QueuedConnection); };
+}
+
+void TMDIForm::TakeDeliveries() {
+  if (CheckLogThreadTimer->isActive())
+    CheckLogThreadTimerTimer();
 }
 
 void TMDIForm::CheckLogThreadTimerTimer() {

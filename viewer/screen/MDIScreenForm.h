@@ -344,6 +344,8 @@ public:
   // ended, a check on the window's thread at once instead of at the next
   // tick of CheckLogThreadTimer (which stays as the check's fallback).
   std::function<void()> TakeDeliveriesSoon();
+  // The check of the download, queued by a thread that delivered.
+  Q_INVOKABLE void TakeDeliveries();
   void ReadDataFile(screen::curveLogstruct& entry, const QString& unit, int64_t endTime);
   void ReadDataFileDataTable(screen::DataTableLog_Struct& entry);
   // Stops the download, lithology and export threads, joins them and
