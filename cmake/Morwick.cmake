@@ -12,7 +12,21 @@ function(morwick_library name)
     set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  # A library's users see its own headers and those of the libraries it
+  # links, each at its path in the source tree, and nothing above: an include
+  # of a layer that is not linked fails to compile. The tree holds links to
+  # the headers, so diagnostics and edits reach the sources.
+  set(inc ${CMAKE_BINARY_DIR}/include/${name})
+  file(REMOVE_RECURSE ${inc})
+  foreach(src IN LISTS srcs)
+    if(src MATCHES "\\.h$")
+      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+      get_filename_component(dir ${inc}/${rel} DIRECTORY)
+      file(MAKE_DIRECTORY ${dir})
+      file(CREATE_LINK ${src} ${inc}/${rel} SYMBOLIC)
+    endif()
+  endforeach()
+  target_include_directories(${name} PUBLIC ${inc})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 

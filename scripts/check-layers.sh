@@ -3,10 +3,12 @@
 # a program beside its own. The layers, lowest first (a layer may include its
 # own headers and those of the layers below):
 #   platform < common, bdeconfig < controls, localdb
-#   < viewer/document < viewer/threads < viewer/screen < viewer/mainwindow, viewer/dialogs
-#   < viewer (main.cpp)
+#   < viewer/document < viewer/threads < viewer/screen < viewer/dialogs, viewer/sound
+#   < viewer/mainwindow < viewer (main.cpp)
 # editor, print and tools sit on controls and localdb beside the viewer: none
 # of the four includes another's headers. Tests are not checked.
+# The build holds the same rule for the libraries: each sees only its own
+# headers and those of the libraries it links.
 # Prints one line per offending include and ends non-zero when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,9 +23,10 @@ localdb 2 base
 viewer/document 3 viewer
 viewer/threads 4 viewer
 viewer/screen 5 viewer
-viewer/mainwindow 6 viewer
 viewer/dialogs 6 viewer
-viewer 7 viewer
+viewer/sound 6 viewer
+viewer/mainwindow 7 viewer
+viewer 8 viewer
 editor 3 editor
 print 3 print
 tools 3 tools

@@ -1,7 +1,7 @@
 // The viewer: logs in to the data server and shows its main window.
 #include "common/ErrorLog.h"
-#include "viewer/AppTerminate.h"
-#include "viewer/MainForm.h"
+#include "viewer/dialogs/AppTerminate.h"
+#include "viewer/mainwindow/MainForm.h"
 
 #include <QApplication>
 #include <QStyleFactory>

@@ -3,7 +3,7 @@
 // real-time mapping parsers for every request kind.
 #include "FuzzSupport.h"
 
-#include "viewer/Login.h"
+#include "viewer/dialogs/Login.h"
 #include "viewer/threads/RealThreadMapping.h"
 #include "common/XmlRead.h"
 #include "viewer/threads/ServerClient.h"

@@ -1,8 +1,8 @@
 #include "support/TestEnv.h"
 
 #include "platform/Prompter.h"
-#include "viewer/FrmLoading.h"
-#include "viewer/HelperAppManager.h"
+#include "viewer/dialogs/FrmLoading.h"
+#include "viewer/dialogs/HelperAppManager.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "LocalDbFixture.h"
 
 #include "localdb/LocalTables.h"
-#include "viewer/HelperAppManager.h"
+#include "viewer/dialogs/HelperAppManager.h"
 
 #include <QFile>
 #include <QFileInfo>

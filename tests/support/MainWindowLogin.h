@@ -5,8 +5,8 @@
 // local tables first, as the tests' set-up does). Header only: the support
 // library stays below the programs.
 #include "tools/witsml-sim/SimServer.h"
-#include "viewer/Login.h"
-#include "viewer/MainForm.h"
+#include "viewer/dialogs/Login.h"
+#include "viewer/mainwindow/MainForm.h"
 
 #include <QLineEdit>
 #include <QString>

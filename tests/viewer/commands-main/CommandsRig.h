@@ -6,9 +6,9 @@
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "support/TestEnv.h"
-#include "viewer/AlarmPlayer.h"
-#include "viewer/AppTerminate.h"
-#include "viewer/MainForm.h"
+#include "viewer/sound/AlarmPlayer.h"
+#include "viewer/dialogs/AppTerminate.h"
+#include "viewer/mainwindow/MainForm.h"
 #include "viewer/screen/MDIScreenForm.h"
 #include "viewer/threads/Launchers.h"
 

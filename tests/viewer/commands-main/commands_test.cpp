@@ -4,10 +4,10 @@
 
 #include "common/EpicDate.h"
 #include "controls/TimeTrack.h"
-#include "viewer/AboutBox.h"
-#include "viewer/FrmExport.h"
-#include "viewer/FrmSendMessage.h"
-#include "viewer/FrmSetting.h"
+#include "viewer/dialogs/AboutBox.h"
+#include "viewer/dialogs/FrmExport.h"
+#include "viewer/dialogs/FrmSendMessage.h"
+#include "viewer/dialogs/FrmSetting.h"
 #include "viewer/document/SessionFiles.h"
 #include "viewer/screen/ScreenHost.h"
 

@@ -6,9 +6,9 @@
 #include "support/LasReader.h"
 #include "support/MainWindowLogin.h"
 #include "tools/witsml-sim/SimServer.h"
-#include "viewer/FrmExport.h"
-#include "viewer/FrmSendMessage.h"
-#include "viewer/Login.h"
+#include "viewer/dialogs/FrmExport.h"
+#include "viewer/dialogs/FrmSendMessage.h"
+#include "viewer/dialogs/Login.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -3,9 +3,9 @@
 #include "CommandsRig.h"
 
 #include "controls/TimeTrack.h"
-#include "viewer/FrmEditCurves.h"
-#include "viewer/FrmSetAlarm.h"
-#include "viewer/ScreenCommandHost.h"
+#include "viewer/dialogs/FrmEditCurves.h"
+#include "viewer/dialogs/FrmSetAlarm.h"
+#include "viewer/mainwindow/ScreenCommandHost.h"
 
 #include <QDoubleSpinBox>
 #include <QLabel>

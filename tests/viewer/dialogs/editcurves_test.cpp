@@ -1,6 +1,6 @@
 #include "platform/Prompter.h"
 #include "support/TestEnv.h"
-#include "viewer/FrmEditCurves.h"
+#include "viewer/dialogs/FrmEditCurves.h"
 
 #include <QPushButton>
 #include <QTableWidget>

@@ -1,8 +1,8 @@
 #include "platform/Prompter.h"
 #include "support/TestEnv.h"
-#include "viewer/DialogParts.h"
-#include "viewer/FrmEditCurves.h"
-#include "viewer/FrmExport.h"
+#include "viewer/dialogs/DialogParts.h"
+#include "viewer/dialogs/FrmEditCurves.h"
+#include "viewer/dialogs/FrmExport.h"
 #include "viewer/document/SessionFiles.h"
 
 #include <QApplication>

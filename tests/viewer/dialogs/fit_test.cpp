@@ -3,8 +3,8 @@
 // grow where it does not.
 #include "support/Pixels.h"
 #include "support/TestEnv.h"
-#include "viewer/AboutBox.h"
-#include "viewer/FrmSetting.h"
+#include "viewer/dialogs/AboutBox.h"
+#include "viewer/dialogs/FrmSetting.h"
 
 #include <QApplication>
 #include <QLabel>

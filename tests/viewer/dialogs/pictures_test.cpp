@@ -5,11 +5,11 @@
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "support/TestEnv.h"
-#include "viewer/FrmEditCurves.h"
-#include "viewer/FrmExport.h"
-#include "viewer/FrmSendMessage.h"
-#include "viewer/FrmSetAlarm.h"
-#include "viewer/FrmSetting.h"
+#include "viewer/dialogs/FrmEditCurves.h"
+#include "viewer/dialogs/FrmExport.h"
+#include "viewer/dialogs/FrmSendMessage.h"
+#include "viewer/dialogs/FrmSetAlarm.h"
+#include "viewer/dialogs/FrmSetting.h"
 #include "viewer/document/SessionFiles.h"
 
 #include <QAbstractScrollArea>

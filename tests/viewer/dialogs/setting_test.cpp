@@ -3,7 +3,7 @@
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "support/TestEnv.h"
-#include "viewer/FrmSetting.h"
+#include "viewer/dialogs/FrmSetting.h"
 #include "viewer/document/SessionFiles.h"
 
 #include <QAbstractButton>
@@ -222,8 +222,8 @@ TEST_F(SettingDialogTest, ResetMappingRemovesTheRowsOfAllThreeTables) {
   EXPECT_EQ(dlg.MappingList.size(), 1u);
 }
 
-#include "viewer/FrmEditServer.h"
-#include "viewer/Login.h"
+#include "viewer/dialogs/FrmEditServer.h"
+#include "viewer/dialogs/Login.h"
 #include "viewer/threads/Session.h"
 
 TEST_F(SettingDialogTest, LoginTwinRemovesTwiceInARowAndKeepsTheCount) {

@@ -3,10 +3,10 @@
 #include "support/ProcessCheck.h"
 #include "support/TestEnv.h"
 
-#include "viewer/AlarmPlayer.h"
-#include "viewer/AppTerminate.h"
-#include "viewer/MainForm.h"
-#include "viewer/SoundBackend.h"
+#include "viewer/sound/AlarmPlayer.h"
+#include "viewer/dialogs/AppTerminate.h"
+#include "viewer/mainwindow/MainForm.h"
+#include "viewer/sound/SoundBackend.h"
 
 #include "localdb/LocalTables.h"
 

@@ -4,10 +4,10 @@
 #include "RealTimeRig.h"
 
 #include "platform/Prompter.h"
-#include "viewer/AlarmPlayer.h"
-#include "viewer/AppTerminate.h"
-#include "viewer/MainForm.h"
-#include "viewer/SessionState.h"
+#include "viewer/sound/AlarmPlayer.h"
+#include "viewer/dialogs/AppTerminate.h"
+#include "viewer/mainwindow/MainForm.h"
+#include "viewer/mainwindow/SessionState.h"
 
 #include <QComboBox>
 #include <QPointer>

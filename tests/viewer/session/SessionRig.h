@@ -6,10 +6,10 @@
 #include "support/MainWindowLogin.h"
 #include "support/TestEnv.h"
 #include "tools/witsml-sim/SimServer.h"
-#include "viewer/AlarmPlayer.h"
-#include "viewer/AppTerminate.h"
-#include "viewer/Login.h"
-#include "viewer/MainForm.h"
+#include "viewer/sound/AlarmPlayer.h"
+#include "viewer/dialogs/AppTerminate.h"
+#include "viewer/dialogs/Login.h"
+#include "viewer/mainwindow/MainForm.h"
 #include "viewer/screen/MDIScreenForm.h"
 
 #include <QApplication>

@@ -5,8 +5,8 @@
 #include "SessionRig.h"
 
 #include "controls/TimeTrack.h"
-#include "viewer/SessionState.h"
-#include "viewer/SwitchPanel.h"
+#include "viewer/mainwindow/SessionState.h"
+#include "viewer/mainwindow/SwitchPanel.h"
 
 #include <QComboBox>
 #include <QDir>

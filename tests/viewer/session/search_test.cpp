@@ -6,8 +6,8 @@
 #include "controls/DepthTrack.h"
 #include "controls/TimeTrack.h"
 #include "platform/TimeUtil.h"
-#include "viewer/DialogParts.h"
-#include "viewer/FrmSearch.h"
+#include "viewer/dialogs/DialogParts.h"
+#include "viewer/dialogs/FrmSearch.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 
 #include "platform/Paths.h"
 #include "support/FullDisk.h"
-#include "viewer/SessionState.h"
+#include "viewer/mainwindow/SessionState.h"
 #include "viewer/document/SessionFiles.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // state they leave.
 #include "SessionRig.h"
 
-#include "viewer/SwitchPanel.h"
+#include "viewer/mainwindow/SwitchPanel.h"
 
 #include <QComboBox>
 #include <QGuiApplication>

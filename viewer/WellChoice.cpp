@@ -1,8 +1,0 @@
-#include "viewer/WellChoice.h"
-
-TDropDownCombo::TDropDownCombo(QWidget* parent) : QComboBox(parent) { setEditable(false); }
-
-void TDropDownCombo::showPopup() {
-  emit DropDown();
-  QComboBox::showPopup();
-}

@@ -1,0 +1,144 @@
+#include "viewer/dialogs/HelperAppManager.h"
+
+#include "common/ErrorLog.h"
+#include "platform/Prompter.h"
+#include "viewer/dialogs/FrmLoading.h"
+
+#include <QFile>
+#include <exception>
+#include <string>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace HelperAppManager {
+
+bool CheckExistMapping(int kind, const QString& wellId, const QString& wellboreId) {
+  try {
+    QString sql;
+    localdb::Params params{wellId, wellboreId};
+    if (kind == RealtimeMapping) {
+      sql = QStringLiteral("SELECT WitsmlWellID, WitsmlWellboreID FROM WitsmlRealtimeMapping "
+                           "WHERE WitsmlWellID = ? AND WitsmlWellboreID = ?");
+    } else if (kind == LogMapping) {
+      sql = QStringLiteral("SELECT WitsmlWellID, WitsmlWellboreID FROM WitsmlWellLogDepthMapping "
+                           "WHERE WitsmlWellID = ? AND WitsmlWellboreID = ? UNION "
+                           "SELECT WitsmlWellID, WitsmlWellboreID FROM WitsmlWellLogTimeMapping "
+                           "WHERE WitsmlWellID = ? AND WitsmlWellboreID = ?");
+      params << wellId << wellboreId;
+    } else {
+      throw localdb::EDatabaseError("Unknown mapping kind " + std::to_string(kind));
+    }
+    return localdb::SelectFirst(sql, params).has_value();
+  } catch (const localdb::EDatabaseError& e) {
+    ErrorLog("HelperAppManager", "CheckExistMapping", e.what(), localdb::EDatabaseError::ClassName);
+  } catch (const std::exception& e) {
+    ErrorLog("HelperAppManager", "CheckExistMapping", e.what(), "std::exception");
+  }
+  return false;
+}
+
+int RoundUpDown_Ten(int value) {
+  if (value <= 0)
+    return 0;
+  return value - value % 10;
+}
+
+void ShowCommunicationError() {
+  platform::GetPrompter().Message(
+      nullptr, QStringLiteral("Morwick"),
+      QStringLiteral("Communication Error.\n if you continue receive the same Message, please "
+                     "contact the system adminstrator."),
+      platform::MsgIcon::Error, platform::mbOK);
+}
+
+TFrmLoading* ShowLoadingForm(QWidget* owner) {
+  auto* form = new TFrmLoading(owner);
+  form->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  form->show();
+  form->raise();
+  form->loadingAnimation->show();
+  form->loadingAnimation->Start();
+  return form;
+}
+
+void CloseLoadingForm(TFrmLoading* form) {
+  if (!form)
+    return;
+  form->close();
+  form->loadingAnimation->hide();
+  form->loadingAnimation->Stop();
+  delete form;
+}
+
+QString GetUserValue(const std::vector<localdb::StandardValue_Struct>& list,
+                     const QString& standardValue) {
+  if (standardValue.isEmpty())
+    return QString();
+  for (const auto& e : list)
+    if (e.StandardValue == standardValue)
+      return e.UserValue;
+  return QString();
+}
+
+QString GetStandardValue(const std::vector<localdb::StandardValue_Struct>& list,
+                         const QString& userValue) {
+  if (userValue.isEmpty())
+    return QString();
+  for (const auto& e : list)
+    if (e.UserValue == userValue)
+      return e.StandardValue;
+  return QString();
+}
+
+namespace {
+
+// Works on a folder handle and entry names relative to it, so no path is
+// ever cut short and a folder swapped for a link meanwhile is not entered.
+void EmptyFolder(int dirFd) {
+  DIR* dir = ::fdopendir(dirFd);
+  if (!dir) {
+    ::close(dirFd);
+    return;
+  }
+  std::vector<std::string> names;
+  while (dirent* e = ::readdir(dir))
+    if (e->d_name[0] != '.')
+      names.emplace_back(e->d_name);
+  const int fd = ::dirfd(dir);
+  for (const std::string& name : names) {
+    struct stat st {};
+    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      continue;
+    if (S_ISDIR(st.st_mode)) {
+      const int sub = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (sub >= 0)
+        EmptyFolder(sub);
+      continue;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      // A link to a folder stands where a sub-folder would and stays; a
+      // link to a readable file goes as a file would, its target stays.
+      struct stat target {};
+      if (::fstatat(fd, name.c_str(), &target, 0) != 0 || S_ISDIR(target.st_mode))
+        continue;
+    }
+    if (::faccessat(fd, name.c_str(), R_OK, 0) == 0)
+      ::unlinkat(fd, name.c_str(), 0);
+  }
+  ::closedir(dir);
+}
+
+} // namespace
+
+void DeleteFolderContents(const QString& folder) {
+  const QByteArray path = QFile::encodeName(folder);
+  const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return;
+  EmptyFolder(fd);
+}
+
+} // namespace HelperAppManager

@@ -1,0 +1,206 @@
+#include "viewer/dialogs/Login.h"
+
+#include "common/ErrorLog.h"
+#include "common/XmlRead.h"
+#include "localdb/LocalTables.h"
+#include "platform/Paths.h"
+#include "platform/Prompter.h"
+#include "viewer/dialogs/AppTerminate.h"
+#include "viewer/dialogs/FrmEditServer.h"
+#include "viewer/dialogs/HelperAppManager.h"
+#include "viewer/threads/ServerClient.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <pugixml.hpp>
+
+#include <exception>
+
+TLogin* Login = nullptr;
+
+namespace {
+QString TrimBlanksAndControls(const QString& s) {
+  qsizetype b = 0, e = s.size();
+  while (b < e && s[b].unicode() <= 0x20)
+    ++b;
+  while (e > b && s[e - 1].unicode() <= 0x20)
+    --e;
+  return s.mid(b, e - b);
+}
+
+QString Icon(const QString& name) {
+  return platform::JoinPath(platform::ProgramFolder(), QStringLiteral("Icons/") + name);
+}
+} // namespace
+
+TLogin::TLogin(QWidget* owner, Session& session) : QDialog(owner), m_session(session) {
+  setObjectName(QStringLiteral("Login"));
+  setWindowTitle(QStringLiteral("Brennick Morwick _ Login"));
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                 Qt::WindowTitleHint);
+  setFixedSize(354, 144);
+
+  lblUserName = new QLabel(QStringLiteral("Username"), this);
+  lblUserName->move(24, 22);
+  lblUserName->adjustSize();  // the error marker goes just right of the text
+  txtUserName = new QLineEdit(this);
+  txtUserName->setObjectName(QStringLiteral("txtUserName"));
+  txtUserName->setGeometry(100, 18, 200, 23);
+  lblPassword = new QLabel(QStringLiteral("Password"), this);
+  lblPassword->move(24, 54);
+  lblPassword->adjustSize();
+  txtPassword = new QLineEdit(this);
+  txtPassword->setObjectName(QStringLiteral("txtPassword"));
+  txtPassword->setEchoMode(QLineEdit::Password);
+  txtPassword->setGeometry(100, 50, 200, 23);
+  btnEditServer = new QToolButton(this);
+  btnEditServer->setToolTip(QStringLiteral("Edit Server"));
+  btnEditServer->setCursor(Qt::PointingHandCursor);
+  btnEditServer->setIcon(QIcon(Icon(QStringLiteral("edit-server.png"))));
+  btnEditServer->setIconSize(QSize(24, 22));
+  btnEditServer->setAutoRaise(true);
+  btnEditServer->setGeometry(310, 18, 28, 26);
+  chkRememberMe = new QCheckBox(QStringLiteral("Remember Me"), this);
+  chkRememberMe->setGeometry(100, 80, 150, 21);
+  btnOk = new QPushButton(QStringLiteral("OK"), this);
+  btnOk->setDefault(true);
+  btnOk->setGeometry(144, 108, 75, 25);
+  btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  btnCancel->setGeometry(225, 108, 75, 25);
+  err1 = new QLabel(this);
+  err1->setPixmap(QPixmap(Icon(QStringLiteral("error-marker.png"))));
+  err1->resize(16, 16);
+  err1->hide();
+
+  connect(btnOk, &QPushButton::clicked, this, &TLogin::btnOkClick);
+  connect(btnCancel, &QPushButton::clicked, this, &TLogin::btnCancelClick);
+  connect(btnEditServer, &QToolButton::clicked, this, &TLogin::btnEditServerClick);
+
+  try {
+    const localdb::StoredCredentials c = localdb::ReadCredentials();
+    if (c.RememberMe == QLatin1String("true")) {
+      txtUserName->setText(c.Username);
+      txtPassword->setText(c.Password);
+      chkRememberMe->setChecked(true);
+    }
+  } catch (const std::exception& e) {
+    ErrorLog("Login", "LoginForm Constructor (TLoginDialog)", e.what(),
+             localdb::EDatabaseError::ClassName);
+    HelperAppManager::ShowCommunicationError();
+  }
+  LoginDone = false;
+}
+
+QString TLogin::FailureText(int status) {
+  if (status == 401)
+    return QStringLiteral("Invalid Username or Password");
+  if (status == 404 || status == 500)
+    return QStringLiteral("Internal Error in Server");
+  return QStringLiteral("Failed to connect to Server...");
+}
+
+bool TLogin::CheckInput() {
+  err1->hide();
+  auto mark = [this](const QString& hint, QLabel* label, QLineEdit* edit) {
+    err1->setToolTip(hint);
+    err1->move(label->geometry().right() + 1 + 2, label->geometry().top());
+    err1->show();
+    err1->raise();
+    edit->setFocus();
+    return false;
+  };
+  if (TrimBlanksAndControls(txtUserName->text()).isEmpty())
+    return mark(QStringLiteral("Please Enter User Name"), lblUserName, txtUserName);
+  if (TrimBlanksAndControls(txtPassword->text()).isEmpty())
+    return mark(QStringLiteral("Please Enter Password"), lblPassword, txtPassword);
+  return true;
+}
+
+void TLogin::btnOkClick() {
+  setCursor(Qt::WaitCursor);
+  QCoreApplication::processEvents();
+  const auto restore = [this] {
+    unsetCursor();
+    QCoreApplication::processEvents();
+  };
+  if (!CheckInput()) {
+    restore();
+    return;
+  }
+  // A later attempt must never succeed on an earlier attempt's token.
+  Token.clear();
+  QString url;
+  try {
+    url = localdb::ReadCredentials().URL;
+  } catch (const std::exception& e) {
+    ErrorLog("Login", "btnOkClick", e.what(), localdb::EDatabaseError::ClassName);
+  }
+  SessionCredentials credentials;
+  credentials.requestsPath = m_session.XMLRequestsPath();
+  if (credentials.requestsPath.isEmpty())
+    credentials.requestsPath = platform::JoinPath(platform::ProgramFolder(), "XMLRequests/");
+  credentials.serverUrl = url;
+  credentials.userName = txtUserName->text();
+  credentials.password = txtPassword->text();
+  TServerClient client(m_session, credentials);
+  client.SetMarkExpiredToken(false);  // a refused login is no expired token
+  // The template is posted as it stands: nothing in it is replaced.
+  const std::string body = ReadFile_AsString(
+      QFile::encodeName(credentials.requestsPath + QStringLiteral("LoginRequest.txt")).toStdString());
+  // A body that is not XML holds no token: the attempt fails like one
+  // without a token.
+  const TServerResult reply = client.RequestBody(
+      body, [this](const pugi::xml_node& root) { GetTokenFromResponse(root); });
+  const int status = reply.status;
+  if (status == 200 && !Token.isEmpty()) {
+    SaveCredentials();
+    restore();
+    LoginDone = true;
+    accept();
+    return;
+  }
+  LoginDone = false;
+  restore();
+  platform::GetPrompter().Message(nullptr, QStringLiteral("Morwick"), FailureText(status),
+                                  platform::MsgIcon::Error, platform::mbOK);
+}
+
+void TLogin::GetTokenFromResponse(const pugi::xml_node& node) {
+  xmlread::WalkDescendants(node, [this](const pugi::xml_node& child) {
+    if (child.type() == pugi::node_element && xmlread::Named(child, "Token"))
+      Token = xmlread::ElementText(child);
+  });
+}
+
+void TLogin::SaveCredentials() {
+  try {
+    const bool remember = chkRememberMe->isChecked();
+    localdb::SaveRememberedLogin(remember, txtUserName->text(), txtPassword->text());
+    if (!remember) {
+      const QString cache =
+          platform::JoinPath(platform::CommonDataFolder(), QStringLiteral("CacheCurves"));
+      if (QDir(cache).exists())
+        HelperAppManager::DeleteFolderContents(cache);
+    }
+  } catch (const std::exception& e) {
+    ErrorLog("Login", "RememberMe", e.what(), ExceptionClassName(e).c_str());
+    HelperAppManager::ShowCommunicationError();
+  }
+}
+
+void TLogin::btnCancelClick() {
+  apptermination::Request();
+  LoginDone = true;
+  reject();
+}
+
+void TLogin::btnEditServerClick() {
+  FrmEdit_Server = new TFrmEdit_Server(this);
+  FrmEdit_Server->exec();
+}

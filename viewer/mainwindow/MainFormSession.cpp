@@ -1,0 +1,175 @@
+// The main window's saved session state: writing the user's saved screens
+// and settings when the window closes, reading them back and reopening the
+// screens at start-up, and the resize handler that keeps the full-screen
+// hint in step.
+#include "viewer/mainwindow/MainForm.h"
+
+#include "common/ErrorLog.h"
+#include "controls/LogTrack.h"
+#include "platform/Paths.h"
+#include "viewer/dialogs/FrmLoading.h"
+#include "viewer/dialogs/HelperAppManager.h"
+#include "viewer/mainwindow/SessionState.h"
+#include "viewer/screen/MDIScreenForm.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QToolButton>
+
+#include <exception>
+
+QList<TMDIForm*> TMainForm::ScreenWindowsActiveFirst() const {
+  // The frame's child order: the window in front first, then down the stack.
+  QList<TMDIForm*> out;
+  const QList<QMdiSubWindow*> stack = m_MDIArea->subWindowList(QMdiArea::StackingOrder);
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+    if (TMDIForm* f = ScreenOf(*it))
+      out.push_back(f);
+  return out;
+}
+
+void TMainForm::CloseAllScreens() {
+  const QList<TMDIForm*> windows = ScreenWindows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+    CloseScreenWindow(*it);
+}
+
+void TMainForm::FormClose() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  m_LoadingForm = HelperAppManager::ShowLoadingForm(this);
+  bool closeScreens = true;
+  try {
+    std::vector<sessionfile::SavedScreen> screens;
+    for (TMDIForm* w : ScreenWindowsActiveFirst()) {
+      sessionfile::SavedScreen s;
+      s.Record = sessionstate::RecordOf(*w);
+      s.Alarms = sessionstate::SavedAlarms(w->AlarmList);
+      screens.push_back(std::move(s));
+    }
+    const QString user = UserName();
+    // A user name that cannot become a file name saves nothing (logged by
+    // the writer); the windows still close.
+    sessionfile::WriteSavedScreens(sessionfile::SavedScreensPath(user), user, screens);
+    sessionfile::Setting_struct set;
+    set.RefreshControlsSec = m_session.RefreshControlsSec.load();
+    set.RefreshLithologyMin = m_session.RefreshLithologyMin.load();
+    set.GraphAutoScrollMin = m_session.GraphAutoScrollMin.load();
+    set.PrintShowDateHours = m_session.PrintShowDateHours.load();
+    set.AlarmSoundFile = m_AlarmSoundFile;
+    set.NotFullScreen = m_FullScreen ? 0 : 1;
+    sessionfile::WriteSettings(sessionfile::SavedSettingsPath(user), set);
+  } catch (const std::exception& e) {
+    closeScreens = false;
+    HelperAppManager::CloseLoadingForm(m_LoadingForm);
+    m_LoadingForm = nullptr;
+    ErrorLog(objectName(), QStringLiteral("FormClose"), QString::fromUtf8(e.what()),
+             QString::fromStdString(ExceptionClassName(e)));
+    HelperAppManager::ShowCommunicationError();
+  }
+  if (closeScreens) {
+    CloseAllScreens();
+    HelperAppManager::CloseLoadingForm(m_LoadingForm);
+    m_LoadingForm = nullptr;
+  }
+  QApplication::restoreOverrideCursor();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TMainForm::LoadUserConfig1(const QString& userName) {
+  m_LoadTimer->stop();
+  try {
+    if (const auto set = sessionfile::ReadSettings(sessionfile::SavedSettingsPath(userName))) {
+      m_session.RefreshControlsSec = set->RefreshControlsSec;
+      m_session.RefreshLithologyMin = set->RefreshLithologyMin;
+      m_session.GraphAutoScrollMin = set->GraphAutoScrollMin;
+      m_session.PrintShowDateHours = set->PrintShowDateHours;
+      m_FullScreen = set->NotFullScreen != 0;
+      m_AlarmSoundFile = set->AlarmSoundFile;
+      if (m_AlarmSoundFile.trimmed().size() < 8)
+        m_AlarmSoundFile = platform::JoinPath(platform::ProgramFolder(),
+                                              QStringLiteral("Warnnig Alarms/danger_warning.mp3"));
+      // The player now holds the saved sound: a later settings OK that
+      // keeps it must not take it for a new choice.
+      if (!m_AlarmSoundUnavailable && m_AlarmSound) {
+        m_AlarmSound->Open(m_AlarmSoundFile);
+        m_AlarmPlayerFile = m_AlarmSoundFile;
+      }
+    }
+  } catch (const std::exception& e) {
+    ErrorLog(objectName(), QStringLiteral("TMainForm::LoadUserConfig1"), QString::fromUtf8(e.what()),
+             QString::fromStdString(ExceptionClassName(e)));
+  }
+
+  const auto saved = sessionfile::ReadSavedScreens(sessionfile::SavedScreensPath(userName));
+  if (!saved)
+    return;
+  for (const sessionfile::SavedScreen& s : saved->Screens) {
+    // A screen whose file is gone is skipped with its alarms.
+    if (!QFileInfo(s.Record.ScreenFilePath).isFile())
+      continue;
+    ScreenConfig_struct r = s.Record;
+    r.HistoryFlag = 0;
+    Open_LoadedScreen(r, sessionstate::WindowAlarms(s.Alarms));
+  }
+  TMDIForm* active = ActiveScreen();
+  if (!active)
+    return;
+  // The last screen opened is in front: the well boxes show its well and
+  // wellbore, found by uid.
+  const int well = m_txtWell->findData(active->WellID);
+  if (active->WellID.isEmpty() || well < 0)
+    return;
+  m_txtWell->setCurrentIndex(well);
+  txtWellChange();
+  int wellbore = -1;
+  for (int i = 0; i < m_txtWellbore->count(); ++i) {
+    const QStringList ids = m_txtWellbore->itemData(i).toStringList();
+    if (!ids.isEmpty() && ids[0] == active->WellboreID) {
+      wellbore = i;
+      break;
+    }
+  }
+  if (active->WellboreID.isEmpty() || wellbore < 0)
+    return;
+  m_txtWellbore->setCurrentIndex(wellbore);
+  if (!active->HistoryMode)
+    txtWellboreChange();
+  m_btnSend_Msg->setEnabled(!m_btnSend_Msg->property("noWindowYet").toBool());
+  m_btnExportTo->setEnabled(!m_btnExportTo->property("noWindowYet").toBool());
+  m_btnRun->setEnabled(true);
+}
+
+void TMainForm::FormResize() {
+  TMDIForm* active = ActiveScreen();
+  if (isMinimized() && active && active->HasTracks) {
+    // A track in the middle of painting is let finish before the frame
+    // changes; the wait is bounded so that a stuck guard cannot hang.
+    QElapsedTimer waited;
+    waited.start();
+    bool busy = true;
+    while (busy && waited.elapsed() < 2000) {
+      busy = false;
+      for (const auto& r : active->ScreenObjects) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (auto* t = dynamic_cast<TLogTrack*>(r->DisplayControl); t && !t->PaintIdle()) {
+          busy = true;
+          break;
+        }
+      }
+    }
+  }
+  m_btnFullScreen->setToolTip(m_FullScreen ? QStringLiteral("Normal Screen")
+                                           : QStringLiteral("Full Screen"));
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  FormResize();
+}
