@@ -1,13 +1,12 @@
 #pragma once
 // What the graph curve dialog and the data table column dialog share: their
-// look, tool bar and buttons, the row commands and the two message boxes.
+// look, tool bar and buttons, the row commands, the two message boxes and
+// the guarded run of a handler.
 #include "editor/EditorModel.h"
 #include "editor/dialogs/CurveGrid.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QObject>
-#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <exception>
@@ -15,8 +14,10 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QDialog;
 class QHBoxLayout;
+class QPushButton;
 class QToolBar;
 class QVBoxLayout;
 class QWidget;
@@ -54,25 +55,6 @@ void Connect(Dialog* dialog, Sender* sender, Signal signal, const char* method,
   QObject::connect(sender, signal, dialog, [dialog, method, handler] {
     GuardedStep(dialog, method, [dialog, handler] { (dialog->*handler)(); });
   });
-}
-// The tool bar in the dialog's btnAdd, btnDelete, btnDown and btnUp, each
-// connected to the dialog's handler of the same name.
-template <class Dialog>
-QToolBar* MakeRowToolBar(Dialog* d, SeparatorAfter separator) {
-  QToolBar* bar = MakeToolBar(d, d->btnAdd, d->btnDelete, d->btnDown, d->btnUp, separator);
-  Connect(d, d->btnAdd, &QAction::triggered, "btnAddClick", &Dialog::btnAddClick);
-  Connect(d, d->btnDelete, &QAction::triggered, "btnDeleteClick", &Dialog::btnDeleteClick);
-  Connect(d, d->btnDown, &QAction::triggered, "btnDownClick", &Dialog::btnDownClick);
-  Connect(d, d->btnUp, &QAction::triggered, "btnUpClick", &Dialog::btnUpClick);
-  return bar;
-}
-// OK and Cancel in the dialog's btnOk and btnCancel, connected to its
-// btnOkClick and btnCancelClick.
-template <class Dialog>
-void MakeConnectedOkCancel(Dialog* d, QWidget* panel, QHBoxLayout* layout) {
-  MakeOkCancel(panel, layout, d->btnOk, d->btnCancel);
-  Connect(d, d->btnOk, &QPushButton::clicked, "btnOkClick", &Dialog::btnOkClick);
-  Connect(d, d->btnCancel, &QPushButton::clicked, "btnCancelClick", &Dialog::btnCancelClick);
 }
 // The readable class name of an exception.
 std::string ClassName(const std::exception& e);

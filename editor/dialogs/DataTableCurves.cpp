@@ -3,12 +3,6 @@
 #include "editor/dialogs/CurveDialogCommon.h"
 #include "platform/BusyCursor.h"
 
-#include <QAction>
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QToolBar>
-#include <QVBoxLayout>
-
 using curvedialogs::CellKind;
 
 namespace {
@@ -17,29 +11,18 @@ const QString StandardValueCol = QStringLiteral("StandardValueCol");
 const QString txtPrecision = QStringLiteral("txtPrecision");
 } // namespace
 
-TDataTableCurves::TDataTableCurves(QWidget* owner) : QDialog(owner) {
-  auto* lay = curvedialogs::SetUpDialog(this, QStringLiteral("DataTableCurves"),
-                                        QStringLiteral("Data Table Curves"));
-  ToolBar1 = curvedialogs::MakeRowToolBar(this, curvedialogs::SeparatorAfter::Down);
-  Data1 = new curvedialogs::TCurveGrid(
-      {
-          {"IDCol", "Id", CellKind::RowNumber, 50, {}},
-          {"TitleCol", "Title", CellKind::Text, 200, {}},
-          {"StandardValueCol", "Standard Value", CellKind::DropDown, 200, {}},
-          {"txtPrecision", "Precision", CellKind::DropDown, 80, curvedialogs::PrecisionLines()},
-      },
-      this);
-
-  pnl_bottom = new QWidget(this);
-  pnl_bottom->setObjectName(QStringLiteral("pnl_bottom"));
-  pnl_bottom->setFixedHeight(44);
-  auto* bottom = new QHBoxLayout(pnl_bottom);
-  bottom->addStretch(1);
-  curvedialogs::MakeConnectedOkCancel(this, pnl_bottom, bottom);
-
-  lay->addWidget(ToolBar1);
-  lay->addWidget(Data1, 1);
-  lay->addWidget(pnl_bottom);
+TDataTableCurves::TDataTableCurves(QWidget* owner)
+    : TCurveListDialog(owner, QStringLiteral("DataTableCurves"),
+                       QStringLiteral("Data Table Curves"), curvedialogs::SeparatorAfter::Down,
+                       {
+                           {"IDCol", "Id", CellKind::RowNumber, 50, {}},
+                           {"TitleCol", "Title", CellKind::Text, 200, {}},
+                           {"StandardValueCol", "Standard Value", CellKind::DropDown, 200, {}},
+                           {"txtPrecision", "Precision", CellKind::DropDown, 80,
+                            curvedialogs::PrecisionLines()},
+                       },
+                       QStringLiteral("pnl_bottom")) {
+  pnl_bottom = BottomPanel();
   setFixedSize(534, 264);
 }
 
@@ -47,14 +30,6 @@ void TDataTableCurves::SetCurves(CurveRecords* curves,
                                  const std::vector<editor::StandardValueEntry>& standard) {
   CurveList = curves;
   StandardValueList = standard;
-}
-
-void TDataTableCurves::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (!m_shown) {
-    m_shown = true;
-    curvedialogs::GuardedStep(this, "FormShow", [this] { FormShow(); });
-  }
 }
 
 void TDataTableCurves::FormShow() {
@@ -74,12 +49,6 @@ void TDataTableCurves::FormShow() {
 }
 
 void TDataTableCurves::btnAddClick() { Data1->AddRow(); }
-
-void TDataTableCurves::btnDeleteClick() { curvedialogs::DeleteSelectedRow(this, Data1); }
-
-void TDataTableCurves::btnDownClick() { curvedialogs::MoveSelectedRow(Data1, +1); }
-
-void TDataTableCurves::btnUpClick() { curvedialogs::MoveSelectedRow(Data1, -1); }
 
 bool TDataTableCurves::ValidateMe() {
   for (int row = 0; row < Data1->rowCount(); ++row)
@@ -113,10 +82,3 @@ void TDataTableCurves::btnOkClick() {
   }
   accept();
 }
-
-void TDataTableCurves::btnCancelClick() {
-  Cancelled = true;
-  QDialog::reject();
-}
-
-void TDataTableCurves::reject() { btnCancelClick(); }

@@ -6,13 +6,8 @@
 #include "platform/BusyCursor.h"
 #include "platform/NumText.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QPushButton>
-#include <QStyle>
-#include <QToolBar>
-#include <QVBoxLayout>
 #include <cmath>
 #include <exception>
 #include <typeinfo>
@@ -86,16 +81,11 @@ std::vector<curvedialogs::ColumnDef> GraphColumns() {
 
 } // namespace
 
-TGraph_Curves::TGraph_Curves(QWidget* owner) : QDialog(owner) {
-  auto* lay =
-      curvedialogs::SetUpDialog(this, QStringLiteral("Graph_Curves"), QStringLiteral("Graph Curves"));
-  ToolBar1 = curvedialogs::MakeRowToolBar(this, curvedialogs::SeparatorAfter::Delete);
-  Data1 = new curvedialogs::TCurveGrid(GraphColumns(), this);
-
-  Panel2 = new QWidget(this);
-  Panel2->setObjectName(QStringLiteral("Panel2"));
-  Panel2->setFixedHeight(44);
-  auto* bottom = new QHBoxLayout(Panel2);
+TGraph_Curves::TGraph_Curves(QWidget* owner)
+    : TCurveListDialog(owner, QStringLiteral("Graph_Curves"), QStringLiteral("Graph Curves"),
+                       curvedialogs::SeparatorAfter::Delete, GraphColumns(),
+                       QStringLiteral("Panel2")) {
+  Panel2 = BottomPanel();
   chkLogarithmic = new QCheckBox(QStringLiteral("Logaritmic"), Panel2);
   chkLogarithmic->setObjectName(QStringLiteral("chkLogarithmic"));
   chkLogarithmic->setToolTip(
@@ -104,13 +94,7 @@ TGraph_Curves::TGraph_Curves(QWidget* owner) : QDialog(owner) {
   // Also when set from code: FormShow's tick copies the state back.
   curvedialogs::Connect(this, chkLogarithmic, &QCheckBox::toggled, "chkLogarithmicClick",
                         &TGraph_Curves::chkLogarithmicClick);
-  bottom->addWidget(chkLogarithmic);
-  bottom->addStretch(1);
-  curvedialogs::MakeConnectedOkCancel(this, Panel2, bottom);
-
-  lay->addWidget(ToolBar1);
-  lay->addWidget(Data1, 1);
-  lay->addWidget(Panel2);
+  BottomLayout()->insertWidget(0, chkLogarithmic);
   setFixedSize(kFullWidth, kHeight);
 }
 
@@ -122,14 +106,6 @@ void TGraph_Curves::SetCurves(CurveRecords* curves,
   StandardValueList = standard;
   DepthValueList = depth;
   Logarithmic = logarithmic;
-}
-
-void TGraph_Curves::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (!m_shown) {
-    m_shown = true;
-    FormShow();
-  }
 }
 
 void TGraph_Curves::FillRow(int row, const ScreenCurve& c) {
@@ -205,12 +181,6 @@ void TGraph_Curves::btnAddClick() {
   g->SetPosition(row, txtHasheringStyle, 0);
   g->SetColor(row, txtHasheringColor, 0xFF0000);
 }
-
-void TGraph_Curves::btnDeleteClick() { curvedialogs::DeleteSelectedRow(this, Data1); }
-
-void TGraph_Curves::btnDownClick() { curvedialogs::MoveSelectedRow(Data1, +1); }
-
-void TGraph_Curves::btnUpClick() { curvedialogs::MoveSelectedRow(Data1, -1); }
 
 void TGraph_Curves::chkLogarithmicClick() {
   Logarithmic = chkLogarithmic->isChecked();
@@ -319,10 +289,3 @@ void TGraph_Curves::btnOkClick() {
   }
   accept();
 }
-
-void TGraph_Curves::btnCancelClick() {
-  Cancelled = true;
-  QDialog::reject();
-}
-
-void TGraph_Curves::reject() { btnCancelClick(); }

@@ -4,22 +4,15 @@
 // records on an OK whose rows all pass the check; Cancel and Esc change
 // nothing.
 #include "editor/EditorModel.h"
-#include "editor/dialogs/CurveGrid.h"
+#include "editor/dialogs/CurveListDialog.h"
 
-#include <QDialog>
-#include <memory>
 #include <vector>
 
-class QAction;
 class QCheckBox;
-class QPushButton;
-class QToolBar;
 
-class TGraph_Curves : public QDialog {
+class TGraph_Curves : public curvedialogs::TCurveListDialog {
   Q_OBJECT
 public:
-  using CurveRecords = std::vector<std::unique_ptr<editor::ScreenCurve>>;
-
   explicit TGraph_Curves(QWidget* owner = nullptr);
 
   // Hatch styles: list position <-> the stored brush style number (0 solid,
@@ -33,55 +26,30 @@ public:
   // columns; called before the dialog is shown.
   void SetCurves(CurveRecords* curves, const std::vector<editor::StandardValueEntry>& standard,
                  const std::vector<editor::StandardValueEntry>& depth, bool logarithmic);
-  CurveRecords* GetCurves() const { return CurveList; }
 
   // Event handlers.
-  void FormShow();
-  void btnAddClick();
-  void btnDeleteClick();
-  void btnUpClick();
-  void btnDownClick();
+  void FormShow() override;
+  void btnAddClick() override;
   void chkLogarithmicClick();
-  void btnOkClick();
-  void btnCancelClick();
+  void btnOkClick() override;
   // Every row passes the rules, in row order; a grid without rows passes.
-  bool ValidateMe();
+  bool ValidateMe() override;
 
-  CurveRecords* CurveList = nullptr;
-  std::vector<editor::StandardValueEntry> StandardValueList;
   std::vector<editor::StandardValueEntry> DepthValueList;
   bool Logarithmic = false;
   float LogMin = 0;
   float LogMax = 0;
   bool IsDepthGraph = false;
-  // False until Cancel, as the column dialog's; every way of closing the
-  // dialog other than a passed OK is Cancel.
-  bool Cancelled = false;
 
-  QToolBar* ToolBar1 = nullptr;
-  QAction* btnAdd = nullptr;
-  QAction* btnDelete = nullptr;
-  QAction* btnDown = nullptr;
-  QAction* btnUp = nullptr;
-  curvedialogs::TCurveGrid* Data1 = nullptr;
   QWidget* Panel2 = nullptr;
   QCheckBox* chkLogarithmic = nullptr;
-  QPushButton* btnOk = nullptr;
-  QPushButton* btnCancel = nullptr;
 
   // The client width with every column shown.
   static constexpr int kFullWidth = 1194;
   static constexpr int kHeight = 411;
   static constexpr int kDepthColumnWidth = 140;
 
-public slots:
-  void reject() override;
-
-protected:
-  void showEvent(QShowEvent* event) override;
-
 private:
   void FillRow(int row, const editor::ScreenCurve& c);
   bool ValidateRow(int row);
-  bool m_shown = false;
 };

@@ -187,8 +187,15 @@ void TMDIForm::StopHistoryThreads() {
   DataTableEntries.clear();
 }
 
+// What every download job of one start shares.
+struct TMDIForm::HistoryDownloadStart {
+  Session& session;
+  std::shared_ptr<const std::atomic<bool>> pause, stop;
+  int64_t nowUtc = 0;
+  int mostWindows = 1;  // of the longest download
+};
+
 void TMDIForm::CreateThread() {
-  using namespace viewer::ObjectType;
   screen::ScreenHost& host = screen::Host();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -197,223 +204,12 @@ void TMDIForm::CreateThread() {
     if (!session)
       throw std::runtime_error("no server session");
     HistoryWindowsLeft = 1;
-    // A scroll's download replaces only the records it covers: the others
-    // keep their entries (and a live lithology column its thread), from
-    // which the live refresh goes on.
-    std::vector<screen::curveLogstruct> keptHistory;
-    std::vector<screen::DataTableLog_Struct> keptTables;
-    std::vector<screen::LithologyEntry> keptLithology;
-    std::vector<std::unique_ptr<platform::TThread>> keptLithologyThreads;
-    if (HistoryScrolled) {
-      auto asks = [](const ScreenObject* r) { return r && r->LoadFlag; };
-      for (auto& e : HistoryEntries)
-        if (e.Plotted && !asks(e.Object))
-          keptHistory.push_back(std::move(e));
-      for (auto& e : DataTableEntries)
-        if (e.Plotted && !asks(e.Object)) {
-          e.Job = nullptr;  // its thread is joined below
-          keptTables.push_back(std::move(e));
-        }
-      const bool lithologyAsks = std::any_of(
-          ScreenObjects.begin(), ScreenObjects.end(),
-          [&](const auto& r) { return r->type == Lithology && asks(r.get()); });
-      const bool lithologyPlotted = std::all_of(LithologyEntries.begin(), LithologyEntries.end(),
-                                                [](const auto& e) { return e.Plotted; });
-      if (!lithologyAsks && lithologyPlotted) {
-        keptLithology = std::move(LithologyEntries);
-        keptLithologyThreads = std::move(LithologyThreads);
-        LithologyEntries.clear();
-        LithologyThreads.clear();
-      }
-    }
-    // A download that still runs (a scroll while one was under way) ends
-    // first, and so do the lithology threads that fed the entries that go.
-    StopHistoryThreads();
-    HistoryEntries = std::move(keptHistory);
-    DataTableEntries = std::move(keptTables);
-    LithologyEntries = std::move(keptLithology);
-    LithologyThreads = std::move(keptLithologyThreads);
-
-    if (HistoryScreen) {
-      DownloadProgress = 0;
-      host.ShowHistoryProgress(0, QStringLiteral("Downloading ..."));
-    } else if (HistoryScrolled) {
-      // Scrolled into history: the user goes on working while it loads.
-      host.ShowHistoryProgress(-1, QStringLiteral("Downloading ..."));
-    } else {
-      host.ShowLoading(this);
-    }
-
-    const std::shared_ptr<const std::atomic<bool>> pause(Shared, &Shared->PauseFlag);
-    const std::shared_ptr<const std::atomic<bool>> stop(Shared, &Shared->StopFlag);
-    const int64_t nowUtc = screen::Commands().UtcNow();
-    int mostWindows = 1;
-    auto depthWindows = [&](const ScreenObject* r, TThreadScreen& job) {
-      int windows = 1;
-      if (HistoryScreen) {
-        windows = std::max(1, static_cast<int>(std::ceil(
-                                  (LastDepth + 60.0 - static_cast<double>(r->StartDepth)) * 0.002)));
-        job.StartDepth = QString::number(r->StartDepth);
-        job.EndDepth = QString::number(r->StartDepth + 500);
-        job.TwelveHourWindows = true;
-      } else {
-        job.StartDepth = QString::number(r->StartDepth);
-        job.EndDepth = QString::number(static_cast<int>(std::trunc(LastDepth + 60.0f)));
-      }
-      return windows;
-    };
-    auto start = [&](std::unique_ptr<TThreadScreen> job, int windows) {
-      job->WindowCount = windows;
-      job->TimeZoneOffset = TimeZoneOffset;
-      job->WindowReady->SetNotify(TakeDeliveriesSoon());
-      job->ServerNow = nowUtc;
-      mostWindows = std::max(mostWindows, windows);
-      HistoryThreads.push_back(StartJob(std::move(job)));
-    };
-
-    for (const auto& rec : ScreenObjects) {
-      ScreenObject* r = rec.get();
-      if (HistoryScrolled && !r->LoadFlag)
-        continue;
-      // The mark says the record asked for this download; a later scroll
-      // marks again only the records whose window it moves.
-      if (r->type == TimeGraph || r->type == DepthGraph || r->type == Lithology ||
-          r->type == DataTable || r->type == CommentBox)
-        r->LoadFlag = false;
-      bool messagesTaken = false;
-      switch (r->type) {
-        case TimeGraph:
-        case DepthGraph: {
-          const bool time = r->type == TimeGraph;
-          for (size_t ci = 0; ci < r->Curves.size(); ++ci) {
-            viewer::CurveObj& c = r->Curves[ci];
-            const auto row = localdb::FindLogMapping(
-                time ? localdb::LogIndex::Time : localdb::LogIndex::Depth, WellID, WellboreID,
-                c.standardvalue);
-            if (!row || Trimmed(row->WitsmlWellLogID).isEmpty() ||
-                Trimmed(row->WitsmlLogHeaderID).isEmpty() || Trimmed(row->WellLogMnemonic).isEmpty())
-              continue;
-            const bool comments = time && r->showComments;
-            auto job = std::make_unique<TThreadScreen>(
-                *session, WellID, WellboreID, row->WitsmlWellLogID, row->WitsmlLogHeaderID,
-                row->WellLogMnemonic, r->type, r->WindowTime, HistoryMode, messagesTaken,
-                comments, QString(), ' ', pause, stop);
-            int windows = 1;
-            if (time) {
-              if (HistoryScreen) {
-                windows = static_cast<int>((nowUtc + 7200 - r->WindowTime) / 43200) + 1;
-                windows = std::max(1, windows);
-                job->TwelveHourWindows = true;
-              }
-            } else {
-              windows = depthWindows(r, *job);
-              job->TimeOrDepth = c.DepthRealtimeMnemonic;
-            }
-            if (comments)
-              messagesTaken = true;
-            screen::curveLogstruct e;
-            e.Track = r->DisplayControl;
-            e.Header = r->HeaderControl;
-            e.ObjectType = r->type;
-            e.Object = r;
-            e.CurveIndex = static_cast<int>(ci);
-            e.Logarithmic = r->logarithmic;
-            e.DepthEnd = r->EndDepth;
-            e.Ready = job->WindowReady;
-            HistoryEntries.push_back(std::move(e));
-            start(std::move(job), windows);
-          }
-          break;
-        }
-        case Lithology: {
-          if (Trimmed(MudLogID).isEmpty())
-            RequestMudLogID();
-          if (Trimmed(MudLogID).isEmpty())
-            break;
-          auto job = std::make_unique<TThreadScreen>(*session, WellID, WellboreID, QString(),
-                                                     QString(), QString(), 12, r->WindowTime,
-                                                     HistoryMode, false, false, MudLogID,
-                                                     r->lithologyType, pause, stop);
-          const int windows = depthWindows(r, *job);
-          job->TimeOrDepth = r->RealtimeMnemonic;
-          job->ObjectName = r->Name;
-          screen::LithologyEntry e;
-          e.Column = r->DisplayControl;
-          e.Ready = job->WindowReady;
-          e.LithologyType = r->lithologyType;
-          e.DepthEnd = r->EndDepth;
-          LithologyEntries.push_back(std::move(e));
-          start(std::move(job), windows);
-          break;
-        }
-        case DataTable: {
-          QString curves;
-          // Only a standard value that can name an element goes into the
-          // request: the list is put in as a fragment.
-          for (const viewer::CurveObj& c : r->Curves)
-            if (reqtpl::IsXmlName(c.standardvalue))
-              curves += QLatin1Char('<') + c.standardvalue + QStringLiteral("/>\n");
-          const bool byDepth = r->Tabletype != 0;
-          auto job = std::make_unique<TExportFileThread>(*session, true, WellID, WellboreID,
-                                                         curves, byDepth);
-          if (!byDepth) {
-            // A table has no time window of its own: it takes the screen's.
-            const int64_t from = r->WindowTime != 0 ? r->WindowTime : StartTime;
-            if (HistoryMode) {
-              // The day the time tracks show from their start.
-              job->DateFrom = from;
-              job->DateEnd = std::min(from + 86400, nowUtc);
-            } else {
-              job->DateFrom = from - 43200;
-              job->DateEnd = nowUtc;
-            }
-            job->Interval = QString::number(r->TimeInterval);
-          } else {
-            job->DepthFrom = QStringLiteral("0");
-            job->DepthEnd = QString::fromStdString(platform::FormatShortest(r->EndDepth));
-            job->Interval = QString::number(static_cast<int>(std::floor(r->DepthInterval * 10.0)));
-          }
-          job->TimeZoneOffset = TimeZoneOffset;
-          job->WindowStop = stop;
-          screen::DataTableLog_Struct e;
-          e.Grid = r->DisplayControl;
-          e.IgnoreNullValues = r->IgnoreNullValues;
-          e.Tabletype = r->Tabletype;
-          e.Object = r;
-          e.Done = job->Done;
-          e.Job = job.get();
-          job->Notify = TakeDeliveriesSoon();
-          DataTableEntries.push_back(std::move(e));
-          DataTableThreads.push_back(StartJob(std::move(job)));
-          break;
-        }
-        case CommentBox: {
-          // Scrolled back, the box asks for the whole day before its window.
-          auto job = std::make_unique<TThreadScreen>(*session, WellID, WellboreID, QString(),
-                                                     QString(), QString(), 10, r->WindowTime,
-                                                     HistoryMode || HistoryScrolled, false, true,
-                                                     QString(), ' ', pause, stop);
-          screen::curveLogstruct e;
-          e.Track = r->DisplayControl;
-          e.ObjectType = CommentBox;
-          e.Object = r;
-          e.Ready = job->WindowReady;
-          HistoryEntries.push_back(std::move(e));
-          start(std::move(job), 1);
-          break;
-        }
-        default: break;
-      }
-    }
-    // The real-time refresh reads its download start from the first curve
-    // entry: the comment box's goes last.
-    std::stable_partition(HistoryEntries.begin(), HistoryEntries.end(),
-                          [](const screen::curveLogstruct& e) { return e.ObjectType != CommentBox; });
-    // Downloads of different lengths: the count is the longest one, and
-    // each entry completes with its own last window.
-    HistoryWindowsLeft = mostWindows;
-    ProgressStep = 100.0f / static_cast<float>(HistoryWindowsLeft);
-    CheckLogThreadTimer->start();
+    StopHistoryKeepingUnscrolled();
+    ShowHistoryDownloadStarting();
+    HistoryDownloadStart start{*session, {Shared, &Shared->PauseFlag}, {Shared, &Shared->StopFlag},
+                               screen::Commands().UtcNow()};
+    StartRecordDownloads(start);
+    AwaitHistoryWindows(start.mostWindows);
   } catch (const std::exception& e) {
     LogFailure("CreateThread", e);
     host.CloseLoading(this);
@@ -422,6 +218,240 @@ void TMDIForm::CreateThread() {
   QApplication::restoreOverrideCursor();
   emit RunStateChanged();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TMDIForm::StopHistoryKeepingUnscrolled() {
+  using viewer::ObjectType::Lithology;
+  // A scroll's download replaces only the records it covers: the others
+  // keep their entries (and a live lithology column its thread), from
+  // which the live refresh goes on.
+  std::vector<screen::curveLogstruct> keptHistory;
+  std::vector<screen::DataTableLog_Struct> keptTables;
+  std::vector<screen::LithologyEntry> keptLithology;
+  std::vector<std::unique_ptr<platform::TThread>> keptLithologyThreads;
+  if (HistoryScrolled) {
+    auto asks = [](const ScreenObject* r) { return r && r->LoadFlag; };
+    for (auto& e : HistoryEntries)
+      if (e.Plotted && !asks(e.Object))
+        keptHistory.push_back(std::move(e));
+    for (auto& e : DataTableEntries)
+      if (e.Plotted && !asks(e.Object)) {
+        e.Job = nullptr;  // its thread is joined below
+        keptTables.push_back(std::move(e));
+      }
+    const bool lithologyAsks = std::any_of(
+        ScreenObjects.begin(), ScreenObjects.end(),
+        [&](const auto& r) { return r->type == Lithology && asks(r.get()); });
+    const bool lithologyPlotted = std::all_of(LithologyEntries.begin(), LithologyEntries.end(),
+                                              [](const auto& e) { return e.Plotted; });
+    if (!lithologyAsks && lithologyPlotted) {
+      keptLithology = std::move(LithologyEntries);
+      keptLithologyThreads = std::move(LithologyThreads);
+      LithologyEntries.clear();
+      LithologyThreads.clear();
+    }
+  }
+  // A download that still runs (a scroll while one was under way) ends
+  // first, and so do the lithology threads that fed the entries that go.
+  StopHistoryThreads();
+  HistoryEntries = std::move(keptHistory);
+  DataTableEntries = std::move(keptTables);
+  LithologyEntries = std::move(keptLithology);
+  LithologyThreads = std::move(keptLithologyThreads);
+}
+
+void TMDIForm::ShowHistoryDownloadStarting() {
+  screen::ScreenHost& host = screen::Host();
+  if (HistoryScreen) {
+    DownloadProgress = 0;
+    host.ShowHistoryProgress(0, QStringLiteral("Downloading ..."));
+  } else if (HistoryScrolled) {
+    // Scrolled into history: the user goes on working while it loads.
+    host.ShowHistoryProgress(-1, QStringLiteral("Downloading ..."));
+  } else {
+    host.ShowLoading(this);
+  }
+}
+
+void TMDIForm::StartRecordDownloads(HistoryDownloadStart& start) {
+  using namespace viewer::ObjectType;
+  for (const auto& rec : ScreenObjects) {
+    ScreenObject* r = rec.get();
+    if (HistoryScrolled && !r->LoadFlag)
+      continue;
+    // The mark says the record asked for this download; a later scroll
+    // marks again only the records whose window it moves.
+    if (r->type == TimeGraph || r->type == DepthGraph || r->type == Lithology ||
+        r->type == DataTable || r->type == CommentBox)
+      r->LoadFlag = false;
+    switch (r->type) {
+      case TimeGraph:
+      case DepthGraph: StartCurveDownloads(start, r); break;
+      case Lithology: StartLithologyDownload(start, r); break;
+      case DataTable: StartDataTableDownload(start, r); break;
+      case CommentBox: StartCommentBoxDownload(start, r); break;
+      default: break;
+    }
+  }
+}
+
+int TMDIForm::SetDepthWindows(const ScreenObject* r, TThreadScreen& job) const {
+  int windows = 1;
+  if (HistoryScreen) {
+    windows = std::max(1, static_cast<int>(std::ceil(
+                              (LastDepth + 60.0 - static_cast<double>(r->StartDepth)) * 0.002)));
+    job.StartDepth = QString::number(r->StartDepth);
+    job.EndDepth = QString::number(r->StartDepth + 500);
+    job.TwelveHourWindows = true;
+  } else {
+    job.StartDepth = QString::number(r->StartDepth);
+    job.EndDepth = QString::number(static_cast<int>(std::trunc(LastDepth + 60.0f)));
+  }
+  return windows;
+}
+
+void TMDIForm::StartHistoryJob(HistoryDownloadStart& start, std::unique_ptr<TThreadScreen> job,
+                               int windows) {
+  job->WindowCount = windows;
+  job->TimeZoneOffset = TimeZoneOffset;
+  job->WindowReady->SetNotify(TakeDeliveriesSoon());
+  job->ServerNow = start.nowUtc;
+  start.mostWindows = std::max(start.mostWindows, windows);
+  HistoryThreads.push_back(StartJob(std::move(job)));
+}
+
+void TMDIForm::StartCurveDownloads(HistoryDownloadStart& start, ScreenObject* r) {
+  const bool time = r->type == viewer::ObjectType::TimeGraph;
+  bool messagesTaken = false;
+  for (size_t ci = 0; ci < r->Curves.size(); ++ci) {
+    viewer::CurveObj& c = r->Curves[ci];
+    const auto row = localdb::FindLogMapping(time ? localdb::LogIndex::Time
+                                                  : localdb::LogIndex::Depth,
+                                             WellID, WellboreID, c.standardvalue);
+    if (!row || Trimmed(row->WitsmlWellLogID).isEmpty() ||
+        Trimmed(row->WitsmlLogHeaderID).isEmpty() || Trimmed(row->WellLogMnemonic).isEmpty())
+      continue;
+    const bool comments = time && r->showComments;
+    auto job = std::make_unique<TThreadScreen>(
+        start.session, WellID, WellboreID, row->WitsmlWellLogID, row->WitsmlLogHeaderID,
+        row->WellLogMnemonic, r->type, r->WindowTime, HistoryMode, messagesTaken, comments,
+        QString(), ' ', start.pause, start.stop);
+    int windows = 1;
+    if (time) {
+      if (HistoryScreen) {
+        windows = static_cast<int>((start.nowUtc + 7200 - r->WindowTime) / 43200) + 1;
+        windows = std::max(1, windows);
+        job->TwelveHourWindows = true;
+      }
+    } else {
+      windows = SetDepthWindows(r, *job);
+      job->TimeOrDepth = c.DepthRealtimeMnemonic;
+    }
+    if (comments)
+      messagesTaken = true;
+    screen::curveLogstruct e;
+    e.Track = r->DisplayControl;
+    e.Header = r->HeaderControl;
+    e.ObjectType = r->type;
+    e.Object = r;
+    e.CurveIndex = static_cast<int>(ci);
+    e.Logarithmic = r->logarithmic;
+    e.DepthEnd = r->EndDepth;
+    e.Ready = job->WindowReady;
+    HistoryEntries.push_back(std::move(e));
+    StartHistoryJob(start, std::move(job), windows);
+  }
+}
+
+void TMDIForm::StartLithologyDownload(HistoryDownloadStart& start, ScreenObject* r) {
+  if (Trimmed(MudLogID).isEmpty())
+    RequestMudLogID();
+  if (Trimmed(MudLogID).isEmpty())
+    return;
+  auto job = std::make_unique<TThreadScreen>(start.session, WellID, WellboreID, QString(),
+                                             QString(), QString(), 12, r->WindowTime, HistoryMode,
+                                             false, false, MudLogID, r->lithologyType, start.pause,
+                                             start.stop);
+  const int windows = SetDepthWindows(r, *job);
+  job->TimeOrDepth = r->RealtimeMnemonic;
+  job->ObjectName = r->Name;
+  screen::LithologyEntry e;
+  e.Column = r->DisplayControl;
+  e.Ready = job->WindowReady;
+  e.LithologyType = r->lithologyType;
+  e.DepthEnd = r->EndDepth;
+  LithologyEntries.push_back(std::move(e));
+  StartHistoryJob(start, std::move(job), windows);
+}
+
+void TMDIForm::StartDataTableDownload(HistoryDownloadStart& start, ScreenObject* r) {
+  QString curves;
+  // Only a standard value that can name an element goes into the
+  // request: the list is put in as a fragment.
+  for (const viewer::CurveObj& c : r->Curves)
+    if (reqtpl::IsXmlName(c.standardvalue))
+      curves += QLatin1Char('<') + c.standardvalue + QStringLiteral("/>\n");
+  const bool byDepth = r->Tabletype != 0;
+  auto job = std::make_unique<TExportFileThread>(start.session, true, WellID, WellboreID, curves,
+                                                 byDepth);
+  if (!byDepth) {
+    // A table has no time window of its own: it takes the screen's.
+    const int64_t from = r->WindowTime != 0 ? r->WindowTime : StartTime;
+    if (HistoryMode) {
+      // The day the time tracks show from their start.
+      job->DateFrom = from;
+      job->DateEnd = std::min(from + 86400, start.nowUtc);
+    } else {
+      job->DateFrom = from - 43200;
+      job->DateEnd = start.nowUtc;
+    }
+    job->Interval = QString::number(r->TimeInterval);
+  } else {
+    job->DepthFrom = QStringLiteral("0");
+    job->DepthEnd = QString::fromStdString(platform::FormatShortest(r->EndDepth));
+    job->Interval = QString::number(static_cast<int>(std::floor(r->DepthInterval * 10.0)));
+  }
+  job->TimeZoneOffset = TimeZoneOffset;
+  job->WindowStop = start.stop;
+  screen::DataTableLog_Struct e;
+  e.Grid = r->DisplayControl;
+  e.IgnoreNullValues = r->IgnoreNullValues;
+  e.Tabletype = r->Tabletype;
+  e.Object = r;
+  e.Done = job->Done;
+  e.Job = job.get();
+  job->Notify = TakeDeliveriesSoon();
+  DataTableEntries.push_back(std::move(e));
+  DataTableThreads.push_back(StartJob(std::move(job)));
+}
+
+void TMDIForm::StartCommentBoxDownload(HistoryDownloadStart& start, ScreenObject* r) {
+  // Scrolled back, the box asks for the whole day before its window.
+  auto job = std::make_unique<TThreadScreen>(start.session, WellID, WellboreID, QString(),
+                                             QString(), QString(), 10, r->WindowTime,
+                                             HistoryMode || HistoryScrolled, false, true,
+                                             QString(), ' ', start.pause, start.stop);
+  screen::curveLogstruct e;
+  e.Track = r->DisplayControl;
+  e.ObjectType = viewer::ObjectType::CommentBox;
+  e.Object = r;
+  e.Ready = job->WindowReady;
+  HistoryEntries.push_back(std::move(e));
+  StartHistoryJob(start, std::move(job), 1);
+}
+
+void TMDIForm::AwaitHistoryWindows(int mostWindows) {
+  // The real-time refresh reads its download start from the first curve
+  // entry: the comment box's goes last.
+  std::stable_partition(HistoryEntries.begin(), HistoryEntries.end(),
+                        [](const screen::curveLogstruct& e) {
+                          return e.ObjectType != viewer::ObjectType::CommentBox;
+                        });
+  // Downloads of different lengths: the count is the longest one, and
+  // each entry completes with its own last window.
+  HistoryWindowsLeft = mostWindows;
+  ProgressStep = 100.0f / static_cast<float>(HistoryWindowsLeft);
+  CheckLogThreadTimer->start();
 }
 
 std::function<void()> TMDIForm::TakeDeliveriesSoon() {

@@ -412,6 +412,29 @@ private:
   // Stops, joins and forgets one of the window's threads.
   void DropThread(platform::TThread* thread);
   void ConnectHistoryTimers();
+  // The steps of CreateThread, in their order.
+  struct HistoryDownloadStart;
+  // Ends the running download; a scroll's keeps the entries of the records it does not cover.
+  void StopHistoryKeepingUnscrolled();
+  // Progress on a history screen or a scroll (the user goes on working), else the loading box.
+  void ShowHistoryDownloadStarting();
+  // One job per record that asks for a download; clears the record's mark for the next scroll.
+  void StartRecordDownloads(HistoryDownloadStart& start);
+  // A job per mapped curve of a track; with comments shown, the first one's also fetches them.
+  void StartCurveDownloads(HistoryDownloadStart& start, viewer::ScreenObject* r);
+  // The column's job, once the well's mud log is known (there is nothing to fetch without one).
+  void StartLithologyDownload(HistoryDownloadStart& start, viewer::ScreenObject* r);
+  // The table's export request, over the screen's time window or the table's depths.
+  void StartDataTableDownload(HistoryDownloadStart& start, viewer::ScreenObject* r);
+  // The comment box's messages job; a scroll back asks for the whole day before its window.
+  void StartCommentBoxDownload(HistoryDownloadStart& start, viewer::ScreenObject* r);
+  // A depth job's first window from the record's start; gives how many windows the job takes.
+  int SetDepthWindows(const viewer::ScreenObject* r, TThreadScreen& job) const;
+  // Starts a track, column or comment job; the longest one sets how many windows are awaited.
+  void StartHistoryJob(HistoryDownloadStart& start, std::unique_ptr<TThreadScreen> job,
+                       int windows);
+  // Puts the comment box's entry last (real time reads the first curve's) and starts the check.
+  void AwaitHistoryWindows(int mostWindows);
 
   std::vector<std::unique_ptr<platform::TThread>> m_threads;
   QPointer<QWidget> m_backImage;

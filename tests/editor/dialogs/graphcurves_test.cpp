@@ -1,6 +1,7 @@
 // The graph curve dialog: filling the grid from the records, the rules an
 // OK checks, the records it rebuilds, and the row commands.
 #include "editor/dialogs/CurveDialogCommon.h"
+#include "editor/dialogs/CurveListDialog.h"
 #include "editor/dialogs/DataTableCurves.h"
 #include "editor/dialogs/GraphCurves.h"
 #include "platform/Prompter.h"
@@ -12,7 +13,9 @@
 #include <QKeyEvent>
 #include <QHeaderView>
 #include <QToolBar>
+#include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -482,6 +485,52 @@ TEST_F(GraphCurvesTest, EachDialogHasItsOwnToolBarOrderAndStartsNotCancelled) {
     EXPECT_EQ(order, BarOrder(bar));
     EXPECT_FALSE(cancelled);
   }
+}
+
+// Cancel, Esc and the window's close, on both dialogs: each is Cancel, and
+// an edited row leaves the record as it was.
+TEST_F(GraphCurvesTest, EveryCloseButOkIsCancelOnBothDialogs) {
+  using Make = std::function<std::unique_ptr<curvedialogs::TCurveListDialog>(Curves&)>;
+  const std::pair<const char*, Make> dialogs[] = {
+      {"graph curves",
+       [](Curves& list) {
+         auto d = std::make_unique<TGraph_Curves>();
+         d->SetCurves(&list, kStandard, kDepth, false);
+         return d;
+       }},
+      {"data table columns",
+       [](Curves& list) {
+         auto d = std::make_unique<TDataTableCurves>();
+         d->SetCurves(&list, kStandard);
+         return d;
+       }},
+  };
+  const std::pair<const char*, std::function<void(curvedialogs::TCurveListDialog&)>> ways[] = {
+      {"Cancel", [](curvedialogs::TCurveListDialog& d) { d.btnCancel->click(); }},
+      {"Esc",
+       [](curvedialogs::TCurveListDialog& d) {
+         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+         QCoreApplication::sendEvent(&d, &esc);
+       }},
+      {"window close", [](curvedialogs::TCurveListDialog& d) { d.close(); }},
+  };
+  for (const auto& [what, make] : dialogs)
+    for (const auto& [how, close] : ways) {
+      SCOPED_TRACE(std::string(what) + ", " + how);
+      Curves list;
+      list.push_back(Curve("kept", 0, 10));
+      const ScreenCurve before = *list[0];
+      auto d = make(list);
+      d->show();
+      QCoreApplication::processEvents();
+      ASSERT_EQ(1, d->Data1->rowCount());
+      d->Data1->SetText(0, "TitleCol", QStringLiteral("edited"));
+      close(*d);
+      EXPECT_TRUE(d->Cancelled);
+      EXPECT_FALSE(d->isVisible());
+      ASSERT_EQ(1u, list.size());
+      EXPECT_EQ(before, *list[0]);
+    }
 }
 
 TEST_F(GraphCurvesTest, AGraphWithoutCurvesOpensEmptyAndStaysEmpty) {

@@ -4,6 +4,7 @@
 
 #include "controls/TimeTrack.h"
 #include "platform/Thread.h"
+#include "viewer/threads/Session.h"
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -221,6 +222,53 @@ TEST_F(ScreenTest, DeletingWithoutClosingStillJoinsTheThreads) {
   }
   EXPECT_TRUE(shared->StopFlag);
   EXPECT_EQ(shared.use_count(), 1);
+}
+
+// A host that counts what a history download's start shows.
+class DownloadHost : public FakeHost {
+public:
+  Session* session() const override { return logIn; }
+  void ShowLoading(TMDIForm*) override { ++loadingShown; }
+  void CloseLoading(TMDIForm*) override { ++loadingClosed; }
+  void ShowCommunicationError() override { ++communicationErrors; }
+
+  Session* logIn = nullptr;
+  int loadingShown = 0, loadingClosed = 0, communicationErrors = 0;
+};
+
+struct FailedStartCase {
+  const char* what;
+  bool loggedIn;
+  bool mappingGone;  // the curves' look-up fails once the loading box is up
+};
+
+TEST_F(ScreenTest, AHistoryStartThatFailsIsReportedAndGivesTheCursorBack) {
+  const FailedStartCase cases[] = {{"no session", false, false},
+                                   {"curve mapping unreadable", true, true}};
+  for (const FailedStartCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session session;
+    DownloadHost downloads;
+    downloads.logIn = c.loggedIn ? &session : nullptr;
+    screen::SetHost(&downloads);
+    TMDIForm* w = BuildFixture("window_graphs.xml", 800, 600);
+    if (c.mappingGone)
+      localdb::Execute(QStringLiteral("DROP TABLE ") + localdb::tbl::WellLogTimeMapping);
+    const int logged = ErrorLogBlocks();
+    int stateChanges = 0;
+    QObject::connect(w, &TMDIForm::RunStateChanged, w, [&] { ++stateChanges; });
+    w->CreateThread();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(downloads.loadingShown, c.loggedIn ? 1 : 0);
+    EXPECT_EQ(downloads.loadingClosed, 1);
+    EXPECT_EQ(downloads.communicationErrors, 1);
+    EXPECT_EQ(ErrorLogBlocks(), logged + 1);
+    EXPECT_TRUE(ErrorLogText().contains("CreateThread")) << ErrorLogText().toStdString();
+    EXPECT_EQ(stateChanges, 1);
+    EXPECT_FALSE(w->HistoryDownloadRunning());
+    windows.clear();
+    screen::SetHost(&host);
+  }
 }
 
 TEST_F(ScreenTest, LockedListHandsOverBySwapping) {
