@@ -57,14 +57,18 @@ void TRealTimeThreadScreen::Execute() {
   m_client.SetCancel(StopFlag());
   try {
     while (!Stopping()) {
-      while (m_feed.PauseFlag && m_feed.PauseFlag->load() && !Stopping())
+      while (m_feed.PauseFlag && m_feed.PauseFlag->load() && !Stopping()) {
+        m_held = RealTimeHold::Pause;
         Pause(kPauseStepMs);
+      }
       if (Stopping())
         break;
       if (m_feed.Gate && !m_feed.Gate->load()) {
+        m_held = RealTimeHold::Gate;
         Sleep(kGatePollMs);
         continue;
       }
+      m_held = RealTimeHold::None;
       GetDataFromRealTime(1);
       Publish(1);
       if (!OneShot) {

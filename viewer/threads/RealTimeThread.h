@@ -34,6 +34,9 @@ struct TRealTimeFeed {
   std::shared_ptr<std::atomic<int64_t>> LastGoodReply;
 };
 
+// What holds the real-time loop before its next pass.
+enum class RealTimeHold { None, Pause, Gate };
+
 class TRealTimeThreadScreen : public TViewerJob {
 public:
   // Copies the session's credentials now; the token status, the request
@@ -69,6 +72,9 @@ public:
   const std::atomic<bool>& PassDone() const { return m_passDone; }
   // Some reply failed to parse; never cleared.
   const std::atomic<bool>& ParseFailed() const { return m_parseFailed; }
+  // Pause or Gate while the loop waits on the window's flag of that name:
+  // no pass starts then.
+  RealTimeHold Held() const { return m_held.load(); }
   // True until a pass has left at least one value record.
   bool FirstPass() const { return m_firstPass; }
 
@@ -100,4 +106,5 @@ private:
   int m_lastBadStatus = 200;
   std::atomic<bool> m_passDone{false};
   std::atomic<bool> m_parseFailed{false};
+  std::atomic<RealTimeHold> m_held{RealTimeHold::None};
 };

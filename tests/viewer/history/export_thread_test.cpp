@@ -159,7 +159,7 @@ TEST_F(ExportThreadTest, StopCutsASlowExportShortAndDoneIsStillSet) {
   auto job = TimeJob(true);
   auto done = job->Done;
   auto thread = StartJob(std::move(job));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(testenv::WaitFor([&] { return server->Delaying() == 1; }));  // the export in flight
   QElapsedTimer t;
   t.start();
   thread->StopAndWait();

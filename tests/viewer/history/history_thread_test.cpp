@@ -352,7 +352,7 @@ TEST_F(HistoryThreadTest, StopInTheMiddleEndsAtOnceAndWritesNothing) {
   job->TwelveHourWindows = true;
   auto cell = job->WindowReady;
   auto thread = StartJob(std::move(job));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(testenv::WaitFor([&] { return server->Delaying() == 1; }));  // a window in flight
   QElapsedTimer t;
   t.start();
   stop->store(true);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/Thread.h"
+#include "viewer/threads/RealTimeThread.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -38,6 +39,11 @@ protected:
     const std::string reply = server->Answer("/WMLS/Store", "driller", text.toStdString()).body;
     doc.load_string(reply.c_str());
     return doc.select_node("//channel/value").node().text().get();
+  }
+  // The window's real-time thread waits on the pause: no pass starts.
+  static bool HeldOnPause(TMDIForm* w) {
+    return w->RealTimeThread &&
+           w->RealTimeThread->JobAs<TRealTimeThreadScreen>().Held() == RealTimeHold::Pause;
   }
   QString BoxValue(TMDIForm* w, const QString& name) {
     viewer::ScreenObject* o = Named(w, name);
@@ -84,9 +90,10 @@ TEST_F(StartTest, RunPauseRunKeepsOneThread) {
 
   w->PauseButton();
   EXPECT_FALSE(w->RealTimeTimer->isActive());
-  QThread::msleep(1200);  // a pass under way ends
+  // A pass under way ends, and the thread then holds on the pause.
+  ASSERT_TRUE(WaitFor([&] { return HeldOnPause(w); }));
   const int asked = Seen(RequestKind::RealtimeValues);
-  QThread::msleep(1600);
+  EXPECT_TRUE(HeldOnPause(w));
   EXPECT_EQ(Seen(RequestKind::RealtimeValues), asked);
 
   w->PlayButtonRun(kWell, kWellbore);
@@ -106,7 +113,7 @@ TEST_F(StartTest, DepthLookUpLeavesThePausedWindowAlone) {
   w->PlayButtonRun(kWell, kWellbore);
   ASSERT_TRUE(WaitFor([&] { return w->Shared->RealTimeValues.Size() > 0; }));
   w->PauseButton();
-  QThread::msleep(1200);
+  ASSERT_TRUE(WaitFor([&] { return HeldOnPause(w); }));
   server->ClearExchanges();
 
   viewer::ScreenObject depth;

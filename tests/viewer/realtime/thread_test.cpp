@@ -269,11 +269,12 @@ TEST_F(RealTimeThreadTest, PauseAndGateHoldThePasses) {
   StartServer();
   *feed.pause = true;
   auto thread = StartJob(Job({"HKLA"}));
-  QThread::msleep(700);
+  auto& job = thread->JobAs<TRealTimeThreadScreen>();
+  ASSERT_TRUE(WaitFor([&] { return job.Held() == RealTimeHold::Pause; }));
   EXPECT_EQ(server->Exchanges().size(), 0u);
-  *feed.pause = false;
   *feed.gate = false;
-  QThread::msleep(300);
+  *feed.pause = false;
+  ASSERT_TRUE(WaitFor([&] { return job.Held() == RealTimeHold::Gate; }));
   EXPECT_EQ(server->Exchanges().size(), 0u);
   *feed.gate = true;
   ASSERT_TRUE(WaitFor([&] { return feed.values->Size() == 1; }));

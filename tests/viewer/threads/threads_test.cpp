@@ -223,8 +223,8 @@ TEST_F(ThreadsTest, StoppingAThreadInsideARequestEndsItSoon) {
   server->SetFault(RequestKind::WellLogs, {FaultMode::Delay, 60000, 1});
   auto thread = StartJob(std::make_unique<TThreadMapping>(session, "W-001", "WB-001-1"));
   const auto outcome = thread->JobAs<TThreadMapping>().Outcome();
-  // The server records an exchange once answered; by now the thread waits.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The server records an exchange once answered; the thread waits for it.
+  ASSERT_TRUE(testenv::WaitFor([&] { return server->Delaying() == 1; }));
   EXPECT_TRUE(server->Exchanges().empty()) << "the request is still unanswered";
   QElapsedTimer t;
   t.start();
