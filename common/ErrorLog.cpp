@@ -162,6 +162,10 @@ bool TextToBool(std::string_view text) { return text == "true"; }
 
 bool TextToBool(const QString& text) { return text == QLatin1String("true"); }
 
+void LogException(const QString& unit, const QString& method, const std::exception& e) {
+  ErrorLog(unit, method, QString::fromUtf8(e.what()), QString::fromStdString(ExceptionClassName(e)));
+}
+
 std::string ExceptionClassName(const std::exception& e) {
   const char* raw = typeid(e).name();
   int status = 0;

@@ -18,6 +18,9 @@ inline void ErrorLog(const char* unit, const char* method, const char* message,
            std::string_view(errorClass));
 }
 
+// The block of a caught exception: its message and its class name.
+void LogException(const QString& unit, const QString& method, const std::exception& e);
+
 // The class of an exception as written in the source ("std::runtime_error",
 // "localdb::EDatabaseError"), for the error log's class field.
 std::string ExceptionClassName(const std::exception& e);

@@ -20,7 +20,7 @@ namespace {
 const char* kUnit = "TGraphicControl";
 
 void LogFailure(const char* method, const std::exception& e) {
-  ErrorLog(kUnit, method, e.what(), ExceptionClassName(e).c_str());
+  LogException(kUnit, method, e);
 }
 
 // Resizes img to w x h keeping its picture; new area takes fill.

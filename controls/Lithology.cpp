@@ -130,8 +130,7 @@ void TLithologyControl::AddLithology(int intervalId, int percentage, const QStri
       return;
     }
   } catch (const std::exception& e) {
-    ErrorLog(objectName(), QStringLiteral("TLithologyControl::AddLithology"),
-             QString::fromUtf8(e.what()), QString::fromStdString(ExceptionClassName(e)));
+    LogException(objectName(), "TLithologyControl::AddLithology", e);
   }
 }
 
@@ -192,8 +191,7 @@ void TLithologyControl::DrawLithology(int intervalId, int topPixel, int bottomPi
       Lithologies.append(s);
     }
   } catch (const std::exception& e) {
-    ErrorLog(objectName(), method, QString::fromUtf8(e.what()),
-             QString::fromStdString(ExceptionClassName(e)));
+    LogException(objectName(), method, e);
   }
 }
 
@@ -205,8 +203,7 @@ void TLithologyControl::ClearAllLithology() {
     LastIntervalID = -1;
     LastLithologyNo = -1;
   } catch (const std::exception& e) {
-    ErrorLog(objectName(), QStringLiteral("ClearAllLithology"), QString::fromUtf8(e.what()),
-             QString::fromStdString(ExceptionClassName(e)));
+    LogException(objectName(), "ClearAllLithology", e);
   }
 }
 
@@ -242,8 +239,7 @@ void TLithologyControl::Paint() {
       ScaleChanged = false;
     }
   } catch (const std::exception& e) {
-    ErrorLog(objectName(), QStringLiteral("TLithologyControl::Paint"),
-             QString::fromUtf8(e.what()), QString::fromStdString(ExceptionClassName(e)));
+    LogException(objectName(), "TLithologyControl::Paint", e);
   }
   m_paintIdle = true;
 }

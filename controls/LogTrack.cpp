@@ -32,8 +32,7 @@ void TLogTrack::LogFailure(const char* method) {
   try {
     throw;
   } catch (const std::exception& e) {
-    ErrorLog(objectName(), QString::fromLatin1(method), QString::fromLocal8Bit(e.what()),
-             QString::fromStdString(trackdraw::ExceptionClassName(e)));
+    LogException(objectName(), method, e);
   } catch (...) {
     ErrorLog(objectName(), QString::fromLatin1(method), QStringLiteral("Unknown exception"),
              QStringLiteral("UnKnown"));

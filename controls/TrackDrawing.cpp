@@ -30,8 +30,6 @@ QImage GrownImage(const QImage& picture, int w, int h, TColor fill) {
   return grown;
 }
 
-std::string ExceptionClassName(const std::exception& e) { return ::ExceptionClassName(e); }
-
 TTrackShape::TTrackShape(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   hide();

@@ -37,8 +37,6 @@ inline int TruncPixel(double v) {
 // the controls grow their buffers without losing what they drew.
 QImage GrownImage(const QImage& picture, int w, int h, TColor fill);
 
-// Readable class name of an exception for the error log.
-std::string ExceptionClassName(const std::exception& e);
 
 // A rectangle shape laid over the tracks (read-out line, zoom frame):
 // outline in PenColor of PenWidth, optionally filled; passes the mouse on.

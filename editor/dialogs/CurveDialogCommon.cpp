@@ -12,10 +12,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cstdlib>
-#include <cxxabi.h>
 #include <exception>
 #include <memory>
-#include <typeinfo>
 
 namespace curvedialogs {
 
@@ -109,18 +107,11 @@ void ShowInvalidData(QWidget* parent) {
                                   platform::MsgIcon::Error, platform::mbOK);
 }
 
-std::string ClassName(const std::exception& e) {
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> name(
-      abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status), std::free);
-  return status == 0 && name ? std::string(name.get()) : std::string(typeid(e).name());
-}
-
 void GuardedStep(QWidget* dialog, const char* method, const std::function<void()>& step) {
   try {
     step();
   } catch (const std::exception& e) {
-    ErrorLog(dialog->objectName().toStdString(), method, e.what(), ClassName(e));
+    LogException(dialog->objectName(), method, e);
     editor::ShowCommunicationError();
   } catch (...) {
     ErrorLog(dialog->objectName().toStdString(), method, "unknown failure", "Exception");

@@ -56,8 +56,6 @@ void Connect(Dialog* dialog, Sender* sender, Signal signal, const char* method,
     GuardedStep(dialog, method, [dialog, handler] { (dialog->*handler)(); });
   });
 }
-// The readable class name of an exception.
-std::string ClassName(const std::exception& e);
 
 inline const QString kDeleteQuestion =
     QStringLiteral("Are you Sure You Want to Delete Selected Rows?");

@@ -158,8 +158,7 @@ void TGraph_Curves::FormShow() {
     }
   } catch (const std::exception& e) {
     Data1->setUpdatesEnabled(true);
-    ErrorLog(objectName().toStdString(), "TGraph_Curves::FormShow", e.what(),
-             curvedialogs::ClassName(e));
+    LogException(objectName(), "TGraph_Curves::FormShow", e);
     editor::ShowCommunicationError();
   }
 }

@@ -36,7 +36,7 @@ void RunButton(TMainScreen& m, const char* method, ScreenObject* rec, Edit edit)
     if (ok && m.WorkSpace_Frm)
       m.WorkSpace_Frm->Modified = true;
   } catch (const std::exception& e) {
-    ErrorLog("MainScreen", method, e.what(), ExceptionClassName(e).c_str());
+    LogException("MainScreen", method, e);
     editor::ShowCommunicationError();
   }
 }

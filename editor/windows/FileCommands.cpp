@@ -103,7 +103,7 @@ bool TMainScreen::btnSaveClick() {
       return WriteScreenFile();
     return SaveUnderChosenName(QStringLiteral("Save"));
   } catch (const std::exception& e) {
-    ErrorLog("MainScreen", "TMainScreen::btnSaveClick", e.what(), ExceptionClassName(e).c_str());
+    LogException("MainScreen", "TMainScreen::btnSaveClick", e);
     editor::ShowCommunicationError();
   }
   return false;
@@ -113,7 +113,7 @@ bool TMainScreen::btnSaveAsClick() {
   try {
     return SaveUnderChosenName(QStringLiteral("Save As"));
   } catch (const std::exception& e) {
-    ErrorLog("MainScreen", "TMainScreen::ToolButton1Click", e.what(), ExceptionClassName(e).c_str());
+    LogException("MainScreen", "TMainScreen::ToolButton1Click", e);
     editor::ShowCommunicationError();
   }
   return false;

@@ -474,7 +474,7 @@ void TInspectorFrame::ClickButton(int type, const QString& item) {
   try {
     OnButtonClick(page.def->name, d.name, d.buttonHandler);
   } catch (const std::exception& e) {
-    ErrorLog("MainScreen", d.buttonHandler.toStdString(), e.what(), ExceptionClassName(e).c_str());
+    LogException("MainScreen", d.buttonHandler, e);
   } catch (...) {
     ErrorLog("MainScreen", d.buttonHandler.toStdString(), "unknown exception", "Exception");
   }

@@ -423,7 +423,7 @@ void TMainScreen::txtScreenObjectsChange(int index) {
       ShowObjectProperties(Model.Screen());
     }
   } catch (const std::exception& e) {
-    ErrorLog("MainScreen", "txtScreenObjectsChange", e.what(), ExceptionClassName(e).c_str());
+    LogException("MainScreen", "txtScreenObjectsChange", e);
     editor::ShowCommunicationError();
   }
 }

@@ -284,8 +284,7 @@ void TfrmTarrow::BuildPages() {
     Composer.BuildPages(JobRecords, Metrics);
   } catch (const std::exception& e) {
     // Whatever was composed until then is shown; nothing leaves the handler.
-    ErrorLog(QStringLiteral("TfrmTarrow"), QStringLiteral("BuildPages"), QString::fromUtf8(e.what()),
-             QString::fromStdString(ExceptionClassName(e)));
+    LogException("TfrmTarrow", "BuildPages", e);
   }
   if (!JobRecords.empty())
     txtPageNumber->setEnabled(true);

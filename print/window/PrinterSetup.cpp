@@ -233,8 +233,7 @@ void TfrmTarrow::btnPrintClick() {
   try {
     printed = PrintPages(*Printer, Composer, from, to);
   } catch (const std::exception& e) {
-    ErrorLog(QStringLiteral("TfrmTarrow"), QStringLiteral("btnPrintClick"),
-             QString::fromUtf8(e.what()), QString::fromStdString(ExceptionClassName(e)));
+    LogException("TfrmTarrow", "btnPrintClick", e);
   }
   // A job the printer did not take is never passed off as printed.
   if (!printed)

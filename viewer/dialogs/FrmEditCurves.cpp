@@ -294,7 +294,7 @@ void TfrmEdit_Curves::FormShow() {
     }
   } catch (const std::exception& e) {
     Data1->setUpdatesEnabled(true);
-    ErrorLog("frmEdit_Curves", "TfrmEdit_Curves::FormShow", e.what(), ExceptionClassName(e).c_str());
+    LogException("frmEdit_Curves", "TfrmEdit_Curves::FormShow", e);
     HelperAppManager::ShowCommunicationError();
   }
   QApplication::restoreOverrideCursor();
@@ -383,7 +383,7 @@ void TfrmEdit_Curves::btnOkClick() {
     for (size_t i = 0; i < built->size(); ++i)
       (*Curves)[i] = (*built)[i];
   } catch (const std::exception& e) {
-    ErrorLog("frmEdit_Curves", "TfrmEdit_Curves::btnOkClick", e.what(), ExceptionClassName(e).c_str());
+    LogException("frmEdit_Curves", "TfrmEdit_Curves::btnOkClick", e);
     HelperAppManager::ShowCommunicationError();
   }
   QApplication::restoreOverrideCursor();

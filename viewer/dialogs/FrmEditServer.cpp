@@ -75,7 +75,7 @@ TFrmEdit_Server::TFrmEdit_Server(QWidget* owner) : QDialog(owner) {
 
 namespace {
 void LogFailure(const char* method, const std::exception& e) {
-  ErrorLog("FrmEdit_Server", method, e.what(), ExceptionClassName(e));
+  LogException("FrmEdit_Server", method, e);
 }
 } // namespace
 

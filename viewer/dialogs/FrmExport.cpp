@@ -341,7 +341,7 @@ void TExportDialogBase::btnOkClick() {
   } catch (const std::exception& e) {
     m_waiting = false;
     btnOk->setEnabled(true);
-    ErrorLog("frm_Export", "btnOkClick", e.what(), ExceptionClassName(e).c_str());
+    LogException("frm_Export", "btnOkClick", e);
     result.clear();
   }
   HelperAppManager::CloseLoadingForm(loading);

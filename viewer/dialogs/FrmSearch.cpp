@@ -162,8 +162,7 @@ void TfrmSearchData::btnOkClick() {
       accept();
     }
   } catch (const std::exception& e) {
-    ErrorLog(objectName(), QStringLiteral("btnOkClick"), QString::fromUtf8(e.what()),
-             QString::fromStdString(ExceptionClassName(e)));
+    LogException(objectName(), "btnOkClick", e);
     HelperAppManager::ShowCommunicationError();
   }
 }
@@ -213,8 +212,7 @@ void TfrmSearchDepth::btnOkClick() {
                    QStringLiteral("Please Enter Depth Less than: ") + QString::number(MaxDepth));
     }
   } catch (const std::exception& e) {
-    ErrorLog(objectName(), QStringLiteral("btnOkClick"), QString::fromUtf8(e.what()),
-             QString::fromStdString(ExceptionClassName(e)));
+    LogException(objectName(), "btnOkClick", e);
     HelperAppManager::ShowCommunicationError();
   }
 }

@@ -104,7 +104,7 @@ void TFrmSendMessage::btnOkClick() {
     }
     sent = job->Sent();
   } catch (const std::exception& e) {
-    ErrorLog("FrmSendMessage", "btnOkClick", e.what(), ExceptionClassName(e).c_str());
+    LogException("FrmSendMessage", "btnOkClick", e);
     EndSending();
     HelperAppManager::ShowCommunicationError();
     return;

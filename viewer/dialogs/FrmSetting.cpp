@@ -59,7 +59,7 @@ QWidget* RateRow(const QString& label, QSpinBox* box, const QString& unit) {
 }
 
 void LogFailure(const char* method, const std::exception& e) {
-  ErrorLog("FrmSetting", method, e.what(), ExceptionClassName(e));
+  LogException("FrmSetting", method, e);
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "viewer/dialogs/AppTerminate.h"
+#include "viewer/dialogs/DialogParts.h"
 #include "viewer/dialogs/FrmEditServer.h"
 #include "viewer/dialogs/HelperAppManager.h"
 #include "viewer/threads/ServerClient.h"
@@ -23,21 +24,6 @@
 #include <exception>
 
 TLogin* Login = nullptr;
-
-namespace {
-QString TrimBlanksAndControls(const QString& s) {
-  qsizetype b = 0, e = s.size();
-  while (b < e && s[b].unicode() <= 0x20)
-    ++b;
-  while (e > b && s[e - 1].unicode() <= 0x20)
-    --e;
-  return s.mid(b, e - b);
-}
-
-QString Icon(const QString& name) {
-  return platform::JoinPath(platform::ProgramFolder(), QStringLiteral("Icons/") + name);
-}
-} // namespace
 
 TLogin::TLogin(QWidget* owner, Session& session) : QDialog(owner), m_session(session) {
   setObjectName(QStringLiteral("Login"));
@@ -62,7 +48,7 @@ TLogin::TLogin(QWidget* owner, Session& session) : QDialog(owner), m_session(ses
   btnEditServer = new QToolButton(this);
   btnEditServer->setToolTip(QStringLiteral("Edit Server"));
   btnEditServer->setCursor(Qt::PointingHandCursor);
-  btnEditServer->setIcon(QIcon(Icon(QStringLiteral("edit-server.png"))));
+  btnEditServer->setIcon(QIcon(ViewerIconPath(QStringLiteral("edit-server.png"))));
   btnEditServer->setIconSize(QSize(24, 22));
   btnEditServer->setAutoRaise(true);
   btnEditServer->setGeometry(310, 18, 28, 26);
@@ -74,7 +60,7 @@ TLogin::TLogin(QWidget* owner, Session& session) : QDialog(owner), m_session(ses
   btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
   btnCancel->setGeometry(225, 108, 75, 25);
   err1 = new QLabel(this);
-  err1->setPixmap(QPixmap(Icon(QStringLiteral("error-marker.png"))));
+  err1->setPixmap(QPixmap(ViewerIconPath(QStringLiteral("error-marker.png"))));
   err1->resize(16, 16);
   err1->hide();
 
@@ -189,7 +175,7 @@ void TLogin::SaveCredentials() {
         HelperAppManager::DeleteFolderContents(cache);
     }
   } catch (const std::exception& e) {
-    ErrorLog("Login", "RememberMe", e.what(), ExceptionClassName(e).c_str());
+    LogException("Login", "RememberMe", e);
     HelperAppManager::ShowCommunicationError();
   }
 }

@@ -291,7 +291,7 @@ bool TMainForm::FormCreate() {
       Login->exec();
     }
   } catch (const std::exception& e) {
-    ErrorLog("MainForm", "FormCreate::->LoginDialog", e.what(), ExceptionClassName(e).c_str());
+    LogException("MainForm", "FormCreate::->LoginDialog", e);
   }
   try {
     m_txtUserName->setText(Login->txtUserName->text());
@@ -316,8 +316,7 @@ bool TMainForm::FormCreate() {
     m_WellboreLastIndex = -1;
     m_ScreenCounter = 0;
   } catch (const std::exception& e) {
-    ErrorLog("MainForm", "FormCreate::->AfterLoginDialog", e.what(),
-             ExceptionClassName(e).c_str());
+    LogException("MainForm", "FormCreate::->AfterLoginDialog", e);
   }
   delete Login;
   Login = nullptr;

@@ -37,8 +37,7 @@
 
 namespace {
 void LogFailure(const char* method, const std::exception& e) {
-  ErrorLog(QStringLiteral("MainForm"), QString::fromLatin1(method), QString::fromUtf8(e.what()),
-           QString::fromStdString(ExceptionClassName(e)));
+  LogException("MainForm", method, e);
 }
 
 // The export dialogs and the message window run their request on the data

@@ -446,8 +446,7 @@ void TMainForm::btnRunClick() {
     }
     m_SelectionChanged = false;
   } catch (const std::exception& e) {
-    ErrorLog(objectName(), QString(), QString::fromUtf8(e.what()),
-             QString::fromStdString(ExceptionClassName(e)));
+    LogException(objectName(), QString(), e);
     HelperAppManager::ShowCommunicationError();
   }
 }
@@ -491,8 +490,7 @@ void TMainForm::Open_LoadedScreen(const ScreenConfig_struct& r, std::vector<Alar
         Load_Wells();
         FillWellCombo();
       } catch (const std::exception& e) {
-        ErrorLog(objectName(), QStringLiteral("TMainForm::Open_LoadedScreen"),
-                 QString::fromUtf8(e.what()), QString::fromStdString(ExceptionClassName(e)));
+        LogException(objectName(), "TMainForm::Open_LoadedScreen", e);
       }
     }
     m_ScreenCounter += 1;
@@ -519,8 +517,7 @@ void TMainForm::Open_LoadedScreen(const ScreenConfig_struct& r, std::vector<Alar
     m_btnEditCurrentScreen->setEnabled(true);
     m_btnRefreshCurrentScreen->setEnabled(true);
   } catch (const std::exception& e) {
-    ErrorLog(objectName(), QStringLiteral("TMainForm::Open_LoadedScreen"), QString::fromUtf8(e.what()),
-             QString::fromStdString(ExceptionClassName(e)));
+    LogException(objectName(), "TMainForm::Open_LoadedScreen", e);
     HelperAppManager::ShowCommunicationError();
   }
 }

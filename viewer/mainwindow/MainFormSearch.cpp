@@ -126,8 +126,7 @@ void TMainForm::btnSearchClick() {
       }
     }
   } catch (const std::exception& e) {
-    ErrorLog(objectName(), QStringLiteral("SearchDateorDepthMethod"), QString::fromUtf8(e.what()),
-             QString::fromStdString(ExceptionClassName(e)));
+    LogException(objectName(), "SearchDateorDepthMethod", e);
     HelperAppManager::ShowCommunicationError();
   }
   m_btnBackOnline->setEnabled(true);
@@ -146,8 +145,7 @@ void TMainForm::OpenSearchScreen(const ScreenConfig_struct& r, std::vector<Alarm
     m_btnEditCurrentScreen->setEnabled(true);
     m_btnRefreshCurrentScreen->setEnabled(true);
   } catch (const std::exception& e) {
-    ErrorLog(objectName(), QStringLiteral("TMainForm::Open_LoadedScreen"), QString::fromUtf8(e.what()),
-             QString::fromStdString(ExceptionClassName(e)));
+    LogException(objectName(), "TMainForm::Open_LoadedScreen", e);
     HelperAppManager::ShowCommunicationError();
   }
 }
@@ -170,8 +168,7 @@ void TMainForm::btnBackOnlineClick() {
     m_btnBackOnline->setEnabled(false);
   } catch (const std::exception& e) {
     m_BackOnline = false;
-    ErrorLog(objectName(), QStringLiteral("back to online"), QString::fromUtf8(e.what()),
-             QString::fromStdString(ExceptionClassName(e)));
+    LogException(objectName(), "back to online", e);
     HelperAppManager::ShowCommunicationError();
   }
 }

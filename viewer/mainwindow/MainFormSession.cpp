@@ -69,8 +69,7 @@ void TMainForm::FormClose() {
     closeScreens = false;
     HelperAppManager::CloseLoadingForm(m_LoadingForm);
     m_LoadingForm = nullptr;
-    ErrorLog(objectName(), QStringLiteral("FormClose"), QString::fromUtf8(e.what()),
-             QString::fromStdString(ExceptionClassName(e)));
+    LogException(objectName(), "FormClose", e);
     HelperAppManager::ShowCommunicationError();
   }
   if (closeScreens) {
@@ -103,8 +102,7 @@ void TMainForm::LoadUserConfig1(const QString& userName) {
       }
     }
   } catch (const std::exception& e) {
-    ErrorLog(objectName(), QStringLiteral("TMainForm::LoadUserConfig1"), QString::fromUtf8(e.what()),
-             QString::fromStdString(ExceptionClassName(e)));
+    LogException(objectName(), "TMainForm::LoadUserConfig1", e);
   }
 
   const auto saved = sessionfile::ReadSavedScreens(sessionfile::SavedScreensPath(userName));

@@ -302,8 +302,7 @@ void TMainForm::CloseMenuItemClick(int tag) {
     // reset.
     ShowScreenState(ActiveScreen(), true);
   } catch (const std::exception& e) {
-    ErrorLog(objectName(), QStringLiteral("CloseMenuItemClick"), QString::fromUtf8(e.what()),
-             QString::fromStdString(ExceptionClassName(e)));
+    LogException(objectName(), "CloseMenuItemClick", e);
     HelperAppManager::ShowCommunicationError();
   }
 }
@@ -327,8 +326,7 @@ void TMainForm::RefreshItemClick(int tag) {
     m_ReopeningScreen = false;
   } catch (const std::exception& e) {
     m_ReopeningScreen = false;
-    ErrorLog(objectName(), QStringLiteral("RefreshItemClick"), QString::fromUtf8(e.what()),
-             QString::fromStdString(ExceptionClassName(e)));
+    LogException(objectName(), "RefreshItemClick", e);
     HelperAppManager::ShowCommunicationError();
   }
 }

@@ -122,8 +122,7 @@ void TMDIForm::WireCommentBox(ScreenObject*, QWidget* grid, QWidget* send) {
       try {
         SendMessageClick(button);
       } catch (const std::exception& e) {
-        ErrorLog(objectName(), QStringLiteral("SendMessageClick"), QString::fromUtf8(e.what()),
-                 QString::fromStdString(ExceptionClassName(e)));
+        LogException(objectName(), "SendMessageClick", e);
       }
     });
   if (auto* table = qobject_cast<QTableWidget*>(grid)) {
@@ -135,8 +134,7 @@ void TMDIForm::WireCommentBox(ScreenObject*, QWidget* grid, QWidget* send) {
       try {
         NextGrid1VerticalScroll(table, bar->sliderPosition());
       } catch (const std::exception& e) {
-        ErrorLog(objectName(), QStringLiteral("NextGrid1VerticalScroll"),
-                 QString::fromUtf8(e.what()), QString::fromStdString(ExceptionClassName(e)));
+        LogException(objectName(), "NextGrid1VerticalScroll", e);
       }
     });
   }

@@ -130,8 +130,7 @@ void TMDIForm::WireHeaderDoubleClick(QWidget* header) {
     try {
       GraphHeaderDblClick(h);
     } catch (const std::exception& e) {
-      ErrorLog(objectName(), QStringLiteral("GraphHeaderDblClick"), QString::fromUtf8(e.what()),
-               QString::fromStdString(ExceptionClassName(e)));
+      LogException(objectName(), "GraphHeaderDblClick", e);
     }
   });
 }

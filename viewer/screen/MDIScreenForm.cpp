@@ -382,8 +382,7 @@ void TMDIForm::LogFailure(const char* method, const std::exception& e, const cha
 }
 
 void TMDIForm::LogFailure(const char* method, const std::exception& e) {
-  ErrorLog(objectName(), QString::fromLatin1(method), QString::fromUtf8(e.what()),
-           QString::fromStdString(ExceptionClassName(e)));
+  LogException(objectName(), method, e);
 }
 
 void TMDIForm::GetScreenObjects(bool newAlarmList) {

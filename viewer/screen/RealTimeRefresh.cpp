@@ -163,8 +163,7 @@ void TMDIForm::RealTimeTimerTimer() {
     try {
       RefreshObject(WellID, WellboreID, r);
     } catch (const std::exception& e) {
-      ErrorLog(objectName(), QStringLiteral("RealTimeTimerTimer"), QString::fromUtf8(e.what()),
-               QString::fromStdString(ExceptionClassName(e)));
+      LogException(objectName(), "RealTimeTimerTimer", e);
     }
   }
   Shared->RealTimeGate = true;
@@ -388,7 +387,6 @@ void TMDIForm::UpdateMainInterfaceToolbar() {
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
   } catch (const std::exception& e) {
-    ErrorLog(objectName(), QStringLiteral("UpdateMainInterfaceToolbar"),
-             QString::fromUtf8(e.what()), QString::fromStdString(ExceptionClassName(e)));
+    LogException(objectName(), "UpdateMainInterfaceToolbar", e);
   }
 }

@@ -60,8 +60,7 @@ void TMDIForm::WireMenuCommands() {
       try {
         (this->*handler)(a);
       } catch (const std::exception& e) {
-        ErrorLog(objectName(), QString::fromLatin1(name) + QStringLiteral("Click"),
-                 QString::fromUtf8(e.what()), QString::fromStdString(ExceptionClassName(e)));
+        LogException(objectName(), QString::fromLatin1(name) + QStringLiteral("Click"), e);
       }
     });
   };
@@ -73,8 +72,7 @@ void TMDIForm::WireMenuCommands() {
       try {
         (this->*handler)();
       } catch (const std::exception& e) {
-        ErrorLog(objectName(), QString::fromLatin1(name) + QStringLiteral("Click"),
-                 QString::fromUtf8(e.what()), QString::fromStdString(ExceptionClassName(e)));
+        LogException(objectName(), QString::fromLatin1(name) + QStringLiteral("Click"), e);
       }
     });
   };
@@ -327,8 +325,7 @@ void TMDIForm::GraphAutoScrollTimerTimer() {
       }
     }
   } catch (const std::exception& e) {
-    ErrorLog(objectName(), QStringLiteral("GraphAutoScrollTimerTimer"), QString::fromUtf8(e.what()),
-             QString::fromStdString(ExceptionClassName(e)));
+    LogException(objectName(), "GraphAutoScrollTimerTimer", e);
   }
 }
 

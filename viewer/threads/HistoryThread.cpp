@@ -316,7 +316,7 @@ void TThreadScreen::SendLogCurveInfoRequest(bool kind, int windowsLeft, THistory
   } catch (const EXmlReplyError& e) {
     ErrorLog(kUnit, "SendLogCurveInfoRequest", e.what(), EXmlReplyError::ClassName);
   } catch (const std::exception& e) {
-    ErrorLog(kUnit, "SendLogCurveInfoRequest", e.what(), ExceptionClassName(e).c_str());
+    LogException(kUnit, "SendLogCurveInfoRequest", e);
   }
 }
 

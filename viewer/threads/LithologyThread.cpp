@@ -81,7 +81,7 @@ bool TLithologyThread::SendLithologyRequest(std::vector<logLithologyInterval_Str
   } catch (const EXmlReplyError& e) {
     ErrorLog(kUnit, "SendLithologyRequest", e.what(), EXmlReplyError::ClassName);
   } catch (const std::exception& e) {
-    ErrorLog(kUnit, "SendLithologyRequest", e.what(), ExceptionClassName(e).c_str());
+    LogException(kUnit, "SendLithologyRequest", e);
   }
   return false;
 }

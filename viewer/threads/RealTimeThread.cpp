@@ -93,7 +93,7 @@ void TRealTimeThreadScreen::Execute() {
       Pause(std::max(1, m_session.RefreshControlsSec.load()) * 1000);
     }
   } catch (const std::exception& e) {
-    ErrorLog(kUnit, "Execute -- ErrorCode", e.what(), ExceptionClassName(e).c_str());
+    LogException(kUnit, "Execute -- ErrorCode", e);
   }
   Pause(500);
 }
@@ -182,8 +182,7 @@ void TRealTimeThreadScreen::ParseRealTimeReply(const std::string& text, int mode
     else
       ReadLastMessages(doc.document_element());
   } catch (const std::exception& e) {
-    ErrorLog(kParseUnit, "GetDataFromRealTime --- errorcode:", e.what(),
-             ExceptionClassName(e).c_str());
+    LogException(kParseUnit, "GetDataFromRealTime --- errorcode:", e);
     ErrorLog(kParseUnit, "GetDataFromRealTime", text.c_str(), "Xml Returned From Server");
     m_parseFailed = true;
   }

@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <stdexcept>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -44,6 +45,24 @@ TEST_F(ErrorLogTest, CreatesThenAppendsWithNormalPermissions) {
   struct stat st{};
   ASSERT_EQ(::stat(ErrorLogPath().toLocal8Bit().constData(), &st), 0);
   EXPECT_EQ(st.st_mode & S_IWOTH, 0u) << "the log must not be writable by everyone";
+}
+
+namespace logged {
+struct EScreenFault : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+} // namespace logged
+
+TEST_F(ErrorLogTest, ACaughtExceptionIsLoggedWithItsOwnClassAndMessage) {
+  try {
+    throw logged::EScreenFault("Grüße from the screen");
+  } catch (const std::exception& e) {
+    LogException(QStringLiteral("TMDIForm"), "CreateThread", e);
+  }
+  const QString text = ErrorLogText();
+  EXPECT_TRUE(text.contains("error in File --->  TMDIForm\r\nMethod    ---> CreateThread\r\n"));
+  EXPECT_TRUE(text.contains(QStringLiteral("   Grüße from the screen\r\n")));
+  EXPECT_TRUE(text.contains("error class is ---> logged::EScreenFault\r\n")) << text.toStdString();
 }
 
 TEST_F(ErrorLogTest, MissingDataFolderWritesNothingAndDoesNotFail) {
