@@ -150,32 +150,42 @@ void TPageComposer::DrawHeader(Layout& layout) {
 // ---------------------------------------------------------------- time graphs
 
 void TPageComposer::LayOutTimeGraph(ScreenObject& record) {
+  LayOutGraph(record, false);
+}
+
+void TPageComposer::LayOutGraph(ScreenObject& record, bool byDepth) {
+  const QString method = byDepth ? QStringLiteral("DrawDepthGraph") : QStringLiteral("DrawTimeGraph");
+  const QString kind = byDepth ? QStringLiteral("Depth graph %1") : QStringLiteral("Time graph %1");
   Layout layout;
   layout.record = &record;
-  if (!PlaceColumn(record, m_metrics.Base() / 60.0f, layout.c))
+  // Screen pixels per time or depth step at the page's size.
+  if (!PlaceColumn(record, byDepth ? m_metrics.Base() * 0.02f : m_metrics.Base() / 60.0f, layout.c))
     return;
-  if (int(record.scale) <= 0) {
-    LogOnce(QStringLiteral("DrawTimeGraph"),
-            QStringLiteral("Time graph %1 has no time scale; left out").arg(record.id));
+  // A time scale counts in whole minutes; a depth scale may be a fraction.
+  if (byDepth ? !(record.scale > 0) : int(record.scale) <= 0) {
+    LogOnce(method, kind.arg(record.id) +
+                        (byDepth ? QStringLiteral(" has no depth scale; left out")
+                                 : QStringLiteral(" has no time scale; left out")));
     return;
   }
   record.CurveCount = int(record.Curves.size());
   DrawHeader(layout);
   if (!record.Basefont || !record.Commentfont || !record.secBasetfont || !record.CurveTextfont)
-    LogOnce(QStringLiteral("DrawTimeGraph"),
-            QStringLiteral("Time graph %1 lacks a font; defaults are used").arg(record.id));
+    LogOnce(method, kind.arg(record.id) + QStringLiteral(" lacks a font; defaults are used"));
+  auto keyOf = byDepth ? +[](const point_struct& p) { return double(p.depthKey); }
+                       : +[](const point_struct& p) { return double(p.key); };
   // Rows at screen size: the job's height, or as far as the first curve
   // with samples reaches; then the page factor.
   double rows = record.height;
   for (const CurveObj& k : record.Curves)
     if (!k.Points.empty()) {
-      rows = std::trunc(double(k.Points.back().key) / record.scale + 0.5);
+      rows = std::trunc(keyOf(k.Points.back()) / record.scale + 0.5);
       break;
     }
   rows = std::max(rows, 1.0);
   layout.BodyRows = BodyRowsOf(double(float(rows) * layout.c.f));
   layout.Margin = MarginOf(record, layout.c.g);
-  layout.Sorted = SortedCurves(record, [](const point_struct& p) { return p.key; });
+  layout.Sorted = SortedCurves(record, keyOf);
   layout.NeedsRedraw = NeedsRedraw(record);
   AddLayout(std::move(layout));
 }
@@ -275,32 +285,7 @@ bool TPageComposer::DrawTimeSlice(Layout& layout, int first, QImage target) {
 // ---------------------------------------------------------------- depth graphs
 
 void TPageComposer::LayOutDepthGraph(ScreenObject& record) {
-  Layout layout;
-  layout.record = &record;
-  if (!PlaceColumn(record, m_metrics.Base() * 0.02f, layout.c))
-    return;
-  if (!(record.scale > 0)) {
-    LogOnce(QStringLiteral("DrawDepthGraph"),
-            QStringLiteral("Depth graph %1 has no depth scale; left out").arg(record.id));
-    return;
-  }
-  record.CurveCount = int(record.Curves.size());
-  DrawHeader(layout);
-  if (!record.Basefont || !record.Commentfont || !record.secBasetfont || !record.CurveTextfont)
-    LogOnce(QStringLiteral("DrawDepthGraph"),
-            QStringLiteral("Depth graph %1 lacks a font; defaults are used").arg(record.id));
-  double rows = record.height;
-  for (const CurveObj& k : record.Curves)
-    if (!k.Points.empty()) {
-      rows = std::trunc(double(k.Points.back().depthKey) / record.scale + 0.5);
-      break;
-    }
-  rows = std::max(rows, 1.0);
-  layout.BodyRows = BodyRowsOf(double(float(rows) * layout.c.f));
-  layout.Margin = MarginOf(record, layout.c.g);
-  layout.Sorted = SortedCurves(record, [](const point_struct& p) { return p.depthKey; });
-  layout.NeedsRedraw = NeedsRedraw(record);
-  AddLayout(std::move(layout));
+  LayOutGraph(record, true);
 }
 
 bool TPageComposer::DrawDepthSlice(Layout& layout, int first, QImage target) {

@@ -145,6 +145,9 @@ private:
   void DrawChildren(ScreenObject& record);
   void LayOutTimeGraph(ScreenObject& record);
   void LayOutDepthGraph(ScreenObject& record);
+  // What the time and depth graphs' layouts share: their rows follow the
+  // samples' time or depth key.
+  void LayOutGraph(ScreenObject& record, bool byDepth);
   void LayOutLithologyColumn(ScreenObject& record);
   void DrawHeader(Layout& layout);
   // Rows of a body, whatever the job says: the page arithmetic stays in int.
