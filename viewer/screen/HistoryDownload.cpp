@@ -199,18 +199,24 @@ void TMDIForm::CreateThread() {
   screen::ScreenHost& host = screen::Host();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // What the stop step kept (a scroll's download keeps the records it does
+  // not cover); set once that step has run.
+  std::optional<KeptDownloads> kept;
   try {
     Session* session = host.session();
     if (!session)
       throw std::runtime_error("no server session");
     HistoryWindowsLeft = 1;
     StopHistoryKeepingUnscrolled();
+    kept = {HistoryEntries.size(), LithologyEntries.size(), LithologyThreads.size()};
     ShowHistoryDownloadStarting();
     HistoryDownloadStart start{*session, {Shared, &Shared->PauseFlag}, {Shared, &Shared->StopFlag},
                                screen::Commands().UtcNow()};
     StartRecordDownloads(start);
     AwaitHistoryWindows(start.mostWindows);
   } catch (const std::exception& e) {
+    if (kept)
+      StopStartedDownloads(*kept);
     LogFailure("CreateThread", e);
     host.CloseLoading(this);
     host.ShowCommunicationError();
@@ -218,6 +224,33 @@ void TMDIForm::CreateThread() {
   QApplication::restoreOverrideCursor();
   emit RunStateChanged();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TMDIForm::StopStartedDownloads(const KeptDownloads& kept) {
+  // A start that failed half-way leaves no download behind that nothing
+  // would collect; what it kept goes on as before.
+  for (size_t i = kept.history; i < HistoryEntries.size(); ++i)
+    if (HistoryEntries[i].Ready)
+      HistoryEntries[i].Ready->Stop();
+  for (size_t i = kept.lithology; i < LithologyEntries.size(); ++i)
+    if (LithologyEntries[i].Ready)
+      LithologyEntries[i].Ready->Stop();
+  std::vector<std::unique_ptr<platform::TThread>> started = std::move(HistoryThreads);
+  HistoryThreads.clear();
+  for (auto& t : DataTableThreads)
+    started.push_back(std::move(t));
+  DataTableThreads.clear();
+  for (size_t i = kept.lithologyThreads; i < LithologyThreads.size(); ++i)
+    started.push_back(std::move(LithologyThreads[i]));
+  LithologyThreads.resize(std::min(LithologyThreads.size(), kept.lithologyThreads));
+  for (auto& t : started)
+    t->Terminate();
+  for (auto& t : started)
+    t->WaitFor();
+  HistoryEntries.resize(std::min(HistoryEntries.size(), kept.history));
+  LithologyEntries.resize(std::min(LithologyEntries.size(), kept.lithology));
+  // Kept tables have no thread of their own; a new one's entry goes with it.
+  std::erase_if(DataTableEntries, [](const auto& e) { return e.Job != nullptr; });
 }
 
 void TMDIForm::StopHistoryKeepingUnscrolled() {

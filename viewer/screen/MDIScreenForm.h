@@ -416,6 +416,12 @@ private:
   struct HistoryDownloadStart;
   // Ends the running download; a scroll's keeps the entries of the records it does not cover.
   void StopHistoryKeepingUnscrolled();
+  // How many entries and lithology threads that step kept.
+  struct KeptDownloads {
+    size_t history = 0, lithology = 0, lithologyThreads = 0;
+  };
+  // A failed start: stops and forgets what it started, past what was kept.
+  void StopStartedDownloads(const KeptDownloads& kept);
   // Progress on a history screen or a scroll (the user goes on working), else the loading box.
   void ShowHistoryDownloadStarting();
   // One job per record that asks for a download; clears the record's mark for the next scroll.

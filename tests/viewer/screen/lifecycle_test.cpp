@@ -239,12 +239,17 @@ public:
 struct FailedStartCase {
   const char* what;
   bool loggedIn;
-  bool mappingGone;  // the curves' look-up fails once the loading box is up
+  const char* droppedTable;  // the curves' look-up in it fails once the loading box is up
+  bool timeCurveMapped;      // the time graph, first in the screen, starts its download
 };
 
 TEST_F(ScreenTest, AHistoryStartThatFailsIsReportedAndGivesTheCursorBack) {
-  const FailedStartCase cases[] = {{"no session", false, false},
-                                   {"curve mapping unreadable", true, true}};
+  const FailedStartCase cases[] = {
+      {"no session", false, nullptr, false},
+      {"depth mapping unreadable after a time curve started", true,
+       localdb::tbl::WellLogDepthMapping, true},
+      // The tables stay dropped for the cases after.
+      {"curve mapping unreadable", true, localdb::tbl::WellLogTimeMapping, false}};
   for (const FailedStartCase& c : cases) {
     SCOPED_TRACE(c.what);
     Session session;
@@ -252,8 +257,12 @@ TEST_F(ScreenTest, AHistoryStartThatFailsIsReportedAndGivesTheCursorBack) {
     downloads.logIn = c.loggedIn ? &session : nullptr;
     screen::SetHost(&downloads);
     TMDIForm* w = BuildFixture("window_graphs.xml", 800, 600);
-    if (c.mappingGone)
-      localdb::Execute(QStringLiteral("DROP TABLE ") + localdb::tbl::WellLogTimeMapping);
+    if (c.timeCurveMapped)
+      localdb::InsertLogMapping(localdb::LogIndex::Time,
+                                {w->WellID, w->WellboreID, "LOG-T", "HDR-T", "HKLA", std::nullopt,
+                                 "HKLA", QString()});
+    if (c.droppedTable)
+      localdb::Execute(QStringLiteral("DROP TABLE ") + c.droppedTable);
     const int logged = ErrorLogBlocks();
     int stateChanges = 0;
     QObject::connect(w, &TMDIForm::RunStateChanged, w, [&] { ++stateChanges; });
@@ -266,6 +275,9 @@ TEST_F(ScreenTest, AHistoryStartThatFailsIsReportedAndGivesTheCursorBack) {
     EXPECT_TRUE(ErrorLogText().contains("CreateThread")) << ErrorLogText().toStdString();
     EXPECT_EQ(stateChanges, 1);
     EXPECT_FALSE(w->HistoryDownloadRunning());
+    // What had started before the failure ends with it: nothing would
+    // collect its windows.
+    EXPECT_TRUE(w->HistoryThreads.empty());
     windows.clear();
     screen::SetHost(&host);
   }
