@@ -7,6 +7,7 @@
 // column, a data table and a comment box; four 12-hour windows per curve)
 // against witsml-sim on loopback: cold (empty reply cache) and from the
 // cache.
+#include "bench/BenchSupport.h"
 #include "localdb/LocalTables.h"
 #include "platform/Thread.h"
 #include "platform/TimeUtil.h"
@@ -160,10 +161,7 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 1 << 30);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   QTemporaryDir dir;
-  qputenv("PROGRAMDATA", dir.filePath("ProgramData").toLocal8Bit());
-  qputenv("XDG_CONFIG_HOME", dir.filePath("config").toLocal8Bit());
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QDir().mkpath(dir.filePath("ProgramData/Morwick"));
+  bench::UseFoldersIn(dir, true);
   QApplication app(argc, argv);
   g_cache = dir.filePath("ProgramData/Morwick/CacheCurves");
 
@@ -173,28 +171,8 @@ int main(int argc, char** argv) {
   o.users = {{"bench", "bench"}};
   o.fixedClock = g_clock;
   witsml::SimServer server(o);
-  if (!server.Start()) {
-    fprintf(stderr, "witsml-sim: %s\n", server.LastError().c_str());
+  if (!bench::LogIn(server, g_session))
     return 1;
-  }
-  const QString requests = QCoreApplication::applicationDirPath() + "/XMLRequests/";
-  g_session.SetXMLRequestsPath(requests);
-  QFile login(requests + "LoginRequest.txt");
-  if (!login.open(QIODevice::ReadOnly)) {
-    fprintf(stderr, "no LoginRequest.txt beside the program\n");
-    return 1;
-  }
-  const auto reply = server.Answer("/WMLS/Store", "bench", login.readAll().toStdString());
-  std::smatch m;
-  static const std::regex token("<Token>([^<]*)</Token>");
-  if (!std::regex_search(reply.body, m, token)) {
-    fprintf(stderr, "no token from witsml-sim\n");
-    return 1;
-  }
-  g_session.SetUserName("bench");
-  g_session.SetPassword("bench");
-  g_session.SetServerURL(QString::fromStdString(server.Url()));
-  g_session.SetToken(QString::fromStdString(m[1].str()));
 
   // The four replies, as the thread would ask for them.
   for (const char* curve : kCurves) {

@@ -7,6 +7,7 @@
 // beside the same rows written by bare prepared statements on a connection
 // of the bench's own. The download's reference is its goal, 10 ms; the
 // server's count of full TLS hand-shakes per download is reported beside it.
+#include "bench/BenchSupport.h"
 #include "common/Tls.h"
 #include "localdb/LocalTables.h"
 #include "tools/witsml-sim/SimServer.h"
@@ -269,9 +270,7 @@ BENCHMARK(BM_MappingSave200Curves100Channels)->Unit(benchmark::kMillisecond)->Us
 int main(int argc, char** argv) {
   // A data folder and user config of the run's own, so no real table is touched.
   QTemporaryDir dir;
-  qputenv("PROGRAMDATA", dir.filePath("ProgramData").toLocal8Bit());
-  qputenv("XDG_CONFIG_HOME", dir.filePath("config").toLocal8Bit());
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  bench::UseFoldersIn(dir, true);
   QApplication app(argc, argv);
 
   witsml::SimOptions o;
@@ -285,41 +284,11 @@ int main(int argc, char** argv) {
   witsml::SimServer tls(o);
   g_servers[0] = &plain;
   g_servers[1] = &tls;
-  const QString requests = QCoreApplication::applicationDirPath() + "/XMLRequests/";
-  QFile login(requests + "LoginRequest.txt");
-  if (!login.open(QIODevice::ReadOnly)) {
-    fprintf(stderr, "no LoginRequest.txt beside the program\n");
-    return 1;
-  }
-  const std::string loginText = login.readAll().toStdString();
-  for (int k = 0; k < 2; ++k) {
-    witsml::SimServer& server = *g_servers[k];
-    if (!server.Start()) {
-      fprintf(stderr, "witsml-sim: %s\n", server.LastError().c_str());
+  for (int k = 0; k < 2; ++k)
+    if (!bench::LogIn(*g_servers[k], g_sessions[k]))
       return 1;
-    }
-    const auto reply = server.Answer("/WMLS/Store", "bench", loginText);
-    std::smatch m;
-    static const std::regex token("<Token>([^<]*)</Token>");
-    if (!std::regex_search(reply.body, m, token)) {
-      fprintf(stderr, "no token from witsml-sim\n");
-      return 1;
-    }
-    Session& s = g_sessions[k];
-    s.SetXMLRequestsPath(requests);
-    s.SetUserName("bench");
-    s.SetPassword("bench");
-    s.SetServerURL(QString::fromStdString(server.Url()));
-    s.SetToken(QString::fromStdString(m[1].str()));
-  }
-  // The server's CA as the default CA file, in the working folder the
-  // client looks in first.
-  QFile ca(dir.filePath(QString::fromLatin1(kDefaultCAFileName)));
-  if (!ca.open(QIODevice::WriteOnly) ||
-      ca.write(QByteArray::fromStdString(tls.CaCertificatePem())) <= 0)
+  if (!bench::TrustServerCa(tls))
     return 1;
-  ca.close();
-  QDir::setCurrent(dir.path());
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

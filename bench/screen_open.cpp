@@ -9,6 +9,7 @@
 // the time is the download, on the server's and the history threads'
 // cores: the simulator makes its replies in this process). With DISPLAY set
 // it opens on that display, else on the offscreen platform.
+#include "bench/BenchSupport.h"
 #include "common/Tls.h"
 #include "controls/TimeTrack.h"
 #include "localdb/LocalTables.h"
@@ -174,11 +175,7 @@ BENCHMARK(BM_OpenLiveScreenOverTls)
 
 int main(int argc, char** argv) {
   QTemporaryDir dir;
-  qputenv("PROGRAMDATA", dir.filePath("ProgramData").toLocal8Bit());
-  qputenv("XDG_CONFIG_HOME", dir.filePath("config").toLocal8Bit());
-  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  QDir().mkpath(dir.filePath("ProgramData/Morwick"));
+  bench::UseFoldersIn(dir);
   QApplication app(argc, argv);
 
   g_clock = platform::UtcNow() / 600 * 600;
@@ -187,37 +184,8 @@ int main(int argc, char** argv) {
   o.fixedClock = g_clock;
   o.tls = true;
   witsml::SimServer server(o);
-  if (!server.Start()) {
-    fprintf(stderr, "witsml-sim: %s\n", server.LastError().c_str());
+  if (!bench::LogIn(server, g_session) || !bench::TrustServerCa(server))
     return 1;
-  }
-  // The server's CA as the default CA file, in the working folder the
-  // client looks in first.
-  QFile ca(dir.filePath(QString::fromLatin1(kDefaultCAFileName)));
-  if (!ca.open(QIODevice::WriteOnly) ||
-      ca.write(QByteArray::fromStdString(server.CaCertificatePem())) <= 0)
-    return 1;
-  ca.close();
-  QDir::setCurrent(dir.path());
-
-  const QString requests = QCoreApplication::applicationDirPath() + "/XMLRequests/";
-  g_session.SetXMLRequestsPath(requests);
-  QFile login(requests + "LoginRequest.txt");
-  if (!login.open(QIODevice::ReadOnly)) {
-    fprintf(stderr, "no LoginRequest.txt beside the program\n");
-    return 1;
-  }
-  const auto reply = server.Answer("/WMLS/Store", "bench", login.readAll().toStdString());
-  std::smatch m;
-  static const std::regex token("<Token>([^<]*)</Token>");
-  if (!std::regex_search(reply.body, m, token)) {
-    fprintf(stderr, "no token from witsml-sim\n");
-    return 1;
-  }
-  g_session.SetUserName("bench");
-  g_session.SetPassword("bench");
-  g_session.SetServerURL(QString::fromStdString(server.Url()));
-  g_session.SetToken(QString::fromStdString(m[1].str()));
 
   // The mapping tables, as a wellbore pick fills them.
   for (int kind = 0; kind < 2; ++kind) {

@@ -5,6 +5,7 @@
 // The first open of the program's life and the opens after it, each beside
 // the goal, 200 ms. With DISPLAY set it opens on that display, else on the
 // offscreen platform.
+#include "bench/BenchSupport.h"
 #include "editor/windows/MainScreen.h"
 #include "editor/windows/WorkSpace.h"
 #include "platform/Prompter.h"
@@ -122,11 +123,7 @@ BENCHMARK(BM_SelvaneOpen500Again)->Unit(benchmark::kMillisecond)->UseManualTime(
 
 int main(int argc, char** argv) {
   QTemporaryDir dir;
-  qputenv("PROGRAMDATA", dir.filePath("ProgramData").toLocal8Bit());
-  qputenv("XDG_CONFIG_HOME", dir.filePath("config").toLocal8Bit());
-  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  QDir().mkpath(dir.filePath("ProgramData/Morwick"));
+  bench::UseFoldersIn(dir);
   QApplication app(argc, argv);
 
   g_path = dir.filePath("screen500.xml");
