@@ -330,6 +330,7 @@ void TMDIForm::StartRecordDownloads(HistoryDownloadStart& start) {
 
 int TMDIForm::SetDepthWindows(const ScreenObject* r, TThreadScreen& job) const {
   int windows = 1;
+  job.ServerDepth = LastDepth;  // the windows below it still grow
   if (HistoryScreen) {
     windows = std::max(1, static_cast<int>(std::ceil(
                               (LastDepth + 60.0 - static_cast<double>(r->StartDepth)) * 0.002)));

@@ -187,8 +187,12 @@ bool TThreadScreen::WindowCacheable(bool kind, int windowsLeft) const {
   // Message replies are asked with windowsLeft 1: never cached.
   if (windowsLeft == 1)
     return false;
-  if (!kind || ObjectType != 10)
+  if (!kind)
     return true;
+  if (ObjectType != 10) {
+    // Depth windows: complete once the bit has passed their end.
+    return ServerDepth > 0 && platform::LeadingDouble(EndDepth) <= ServerDepth;
+  }
   const int64_t now = ServerNow > 0 ? ServerNow : platform::UtcNow();
   const int64_t end = WindowOf(StartTime, HistoryMode, TwelveHourWindows).to;
   return end + std::max(1, m_session.RefreshControlsSec.load()) <= now;

@@ -120,6 +120,10 @@ public:
   // time window that ends later than RefreshControlsSec before it may still
   // grow, so it is neither cached nor read from the cache.
   int64_t ServerNow = 0;
+  // The well's depth when the download starts (0 when unknown): a depth
+  // window that reaches below it still grows and is neither cached nor read
+  // from the cache.
+  double ServerDepth = 0;
 
   // Read by the screen window.
   const std::shared_ptr<THistoryHandOver> WindowReady = std::make_shared<THistoryHandOver>();

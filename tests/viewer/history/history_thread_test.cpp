@@ -344,6 +344,39 @@ TEST_F(HistoryThreadTest, AWindowThatEndsAfterTheServersNowIsNeitherCachedNorRea
   EXPECT_EQ(ExchangesOf(RequestKind::LogData).size(), 2u);
 }
 
+TEST_F(HistoryThreadTest, ADepthWindowThatReachesBelowTheWellsDepthIsNeitherCachedNorRead) {
+  StartAndLogIn(kClock);
+  // Windows of 500 m from 1000 m with the bit at 1800 m: only the first
+  // lies wholly above it (the newest is never cached anyway).
+  auto make = [&] {
+    auto job = DepthCurve("1000", "1500");
+    job->WindowCount = 4;
+    job->ServerDepth = 1800;
+    return job;
+  };
+  ASSERT_EQ(Run(make()).size(), 4u);
+  EXPECT_EQ(CacheFiles().size(), 1);
+  // Nor is a file of a growing window left from before read.
+  server->ClearExchanges();
+  auto second = make();
+  second->StartDepth = "1500";
+  second->EndDepth = "2000";
+  const QString key = QString::fromStdString(TReplyCache::KeyOf(second->BuildRequest(true, false)));
+  QFile stale(DataFolder() + "/CacheCurves/" + key);
+  ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+  stale.write("<logs/>");
+  stale.close();
+  ASSERT_EQ(Run(make()).size(), 4u);
+  EXPECT_EQ(ExchangesOf(RequestKind::LogData).size(), 3u);
+  // Without a known depth nothing tells a depth window is complete.
+  auto unknown = make();
+  unknown->ServerDepth = 0;
+  unknown->StartDepth = "5000";
+  unknown->EndDepth = "5500";
+  ASSERT_EQ(Run(std::move(unknown)).size(), 4u);
+  EXPECT_EQ(CacheFiles().size(), 2);
+}
+
 TEST_F(HistoryThreadTest, StopInTheMiddleEndsAtOnceAndWritesNothing) {
   StartAndLogIn(kClock);
   server->SetFault(RequestKind::LogData, {FaultMode::Delay, 20000, -1});
