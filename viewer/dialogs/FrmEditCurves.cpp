@@ -1,6 +1,7 @@
 #include "viewer/dialogs/FrmEditCurves.h"
 
 #include "common/ErrorLog.h"
+#include "platform/BusyCursor.h"
 #include "common/ScreenFormat.h"
 #include "platform/Color.h"
 #include "platform/Prompter.h"
@@ -279,7 +280,7 @@ void TfrmEdit_Curves::FillRow(int row, const CurveObj& c) {
 }
 
 void TfrmEdit_Curves::FormShow() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  platform::TBusyCursor busy(false);
   try {
     chkLogarithmic->setChecked(Logarithmic);
     Data1->setRowCount(0);
@@ -297,7 +298,6 @@ void TfrmEdit_Curves::FormShow() {
     LogException("frmEdit_Curves", "TfrmEdit_Curves::FormShow", e);
     HelperAppManager::ShowCommunicationError();
   }
-  QApplication::restoreOverrideCursor();
 }
 
 std::optional<std::vector<CurveObj>> TfrmEdit_Curves::BuildFromGrid() const {
@@ -366,13 +366,13 @@ std::optional<std::vector<CurveObj>> TfrmEdit_Curves::BuildFromGrid() const {
 }
 
 void TfrmEdit_Curves::btnOkClick() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  platform::TBusyCursor busy(false);
   btnOk->setFocus();  // commits a cell being edited
   Data1->setCurrentCell(-1, -1);
   try {
     const auto built = BuildFromGrid();
     if (!built) {
-      QApplication::restoreOverrideCursor();
+      busy.Restore();
       platform::GetPrompter().Message(this, QStringLiteral("Morwick"),
                                       QStringLiteral("Please, Make sure that you Enter Valid Data...."),
                                       platform::MsgIcon::Error, platform::mbOK);
@@ -386,7 +386,7 @@ void TfrmEdit_Curves::btnOkClick() {
     LogException("frmEdit_Curves", "TfrmEdit_Curves::btnOkClick", e);
     HelperAppManager::ShowCommunicationError();
   }
-  QApplication::restoreOverrideCursor();
+  busy.Restore();
   accept();
 }
 

@@ -1,6 +1,7 @@
 #include "viewer/dialogs/FrmSearch.h"
 
 #include "common/ErrorLog.h"
+#include "platform/BusyCursor.h"
 #include "platform/TimeUtil.h"
 #include "viewer/dialogs/DialogParts.h"
 #include "viewer/dialogs/HelperAppManager.h"
@@ -66,25 +67,6 @@ void ButtonBand(QDialog* d, int width, int top, QPushButton*& ok, QPushButton*& 
   cancel->setObjectName(QStringLiteral("btnCancel"));
   cancel->setGeometry(width - 85, 8, 75, 25);
 }
-
-class DialogCursor {
-public:
-  explicit DialogCursor(bool events) : m_events(events) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (m_events)
-      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  }
-  ~DialogCursor() {
-    QApplication::restoreOverrideCursor();
-    if (m_events)
-      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  }
-  DialogCursor(const DialogCursor&) = delete;
-  DialogCursor& operator=(const DialogCursor&) = delete;
-
-private:
-  bool m_events;
-};
 
 constexpr int kWidth = 283;
 constexpr int kHeight = 187;
@@ -152,7 +134,7 @@ bool TfrmSearchData::ValidateStartDate() {
 }
 
 void TfrmSearchData::btnOkClick() {
-  DialogCursor cursor(false);
+  platform::TBusyCursor cursor(false);
   try {
     if (ValidateStartDate()) {
       SearchDate = QDate::fromString(txtStartDate->text(), QStringLiteral("dd/MM/yyyy"));
@@ -198,7 +180,7 @@ void TfrmSearchDepth::btnCancelClick() {
 }
 
 void TfrmSearchDepth::btnOkClick() {
-  DialogCursor cursor(true);
+  platform::TBusyCursor cursor;
   try {
     const QString text = txtStartDepth->cleanText().trimmed();
     bool ok = false;

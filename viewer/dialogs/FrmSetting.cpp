@@ -1,6 +1,7 @@
 #include "viewer/dialogs/FrmSetting.h"
 
 #include "common/ErrorLog.h"
+#include "platform/BusyCursor.h"
 #include "localdb/LocalTables.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
@@ -213,7 +214,7 @@ bool TFrmSetting::Ask(const QString& text) {
 }
 
 void TFrmSetting::SettingTabsChange(int index) {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  platform::TBusyCursor busy(false);
   try {
     if (index == 1) {
       LoadWellLists();
@@ -226,7 +227,6 @@ void TFrmSetting::SettingTabsChange(int index) {
   } catch (const std::exception& e) {
     LogFailure("SettingTabsChange", e);
   }
-  QApplication::restoreOverrideCursor();
 }
 
 void TFrmSetting::Load_ServerTab() {
@@ -416,11 +416,11 @@ void TFrmSetting::btnClearAuthorizationDataClick() {
 }
 
 void TFrmSetting::btnCheckConnectionClick() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  platform::TBusyCursor busy(false);
   try {
     const QString address = txtServer->text().trimmed();
     const int status = m_ctx.CheckConnection ? m_ctx.CheckConnection(address) : 0;
-    QApplication::restoreOverrideCursor();
+    busy.Restore();
     if (status == 200)
       platform::GetPrompter().Message(this, kCaption, QStringLiteral("Connected to Server succefully..."),
                                       platform::MsgIcon::Information, platform::mbOK);
@@ -431,7 +431,7 @@ void TFrmSetting::btnCheckConnectionClick() {
     localdb::SaveServerURL(address);
     ServerChanged = false;
   } catch (const std::exception& e) {
-    QApplication::restoreOverrideCursor();
+    busy.Restore();
     LogFailure("btnOkClick", e);
     HelperAppManager::ShowCommunicationError();
   }

@@ -4,6 +4,7 @@
 // hint in step.
 #include "viewer/mainwindow/MainForm.h"
 
+#include "platform/BusyCursor.h"
 #include "common/ErrorLog.h"
 #include "controls/LogTrack.h"
 #include "platform/Paths.h"
@@ -41,8 +42,7 @@ void TMainForm::CloseAllScreens() {
 }
 
 void TMainForm::FormClose() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  platform::TBusyCursor busy;
   m_LoadingForm = HelperAppManager::ShowLoadingForm(this);
   bool closeScreens = true;
   try {
@@ -77,8 +77,6 @@ void TMainForm::FormClose() {
     HelperAppManager::CloseLoadingForm(m_LoadingForm);
     m_LoadingForm = nullptr;
   }
-  QApplication::restoreOverrideCursor();
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TMainForm::LoadUserConfig1(const QString& userName) {

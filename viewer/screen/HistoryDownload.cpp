@@ -4,6 +4,7 @@
 // has delivered its last window everything is plotted and real time starts.
 #include "viewer/screen/MDIScreenForm.h"
 
+#include "platform/BusyCursor.h"
 #include "common/EpicDate.h"
 #include "common/ErrorLog.h"
 #include "controls/CurveHeader.h"
@@ -197,8 +198,7 @@ struct TMDIForm::HistoryDownloadStart {
 
 void TMDIForm::CreateThread() {
   screen::ScreenHost& host = screen::Host();
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  platform::TBusyCursor busy;
   // What the stop step kept (a scroll's download keeps the records it does
   // not cover); set once that step has run.
   std::optional<KeptDownloads> kept;
@@ -221,9 +221,8 @@ void TMDIForm::CreateThread() {
     host.CloseLoading(this);
     host.ShowCommunicationError();
   }
-  QApplication::restoreOverrideCursor();
+  busy.Restore();
   emit RunStateChanged();
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TMDIForm::StopStartedDownloads(const KeptDownloads& kept) {

@@ -1,5 +1,6 @@
 #include "viewer/screen/MDIScreenForm.h"
 
+#include "platform/BusyCursor.h"
 #include "common/EpicDate.h"
 #include "common/ErrorLog.h"
 #include "localdb/LocalTables.h"
@@ -293,15 +294,12 @@ void TMDIForm::FormDestroy() {
   if (m_destroyed)
     return;
   m_destroyed = true;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  platform::TBusyCursor busy;
   StopWork(true, true);
   if (MDIForm == this)
     MDIForm = nullptr;
   if (screen::Host().OtherScreenWindows(this) == 0)
     screen::Host().StopToolBarTimer();
-  QApplication::restoreOverrideCursor();
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TMDIForm::changeEvent(QEvent* event) {
