@@ -101,8 +101,9 @@ TEST_F(EditorRobustTest, ObjectsPastTheLimitAreLeftOutOnce) {
     EXPECT_EQ(m.Screen()->Children.size(), 20000u);
     EXPECT_EQ(ErrorLogBlocks() - blocks, n > 20000 ? 1 : 0);
     ASSERT_EQ(prompter.MessageTexts().size(), n > 20000 ? 1u : 0u);
-    if (n > 20000)
+    if (n > 20000) {
       EXPECT_TRUE(prompter.MessageTexts()[0].contains("20,000"));
+    }
   }
 }
 

@@ -154,8 +154,9 @@ TEST_F(SelectionTest, TheAlignItemsCarryTheirHints) {
     const QAction* a = Surface().AlignMenuItem->findChild<QAction*>(QString::fromLatin1(name));
     ASSERT_TRUE(a);
     EXPECT_EQ(QString::fromLatin1(hint), a->statusTip());
-    if (*hint)
+    if (*hint) {
       EXPECT_EQ(QString::fromLatin1(hint), a->toolTip());
+    }
   }
 }
 

@@ -147,8 +147,9 @@ TEST(LogDataRows, TextReadingGivesWhatTheParserGives) {
       std::string copy = c.xml;  // parsed in place, as a reply is
       const pugi::xml_parse_result r = doc.load_buffer_inplace(copy.data(), copy.size());
       EXPECT_EQ(text.offset, r ? -1 : long(r.offset));
-      if (type == 10)
+      if (type == 10) {
         EXPECT_EQ(text.rows.size(), c.rows);
+      }
     }
   }
 }

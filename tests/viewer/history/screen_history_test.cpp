@@ -688,9 +688,10 @@ TEST_F(HistoryScopeTest, AScrollDownloadsOnlyForWhatAskedAndTheTableHoldsEachRow
     // A failed assertion inside ends only its case.
     c.act();
     TableTimes(c.what);
-    if (c.asked)
+    if (c.asked) {
       for (const witsml::Exchange& e : server->Exchanges())
         EXPECT_TRUE(c.asked->count(e.kind)) << witsml::RequestKindName(e.kind) << " was asked";
+    }
   }
 }
 

@@ -51,9 +51,10 @@ protected:
     o.tls = tls;
     server = std::make_unique<witsml::SimServer>(o);
     ASSERT_TRUE(server->Start()) << server->LastError();
-    if (tls)
+    if (tls) {
       ASSERT_TRUE(testenv::WriteTextFile(ProgramFolder() + "/vxcert2.crt",
                                          QByteArray::fromStdString(server->CaCertificatePem())));
+    }
     session.SetServerURL(QString::fromStdString(server->Url()));
     session.SetUserName("driller");
     session.SetPassword("s3cret");
