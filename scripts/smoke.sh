@@ -5,7 +5,8 @@
 # Prints one PASS or FAIL line per check and ends non-zero on any failure.
 # The build uses the system's default compiler (GCC on Debian), so that CI
 # builds with both compilers; MORWICK_WERROR=ON makes warnings errors, as in
-# scripts/test.sh.
+# scripts/test.sh. SMOKE_ALL=ON also compiles the tests and benchmarks with
+# it (CI), so that its warnings show in all of our code; they run elsewhere.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -13,9 +14,12 @@ BUILD=${SMOKE_BUILD_DIR:-build-plain}
 LAUNCHER=()
 command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORWICK_SANITIZE=OFF \
-      -DMORWICK_WERROR="${MORWICK_WERROR:-OFF}" -DMORWICK_TESTS=OFF -DMORWICK_BENCH=OFF \
+      -DMORWICK_WERROR="${MORWICK_WERROR:-OFF}" -DMORWICK_TESTS="${SMOKE_ALL:-OFF}" \
+      -DMORWICK_BENCH="${SMOKE_ALL:-OFF}" \
       "${LAUNCHER[@]}" >/dev/null || exit 1
-cmake --build "$BUILD" -j "${SMOKE_JOBS:-$(nproc)}" --target Morwick Selvane Tarrow Quillet witsml-sim demo-setup \
+TARGETS=(Morwick Selvane Tarrow Quillet witsml-sim demo-setup)
+[ "${SMOKE_ALL:-OFF}" = ON ] && TARGETS=(all)
+cmake --build "$BUILD" -j "${SMOKE_JOBS:-$(nproc)}" --target "${TARGETS[@]}" \
   || { echo "smoke: FAIL the plain build"; exit 1; }
 
 BIN="$(cd "$BUILD/bin" && pwd)"

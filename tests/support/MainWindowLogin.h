@@ -4,6 +4,7 @@
 // window's session as a login leaves it (the server's address saved in the
 // local tables first, as the tests' set-up does). Header only: the support
 // library stays below the programs.
+#include "localdb/LocalTables.h"
 #include "tools/witsml-sim/SimServer.h"
 #include "viewer/dialogs/Login.h"
 #include "viewer/mainwindow/MainForm.h"
@@ -25,4 +26,28 @@ inline void LogInMainWindow(TMainForm& main, const witsml::SimServer& server,
   main.session().SetPassword("s3cret");
   main.session().SetServerURL(QString::fromStdString(server.Url()));
   main.session().SetToken(login.Token);
+}
+
+// Puts the well and wellbore in the main window's boxes and chooses them,
+// mapped already (one row in each mapping table), so that the choice starts
+// no download.
+inline void ChooseMappedWell(TMainForm& main, const QString& well, const QString& wellbore) {
+  main.txtWell()->clear();
+  main.txtWell()->addItem("Well " + well, well);
+  main.txtWell()->setCurrentIndex(0);
+  main.txtWellbore()->clear();
+  main.txtWellbore()->addItem("Wellbore " + wellbore, QStringList{wellbore, well});
+  main.txtWellbore()->setCurrentIndex(0);
+  localdb::LogMappingRow log;
+  log.WitsmlWellID = well;
+  log.WitsmlWellboreID = wellbore;
+  log.StandardValueID = "HKLA";
+  localdb::InsertLogMapping(localdb::LogIndex::Depth, log);
+  localdb::InsertLogMapping(localdb::LogIndex::Time, log);
+  localdb::RealtimeMappingRow rt;
+  rt.WitsmlWellID = well;
+  rt.WitsmlWellboreID = wellbore;
+  rt.StandardValueID = "HKLA";
+  localdb::InsertRealtimeMapping(rt);
+  main.txtWellboreChange();
 }

@@ -20,14 +20,16 @@ TEST_F(ErrorLogTest, BlockHasTheExactLayoutWithCrLf) {
   const int64_t t = platform::EpochFromParts(2026, 12, 15, 15, 4, 5);
   const std::string block = FormatErrorBlock("TMainForm", "TMainForm::FormCreate",
                                              "Access violation", "EAccessViolation", t);
-  const std::string expected =
-      std::string(87, '-') + " \r\n" +
-      "Tuesday, December 15, 2026  at  03:04:05 PM\r\n"
-      "error in File --->  TMainForm\r\n"
-      "Method    ---> TMainForm::FormCreate\r\n"
-      "Error Message is : \r\n   Access violation\r\n"
-      "error class is ---> EAccessViolation\r\n" +
-      std::string(37, '-') + " end of Error " + std::string(37, '-') + "\r\n";
+  // Appended piece by piece: GCC 12 at -O2 misreads a chain of string
+  // temporaries as an out-of-bounds copy (-Warray-bounds).
+  std::string expected(87, '-');
+  expected.append(" \r\n"
+                  "Tuesday, December 15, 2026  at  03:04:05 PM\r\n"
+                  "error in File --->  TMainForm\r\n"
+                  "Method    ---> TMainForm::FormCreate\r\n"
+                  "Error Message is : \r\n   Access violation\r\n"
+                  "error class is ---> EAccessViolation\r\n");
+  expected.append(37, '-').append(" end of Error ").append(37, '-').append("\r\n");
   EXPECT_EQ(block, expected);
   // Midnight and noon on the 12-hour clock.
   EXPECT_NE(FormatErrorBlock("", "", "", "", platform::EpochFromParts(2024, 2, 29, 0, 0, 0))

@@ -3,6 +3,7 @@
 #include "localdb/LocalTables.h"
 #include "platform/Prompter.h"
 #include "platform/TimeUtil.h"
+#include "support/MainWindowLogin.h"
 #include "support/TestEnv.h"
 #include "viewer/sound/AlarmPlayer.h"
 #include "viewer/dialogs/AppTerminate.h"
@@ -60,25 +61,7 @@ protected:
     MorwickTest::TearDown();
   }
   void ChooseWell(const QString& well, const QString& wellbore) {
-    main->txtWell()->clear();
-    main->txtWell()->addItem("Well " + well, well);
-    main->txtWell()->setCurrentIndex(0);
-    main->txtWellbore()->clear();
-    main->txtWellbore()->addItem("Wellbore " + wellbore, QStringList{wellbore, well});
-    main->txtWellbore()->setCurrentIndex(0);
-    // Mapped already: the choice starts no download.
-    localdb::LogMappingRow log;
-    log.WitsmlWellID = well;
-    log.WitsmlWellboreID = wellbore;
-    log.StandardValueID = "HKLA";
-    localdb::InsertLogMapping(localdb::LogIndex::Depth, log);
-    localdb::InsertLogMapping(localdb::LogIndex::Time, log);
-    localdb::RealtimeMappingRow rt;
-    rt.WitsmlWellID = well;
-    rt.WitsmlWellboreID = wellbore;
-    rt.StandardValueID = "HKLA";
-    localdb::InsertRealtimeMapping(rt);
-    main->txtWellboreChange();
+    ChooseMappedWell(*main, well, wellbore);
     ASSERT_EQ(main->SelectedWellID(), well);
   }
   TMDIForm* Open(const QString& screen) {
