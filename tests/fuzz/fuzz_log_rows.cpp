@@ -54,12 +54,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::NextInput();
   const std::string body(reinterpret_cast<const char*>(data), size);
-  // A zero byte among the first four names UTF-16 or UTF-32: the reader
-  // leaves such a reply to the parser whole, and the blank put in below
-  // would shift the parser's decoding of the other copy.
+  // A zero byte among the first four or a UTF-16 byte-order mark names
+  // UTF-16 or UTF-32: the reader leaves such a reply to the parser whole,
+  // and the blank put in below would shift the parser's decoding of the
+  // other copy.
   for (size_t i = 0; i < std::min<size_t>(size, 4); ++i)
     if (body[i] == 0)
       return 0;
+  if (body.rfind("\xFE\xFF", 0) == 0 || body.rfind("\xFF\xFE", 0) == 0)
+    return 0;
   std::string parsers = body;
   for (size_t at = 0; (at = parsers.find("<logData>", at)) != std::string::npos; at += 10)
     parsers.replace(at, 9, "<logData >");

@@ -69,10 +69,14 @@ size_t TLogDataRows::Scan(char* text, size_t size) {
   m_rows.clear();
   const char* const begin = text;
   const char* const end = text + size;
-  // Zero bytes at the start: UTF-16 or UTF-32, which the parser converts.
+  // Zero bytes or a UTF-16 byte-order mark at the start: UTF-16 or UTF-32,
+  // which the parser converts.
   for (size_t i = 0; i < std::min<size_t>(size, 4); ++i)
     if (text[i] == 0)
       return size;
+  if (size >= 2 && ((uint8_t(text[0]) == 0xFE && uint8_t(text[1]) == 0xFF) ||
+                    (uint8_t(text[0]) == 0xFF && uint8_t(text[1]) == 0xFE)))
+    return size;
   // Row offsets are 32-bit: a larger reply is the parser's.
   if (size > UINT32_MAX)
     return size;

@@ -158,6 +158,18 @@ TEST(LogDataRows, TextReadingGivesWhatTheParserGives) {
 // reads; anything the parser would change is left to it. Offsets of the
 // shortened text are told as offsets of the text as it came, and Restore
 // gives that text back.
+// A byte-order mark of UTF-16 names the text's encoding even where no zero
+// byte follows: the parser converts it, so nothing is taken out.
+TEST(LogDataRows, AUtf16ByteOrderMarkLeavesTheReplyToTheParser) {
+  for (const char* mark : {"\xFE\xFF", "\xFF\xFE"}) {
+    std::string xml = std::string(mark) + "<logs><log><logData><data>1,2,</data></logData></log></logs>";
+    const std::string before = xml;
+    TLogDataRows rows;
+    EXPECT_EQ(rows.Scan(xml.data(), xml.size()), xml.size());
+    EXPECT_EQ(xml, before);
+  }
+}
+
 TEST(LogDataRows, PlainRowsAreTakenOut) {
   std::string xml = "<logs><log><logData><mnemonicList>A</mnemonicList><data>1,2,</data><data/>"
                     "</logData><logData><data>3&amp;</data></logData><logData>\n<data>4,</data>"
