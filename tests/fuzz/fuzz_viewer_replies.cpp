@@ -3,9 +3,9 @@
 // real-time mapping parsers for every request kind.
 #include "FuzzSupport.h"
 
+#include "common/XmlRead.h"
 #include "viewer/dialogs/Login.h"
 #include "viewer/threads/RealThreadMapping.h"
-#include "common/XmlRead.h"
 #include "viewer/threads/ServerClient.h"
 #include "viewer/threads/Session.h"
 #include "viewer/threads/ThreadMapping.h"

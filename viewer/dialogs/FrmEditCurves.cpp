@@ -1,8 +1,8 @@
 #include "viewer/dialogs/FrmEditCurves.h"
 
 #include "common/ErrorLog.h"
-#include "platform/BusyCursor.h"
 #include "common/ScreenFormat.h"
+#include "platform/BusyCursor.h"
 #include "platform/Color.h"
 #include "platform/Prompter.h"
 #include "viewer/dialogs/HelperAppManager.h"

@@ -1,8 +1,8 @@
 #include "viewer/dialogs/FrmSetting.h"
 
 #include "common/ErrorLog.h"
-#include "platform/BusyCursor.h"
 #include "localdb/LocalTables.h"
+#include "platform/BusyCursor.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "viewer/dialogs/DialogParts.h"

@@ -11,12 +11,12 @@
 #include "viewer/dialogs/FrmLoading.h"
 #include "viewer/dialogs/HelperAppManager.h"
 #include "viewer/dialogs/Login.h"
+#include "viewer/mainwindow/TimeZoneOffset.h"
 #include "viewer/screen/MDIScreenForm.h"
 #include "viewer/screen/ScreenHost.h"
 #include "viewer/threads/RealThreadMapping.h"
 #include "viewer/threads/ServerClient.h"
 #include "viewer/threads/ThreadMapping.h"
-#include "viewer/mainwindow/TimeZoneOffset.h"
 
 #include <QApplication>
 #include <QComboBox>

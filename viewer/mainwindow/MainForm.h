@@ -2,11 +2,11 @@
 // The viewer's main window: the session of the logged-in user, the frame of
 // the screen windows, the toolbar and the top panel.
 #include "localdb/LocalTables.h"
-#include "viewer/sound/AlarmPlayer.h"
 #include "viewer/dialogs/FrmExport.h"
 #include "viewer/dialogs/FrmSendMessage.h"
-#include "viewer/mainwindow/ScreenConfig.h"
 #include "viewer/dialogs/WellChoice.h"
+#include "viewer/mainwindow/ScreenConfig.h"
+#include "viewer/sound/AlarmPlayer.h"
 #include "viewer/threads/Session.h"
 #include "viewer/threads/ThreadProtocol.h"
 

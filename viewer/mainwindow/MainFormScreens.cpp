@@ -4,11 +4,11 @@
 #include "viewer/mainwindow/MainForm.h"
 
 #include "common/ErrorLog.h"
+#include "platform/BusyCursor.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "platform/TimeUtil.h"
 #include "viewer/dialogs/AppTerminate.h"
-#include "platform/BusyCursor.h"
 #include "viewer/dialogs/HelperAppManager.h"
 #include "viewer/mainwindow/ScreenCommandHost.h"
 #include "viewer/screen/MDIScreenForm.h"

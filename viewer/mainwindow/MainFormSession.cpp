@@ -4,9 +4,9 @@
 // hint in step.
 #include "viewer/mainwindow/MainForm.h"
 
-#include "platform/BusyCursor.h"
 #include "common/ErrorLog.h"
 #include "controls/LogTrack.h"
+#include "platform/BusyCursor.h"
 #include "platform/Paths.h"
 #include "viewer/dialogs/FrmLoading.h"
 #include "viewer/dialogs/HelperAppManager.h"

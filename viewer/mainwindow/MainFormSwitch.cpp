@@ -4,8 +4,8 @@
 #include "viewer/mainwindow/MainForm.h"
 
 #include "common/ErrorLog.h"
-#include "platform/Paths.h"
 #include "platform/BusyCursor.h"
+#include "platform/Paths.h"
 #include "viewer/dialogs/DialogParts.h"
 #include "viewer/dialogs/HelperAppManager.h"
 #include "viewer/mainwindow/SessionState.h"

@@ -7,10 +7,10 @@
 #include "platform/Prompter.h"
 #include "support/MainWindowLogin.h"
 #include "support/TestEnv.h"
-#include "viewer/sound/AlarmPlayer.h"
 #include "viewer/dialogs/AppTerminate.h"
 #include "viewer/mainwindow/MainForm.h"
 #include "viewer/screen/MDIScreenForm.h"
+#include "viewer/sound/AlarmPlayer.h"
 #include "viewer/threads/Launchers.h"
 
 #include <QApplication>

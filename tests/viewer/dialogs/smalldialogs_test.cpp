@@ -1,9 +1,9 @@
 #include "platform/Prompter.h"
 #include "support/TestEnv.h"
 #include "viewer/dialogs/DialogParts.h"
+#include "viewer/dialogs/FrmLoading.h"
 #include "viewer/dialogs/FrmSendMessage.h"
 #include "viewer/dialogs/FrmSetAlarm.h"
-#include "viewer/dialogs/FrmLoading.h"
 
 #include <QDoubleSpinBox>
 #include <QLabel>

@@ -3,9 +3,9 @@
 #include "support/ProcessCheck.h"
 #include "support/TestEnv.h"
 
-#include "viewer/sound/AlarmPlayer.h"
 #include "viewer/dialogs/AppTerminate.h"
 #include "viewer/mainwindow/MainForm.h"
+#include "viewer/sound/AlarmPlayer.h"
 #include "viewer/sound/SoundBackend.h"
 
 #include "localdb/LocalTables.h"

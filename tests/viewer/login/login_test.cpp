@@ -5,11 +5,11 @@
 #include "support/ProcessCheck.h"
 #include "support/TestEnv.h"
 #include "tools/witsml-sim/SimServer.h"
-#include "viewer/sound/AlarmPlayer.h"
 #include "viewer/dialogs/AppTerminate.h"
 #include "viewer/dialogs/Login.h"
 #include "viewer/mainwindow/MainForm.h"
 #include "viewer/mainwindow/TimeZoneOffset.h"
+#include "viewer/sound/AlarmPlayer.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,10 +4,10 @@
 #include "RealTimeRig.h"
 
 #include "platform/Prompter.h"
-#include "viewer/sound/AlarmPlayer.h"
 #include "viewer/dialogs/AppTerminate.h"
 #include "viewer/mainwindow/MainForm.h"
 #include "viewer/mainwindow/SessionState.h"
+#include "viewer/sound/AlarmPlayer.h"
 
 #include <QComboBox>
 #include <QPointer>

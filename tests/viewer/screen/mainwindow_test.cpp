@@ -1,15 +1,15 @@
 // The main window's screen commands: Open, Run/Pause, Refresh and the
 // reopen of a screen for another wellbore, with the buttons they switch.
+#include "controls/TimeTrack.h"
 #include "localdb/LocalTables.h"
 #include "platform/Prompter.h"
 #include "platform/TimeUtil.h"
 #include "support/MainWindowLogin.h"
 #include "support/TestEnv.h"
-#include "viewer/sound/AlarmPlayer.h"
 #include "viewer/dialogs/AppTerminate.h"
 #include "viewer/mainwindow/MainForm.h"
 #include "viewer/screen/MDIScreenForm.h"
-#include "controls/TimeTrack.h"
+#include "viewer/sound/AlarmPlayer.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -6,11 +6,11 @@
 #include "support/MainWindowLogin.h"
 #include "support/TestEnv.h"
 #include "tools/witsml-sim/SimServer.h"
-#include "viewer/sound/AlarmPlayer.h"
 #include "viewer/dialogs/AppTerminate.h"
 #include "viewer/dialogs/Login.h"
 #include "viewer/mainwindow/MainForm.h"
 #include "viewer/screen/MDIScreenForm.h"
+#include "viewer/sound/AlarmPlayer.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,8 +4,8 @@
 
 #include "platform/Paths.h"
 #include "support/FullDisk.h"
-#include "viewer/mainwindow/SessionState.h"
 #include "viewer/document/SessionFiles.h"
+#include "viewer/mainwindow/SessionState.h"
 
 #include <QComboBox>
 #include <QDir>

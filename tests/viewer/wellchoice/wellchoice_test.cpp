@@ -1,16 +1,16 @@
+#include "controls/TimeTrack.h"
 #include "localdb/LocalTables.h"
 #include "platform/Prompter.h"
 #include "support/MainWindowLogin.h"
 #include "support/TestEnv.h"
 #include "tools/witsml-sim/SimServer.h"
 #include "tools/witsml-sim/SimWell.h"
-#include "viewer/sound/AlarmPlayer.h"
 #include "viewer/dialogs/AppTerminate.h"
 #include "viewer/dialogs/Login.h"
 #include "viewer/mainwindow/MainForm.h"
+#include "viewer/sound/AlarmPlayer.h"
 #include "viewer/threads/RealThreadMapping.h"
 #include "viewer/threads/ThreadMapping.h"
-#include "controls/TimeTrack.h"
 
 #include <QApplication>
 #include <QComboBox>
