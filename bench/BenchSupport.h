@@ -3,7 +3,10 @@
 // logged in to an in-process witsml-sim, and trust in that server's CA.
 #include "common/Tls.h"
 #include "tools/witsml-sim/SimServer.h"
+#include "viewer/screen/ScreenHost.h"
+#include "viewer/threads/RealThreadMapping.h"
 #include "viewer/threads/Session.h"
+#include "viewer/threads/ThreadMapping.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
 #include <regex>
 #include <string>
 
@@ -67,5 +71,21 @@ inline bool TrustServerCa(const witsml::SimServer& server) {
   }
   return true;
 }
+
+// The mapping tables of the wellbore, as a wellbore pick fills them.
+inline void MapWellbore(Session& session, const QString& well, const QString& wellbore) {
+  StartJob(std::make_unique<TThreadMapping>(session, well, wellbore))->WaitFor();
+  StartJob(std::make_unique<TRealThreadMapping>(session, well, wellbore))->WaitFor();
+}
+
+// The host of the screen windows a benchmark opens: it hands them session.
+class SessionHost : public screen::ScreenHost {
+public:
+  explicit SessionHost(Session& session) : m_session(session) {}
+  Session* session() const override { return &m_session; }
+
+private:
+  Session& m_session;
+};
 
 } // namespace bench

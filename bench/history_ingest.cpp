@@ -114,11 +114,6 @@ void BM_IngestAndPlot(benchmark::State& state) {
 }
 BENCHMARK(BM_IngestAndPlot)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-class BenchHost : public screen::ScreenHost {
-public:
-  Session* session() const override { return &g_session; }
-};
-
 double HistoryStart(bool cold) {
   if (cold)
     QDir(g_cache).removeRecursively();
@@ -185,12 +180,7 @@ int main(int argc, char** argv) {
   }
 
   // The mapping tables and the screen, for the history start.
-  for (int kind = 0; kind < 2; ++kind) {
-    std::unique_ptr<platform::TThread> t =
-        kind == 0 ? StartJob(std::make_unique<TThreadMapping>(g_session, "W-001", "WB-001-1"))
-                  : StartJob(std::make_unique<TRealThreadMapping>(g_session, "W-001", "WB-001-1"));
-    t->WaitFor();
-  }
+  bench::MapWellbore(g_session, "W-001", "WB-001-1");
   QFile screen(QCoreApplication::applicationDirPath() + "/Screens/DrillingOverview.xml");
   if (!screen.open(QIODevice::ReadOnly)) {
     fprintf(stderr, "no Screens/DrillingOverview.xml beside the program\n");
@@ -203,7 +193,7 @@ int main(int argc, char** argv) {
   if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
     return 1;
   out.close();
-  BenchHost host;
+  bench::SessionHost host(g_session);
   screen::SetHost(&host);
 
   benchmark::Initialize(&argc, argv);

@@ -52,11 +52,6 @@ Session g_session;
 int64_t g_clock = 0;
 QString g_screens[5];  // by curves per track
 
-class BenchHost : public screen::ScreenHost {
-public:
-  Session* session() const override { return &g_session; }
-};
-
 // The screen with only the first curves of each time track.
 QString ScreenWithCurves(const QString& folder, int curves) {
   QFile in(QStringLiteral(MORWICK_BENCH_DATA "/tick_screen.xml"));
@@ -188,12 +183,7 @@ int main(int argc, char** argv) {
     return 1;
 
   // The mapping tables, as a wellbore pick fills them.
-  for (int kind = 0; kind < 2; ++kind) {
-    std::unique_ptr<platform::TThread> t =
-        kind == 0 ? StartJob(std::make_unique<TThreadMapping>(g_session, "W-001", "WB-001-1"))
-                  : StartJob(std::make_unique<TRealThreadMapping>(g_session, "W-001", "WB-001-1"));
-    t->WaitFor();
-  }
+  bench::MapWellbore(g_session, "W-001", "WB-001-1");
   for (int curves : {1, 4}) {
     g_screens[curves] = ScreenWithCurves(dir.path(), curves);
     if (g_screens[curves].isEmpty()) {
@@ -201,7 +191,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  BenchHost host;
+  bench::SessionHost host(g_session);
   screen::SetHost(&host);
 
   benchmark::Initialize(&argc, argv);

@@ -96,6 +96,41 @@ bool NeedsRedraw(const ScreenObject& r) {
                      [](const CurveObj& k) { return k.Curve_Style >= 5; });
 }
 
+// A print track's look from its record: hidden, named, its colours, grid
+// and label fonts at the page's scale g.
+void SetUpPrintTrack(TLogTrack& track, const ScreenObject& record, float g, const QString& name) {
+  track.hide();
+  track.setObjectName(name + QString::number(record.id));
+  track.SetBrushColor(record.backcolor);
+  track.SetGridColorThickness(record.Gridcolor, Scaled(record.lineThickness, g), record.MinorGridcolor);
+  const LabelFonts fonts = LabelFontsOf(record, g);
+  track.SetLabels(fonts.Base, fonts.Comment, fonts.Value, fonts.CurveText);
+}
+
+// Draws one slice of a track over target's rows from row first: the track
+// holds the only picture over those rows, so it draws in place; draw puts
+// the grid and the samples, and hatching or shading takes a redraw after.
+// True when the picture drawn is still target's.
+template <class Track, class Draw>
+bool DrawSliceInPlace(Track& track, int first, int bodyRows, int margin, bool needsRedraw,
+                      QImage target, Draw draw) {
+  track.ClearSamples();
+  track.SetPrintWindow(first, bodyRows, margin);
+  const uchar* const rowsAt = target.constBits();
+  const int rows = target.height();
+  track.SetPrintPicture(std::move(target));
+  draw(rows);
+  // Drawn sample by sample in the order a full redraw takes, the picture is
+  // the redrawn one already; only hatching and shading need the redraw.
+  if (needsRedraw) {
+    track.SetRebuildScale(true);
+    track.Print_rePaint();
+  }
+  const bool drawn = track.BackBuffer().constBits() == rowsAt;
+  track.SetPrintPicture(QImage());
+  return drawn;
+}
+
 } // namespace
 
 int TPageComposer::BodyRowsOf(double rows) {
@@ -194,7 +229,6 @@ bool TPageComposer::DrawTimeSlice(Layout& layout, int first, QImage target) {
   ScreenObject& record = *layout.record;
   const Column& c = layout.c;
   const int M = layout.Margin;
-  const int rows = target.height();
   // One track per column draws one slice after another: its picture, its
   // curves and their labels are made once.
   auto* track = static_cast<TGraphicControl2*>(layout.Body.get());
@@ -202,14 +236,8 @@ bool TPageComposer::DrawTimeSlice(Layout& layout, int first, QImage target) {
     auto made = std::make_unique<TGraphicControl2>();
     track = made.get();
     layout.Body = std::move(made);
-    track->hide();
-    track->setObjectName(QStringLiteral("timeGraph5_") + QString::number(record.id));
+    SetUpPrintTrack(*track, record, c.g, QStringLiteral("timeGraph5_"));
     track->SetPrintDateHours((*m_records)[0]->printtime);
-    track->SetBrushColor(record.backcolor);
-    track->SetGridColorThickness(record.Gridcolor, Scaled(record.lineThickness, c.g),
-                                 record.MinorGridcolor);
-    const LabelFonts fonts = LabelFontsOf(record, c.g);
-    track->SetLabels(fonts.Base, fonts.Comment, fonts.Value, fonts.CurveText);
     for (const CurveObj& k : record.Curves)
       track->InitializeCurvesList(k.id, k.min, k.max, k.Color, Scaled(k.LineThickness, c.g),
                                   k.CurveTitle, k.Unit, k.ApplyPrecision, k.Precision,
@@ -225,61 +253,51 @@ bool TPageComposer::DrawTimeSlice(Layout& layout, int first, QImage target) {
     track->SetZoom(c.f);
     record.DisplayControl = track;
   }
-  track->ClearSamples();
-  track->SetPrintWindow(first, layout.BodyRows, M);
-  // The track holds the only picture over those rows, so it draws in place.
-  const uchar* const rowsAt = target.constBits();
-  track->SetPrintPicture(std::move(target));
-  const int64_t start = record.startIndex;
-  track->DrawCurve(int(record.scale), record.verticalLines, c.Wh, rows, record.CurveCount, start,
-                   record.hideGridValue, record.MinorGridLines, record.MinorGridstyle,
-                   record.HMinorGridLines);
-  // The comments on the picture, and the one before them: a comment with
-  // the text of the last one is not added again. Comments go first, under
-  // the curves, as a full redraw lays them.
-  const std::vector<Comment_struct>& comments = record.Comments;
-  for (size_t j = 0; j < comments.size(); ++j) {
-    auto inside = [&](size_t n) {
-      const int row = track->RowOf(comments[n].position);
-      return row >= -M && row < rows + M;
-    };
-    if (inside(j) || (j + 1 < comments.size() && inside(j + 1)))
-      track->AddComment(comments[j].position, comments[j].text, start + comments[j].position);
-  }
-  // The height comes from the job: samples near the bottom must not grow it.
-  for (size_t i = 0; i < record.Curves.size(); ++i) {
-    const CurveObj& k = record.Curves[i];
-    const auto [lo, hi] = PointsFor(k.Points, layout.Sorted[i], -M, rows + M,
-                                    [&](const point_struct& p) { return track->RowOf(p.key); });
-    for (size_t j = lo; j < hi; ++j) {
-      const point_struct& p = k.Points[j];
-      const int64_t time = start + p.key;
-      switch (k.CurveType) {
-      case 0:
-        track->SetXY(p.value, p.key, k.id, QString(), time, true);
-        break;
-      case 1:
-        track->SetXYTextCurve(p.value, GetActivityName(int(p.value)), p.key, k.id, QString(),
-                              time, true);
-        break;
-      case 2:
-        track->SetXYTextCurve(p.value, platform::QFormatGeneral(double(p.value), 15), p.key,
-                              k.id, QString(), time, true);
-        break;
-      default:
-        break;
+  const auto draw = [&](int rows) {
+    const int64_t start = record.startIndex;
+    track->DrawCurve(int(record.scale), record.verticalLines, c.Wh, rows, record.CurveCount, start,
+                     record.hideGridValue, record.MinorGridLines, record.MinorGridstyle,
+                     record.HMinorGridLines);
+    // The comments on the picture, and the one before them: a comment with
+    // the text of the last one is not added again. Comments go first, under
+    // the curves, as a full redraw lays them.
+    const std::vector<Comment_struct>& comments = record.Comments;
+    for (size_t j = 0; j < comments.size(); ++j) {
+      auto inside = [&](size_t n) {
+        const int row = track->RowOf(comments[n].position);
+        return row >= -M && row < rows + M;
+      };
+      if (inside(j) || (j + 1 < comments.size() && inside(j + 1)))
+        track->AddComment(comments[j].position, comments[j].text, start + comments[j].position);
+    }
+    // The height comes from the job: samples near the bottom must not grow it.
+    for (size_t i = 0; i < record.Curves.size(); ++i) {
+      const CurveObj& k = record.Curves[i];
+      const auto [lo, hi] = PointsFor(k.Points, layout.Sorted[i], -M, rows + M,
+                                      [&](const point_struct& p) { return track->RowOf(p.key); });
+      for (size_t j = lo; j < hi; ++j) {
+        const point_struct& p = k.Points[j];
+        const int64_t time = start + p.key;
+        switch (k.CurveType) {
+        case 0:
+          track->SetXY(p.value, p.key, k.id, QString(), time, true);
+          break;
+        case 1:
+          track->SetXYTextCurve(p.value, GetActivityName(int(p.value)), p.key, k.id, QString(),
+                                time, true);
+          break;
+        case 2:
+          track->SetXYTextCurve(p.value, platform::QFormatGeneral(double(p.value), 15), p.key,
+                                k.id, QString(), time, true);
+          break;
+        default:
+          break;
+        }
       }
     }
-  }
-  // Drawn sample by sample in the order a full redraw takes, the picture is
-  // the redrawn one already; only hatching and shading need the redraw.
-  if (layout.NeedsRedraw) {
-    track->SetRebuildScale(true);
-    track->Print_rePaint();
-  }
-  const bool drawn = track->BackBuffer().constBits() == rowsAt;
-  track->SetPrintPicture(QImage());
-  return drawn;
+  };
+  return DrawSliceInPlace(*track, first, layout.BodyRows, M, layout.NeedsRedraw, std::move(target),
+                          draw);
 }
 
 // ---------------------------------------------------------------- depth graphs
@@ -292,19 +310,12 @@ bool TPageComposer::DrawDepthSlice(Layout& layout, int first, QImage target) {
   ScreenObject& record = *layout.record;
   const Column& c = layout.c;
   const int M = layout.Margin;
-  const int rows = target.height();
   auto* track = static_cast<TGraphicControl3*>(layout.Body.get());
   if (!track) {  // made once per column, as a time track
     auto made = std::make_unique<TGraphicControl3>();
     track = made.get();
     layout.Body = std::move(made);
-    track->hide();
-    track->setObjectName(QStringLiteral("depthGraph5_") + QString::number(record.id));
-    track->SetBrushColor(record.backcolor);
-    track->SetGridColorThickness(record.Gridcolor, Scaled(record.lineThickness, c.g),
-                                 record.MinorGridcolor);
-    const LabelFonts fonts = LabelFontsOf(record, c.g);
-    track->SetLabels(fonts.Base, fonts.Comment, fonts.Value, fonts.CurveText);
+    SetUpPrintTrack(*track, record, c.g, QStringLiteral("depthGraph5_"));
     for (const CurveObj& k : record.Curves)
       track->InitializeCurvesList(k.id, k.min, k.max, k.Color,
                                   int(float(k.LineThickness) * c.g + 0.5f), k.CurveTitle,
@@ -318,29 +329,21 @@ bool TPageComposer::DrawDepthSlice(Layout& layout, int first, QImage target) {
     track->SetZoom(c.f);
     record.DisplayControl = track;
   }
-  track->ClearSamples();
-  track->SetPrintWindow(first, layout.BodyRows, M);
-  // The track holds the only picture over those rows, so it draws in place.
-  const uchar* const rowsAt = target.constBits();
-  track->SetPrintPicture(std::move(target));
-  track->DrawCurve(record.scale, record.verticalLines, c.Wh, rows, record.CurveCount,
-                   float(record.startDepth) + 500.0f, record.hideGridValue, record.MinorGridLines,
-                   record.MinorGridstyle, record.HMinorGridLines);
-  for (size_t i = 0; i < record.Curves.size(); ++i) {
-    const CurveObj& k = record.Curves[i];
-    const auto [lo, hi] =
-        PointsFor(k.Points, layout.Sorted[i], -M, rows + M,
-                  [&](const point_struct& p) { return track->RowOf(p.depthKey); });
-    for (size_t j = lo; j < hi; ++j)
-      track->SetXY(k.Points[j].value, k.Points[j].depthKey, k.id, QString());
-  }
-  if (layout.NeedsRedraw) {  // as for a time track
-    track->SetRebuildScale(true);
-    track->Print_rePaint();
-  }
-  const bool drawn = track->BackBuffer().constBits() == rowsAt;
-  track->SetPrintPicture(QImage());
-  return drawn;
+  const auto draw = [&](int rows) {
+    track->DrawCurve(record.scale, record.verticalLines, c.Wh, rows, record.CurveCount,
+                     float(record.startDepth) + 500.0f, record.hideGridValue, record.MinorGridLines,
+                     record.MinorGridstyle, record.HMinorGridLines);
+    for (size_t i = 0; i < record.Curves.size(); ++i) {
+      const CurveObj& k = record.Curves[i];
+      const auto [lo, hi] =
+          PointsFor(k.Points, layout.Sorted[i], -M, rows + M,
+                    [&](const point_struct& p) { return track->RowOf(p.depthKey); });
+      for (size_t j = lo; j < hi; ++j)
+        track->SetXY(k.Points[j].value, k.Points[j].depthKey, k.id, QString());
+    }
+  };
+  return DrawSliceInPlace(*track, first, layout.BodyRows, M, layout.NeedsRedraw, std::move(target),
+                          draw);
 }
 
 // ---------------------------------------------------------------- lithology columns
