@@ -8,7 +8,11 @@
 # editor, print and tools sit on controls and localdb beside the viewer: none
 # of the four includes another's headers. Tests are not checked.
 # The build holds the same rule for the libraries: each sees only its own
-# headers and those of the libraries it links.
+# headers and those of the libraries it links; a relative include
+# ("../screen/X.h") is found beside the including file whatever the include
+# paths say, so this check resolves it as the compiler does. A folder of
+# product sources missing from the table fails too, so that a new folder is
+# ranked when it is made.
 # Prints one line per offending include and ends non-zero when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +23,7 @@ platform 0 base
 common 1 base
 bdeconfig 1 base
 controls 2 base
+controls/instruments 2 base
 localdb 2 base
 viewer/document 3 viewer
 viewer/threads 4 viewer
@@ -28,39 +33,75 @@ viewer/sound 6 viewer
 viewer/mainwindow 7 viewer
 viewer 8 viewer
 editor 3 editor
+editor/controls 3 editor
+editor/dialogs 3 editor
+editor/windows 3 editor
 print 3 print
-tools 3 tools
+print/pages 3 print
+print/window 3 print
+tools/assets 3 tools
+tools/demo-setup 3 tools
+tools/patterns 3 tools
+tools/witsml-sim 3 tools
 "
 
+# Every product source, so that an include is resolved the way the compiler
+# does: beside the including file first, then from the top of the tree.
+SOURCES=$(git ls-files -- '*.cpp' '*.h' | grep -v -E '^(tests|bench|cmake)/')
+
 # One awk pass over every include line of the product's sources.
-git ls-files -- '*.cpp' '*.h' | grep -v -E '^(tests|bench|cmake)/' |
-  xargs grep -H -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' |
-  awk -v layers="$LAYERS" '
+printf '%s\n' "$SOURCES" | xargs grep -H -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' |
+  awk -v layers="$LAYERS" -v sources="$SOURCES" '
     BEGIN {
       n = split(layers, rows, "\n")
-      for (i = 1; i <= n; i++) {
+      for (i = 1; i <= n; i++)
         if (split(rows[i], f, " ") == 3) {
-          folders[++count] = f[1]; rank[f[1]] = f[2]; family[f[1]] = f[3]
+          rank[f[1]] = f[2]; family[f[1]] = f[3]
+        }
+      n = split(sources, list, "\n")
+      for (i = 1; i <= n; i++) {
+        known[list[i]] = 1
+        # A folder that holds product sources and has no rank would pass
+        # unchecked: every such folder is named in the table above.
+        folder = dirname(list[i])
+        if (list[i] != "" && !(folder in rank) && !(folder in told)) {
+          print "layers: " folder " holds product sources but has no layer"
+          told[folder] = 1; bad = 1
         }
       }
     }
-    # The longest layer folder that starts path; empty outside the layers.
-    function layer(path,   i, best) {
-      best = ""
-      for (i = 1; i <= count; i++)
-        if (index(path, folders[i] "/") == 1 && length(folders[i]) > length(best))
-          best = folders[i]
-      return best
+    function dirname(path,   k) {
+      k = match(path, /\/[^\/]*$/)
+      return k ? substr(path, 1, k - 1) : "."
+    }
+    # Folds "." and ".." out of a relative path; "" when it climbs out of the tree.
+    function normal(path,   parts, m, i, out, depth, stack) {
+      m = split(path, parts, "/")
+      depth = 0
+      for (i = 1; i <= m; i++) {
+        if (parts[i] == "" || parts[i] == ".") continue
+        if (parts[i] == "..") { if (depth == 0) return ""; depth--; continue }
+        stack[++depth] = parts[i]
+      }
+      out = ""
+      for (i = 1; i <= depth; i++) out = out (i > 1 ? "/" : "") stack[i]
+      return out
     }
     {
       file = substr($0, 1, index($0, ":") - 1)
       header = $0
       sub(/^[^"]*"/, "", header)
       sub(/".*$/, "", header)
-      if (index(header, "/") == 0)
-        next  # a header beside the file
-      from = layer(file); to = layer(header)
-      if (from == "" || to == "")
+      dir = dirname(file)
+      beside = normal((dir == "." ? "" : dir "/") header)
+      if (beside in known)
+        target = beside
+      else if (index(header, "/") == 0)
+        next  # not one of ours
+      else
+        target = normal(header)
+      from = dirname(file); to = dirname(target)
+      if (from == to || !(from in rank) || !(to in rank))
         next
       if (family[to] != "base" && family[from] != "base" && family[to] != family[from]) {
         print "layers: " file " includes " header ": " from " and " to " are programs side by side"
