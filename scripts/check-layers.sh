@@ -17,7 +17,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# folder rank family; the longest folder that starts a path decides.
+# folder rank family: a file belongs to the layer of its own folder.
 LAYERS="
 platform 0 base
 common 1 base
