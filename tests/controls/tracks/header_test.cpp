@@ -304,6 +304,9 @@ TEST_F(HeaderTest, LabelsNeverOverlapAtSmallerScreenScales) {
       pixels::SaveArtefact(h.Surface, name);
       const QList<TGraphicControl1::RowLayout> rows = h.Layout(false);
       ASSERT_EQ(rows.size(), 4);
+      const int blank =
+          QFontMetrics(platform::TFont{"Arial", 9, clBlack, true}.ToQFont()).horizontalAdvance(' ');
+      ASSERT_GT(blank, 0);
       QList<QRect> placed;
       for (int i = 0; i < rows.size(); ++i) {
         const auto& r = rows[i];
@@ -315,8 +318,13 @@ TEST_F(HeaderTest, LabelsNeverOverlapAtSmallerScreenScales) {
         for (const auto& l : r.labels) {
           EXPECT_GE(l.rect.left(), 0) << i << " " << l.text.toStdString();
           EXPECT_LT(l.rect.right(), W) << i << " " << l.text.toStdString();
-          for (const QRect& other : placed)
-            EXPECT_FALSE(l.rect.intersects(other)) << i << " " << l.text.toStdString();
+          // Labels on one line keep at least a blank between them.
+          for (const QRect& other : placed) {
+            if (other.bottom() < l.rect.top() || other.top() > l.rect.bottom())
+              continue;
+            const int between = std::max(other.left() - l.rect.right(), l.rect.left() - other.right()) - 1;
+            EXPECT_GE(between, blank) << i << " " << l.text.toStdString();
+          }
           placed.append(l.rect);
           ink = ink.united(l.rect);
         }

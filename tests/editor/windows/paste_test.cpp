@@ -48,24 +48,34 @@ protected:
 
 TEST_F(PasteTest, CutThenPasteTwiceStepsTenAndTwenty) {
   TWorkSpace_Frm& s = Surface();
-  Drop(&s, {50, 100}, "  Label");  // Label1 at (51, 101)
+  Drop(&s, {50, 100}, "  Label");   // Label1 at (51, 101)
+  Drop(&s, {300, 400}, "  Label");  // Label2 at (301, 401)
+  // Two pastes of a copy first, so that the paste offset has moved on
+  // before the cut has to start it again.
+  Select(Find("Label2")->DesignerControl);
+  main->btnCopyClick();
+  s.CurrentControlPtr = nullptr;
+  main->btnPasteClick();
+  main->btnPasteClick();
+  ASSERT_EQ(5u, main->Model.ScreenObjects.size());
+  EXPECT_EQ(QPoint(321, 421), Find("Label4")->DesignerControl->pos());
   Select(Find("Label1")->DesignerControl);
   main->btnCutClick();
   EXPECT_FALSE(Find("Label1"));
-  EXPECT_EQ(1, main->txtScreenObjects->count());
+  EXPECT_EQ(4, main->txtScreenObjects->count());
   EXPECT_EQ(nullptr, s.CurrentControl());
   main->btnPasteClick();
   main->btnPasteClick();
-  ASSERT_EQ(3u, main->Model.ScreenObjects.size());
-  const ScreenObject& first = *main->Model.ScreenObjects[1];
-  const ScreenObject& second = *main->Model.ScreenObjects[2];
-  EXPECT_EQ("Label2", first.Name);
-  EXPECT_EQ("Label3", second.Name);
+  ASSERT_EQ(6u, main->Model.ScreenObjects.size());
+  const ScreenObject& first = *main->Model.ScreenObjects[4];
+  const ScreenObject& second = *main->Model.ScreenObjects[5];
+  EXPECT_EQ("Label5", first.Name);
+  EXPECT_EQ("Label6", second.Name);
   EXPECT_EQ(QPoint(61, 111), first.DesignerControl->pos());
   EXPECT_EQ(QPoint(71, 121), second.DesignerControl->pos());
   EXPECT_EQ(61, first.left);
   EXPECT_EQ(121, second.top);
-  EXPECT_EQ(3, main->txtScreenObjects->count());
+  EXPECT_EQ(6, main->txtScreenObjects->count());
   EXPECT_TRUE(s.Modified);
   ExpectSavedAsShown();
 }
