@@ -30,6 +30,7 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <set>
 #include <thread>
@@ -611,7 +612,15 @@ TEST_F(HistoryScopeTest, AScrollDownloadsOnlyForWhatAskedAndTheTableHoldsEachRow
          auto* grid = window->findChild<QTableWidget*>();
          viewer::ScreenObject* box = FirstOfType(viewer::ObjectType::CommentBox);
          ASSERT_TRUE(grid && box);
+         ASSERT_GT(grid->rowCount(), 0);
+         // The box's window starts at its oldest message, so the day before
+         // brings that message again: it must be shown once.
+         int64_t oldest = std::numeric_limits<int64_t>::max();
+         for (int i = 0; i < grid->rowCount(); ++i)
+           oldest = std::min(oldest, CaptionSeconds(grid->item(i, 0)->text()) - window->TimeZoneOffset);
+         box->WindowTime = oldest;
          const int64_t boxStart = box->WindowTime;
+         const int shownBefore = grid->rowCount();
          window->NextGrid1VerticalScroll(grid, 0);
          ASSERT_TRUE(window->HistoryDownloadRunning());
          ASSERT_TRUE(WaitForDownload());
@@ -622,11 +631,16 @@ TEST_F(HistoryScopeTest, AScrollDownloadsOnlyForWhatAskedAndTheTableHoldsEachRow
          EXPECT_FALSE(window->HistoryMode);
          EXPECT_EQ(host->backOnline, 0);
          EXPECT_TRUE(LiveSampleLands());
-         // The older messages join the ones shown.
+         // The older messages join the ones shown, each once, in time order.
+         EXPECT_GT(grid->rowCount(), shownBefore);
+         std::set<std::pair<int64_t, QString>> seen;
          int64_t previous = -1;
          for (int i = 0; i < grid->rowCount(); ++i) {
            const int64_t t = CaptionSeconds(grid->item(i, 0)->text());
+           const QString text = grid->item(i, 1)->text();
            EXPECT_GE(t, previous) << i << " " << grid->item(i, 0)->text().toStdString();
+           EXPECT_TRUE(seen.insert({t, text}).second)
+               << "row " << i << " is shown twice: " << text.toStdString();
            previous = t;
          }
        },
