@@ -172,7 +172,18 @@ std::string ExceptionClassName(const std::exception& e) {
   char* name = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
   std::string out = (status == 0 && name) ? std::string(name) : std::string(raw);
   std::free(name);
-  return out;
+  // The last name outside template arguments is the class's own.
+  int depth = 0;
+  size_t own = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '<')
+      ++depth;
+    else if (out[i] == '>')
+      --depth;
+    else if (depth == 0 && out.compare(i, 2, "::") == 0)
+      own = i + 2;
+  }
+  return out.substr(own);
 }
 
 void ReportUncaughtException(const QString& program, std::exception_ptr e) {

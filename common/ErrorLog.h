@@ -21,8 +21,9 @@ inline void ErrorLog(const char* unit, const char* method, const char* message,
 // The block of a caught exception: its message and its class name.
 void LogException(const QString& unit, const QString& method, const std::exception& e);
 
-// The class of an exception as written in the source ("std::runtime_error",
-// "localdb::EDatabaseError"), for the error log's class field.
+// The class of an exception by its own name, without the namespaces that
+// hold it ("runtime_error", "EDatabaseError"), for the error log's class
+// field: one spelling per class, whichever handler writes it.
 std::string ExceptionClassName(const std::exception& e);
 
 // For an exception that left a program's main routine: writes it to the

@@ -469,7 +469,7 @@ bool ReadXmlFile(EditorModel& model, const std::string& source, bool fromText) {
   } catch (const LoadFailure& f) {
     ErrorLog("Helper", "ReadXmlFile", f.message, f.errorClass);
   } catch (const std::exception& e) {
-    ErrorLog("Helper", "ReadXmlFile", e.what(), "std::exception");
+    LogException("Helper", "ReadXmlFile", e);
   }
   ShowCommunicationError();
   return false;

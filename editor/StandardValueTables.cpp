@@ -21,10 +21,8 @@ bool LoadStandardValueTables(StandardValueMap& map) {
     auto depth = Convert(localdb::ReadDepthStandardValues());
     map.SetTables(std::move(standard), std::move(depth));
     return true;
-  } catch (const localdb::EDatabaseError& e) {
-    ErrorLog("Helper", "LoadStandardValueTables", e.what(), localdb::EDatabaseError::ClassName);
   } catch (const std::exception& e) {
-    ErrorLog("Helper", "LoadStandardValueTables", e.what(), "std::exception");
+    LogException("Helper", "LoadStandardValueTables", e);
   }
   map.SetTables({}, {});
   return false;

@@ -32,10 +32,8 @@ bool CheckExistMapping(int kind, const QString& wellId, const QString& wellboreI
       throw localdb::EDatabaseError("Unknown mapping kind " + std::to_string(kind));
     }
     return localdb::SelectFirst(sql, params).has_value();
-  } catch (const localdb::EDatabaseError& e) {
-    ErrorLog("HelperAppManager", "CheckExistMapping", e.what(), localdb::EDatabaseError::ClassName);
   } catch (const std::exception& e) {
-    ErrorLog("HelperAppManager", "CheckExistMapping", e.what(), "std::exception");
+    LogException("HelperAppManager", "CheckExistMapping", e);
   }
   return false;
 }

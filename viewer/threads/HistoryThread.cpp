@@ -317,8 +317,6 @@ void TThreadScreen::SendLogCurveInfoRequest(bool kind, int windowsLeft, THistory
     ParseReply(reply.data, reply.size, kind, out);
     if (keep && !Stopped())
       Cache.Write(key, copy);
-  } catch (const EXmlReplyError& e) {
-    ErrorLog(kUnit, "SendLogCurveInfoRequest", e.what(), EXmlReplyError::ClassName);
   } catch (const std::exception& e) {
     LogException(kUnit, "SendLogCurveInfoRequest", e);
   }

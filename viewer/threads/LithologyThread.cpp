@@ -78,8 +78,6 @@ bool TLithologyThread::SendLithologyRequest(std::vector<logLithologyInterval_Str
     std::lock_guard<std::mutex> l(LithologyLock());
     m_parser.ParseLithology(doc.document_element(), intervals);
     return true;
-  } catch (const EXmlReplyError& e) {
-    ErrorLog(kUnit, "SendLithologyRequest", e.what(), EXmlReplyError::ClassName);
   } catch (const std::exception& e) {
     LogException(kUnit, "SendLithologyRequest", e);
   }

@@ -250,10 +250,8 @@ bool TRealThreadMapping::saveData() {
     }
     t.Commit();
     return true;
-  } catch (const localdb::EDatabaseError& e) {
-    ErrorLog("RealTimeMapping", "saveData", e.what(), localdb::EDatabaseError::ClassName);
   } catch (const std::exception& e) {
-    ErrorLog("RealTimeMapping", "saveData", e.what(), "std::exception");
+    LogException("RealTimeMapping", "saveData", e);
   }
   return false;
 }

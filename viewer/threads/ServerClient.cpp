@@ -148,7 +148,7 @@ bool TServerClient::TryRequest(const QString& text, const char* unit, const Pars
       ErrorLog(unit, "SendRequest", r.xmlError.c_str(), EXmlReplyError::ClassName);
     return r.Ok();
   } catch (const std::exception& e) {
-    ErrorLog(unit, "SendRequest", e.what(), "std::exception");
+    LogException(unit, "SendRequest", e);
     return false;
   }
 }

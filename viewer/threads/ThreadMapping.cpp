@@ -276,10 +276,8 @@ bool TThreadMapping::SaveData() {
     MnemonicStandardList.clear();
     CurrentMnemonicStandard = nullptr;
     return true;
-  } catch (const localdb::EDatabaseError& e) {
-    ErrorLog("TThreadMapping", "SaveData", e.what(), localdb::EDatabaseError::ClassName);
   } catch (const std::exception& e) {
-    ErrorLog("TThreadMapping", "SaveData", e.what(), "std::exception");
+    LogException("TThreadMapping", "SaveData", e);
   }
   MnemonicStandardList.clear();
   CurrentMnemonicStandard = nullptr;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <stdexcept>
@@ -53,7 +54,18 @@ namespace logged {
 struct EScreenFault : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+namespace inner {
+template <class T> struct Holder {
+  struct EHeld : std::runtime_error {
+    using std::runtime_error::runtime_error;
+  };
+};
+} // namespace inner
 } // namespace logged
+
+struct ETopLevel : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 TEST_F(ErrorLogTest, ACaughtExceptionIsLoggedWithItsOwnClassAndMessage) {
   try {
@@ -64,7 +76,27 @@ TEST_F(ErrorLogTest, ACaughtExceptionIsLoggedWithItsOwnClassAndMessage) {
   const QString text = ErrorLogText();
   EXPECT_TRUE(text.contains("error in File --->  TMDIForm\r\nMethod    ---> CreateThread\r\n"));
   EXPECT_TRUE(text.contains(QStringLiteral("   Grüße from the screen\r\n")));
-  EXPECT_TRUE(text.contains("error class is ---> logged::EScreenFault\r\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("error class is ---> EScreenFault\r\n")) << text.toStdString();
+}
+
+TEST_F(ErrorLogTest, AClassIsNamedWithoutItsNamespacesWhateverHoldsIt) {
+  struct Case {
+    std::function<void()> raise;
+    const char* name;
+  };
+  const Case cases[] = {
+      {[] { throw logged::EScreenFault("x"); }, "EScreenFault"},
+      {[] { throw logged::inner::Holder<logged::EScreenFault>::EHeld("x"); }, "EHeld"},
+      {[] { throw std::runtime_error("x"); }, "runtime_error"},
+      {[] { throw ETopLevel("x"); }, "ETopLevel"},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.raise();
+    } catch (const std::exception& e) {
+      EXPECT_EQ(ExceptionClassName(e), c.name);
+    }
+  }
 }
 
 TEST_F(ErrorLogTest, MissingDataFolderWritesNothingAndDoesNotFail) {

@@ -283,7 +283,7 @@ TEST_F(ScreenTest, UnreadableFileOrPictureEndsTheBuildWithOneLogEntry) {
   EXPECT_FALSE(Record(b, 3)->DisplayControl);
   EXPECT_EQ(ErrorLogBlocks(), 2);
   // The entry names the failure's own class, not a fixed text.
-  EXPECT_TRUE(ErrorLogText().contains("std::runtime_error")) << ErrorLogText().toStdString();
+  EXPECT_TRUE(ErrorLogText().contains("runtime_error")) << ErrorLogText().toStdString();
 
   // A real picture whose size names more bytes than its text holds.
   QImage red(8, 8, QImage::Format_RGB32);

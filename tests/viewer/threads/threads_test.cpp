@@ -101,7 +101,7 @@ TEST_F(ThreadsTest, AnExceptionOutOfExecuteIsLoggedAndEndsTheRunFailed) {
   EXPECT_TRUE(log.contains("TestThread")) << log.toStdString();
   EXPECT_TRUE(log.contains("walker lost its place"));
   // Its own class, not a fixed text.
-  EXPECT_TRUE(log.contains("std::runtime_error")) << log.toStdString();
+  EXPECT_TRUE(log.contains("runtime_error")) << log.toStdString();
   EXPECT_EQ(ErrorLogBlocks(), 1);
 }
 
