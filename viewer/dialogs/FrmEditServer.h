@@ -2,12 +2,12 @@
 // The server dialog opened from the login dialog: the server address, and
 // the saved screens of the user name typed there.
 #include <QDialog>
-#include <QList>
 
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTreeWidget;
+class TSavedScreensTab;
 
 class TFrmEdit_Server : public QDialog {
   Q_OBJECT
@@ -18,19 +18,12 @@ public:
   void SettingTabChange(int index);
   void btnOkClick();
   void btnCancelClick();
-  // Fills ListStartScreens from the saved screens file of the user name
-  // typed in the login dialog.
-  void Load_Screens();
-  // Rewrites the saved screens file without the screens of these ids.
-  bool Edit_ConfiguratinFile(const QList<int>& ids);
-  void btnResetConfiguartionClick();
-  void btnRemoveClick();
-
-  QList<int> RemovedScreenIds;
+  // The saved screens file of the user name typed in the login dialog.
   QString SavedScreensFile() const;
 
   QTabWidget* SettingTab;
   QLineEdit* txtServer;
+  TSavedScreensTab* Screens;
   QPushButton* btnResetConfiguartion;
   QPushButton* btnRemove;
   QTreeWidget* ListStartScreens;
