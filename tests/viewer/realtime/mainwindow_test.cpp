@@ -183,20 +183,32 @@ TEST_F(MainWindowRealTime, ARefusedSessionIsToldOnceAndTheScreenShowsItsDataAreO
   EXPECT_EQ(sessionstate::RecordOf(*w).Caption, caption);
 }
 
-TEST_F(MainWindowRealTime, AStalledServerShowsAsStaleUntilItAnswersAgain) {
+TEST_F(MainWindowRealTime, AServerWithoutGoodRepliesShowsAsStaleUntilItAnswersAgain) {
+  struct Case {
+    witsml::FaultMode fault;
+    int delayMs;
+    bool oneEntryPerChange;
+  };
   main->RefreshControlsSec() = 1;
   TMDIForm* w = OpenAndRun("window_builders.xml");
   ASSERT_TRUE(w);
   const QString caption = w->ScreenCaption();
   ASSERT_TRUE(WaitFor([&] { return w->Shared->RealTimeValues.Size() > 0; }));
-  server->SetFault(witsml::RequestKind::RealtimeValues, {witsml::FaultMode::Delay, 6000, -1});
-  ASSERT_TRUE(WaitFor([&] { return w->windowTitle().contains(" - no data since "); }, 15000));
-  EXPECT_EQ(RefusalBoxes(prompter), 0);
-  server->ClearFaults();
-  ASSERT_TRUE(WaitFor([&] { return w->windowTitle() == caption; }, 20000));
-  EXPECT_FALSE(main->txtTime()->text().contains("no data since"));
-  // One log entry per change of the server's answer, not one a pass.
-  EXPECT_LE(ErrorLogBlocks(), 2) << ErrorLogText().toStdString();
+  // A stalled server, and one that answers 200 with a page that is no XML.
+  for (const Case& c : {Case{witsml::FaultMode::Delay, 6000, true},
+                        Case{witsml::FaultMode::NotXml, 0, false}}) {
+    SCOPED_TRACE(witsml::FaultModeName(c.fault));
+    const int before = ErrorLogBlocks();
+    server->SetFault(witsml::RequestKind::RealtimeValues, {c.fault, c.delayMs, -1});
+    ASSERT_TRUE(WaitFor([&] { return w->windowTitle().contains(" - no data since "); }, 15000));
+    EXPECT_EQ(RefusalBoxes(prompter), 0);
+    server->ClearFaults();
+    ASSERT_TRUE(WaitFor([&] { return w->windowTitle() == caption; }, 20000));
+    EXPECT_FALSE(main->txtTime()->text().contains("no data since"));
+    // One log entry per change of the server's answer, not one a pass.
+    if (c.oneEntryPerChange)
+      EXPECT_LE(ErrorLogBlocks() - before, 2) << ErrorLogText().toStdString();
+  }
 }
 
 TEST_F(MainWindowRealTime, AServerThatGivesNoDepthHoldsNeitherTheProgramNorTheScreen) {
