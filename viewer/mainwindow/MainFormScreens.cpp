@@ -563,8 +563,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   if (m_QuitWithoutSaving) {
     for (TMDIForm* w : ScreenWindows())
       CloseScreenWindow(w);
-  } else {
-    FormClose();
+  } else if (!FormClose()) {
+    event->ignore();  // the save failed and the user stays
+    return;
   }
   event->accept();
 }
