@@ -88,7 +88,7 @@ bool TMainForm::FormClose() {
     m_LoadingForm = nullptr;
     const QString text = QStringLiteral("The session could not be saved.\n") +
                          unsaved.join(QLatin1Char('\n')) +
-                         QStringLiteral("\nExit anyway? What could not be saved is lost; the "
+                         QStringLiteral("\n\nExit anyway? What could not be saved is lost; the "
                                         "copy saved last time stays as it was.");
     if (platform::GetPrompter().Message(this, QStringLiteral("Morwick"), text,
                                         platform::MsgIcon::Warning,
