@@ -206,8 +206,9 @@ TEST_F(MainWindowRealTime, AServerWithoutGoodRepliesShowsAsStaleUntilItAnswersAg
     ASSERT_TRUE(WaitFor([&] { return w->windowTitle() == caption; }, 20000));
     EXPECT_FALSE(main->txtTime()->text().contains("no data since"));
     // One log entry per change of the server's answer, not one a pass.
-    if (c.oneEntryPerChange)
+    if (c.oneEntryPerChange) {
       EXPECT_LE(ErrorLogBlocks() - before, 2) << ErrorLogText().toStdString();
+    }
   }
 }
 
