@@ -102,8 +102,9 @@ std::string QuotedReply(std::string_view reply) {
   while (cut > 0 && cut < reply.size() &&
          (static_cast<unsigned char>(reply[cut]) & 0xC0) == 0x80)
     --cut;
-  return std::string(reply.substr(0, cut)) + "\n... (the reply has " + std::to_string(reply.size()) +
-         " bytes; its first " + std::to_string(cut) + " are quoted)";
+  return std::string(reply.substr(0, cut)) + "\n... (the reply has " +
+         std::to_string(reply.size()) + " bytes; its first " + std::to_string(cut) +
+         " are quoted)";
 }
 
 namespace {

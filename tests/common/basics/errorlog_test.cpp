@@ -126,8 +126,9 @@ QString ReadLog(const QString& path) {
 }
 // A log of whole "payload-fill" blocks, just short of the bound.
 int FillLogNearBound(const QString& path, int64_t room) {
-  const std::string block = FormatErrorBlock("Fill", "Method", "payload-fill-" + std::string(900, 'f'),
-                                             "EClass", platform::EpochFromParts(2026, 1, 2, 3, 4, 5));
+  const std::string block =
+      FormatErrorBlock("Fill", "Method", "payload-fill-" + std::string(900, 'f'), "EClass",
+                       platform::EpochFromParts(2026, 1, 2, 3, 4, 5));
   std::string all;
   int n = 0;
   while (static_cast<int64_t>(all.size() + block.size()) <= kErrorLogBound - room) {
@@ -214,7 +215,8 @@ TEST(QuotedReply, LongRepliesAreCutWithANoteOfTheirLength) {
   const std::string umlauts = std::string(kQuotedReplyBytes - 1, 'c') + "\xC3\xBC" + "tail";
   const std::string u = QuotedReply(umlauts);
   EXPECT_EQ(u.substr(0, kQuotedReplyBytes), std::string(kQuotedReplyBytes - 1, 'c') + "\n");
-  EXPECT_TRUE(QString::fromUtf8(u.data(), static_cast<qsizetype>(u.size())).toUtf8().toStdString() == u);
+  const QString back = QString::fromUtf8(u.data(), static_cast<qsizetype>(u.size()));
+  EXPECT_TRUE(back.toUtf8().toStdString() == u);
   // The log is text: a zero byte ends the quote, and the note tells the rest.
   const std::string zero = QuotedReply(std::string_view("abc\0def", 7));
   EXPECT_EQ(zero.find('\0'), std::string::npos);

@@ -194,7 +194,8 @@ TEST_F(TlsTest, AnUnknownProgramFolderTrustsNoCAFile) {
   platform::SetExecutableLinkOverride(QByteArray());
   platform::SetProgramFolderOverride(ProgramFolder());
   EXPECT_EQ(ErrorLogBlocks(), 1);
-  EXPECT_TRUE(ErrorLogText().contains("The program folder is not known")) << ErrorLogText().toStdString();
+  EXPECT_TRUE(ErrorLogText().contains("The program folder is not known"))
+      << ErrorLogText().toStdString();
   EXPECT_EQ(PostTo(url, "a").code, 200);
 }
 
