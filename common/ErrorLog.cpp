@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,8 @@
 #include <cxxabi.h>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <typeinfo>
 #include <unistd.h>
 
@@ -90,6 +93,54 @@ std::string FormatErrorBlock(std::string_view unit, std::string_view method,
   return out;
 }
 
+std::string QuotedReply(std::string_view reply) {
+  // The log is text: a zero byte ends what is quoted, as the bound does.
+  size_t cut = std::min({reply.size(), reply.find('\0'), kQuotedReplyBytes});
+  if (cut == reply.size())
+    return std::string(reply);
+  // Never half a UTF-8 character.
+  while (cut > 0 && cut < reply.size() &&
+         (static_cast<unsigned char>(reply[cut]) & 0xC0) == 0x80)
+    --cut;
+  return std::string(reply.substr(0, cut)) + "\n... (the reply has " +
+         std::to_string(reply.size()) + " bytes; its first " + std::to_string(cut) +
+         " are quoted)";
+}
+
+namespace {
+
+// The log file open for appending and locked against the other programs,
+// moved aside first when the block would take it past the bound; -1 when
+// it cannot be opened.
+int OpenLogFor(const std::string& path, size_t blockSize) {
+  const std::string old = path + ".old";
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+      return -1;
+    if (::flock(fd, LOCK_EX) != 0)
+      return fd;  // unlocked, still whole: one write per block
+    struct stat opened {}, named {};
+    // Another program may have moved the file aside while this one waited
+    // for the lock: the name then stands for a new file.
+    if (::fstat(fd, &opened) != 0 || ::stat(path.c_str(), &named) != 0 ||
+        opened.st_ino != named.st_ino || opened.st_dev != named.st_dev) {
+      ::close(fd);
+      continue;
+    }
+    if (opened.st_size == 0 ||
+        opened.st_size + static_cast<int64_t>(blockSize) <= kErrorLogBound)
+      return fd;
+    const bool moved = ::rename(path.c_str(), old.c_str()) == 0;
+    ::close(fd);
+    if (!moved)
+      return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  }
+  return -1;
+}
+
+} // namespace
+
 void ErrorLog(std::string_view unit, std::string_view method, std::string_view message,
               std::string_view errorClass) {
   try {
@@ -99,7 +150,7 @@ void ErrorLog(std::string_view unit, std::string_view method, std::string_view m
     std::lock_guard<std::mutex> lock(g_logLock);
     // One write of the whole block on an append descriptor, so that blocks
     // of other threads and processes never interleave with it.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = OpenLogFor(path, block.size());
     if (fd < 0)
       return;
     size_t done = 0;

@@ -2,6 +2,7 @@
 // The one error reporter of the windowed programs, and the small text
 // helpers of the screen and print job files.
 #include <QString>
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -34,6 +35,18 @@ void ReportUncaughtException(const QString& program, std::exception_ptr e);
 
 // Path of the error log file.
 QString ErrorLogPath();
+
+// The log file is kept within this size: an entry that would take it past
+// the bound first moves the file to ErrorLogPath() + ".old" (replacing the
+// one there), so that at most twice the bound is on disk. Entries are never
+// split across the two files.
+inline constexpr int64_t kErrorLogBound = 10 * 1024 * 1024;
+
+// A server reply as the log quotes it: its first kQuotedReplyBytes bytes (whole
+// characters, up to a zero byte), and when it is longer, a note of its length.
+// A bad reply is logged on every pass, so it must not be written whole.
+inline constexpr size_t kQuotedReplyBytes = 1000;
+std::string QuotedReply(std::string_view reply);
 
 // The exact block ErrorLog writes for these texts at the given local time
 // (CR LF line ends).

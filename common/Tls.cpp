@@ -1,10 +1,12 @@
 #include "common/Tls.h"
 
+#include "common/ErrorLog.h"
 #include "platform/Paths.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -334,9 +336,19 @@ void InitSSLLibrary() {
 std::string ResolveCAFile(bool useCaFile, const char* caFile) {
   if (useCaFile)
     return caFile ? std::string(caFile) : std::string();
-  // Never the working folder's: anyone may leave a file there.
-  return LocalPath(
-      platform::JoinPath(platform::ProgramFolder(), QString::fromLatin1(kDefaultCAFileName)));
+  // Never the working folder's, nor any other guess: anyone may leave a
+  // file there, and the file decides which servers are trusted.
+  const QString folder = platform::KnownProgramFolder();
+  if (folder.isEmpty()) {
+    static std::atomic<bool> told{false};
+    if (!told.exchange(true))
+      ErrorLog("Tls", "ResolveCAFile",
+               std::string("The program folder is not known: no ") + kDefaultCAFileName +
+                   " is read and secure connections are refused.",
+               "ECAFileError");
+    return std::string();
+  }
+  return LocalPath(platform::JoinPath(folder, QString::fromLatin1(kDefaultCAFileName)));
 }
 
 TLS_CONNECTION CreateSSLConnection(int socket, const char* host, bool useCaFile, const char* caFile) {

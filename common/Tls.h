@@ -31,7 +31,8 @@ inline constexpr const char* kDefaultCAFileName = "vxcert2.crt";
 void InitSSLLibrary();
 
 // The CA file to trust: caFile when useCaFile is set, else the default name
-// in the program folder.
+// in the program folder; empty (nothing trusted, logged once) when the
+// program folder is not known.
 std::string ResolveCAFile(bool useCaFile, const char* caFile);
 
 // One-off connection over a connected socket: context, CA file, hand-shake

@@ -1,5 +1,6 @@
 #include "platform/Paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -13,7 +14,8 @@ namespace platform {
 namespace {
 QMutex g_overrideLock;
 QString g_programFolderOverride;
-}
+QByteArray g_exeLinkOverride;
+} // namespace
 
 QString CommonDataFolder() {
   const QByteArray pd = qgetenv("PROGRAMDATA");
@@ -28,18 +30,39 @@ QString CommonDataFolder() {
   return JoinPath(base, QStringLiteral("Morwick"));
 }
 
-QString ProgramFolder() {
+QString KnownProgramFolder() {
+  QByteArray link = QByteArrayLiteral("/proc/self/exe");
   {
     QMutexLocker lock(&g_overrideLock);
     if (!g_programFolderOverride.isEmpty())
       return g_programFolderOverride;
+    if (!g_exeLinkOverride.isEmpty())
+      link = g_exeLinkOverride;
   }
   char buf[PATH_MAX + 1];
-  ssize_t n = ::readlink("/proc/self/exe", buf, PATH_MAX);
+  const ssize_t n = ::readlink(link.constData(), buf, PATH_MAX);
   if (n <= 0)
-    return QDir::currentPath();
+    return QString();
   buf[n] = 0;
   return QFileInfo(QString::fromLocal8Bit(buf)).absolutePath();
+}
+
+QString ProgramFolder() {
+  const QString known = KnownProgramFolder();
+  if (!known.isEmpty())
+    return known;
+  // Never the working folder while the application knows better.
+  if (QCoreApplication::instance()) {
+    const QString app = QCoreApplication::applicationDirPath();
+    if (!app.isEmpty())
+      return app;
+  }
+  return QDir::currentPath();
+}
+
+void SetExecutableLinkOverride(const QByteArray& path) {
+  QMutexLocker lock(&g_overrideLock);
+  g_exeLinkOverride = path;
 }
 
 void SetProgramFolderOverride(const QString& path) {

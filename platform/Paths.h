@@ -9,8 +9,17 @@ namespace platform {
 QString CommonDataFolder();
 
 // The folder of the running executable; data files (XMLRequests, Icons, ...)
-// are looked up there by their exact names.
+// are looked up there by their exact names. When the executable's link
+// cannot be read, the application's own idea of its folder.
 QString ProgramFolder();
+
+// The program folder only when it is known for sure (the override, or the
+// executable's link): empty otherwise. For files that decide whom to trust.
+QString KnownProgramFolder();
+
+// Tests stand another path in for the executable's link (/proc/self/exe);
+// empty restores it.
+void SetExecutableLinkOverride(const QByteArray& path);
 
 // Tests point the program folder somewhere else; an empty path restores the
 // executable's folder.

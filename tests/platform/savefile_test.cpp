@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -77,4 +80,70 @@ TEST_F(SaveFileTest, ModesAndFailures) {
   EXPECT_FALSE(why.isEmpty());
   EXPECT_FALSE(platform::WriteFileAtomic(QString(), "x", &why));
   EXPECT_FALSE(why.isEmpty());
+}
+
+namespace {
+// The pid of a process that has ended.
+pid_t EndedPid() {
+  const pid_t child = ::fork();
+  if (child == 0)
+    ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+} // namespace
+
+TEST_F(SaveFileTest, ASaveKilledHalfwayLeavesNothingAfterTheNextSave) {
+  QDir().mkpath(TempPath("kill"));
+  const QString path = TempPath("kill/screen.xml");
+  // The last run's file; this process has saved nothing in the folder yet,
+  // as after a start.
+  ASSERT_TRUE(testenv::WriteTextFile(path, "old"));
+  // A writer killed while its bytes go out leaves its temporary file.
+  const QByteArray big(256 << 20, 'k');
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    platform::WriteFileAtomic(path, big);
+    ::_exit(0);
+  }
+  auto temps = [&] {
+    return QDir(TempPath("kill")).entryList({"screen.xml.tmp-*"}, QDir::Files | QDir::Hidden);
+  };
+  const bool started = testenv::WaitFor([&] { return !temps().isEmpty(); });
+  ::kill(writer, SIGKILL);
+  int status = 0;
+  ::waitpid(writer, &status, 0);
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the writer finished before it was killed";
+  ASSERT_EQ(temps().size(), 1);
+  EXPECT_EQ(Bytes(path), "old");
+
+  // Leftovers of this file's own pattern go; every other name stays, and so
+  // does the temporary file of a writer that is still alive (pid 1).
+  const QString dead = QString::number(EndedPid());
+  const QString self = QString::number(::getpid());
+  const QStringList leftovers = {"screen.xml.tmp-" + dead + "-3-k2x9",
+                                 "screen.xml.tmp-" + self + "-4000000-zz"};
+  const QStringList others = {"screen.xml.tmp-1-2-abc",
+                              "screen.xml.tmp-" + dead + "-3-K2X9",
+                              "screen.xml.tmp-" + dead + "-3",
+                              "screen.xml.tmp-notes",
+                              "screen.xml.bak",
+                              "other.xml.tmp-" + dead + "-1-a",
+                              "xscreen.xml.tmp-" + dead + "-1-a"};
+  for (const QString& name : leftovers + others)
+    ASSERT_TRUE(testenv::WriteTextFile(TempPath("kill/" + name), "x"));
+  QDir().mkpath(TempPath("kill/screen.xml.tmp-" + dead + "-5-dir"));
+
+  ASSERT_TRUE(platform::WriteFileAtomic(path, "new"));
+  EXPECT_EQ(Bytes(path), "new");
+  QStringList expected = others;
+  expected << "screen.xml";
+  expected.sort();
+  QStringList left = QDir(TempPath("kill")).entryList(QDir::Files | QDir::Hidden);
+  left.sort();
+  EXPECT_EQ(left.join(' ').toStdString(), expected.join(' ').toStdString());
+  EXPECT_TRUE(QFileInfo(TempPath("kill/screen.xml.tmp-" + dead + "-5-dir")).isDir());
 }

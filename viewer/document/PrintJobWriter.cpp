@@ -463,7 +463,7 @@ QString PrintJobFilePath() {
   return platform::JoinPath(platform::CommonDataFolder(), QStringLiteral("Tarrow_.xml"));
 }
 
-bool WritePrintJobFile(const QString& jobText, const QString& path) {
+bool WritePrintJobFile(const QString& jobText, const QString& path, QString* whyOut) {
   const QByteArray bytes =
       QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + jobText.toUtf8();
   QString why;
@@ -472,6 +472,8 @@ bool WritePrintJobFile(const QString& jobText, const QString& path) {
   ErrorLog(QStringLiteral("HelperAppManager"), QStringLiteral("WritePrintJobFile"),
            QStringLiteral("Cannot write the print job \"%1\": %2").arg(path, why),
            QStringLiteral("EFCreateError"));
+  if (whyOut)
+    *whyOut = why;
   return false;
 }
 

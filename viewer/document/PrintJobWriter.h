@@ -59,7 +59,8 @@ QString Curve_AsXml(const TGraphicControl3::CurveObj& curve);
 QString PrintJobFilePath();
 // Writes the job text as UTF-8 with an XML declaration to a temporary file
 // renamed over path, so that a print program still reading the previous
-// job sees a whole file. False (and one error-log entry) when it fails.
-bool WritePrintJobFile(const QString& jobText, const QString& path);
+// job sees a whole file. False (and one error-log entry) when it fails,
+// with the reason in *why when given.
+bool WritePrintJobFile(const QString& jobText, const QString& path, QString* why = nullptr);
 
 } // namespace HelperAppManager

@@ -260,7 +260,7 @@ std::optional<Setting_struct> UnpackSetting(const QByteArray& bytes) {
 }
 
 bool WriteFileAtomic(const QString& path, const QByteArray& bytes, const char* method,
-                     bool ownerOnly) {
+                     bool ownerOnly, QString* whyOut) {
   QString why;
   if (path.isEmpty()) {
     why = QStringLiteral("No file name for this user.");
@@ -273,12 +273,15 @@ bool WriteFileAtomic(const QString& path, const QByteArray& bytes, const char* m
   }
   ErrorLog(QString::fromLatin1(kUnit), QString::fromLatin1(method),
            QStringLiteral("Cannot write \"%1\": %2").arg(path, why), QStringLiteral("EFCreateError"));
+  if (whyOut)
+    *whyOut = why;
   return false;
 }
 
 bool WriteSavedScreens(const QString& path, const QString& userName,
-                       const std::vector<SavedScreen>& screens) {
-  return WriteFileAtomic(path, PackSavedScreens(userName, screens), "WriteSavedScreens");
+                       const std::vector<SavedScreen>& screens, QString* why) {
+  return WriteFileAtomic(path, PackSavedScreens(userName, screens), "WriteSavedScreens", true,
+                         why);
 }
 
 std::optional<SavedScreens> ReadSavedScreens(const QString& path) {
@@ -288,8 +291,8 @@ std::optional<SavedScreens> ReadSavedScreens(const QString& path) {
   return UnpackSavedScreens(*bytes);
 }
 
-bool WriteSettings(const QString& path, const Setting_struct& s) {
-  return WriteFileAtomic(path, PackSetting(s), "WriteSettings");
+bool WriteSettings(const QString& path, const Setting_struct& s, QString* why) {
+  return WriteFileAtomic(path, PackSetting(s), "WriteSettings", true, why);
 }
 
 std::optional<Setting_struct> ReadSettings(const QString& path) {

@@ -111,15 +111,16 @@ std::optional<Setting_struct> UnpackSetting(const QByteArray& bytes);
 
 // platform::WriteFileAtomic with the folder made when missing, mode 0600
 // (ownerOnly; a file the user saves for others to read takes the usual mode
-// of a new file instead). False (logged) on any failure.
+// of a new file instead). False (logged) on any failure, with the reason in
+// *why when given.
 bool WriteFileAtomic(const QString& path, const QByteArray& bytes, const char* method,
-                     bool ownerOnly = true);
+                     bool ownerOnly = true, QString* why = nullptr);
 
 bool WriteSavedScreens(const QString& path, const QString& userName,
-                       const std::vector<SavedScreen>& screens);
+                       const std::vector<SavedScreen>& screens, QString* why = nullptr);
 // nullopt when the file does not exist or cannot be read.
 std::optional<SavedScreens> ReadSavedScreens(const QString& path);
-bool WriteSettings(const QString& path, const Setting_struct& s);
+bool WriteSettings(const QString& path, const Setting_struct& s, QString* why = nullptr);
 std::optional<Setting_struct> ReadSettings(const QString& path);
 
 // Rewrites the saved screens file without the records of the given ids,

@@ -151,9 +151,10 @@ public:
   void SetSelectionChanged(bool changed) { m_SelectionChanged = changed; }
 
   // Saved session state (MainFormSession.cpp). FormClose writes the user's
-  // two saved files, then closes every screen window; LoadUserConfig1 reads
-  // them at start-up and reopens the saved screens.
-  void FormClose();
+  // two saved files, then closes every screen window; when a save failed
+  // and the user chose to stay, it closes nothing and returns false.
+  // LoadUserConfig1 reads them at start-up and reopens the saved screens.
+  bool FormClose();
   void CloseAllScreens();
   void LoadUserConfig1(const QString& userName);
   void FormResize();

@@ -211,9 +211,10 @@ void TMainForm::PrintGraphItemClick(QAction* item) {
 
     const QString path = HelperAppManager::PrintJobFilePath();
     const QString job = HelperAppManager::PrintJobXML(graphScroll, active->HistoryScreen, window);
-    if (!HelperAppManager::WritePrintJobFile(job, path)) {
+    QString why;
+    if (!HelperAppManager::WritePrintJobFile(job, path, &why)) {
       platform::ShowError(this, QStringLiteral("Morwick"),
-                          QStringLiteral("Cannot write the print job \"%1\".").arg(path));
+                          QStringLiteral("Cannot write the print job \"%1\": %2").arg(path, why));
       return;
     }
     m_LastLaunch = launchers::PrintThread(path).Resume();

@@ -60,9 +60,14 @@ public:
       QTimer::singleShot(0, m, [] {
         platform::GetPrompter().Message(
             nullptr, QStringLiteral("Morwick"),
-            QStringLiteral("The data server refused the session. The values on the screens no "
-                           "longer update until you log in again: exit the viewer and start it "
-                           "again."),
+            // What the program does from here on: the message requests
+            // stop for the session, the value requests go on and show
+            // their age while refused.
+            QStringLiteral("The data server refused the session.\n"
+                           "Messages are no longer fetched or sent in this session; exit the "
+                           "viewer and log in again to have them back.\n"
+                           "The values go on: while the server refuses them, each screen's title "
+                           "shows \" - no data since \" and the time of its last data."),
             platform::MsgIcon::Warning, platform::mbOK);
       });
     m_refusalTold = refused;
@@ -558,8 +563,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   if (m_QuitWithoutSaving) {
     for (TMDIForm* w : ScreenWindows())
       CloseScreenWindow(w);
-  } else {
-    FormClose();
+  } else if (!FormClose()) {
+    event->ignore();  // the save failed and the user stays
+    return;
   }
   event->accept();
 }

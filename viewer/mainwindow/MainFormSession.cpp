@@ -8,6 +8,8 @@
 #include "controls/LogTrack.h"
 #include "platform/BusyCursor.h"
 #include "platform/Paths.h"
+#include "platform/Prompter.h"
+#include "viewer/dialogs/AppTerminate.h"
 #include "viewer/dialogs/FrmLoading.h"
 #include "viewer/dialogs/HelperAppManager.h"
 #include "viewer/mainwindow/SessionState.h"
@@ -41,10 +43,12 @@ void TMainForm::CloseAllScreens() {
     CloseScreenWindow(*it);
 }
 
-void TMainForm::FormClose() {
+bool TMainForm::FormClose() {
   platform::TBusyCursor busy;
   m_LoadingForm = HelperAppManager::ShowLoadingForm(this);
   bool closeScreens = true;
+  // What could not be saved, each with the save helper's reason.
+  QStringList unsaved;
   try {
     std::vector<sessionfile::SavedScreen> screens;
     for (TMDIForm* w : ScreenWindowsActiveFirst()) {
@@ -54,9 +58,11 @@ void TMainForm::FormClose() {
       screens.push_back(std::move(s));
     }
     const QString user = UserName();
-    // A user name that cannot become a file name saves nothing (logged by
-    // the writer); the windows still close.
-    sessionfile::WriteSavedScreens(sessionfile::SavedScreensPath(user), user, screens);
+    QString why;
+    const QString screensPath = sessionfile::SavedScreensPath(user);
+    if (!sessionfile::WriteSavedScreens(screensPath, user, screens, &why))
+      unsaved << QStringLiteral("The open screens and their alarm limits (%1): %2")
+                     .arg(screensPath, why);
     sessionfile::Setting_struct set;
     set.RefreshControlsSec = m_session.RefreshControlsSec.load();
     set.RefreshLithologyMin = m_session.RefreshLithologyMin.load();
@@ -64,7 +70,9 @@ void TMainForm::FormClose() {
     set.PrintShowDateHours = m_session.PrintShowDateHours.load();
     set.AlarmSoundFile = m_AlarmSoundFile;
     set.NotFullScreen = m_FullScreen ? 0 : 1;
-    sessionfile::WriteSettings(sessionfile::SavedSettingsPath(user), set);
+    const QString settingsPath = sessionfile::SavedSettingsPath(user);
+    if (!sessionfile::WriteSettings(settingsPath, set, &why))
+      unsaved << QStringLiteral("The settings (%1): %2").arg(settingsPath, why);
   } catch (const std::exception& e) {
     closeScreens = false;
     HelperAppManager::CloseLoadingForm(m_LoadingForm);
@@ -72,11 +80,27 @@ void TMainForm::FormClose() {
     LogException(objectName(), "FormClose", e);
     HelperAppManager::ShowCommunicationError();
   }
+  // A failed save is told, and the user may stay to make room and exit
+  // again. A program told to end does not wait for an answer: the log has
+  // the failure.
+  if (closeScreens && !unsaved.isEmpty() && !apptermination::Requested()) {
+    HelperAppManager::CloseLoadingForm(m_LoadingForm);
+    m_LoadingForm = nullptr;
+    const QString text = QStringLiteral("The session could not be saved.\n") +
+                         unsaved.join(QLatin1Char('\n')) +
+                         QStringLiteral("\n\nExit anyway? What could not be saved is lost; the "
+                                        "copy saved last time stays as it was.");
+    if (platform::GetPrompter().Message(this, QStringLiteral("Morwick"), text,
+                                        platform::MsgIcon::Warning,
+                                        platform::mbYes | platform::mbNo) != platform::mbYes)
+      return false;
+  }
   if (closeScreens) {
     CloseAllScreens();
     HelperAppManager::CloseLoadingForm(m_LoadingForm);
     m_LoadingForm = nullptr;
   }
+  return true;
 }
 
 void TMainForm::LoadUserConfig1(const QString& userName) {

@@ -116,20 +116,24 @@ void TRealTimeThreadScreen::GetDataFromRealTime(int mode) {
   if (reqtpl::IsEmptyTemplate(text))
     return;
   const TServerReply reply = m_client.Post(text);
+  // The value and the message request each keep their own state: a
+  // refused message request beside good values is one change, not one
+  // a pass.
+  RequestState& state = m_state[mode == 1 ? 0 : 1];
   if (reply.status == 401) {
-    if (!m_refused) {
-      m_refused = true;
+    if (!state.refused) {
+      state.refused = true;
       m_session.SetTokenStatus(QStringLiteral("401"));
       NoteRefusedRequest(reply, mode);
-      ErrorLog(kUnit, std::string(reply.Body()), "Token Error", "401");
+      ErrorLog(kUnit, QuotedReply(reply.Body()), "Token Error", "401");
     }
     return;
   }
-  m_refused = false;
+  state.refused = false;
   // Only a reply the server stands by is read: an error page is no data.
   if (reply.status != 200 || !reply.hasBody) {
-    if (reply.status != m_lastBadStatus) {
-      m_lastBadStatus = reply.status;
+    if (reply.status != state.lastBadStatus) {
+      state.lastBadStatus = reply.status;
       ErrorLog(kUnit, "GetDataFromRealTime",
                "the server answered the " + std::string(mode == 1 ? "value" : "message") +
                    " request with status " + std::to_string(reply.status),
@@ -137,10 +141,11 @@ void TRealTimeThreadScreen::GetDataFromRealTime(int mode) {
     }
     return;
   }
-  m_lastBadStatus = 200;
-  if (mode == 1 && m_feed.LastGoodReply)
+  state.lastBadStatus = 200;
+  // The screen is live only while replies bring values: a 200 that does
+  // not parse, or holds no channel, leaves the last good time as it was.
+  if (ParseRealTimeReply(reply, mode) && mode == 1 && m_feed.LastGoodReply)
     *m_feed.LastGoodReply = platform::UtcNow();
-  ParseRealTimeReply(reply, mode);
 }
 
 void TRealTimeThreadScreen::NoteRefusedRequest(const TServerReply& reply, int mode) {
@@ -171,27 +176,28 @@ void TRealTimeThreadScreen::NoteRefusedRequest(const TServerReply& reply, int mo
              "EFileError");
 }
 
-void TRealTimeThreadScreen::ParseRealTimeReply(const std::string& text, int mode) {
+bool TRealTimeThreadScreen::ParseRealTimeReply(const std::string& text, int mode) {
   if (QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed().isEmpty())
-    return;
+    return false;
   try {
     pugi::xml_document doc;
     LoadXmlReply(doc, text);
     if (mode == 1)
-      ReadChannels(doc.document_element());
-    else
-      ReadLastMessages(doc.document_element());
+      return ReadChannels(doc.document_element()) > 0;
+    ReadLastMessages(doc.document_element());
+    return true;
   } catch (const std::exception& e) {
     LogException(kParseUnit, "GetDataFromRealTime --- errorcode:", e);
-    ErrorLog(kParseUnit, "GetDataFromRealTime", text.c_str(), "Xml Returned From Server");
+    ErrorLog(kParseUnit, "GetDataFromRealTime", QuotedReply(text), "Xml Returned From Server");
     m_parseFailed = true;
   }
+  return false;
 }
 
-void TRealTimeThreadScreen::ParseRealTimeReply(const TServerReply& reply, int mode) {
-  // The text is kept for the log: a reply that fails to parse is written
+bool TRealTimeThreadScreen::ParseRealTimeReply(const TServerReply& reply, int mode) {
+  // The text is kept for the log: a reply that fails to parse is quoted
   // there as it came.
-  ParseRealTimeReply(std::string(reply.Body()), mode);
+  return ParseRealTimeReply(std::string(reply.Body()), mode);
 }
 
 void TRealTimeThreadScreen::Publish(int mode) {
@@ -203,8 +209,9 @@ void TRealTimeThreadScreen::Publish(int mode) {
   }
 }
 
-void TRealTimeThreadScreen::ReadChannels(const pugi::xml_node& root) {
-  xmlread::WalkDescendants(root, [this](const pugi::xml_node& c) {
+int TRealTimeThreadScreen::ReadChannels(const pugi::xml_node& root) {
+  int withValue = 0;
+  xmlread::WalkDescendants(root, [this, &withValue](const pugi::xml_node& c) {
     if (!Is(c, "channel") || !xmlread::ParentNamed(c, "realtime"))
       return;
     screen::real_data_struct rec;
@@ -233,6 +240,8 @@ void TRealTimeThreadScreen::ReadChannels(const pugi::xml_node& root) {
     }
     if (!hasMnemonic || rec.mnemonic.isEmpty())
       return;
+    if (seen[2])
+      ++withValue;
     auto it = std::find_if(m_values.begin(), m_values.end(), [&](const auto& v) {
       return v.mnemonic == rec.mnemonic;
     });
@@ -252,6 +261,7 @@ void TRealTimeThreadScreen::ReadChannels(const pugi::xml_node& root) {
     if (seen[4])
       it->valuedepth = rec.valuedepth;
   });
+  return withValue;
 }
 
 void TRealTimeThreadScreen::ReadLastMessages(const pugi::xml_node& root) {

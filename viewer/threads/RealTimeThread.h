@@ -30,7 +30,8 @@ struct TRealTimeFeed {
   // Set with the job's own flag once a pass has completed without a parse
   // failure (optional).
   std::shared_ptr<std::atomic<bool>> PassDone;
-  // Set to now at every value reply with status 200 (optional).
+  // Set to now at every value reply that parsed and held a channel value
+  // (optional).
   std::shared_ptr<std::atomic<int64_t>> LastGoodReply;
 };
 
@@ -52,14 +53,16 @@ public:
   // One exchange: mode 1 the real-time values, mode 2 the last messages.
   void GetDataFromRealTime(int mode);
   // Loads a reply and walks it into the lists (mode as above); a reply that
-  // is no XML is logged and sets ParseFailed.
-  void ParseRealTimeReply(const std::string& text, int mode);
-  void ParseRealTimeReply(const TServerReply& reply, int mode);
+  // is no XML is logged and sets ParseFailed. True when the reply parsed
+  // and, for values, held at least one channel with a value.
+  bool ParseRealTimeReply(const std::string& text, int mode);
+  bool ParseRealTimeReply(const TServerReply& reply, int mode);
   // The walks. A channel is recognised by its mnemonic wherever its fields
   // stand: it updates the record of that mnemonic, or becomes a new record
   // at the end when the list has none yet. Channels without a mnemonic are
-  // left out. The message walk rebuilds the message list.
-  void ReadChannels(const pugi::xml_node& root);
+  // left out. The message walk rebuilds the message list. Returns how many
+  // channels of this reply carried a value.
+  int ReadChannels(const pugi::xml_node& root);
   void ReadLastMessages(const pugi::xml_node& root);
 
   // The values as the last walk left them (the job's own copy; the feed
@@ -98,12 +101,16 @@ private:
   std::vector<screen::real_data_struct> m_values;
   std::vector<screen::real_Message_struct> m_messages;
   bool m_firstPass = true;
-  // The last exchange was refused with 401: the next refusal is the same
-  // one and is not noted again.
-  bool m_refused = false;
-  // The status of the last reply that was not 200 (200: none since the
-  // last good one): each change is logged once.
-  int m_lastBadStatus = 200;
+  // Per request kind (0 values, 1 messages).
+  struct RequestState {
+    // The last exchange was refused with 401: the next refusal is the same
+    // one and is not noted again.
+    bool refused = false;
+    // The status of the last reply that was not 200 (200: none since the
+    // last good one): each change is logged once.
+    int lastBadStatus = 200;
+  };
+  RequestState m_state[2];
   std::atomic<bool> m_passDone{false};
   std::atomic<bool> m_parseFailed{false};
   std::atomic<RealTimeHold> m_held{RealTimeHold::None};

@@ -150,6 +150,112 @@ TEST_F(ErrorLogTest, ConcurrentThreadsAndProcessesNeverInterleave) {
   ExpectWholeBlocks(ErrorLogText(), 9 * 50);
 }
 
+namespace {
+int Blocks(const QString& text) { return static_cast<int>(text.count(QString(87, '-') + " \r\n")); }
+QString ReadLog(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+// A log of whole "payload-fill" blocks, just short of the bound.
+int FillLogNearBound(const QString& path, int64_t room) {
+  const std::string block =
+      FormatErrorBlock("Fill", "Method", "payload-fill-" + std::string(900, 'f'), "EClass",
+                       platform::EpochFromParts(2026, 1, 2, 3, 4, 5));
+  std::string all;
+  int n = 0;
+  while (static_cast<int64_t>(all.size() + block.size()) <= kErrorLogBound - room) {
+    all += block;
+    ++n;
+  }
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly) || f.write(all.data(), static_cast<qint64>(all.size())) !=
+                                           static_cast<qint64>(all.size()))
+    return -1;
+  return n;
+}
+} // namespace
+
+TEST_F(ErrorLogTest, TheLogRollsToOneOldFileAndNeverSplitsAnEntry) {
+  const QString path = ErrorLogPath(), old = path + ".old";
+  const int filled = FillLogNearBound(path, 500);
+  ASSERT_GT(filled, 0);
+  const qint64 before = QFileInfo(path).size();
+  // Still room: appended.
+  ErrorLog("U", "M", "payload-small", "E");
+  EXPECT_FALSE(QFileInfo::exists(old));
+  // An entry that does not fit starts a new file; the old one keeps its
+  // whole entries.
+  ErrorLog("U", "M", "payload-" + std::string(2000, 'y'), "E");
+  ASSERT_TRUE(QFileInfo::exists(old));
+  EXPECT_LE(QFileInfo(old).size(), kErrorLogBound);
+  EXPECT_GT(QFileInfo(old).size(), before);
+  ExpectWholeBlocks(ReadLog(old), filled + 1);
+  ExpectWholeBlocks(ReadLog(path), 1);
+  EXPECT_TRUE(ReadLog(path).startsWith(QString(87, '-') + " \r\n"));
+
+  // The next roll replaces the .old file: never more than two files.
+  ASSERT_GT(FillLogNearBound(path, 100), 0);
+  ErrorLog("U", "M", "payload-third", "E");
+  ExpectWholeBlocks(ReadLog(path), 1);
+  EXPECT_TRUE(ReadLog(old).contains("payload-fill-"));
+  EXPECT_FALSE(ReadLog(old).contains("payload-yyy"));
+  EXPECT_EQ(QDir(DataFolder()).entryList({"BrennickLogError*"}, QDir::Files).size(), 2);
+}
+
+TEST_F(ErrorLogTest, ConcurrentWritersRollWithoutLosingOrSplittingEntries) {
+  const QString path = ErrorLogPath(), old = path + ".old";
+  // 100 kB of room: the writers below take the log past the bound once.
+  const int filled = FillLogNearBound(path, 100 * 1024);
+  ASSERT_GT(filled, 0);
+  const std::string big(3000, 'x');
+  auto writeMany = [&](int who) {
+    for (int i = 0; i < 50; ++i)
+      ErrorLog("Unit" + std::to_string(who), "Method", "payload-" + big, "EClass");
+  };
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    writeMany(99);
+    ::_exit(0);
+  }
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back(writeMany, t);
+  for (auto& t : threads)
+    t.join();
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  const QString now = ReadLog(path), before = ReadLog(old);
+  EXPECT_LE(QFileInfo(path).size(), kErrorLogBound);
+  EXPECT_LE(QFileInfo(old).size(), kErrorLogBound);
+  EXPECT_EQ(Blocks(now) + Blocks(before), filled + 5 * 50);
+  ExpectWholeBlocks(now, Blocks(now));
+  ExpectWholeBlocks(before, Blocks(before));
+}
+
+TEST(QuotedReply, LongRepliesAreCutWithANoteOfTheirLength) {
+  EXPECT_EQ(QuotedReply("short <<"), "short <<");
+  const std::string exact(kQuotedReplyBytes, 'a');
+  EXPECT_EQ(QuotedReply(exact), exact);
+  const std::string big = std::string(1 << 20, 'b');
+  const std::string cut = QuotedReply(big);
+  EXPECT_EQ(cut.substr(0, kQuotedReplyBytes), big.substr(0, kQuotedReplyBytes));
+  EXPECT_LT(cut.size(), kQuotedReplyBytes + 100);
+  EXPECT_NE(cut.find("1048576 bytes"), std::string::npos) << cut.substr(kQuotedReplyBytes);
+  // A character that straddles the cut is left out whole, not halved.
+  const std::string umlauts = std::string(kQuotedReplyBytes - 1, 'c') + "\xC3\xBC" + "tail";
+  const std::string u = QuotedReply(umlauts);
+  EXPECT_EQ(u.substr(0, kQuotedReplyBytes), std::string(kQuotedReplyBytes - 1, 'c') + "\n");
+  const QString back = QString::fromUtf8(u.data(), static_cast<qsizetype>(u.size()));
+  EXPECT_TRUE(back.toUtf8().toStdString() == u);
+  // The log is text: a zero byte ends the quote, and the note tells the rest.
+  const std::string zero = QuotedReply(std::string_view("abc\0def", 7));
+  EXPECT_EQ(zero.find('\0'), std::string::npos);
+  EXPECT_EQ(zero.substr(0, 4), "abc\n");
+  EXPECT_NE(zero.find("7 bytes"), std::string::npos) << zero;
+}
+
 TEST_F(ErrorLogTest, ReadFileAsStringStopsAtZeroAndLogsFailures) {
   const QString path = TempPath("zero.txt");
   ASSERT_TRUE(testenv::WriteTextFile(path, QByteArray("abc\0def", 7)));

@@ -3,6 +3,7 @@
 #include "common/Base64.h"
 #include "common/HttpClient.h"
 #include "common/Tls.h"
+#include "platform/Paths.h"
 #include "support/TestEnv.h"
 #include "tests/common/http/HttpTestUtil.h"
 #include "tests/common/http/RawServer.h"
@@ -163,6 +164,39 @@ TEST_F(TlsTest, CaFileChoice) {
     EXPECT_EQ(r.code, 200);
     EXPECT_EQ(r.body, "plain");
   });
+}
+
+TEST_F(TlsTest, AnUnknownProgramFolderTrustsNoCAFile) {
+  LibServer server(TlsEcho(Pki().localhost));
+  const std::string url = server.Url("/echo", true, "localhost");
+  ASSERT_EQ(PostTo(url, "a").code, 200);
+  // The executable's link cannot be read: the working folder holds a CA
+  // file that would pass, and other files may still be found beside the
+  // program, but no CA file is read from a guessed folder.
+  const std::string work = TempPath("work").toStdString();
+  QDir().mkpath(QString::fromStdString(work));
+  ASSERT_TRUE(testpki::WritePem(work + "/vxcert2.crt", Pki().ca.cert));
+  platform::SetProgramFolderOverride(QString());
+  platform::SetExecutableLinkOverride(TempPath("no-such-link").toLocal8Bit());
+  InFolder(work, [&] {
+    EXPECT_TRUE(platform::KnownProgramFolder().isEmpty());
+    EXPECT_NE(platform::ProgramFolder().toStdString(), work);
+    EXPECT_EQ(ResolveCAFile(false, nullptr), "");
+    EXPECT_EQ(PostTo(url, "a").code, 90);
+    EXPECT_EQ(PostTo(url, "b").code, 90);
+    // A CA file the caller names is still used.
+    EXPECT_EQ(PostTo(url, "c", [&](FHTTP_CLIENT& c) {
+                c.use_ca_file = 1;
+                c.ca_file = m_caFile.c_str();
+              }).code,
+              200);
+  });
+  platform::SetExecutableLinkOverride(QByteArray());
+  platform::SetProgramFolderOverride(ProgramFolder());
+  EXPECT_EQ(ErrorLogBlocks(), 1);
+  EXPECT_TRUE(ErrorLogText().contains("The program folder is not known"))
+      << ErrorLogText().toStdString();
+  EXPECT_EQ(PostTo(url, "a").code, 200);
 }
 
 TEST_F(TlsTest, TenThreadsAtOnce) {

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace jobrig;
 using namespace HelperAppManager;
 
@@ -213,8 +216,13 @@ TEST_F(WriterTest, FullDiskKeepsTheOldJob) {
   ASSERT_TRUE(testenv::WriteTextFile(path, "old job"));
   const QString job = Job() + QString(testenv::FullDisk::Room(), QLatin1Char(' '));
   disk.Fill();
-  EXPECT_FALSE(WritePrintJobFile(job, path));
+  QString why;
+  EXPECT_FALSE(WritePrintJobFile(job, path, &why));
   disk.Lift();
+  // The reason goes to the box the user sees.
+  EXPECT_TRUE(why == QString::fromLocal8Bit(std::strerror(ENOSPC)) ||
+              why == QString::fromLocal8Bit(std::strerror(EFBIG)))
+      << why.toStdString();
   EXPECT_EQ(testenv::ReadTextFile(path), "old job");
   EXPECT_EQ(ErrorLogBlocks(), 1);
   EXPECT_TRUE(ErrorLogText().contains("WritePrintJobFile"));

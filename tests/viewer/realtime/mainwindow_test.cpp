@@ -183,20 +183,65 @@ TEST_F(MainWindowRealTime, ARefusedSessionIsToldOnceAndTheScreenShowsItsDataAreO
   EXPECT_EQ(sessionstate::RecordOf(*w).Caption, caption);
 }
 
-TEST_F(MainWindowRealTime, AStalledServerShowsAsStaleUntilItAnswersAgain) {
+TEST_F(MainWindowRealTime, AServerWithoutGoodRepliesShowsAsStaleUntilItAnswersAgain) {
+  struct Case {
+    witsml::FaultMode fault;
+    int delayMs;
+    bool oneEntryPerChange;
+  };
   main->RefreshControlsSec() = 1;
   TMDIForm* w = OpenAndRun("window_builders.xml");
   ASSERT_TRUE(w);
   const QString caption = w->ScreenCaption();
   ASSERT_TRUE(WaitFor([&] { return w->Shared->RealTimeValues.Size() > 0; }));
-  server->SetFault(witsml::RequestKind::RealtimeValues, {witsml::FaultMode::Delay, 6000, -1});
-  ASSERT_TRUE(WaitFor([&] { return w->windowTitle().contains(" - no data since "); }, 15000));
-  EXPECT_EQ(RefusalBoxes(prompter), 0);
-  server->ClearFaults();
+  // A stalled server, and one that answers 200 with a page that is no XML.
+  for (const Case& c : {Case{witsml::FaultMode::Delay, 6000, true},
+                        Case{witsml::FaultMode::NotXml, 0, false}}) {
+    SCOPED_TRACE(witsml::FaultModeName(c.fault));
+    const int before = ErrorLogBlocks();
+    server->SetFault(witsml::RequestKind::RealtimeValues, {c.fault, c.delayMs, -1});
+    ASSERT_TRUE(WaitFor([&] { return w->windowTitle().contains(" - no data since "); }, 15000));
+    EXPECT_EQ(RefusalBoxes(prompter), 0);
+    server->ClearFaults();
+    ASSERT_TRUE(WaitFor([&] { return w->windowTitle() == caption; }, 20000));
+    EXPECT_FALSE(main->txtTime()->text().contains("no data since"));
+    // One log entry per change of the server's answer, not one a pass.
+    if (c.oneEntryPerChange) {
+      EXPECT_LE(ErrorLogBlocks() - before, 2) << ErrorLogText().toStdString();
+    }
+  }
+}
+
+TEST_F(MainWindowRealTime, ABriefRefusalStopsTheMessagesAndTheValuesResume) {
+  main->RefreshControlsSec() = 1;
+  TMDIForm* w = OpenAndRun("window_builders.xml");
+  ASSERT_TRUE(w);
+  const QString caption = w->ScreenCaption();
+  ASSERT_TRUE(WaitFor([&] { return w->Shared->RealTimeValues.Size() > 0; }));
+  ASSERT_TRUE(WaitFor([&] { return Seen(witsml::RequestKind::LastMessages) > 0; }));
+  // The server refuses the token for a few passes, then takes it again.
+  server->SetFault(witsml::RequestKind::RealtimeValues, {witsml::FaultMode::Unauthorized, 0, 4});
+  ASSERT_TRUE(WaitFor([&] { return RefusalBoxes(prompter) == 1; }));
+  const QString told = prompter.Records().back().text;
+  EXPECT_EQ(told.toStdString(),
+            "The data server refused the session.\n"
+            "Messages are no longer fetched or sent in this session; exit the viewer and log in "
+            "again to have them back.\n"
+            "The values go on: while the server refuses them, each screen's title shows "
+            "\" - no data since \" and the time of its last data.");
+  ASSERT_TRUE(WaitFor([&] { return w->windowTitle().startsWith(caption + " - no data since "); },
+                      15000));
+  const int messagesAsked = Seen(witsml::RequestKind::LastMessages);
+  // Taken again: the values come back and the title loses its note.
+  server->SetClock(kClock + 600);
   ASSERT_TRUE(WaitFor([&] { return w->windowTitle() == caption; }, 20000));
-  EXPECT_FALSE(main->txtTime()->text().contains("no data since"));
-  // One log entry per change of the server's answer, not one a pass.
-  EXPECT_LE(ErrorLogBlocks(), 2) << ErrorLogText().toStdString();
+  ASSERT_TRUE(WaitFor([&] {
+    const auto v = w->Shared->RealTimeValues.Snapshot();
+    return !v.empty() && v.front().dTim.toStdString() == witsml::UtcText(kClock + 600);
+  }));
+  // As the box said: no message request since, and the box was not shown again.
+  EXPECT_EQ(Seen(witsml::RequestKind::LastMessages), messagesAsked);
+  EXPECT_EQ(RefusalBoxes(prompter), 1);
 }
 
 TEST_F(MainWindowRealTime, AServerThatGivesNoDepthHoldsNeitherTheProgramNorTheScreen) {

@@ -2,8 +2,11 @@
 // what it does when they fail, the kept TLS session, pause and stop.
 #include "RealTimeRig.h"
 
+#include "common/ErrorLog.h"
 #include "platform/Thread.h"
 #include "viewer/threads/RealTimeThread.h"
+
+#include <QFile>
 
 #include <pugixml.hpp>
 
@@ -38,7 +41,8 @@ protected:
         std::make_shared<screen::LockedList<real_data_struct>>();
     std::shared_ptr<screen::LockedList<screen::real_Message_struct>> messages =
         std::make_shared<screen::LockedList<screen::real_Message_struct>>();
-    TRealTimeFeed Cells() const { return {pause, stop, gate, values, messages, nullptr, nullptr}; }
+    std::shared_ptr<std::atomic<int64_t>> lastGood = std::make_shared<std::atomic<int64_t>>(0);
+    TRealTimeFeed Cells() const { return {pause, stop, gate, values, messages, nullptr, lastGood}; }
   };
   // The channel fragments of these mnemonics, as the window builds them.
   QString Fragments(const QStringList& mnemonics) const {
@@ -208,6 +212,69 @@ TEST_F(RealTimeThreadTest, FailedExchangesKeepTheValues) {
   EXPECT_NE(Rows(job->Values()), good);
   EXPECT_EQ(job->Values().size(), 2u);
   EXPECT_TRUE(session.TokenStatus().isEmpty());
+}
+
+TEST_F(RealTimeThreadTest, OnlyARepliesThatParsedWithValuesCountsAsLive) {
+  StartServer();
+  struct Case {
+    const char* name;
+    QStringList asked;
+    FaultMode fault;
+    bool live;
+  };
+  const Case cases[] = {
+      {"values", {"HKLA"}, FaultMode::None, true},
+      {"200 that is no XML", {"HKLA"}, FaultMode::NotXml, false},
+      {"XML without a channel", {"NOSUCH"}, FaultMode::None, false},
+      {"error page", {"HKLA"}, FaultMode::ServerError, false},
+      {"empty 200", {"HKLA"}, FaultMode::EmptyBody, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    *feed.lastGood = 0;
+    auto job = Job(c.asked);
+    if (c.fault != FaultMode::None)
+      server->SetFault(RequestKind::RealtimeValues, {c.fault, 0, 1});
+    job->GetDataFromRealTime(1);
+    EXPECT_EQ(feed.lastGood->load() > 0, c.live);
+  }
+}
+
+TEST_F(RealTimeThreadTest, OneKindRefusedBesideTheOtherIsLoggedOnce) {
+  StartServer();
+  struct Case {
+    RequestKind refused;
+    const char* text;
+  };
+  for (const Case& c : {Case{RequestKind::LastMessages, "message request with status 500"},
+                        Case{RequestKind::RealtimeValues, "value request with status 500"}}) {
+    SCOPED_TRACE(c.text);
+    ASSERT_TRUE(QFile::remove(ErrorLogPath()) || !QFile::exists(ErrorLogPath()));
+    server->ClearFaults();
+    server->SetFault(c.refused, {FaultMode::ServerError});
+    auto job = Job({"HKLA"});
+    // The passes of the thread: values, then messages.
+    for (int pass = 0; pass < 5; ++pass) {
+      job->GetDataFromRealTime(1);
+      job->GetDataFromRealTime(2);
+    }
+    EXPECT_EQ(ErrorLogBlocks(), 1) << ErrorLogText().toStdString();
+    EXPECT_TRUE(ErrorLogText().contains(c.text));
+  }
+}
+
+TEST_F(RealTimeThreadTest, ABigBadReplyIsQuotedInPart) {
+  StartServer();
+  auto job = Job({"HKLA"});
+  const std::string bad = "Service unavailable <<< " + std::string(1 << 20, 'x');
+  job->ParseRealTimeReply(bad, 1);
+  EXPECT_TRUE(job->ParseFailed().load());
+  const QString log = ErrorLogText();
+  EXPECT_EQ(ErrorLogBlocks(), 2);
+  EXPECT_LT(log.size(), 3000);
+  EXPECT_TRUE(log.contains("Xml Returned From Server"));
+  EXPECT_TRUE(log.contains("Service unavailable <<< xxx"));
+  EXPECT_TRUE(log.contains(QString::number(bad.size()) + " bytes")) << log.right(400).toStdString();
 }
 
 TEST_F(RealTimeThreadTest, RefusedTokenIsNotedOncePerRefusal) {

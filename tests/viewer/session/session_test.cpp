@@ -12,6 +12,9 @@
 #include <QFileInfo>
 #include <QToolButton>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 QString Screens(const char* name) { return QString::fromLatin1(name); }
@@ -200,6 +203,51 @@ TEST_F(SessionTest, FullDiskKeepsTheSavedScreensAndLogsOnce) {
   EXPECT_TRUE(testenv::ReadBinaryFile(path) == old);
   EXPECT_EQ(ErrorLogBlocks(), before + 1);
   EXPECT_TRUE(ErrorLogText().contains("WriteSavedScreens"));
+}
+
+TEST_F(SessionTest, ExitOnAFullDiskSaysWhyAndKeepsTheWindowsWhenTheUserStays) {
+  ASSERT_TRUE(Open(Screens("DrillingOverview.xml")));
+  ASSERT_TRUE(Open(Screens("DepthScreen.xml")));
+  testenv::FullDisk disk(TempPath("full"));
+  if (!disk.Available())
+    GTEST_SKIP() << disk.Why().toStdString();
+  // The data folder on the disk that fills, with the last run's session.
+  const QByteArray programData = qgetenv("PROGRAMDATA");
+  qputenv("PROGRAMDATA", QFile::encodeName(TempPath("full")));
+  const QString path = sessionfile::SavedScreensPath("driller");
+  ASSERT_TRUE(sessionfile::WriteSavedScreens(path, "driller", {Saved("a.xml", 1, 1)}));
+  const QByteArray old = testenv::ReadBinaryFile(path);
+
+  // Stay (No): nothing closes. Exit anyway (Yes): the viewer closes and the
+  // last run's file is left as it was.
+  for (const int answer : {int(platform::mbNo), int(platform::mbYes)}) {
+    SCOPED_TRACE(answer);
+    prompter.Clear();
+    disk.Fill();
+    prompter.PushAnswer(platform::mbYes);  // "Are you Sure You Want to exit?"
+    prompter.PushAnswer(answer);
+    main->close();
+    disk.Lift();
+    const std::vector<platform::ScriptedPrompter::Record> asked = prompter.Records();
+    ASSERT_EQ(asked.size(), 2u);
+    const QString text = asked[1].text;
+    EXPECT_TRUE(text.startsWith("The session could not be saved.\nThe open screens and their "
+                                "alarm limits (" + path + "): "))
+        << text.toStdString();
+    // The save helper's own reason: the disk is full, or the file too big
+    // for the limit that stands in for one.
+    EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))) ||
+                text.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith("\nExit anyway? What could not be saved is lost; the copy saved "
+                              "last time stays as it was."));
+    EXPECT_EQ(asked[1].buttons, platform::mbYes | platform::mbNo);
+    EXPECT_EQ(asked[1].icon, platform::MsgIcon::Warning);
+    EXPECT_TRUE(testenv::ReadBinaryFile(path) == old);
+    EXPECT_EQ(main->isVisible(), answer == platform::mbNo);
+    EXPECT_EQ(Windows(), answer == platform::mbNo ? 2 : 0);
+  }
+  qputenv("PROGRAMDATA", programData);
 }
 
 TEST_F(SessionTest, UserNamesStayInsideTheDataFolder) {
