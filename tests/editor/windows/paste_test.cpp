@@ -103,8 +103,8 @@ TEST_F(PasteTest, APasteNeverTakesANameInUse) {
     EXPECT_EQ(QString::fromStdString(r.Name), r.DesignerControl->objectName());
   }
   EXPECT_EQ(9, s.NextObjectNumber);
-  EXPECT_EQ(1, main->txtScreenObjects->findText(QStringLiteral("Label1")) > 0 ? 1 : 0);
   EXPECT_EQ(7, main->txtScreenObjects->count());
+  EXPECT_EQ(6, main->txtScreenObjects->findText(QStringLiteral("Label8")));
   ExpectSavedAsShown();
 }
 
