@@ -53,6 +53,8 @@ public:
 // The prefix of the outer control's name of a type ("frame", "Label", ...);
 // empty for types without a builder of their own.
 const char* NamePrefix(int32_t type);
+// The name a renumbered record of type takes as object n in container.
+std::string NumberedName(int32_t type, const QWidget* container, int n);
 
 // Builds the controls of every record in parent's Children, depth first,
 // into parent's DesignerControl.

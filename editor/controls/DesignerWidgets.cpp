@@ -192,7 +192,9 @@ TScrollBox::TScrollBox(QWidget* parent) : QFrame(parent) {
 
 namespace {
 // Grips stand beside a selected part; they are no contents of the box.
-bool IsGrip(const QWidget* w) { return designer::Tag(w) >= 2001 && designer::Tag(w) <= 2008; }
+// Known by their class: a graph scroll numbered like a grip gives that
+// number to its tracks too.
+bool IsGrip(const QWidget* w) { return w->inherits("TGrip"); }
 } // namespace
 
 void TScrollBox::UpdateRange() {

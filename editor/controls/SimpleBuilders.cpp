@@ -37,6 +37,13 @@ const char* NamePrefix(int32_t type) {
   }
 }
 
+std::string NumberedName(int32_t type, const QWidget* container, int n) {
+  std::string name = NamePrefix(type);
+  if (type == editor::otTimeGraph || type == editor::otDepthGraph || type == editor::otLithology)
+    name += std::to_string(container ? Tag(container) : 0) + "_";
+  return name + std::to_string(n);
+}
+
 void BuildControls(DesignerHost& host, ScreenObject& parent) {
   // A copy: the builders never change the list, but a record's Children
   // must not be walked through a reference that a build could touch.

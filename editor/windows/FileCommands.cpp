@@ -12,12 +12,14 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <exception>
 
 namespace {
-const QString kXmlFilter = QStringLiteral("XML files (*.xml *.XML)");
+// The dialogs match names without regard to case: .XML files are listed too.
+const QString kXmlFilter = QStringLiteral("XML files (*.xml)");
 }
 
 bool TMainScreen::CloseCurrentScreen() {
@@ -77,8 +79,12 @@ bool TMainScreen::WriteScreenFile() {
 
 bool TMainScreen::SaveUnderChosenName(const QString& title) {
   const editor::ScreenObject* screen = Model.Screen();
-  const QString proposal = platform::PlainFileName(
+  QString proposal = platform::PlainFileName(
       QString::fromStdString(screen ? screen->Name : std::string()) + QStringLiteral(".xml"));
+  // Beside the open file, where the user keeps the screens; a new screen's
+  // dialog starts where the Open dialog does.
+  if (!ScreenFileName.isEmpty())
+    proposal = QFileInfo(ScreenFileName).dir().filePath(proposal);
   const QString chosen = platform::GetPrompter().SaveFileName(this, title, proposal, kXmlFilter);
   if (chosen.isEmpty())
     return false;

@@ -360,8 +360,11 @@ bool WriteField(ScreenObject& rec, const ItemDef& item, const QString& text, con
         const float v = item.rule == Rule::DepthInterval ? editor::ReadFloat(text.toStdString())
                                                          : StrictReal(text);
         // What a float cannot hold, or no number at all, would reach the
-        // viewer's integer arithmetic.
-        if (!std::isfinite(v))
+        // viewer's integer arithmetic; it asks for a depth interval in
+        // whole tenths, an int.
+        constexpr double kLargestInterval = 214748364.0;
+        if (!std::isfinite(v) ||
+            (item.bind.field == F::DepthInterval && std::fabs(static_cast<double>(v)) > kLargestInterval))
           throw EditError(("'" + text + "' is not a valid floating point value").toStdString());
         *Locate(rec, item.bind, true).f = v;
         return true;

@@ -179,9 +179,6 @@ void TWorkSpace_Frm::SelectInRect(int left, int top, int right, int bottom) {
     ShowGrips(selected[0]);
     if (ScreenObject* rec = RecordOf(selected[0]))
       m_main.ShowObjectProperties(rec);
-  } else {
-    // Nothing chosen: no grips around the old choice, and its page goes.
-    FormClick();
   }
 }
 
@@ -339,7 +336,10 @@ void TWorkSpace_Frm::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TWorkSpace_Frm::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && event->position().toPoint() == m_pressAt)
+  // A left press and release on the bare surface is a click, wherever the
+  // band went in between: the old choice loses its grips, its page and the
+  // items that act on it before the band chooses anew.
+  if (event->button() == Qt::LeftButton && (RubberBand || event->position().toPoint() == m_pressAt))
     FormClick();
   SizingGrip = 0;
   Sizing = false;

@@ -349,6 +349,10 @@ void TWorkSpace_Frm::BuildPastedControls(ScreenObject* source, ScreenObject* tar
   editor::AdoptPastedRecords(m_main.Model, source, target, [this](ScreenObject* rec, ScreenObject* into) {
     if (!into->DesignerControl)
       return false;
+    // A file may name an object with a number no id carries: the paste
+    // passes over it, so that id, Tag and name stay one number.
+    while (UsedNames.count(designer::NumberedName(rec->type, into->DesignerControl, NextObjectNumber)))
+      ++NextObjectNumber;
     designer::BuildObject(*this, *rec, into->DesignerControl, true, true);
     ++NextObjectNumber;
     if (!rec->DesignerControl)

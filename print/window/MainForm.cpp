@@ -2,6 +2,7 @@
 #include "print/window/MainForm.h"
 
 #include "common/ErrorLog.h"
+#include "platform/Canvas.h"
 #include "platform/NumText.h"
 #include "print/window/PagePrinter.h"
 
@@ -82,8 +83,9 @@ QPixmap PrinterGlyph(int size) {
 
 namespace {
 
-QLabel* Label(QWidget* parent, const QString& text, int x, int y) {
+QLabel* Label(QWidget* parent, const char* name, const QString& text, int x, int y) {
   auto* l = new QLabel(text, parent);
+  l->setObjectName(QString::fromLatin1(name));
   l->move(x, y);
   l->adjustSize();
   return l;
@@ -106,6 +108,9 @@ TfrmTarrow::TfrmTarrow(const QString& jobFileName, QWidget* parent) : QMainWindo
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   resize(1376, 778);
+  QFont font(QStringLiteral("Tahoma"));
+  font.setPixelSize(platform::PointsToPixels96(8));
+  setFont(font);
   BuildComponents();
   FillPrinterList();
   CurrentPage = 1;
@@ -127,8 +132,8 @@ void TfrmTarrow::BuildComponents() {
   QPalette pal = pnlPrintSetup->palette();
   pal.setColor(QPalette::Window, Qt::white);
   pnlPrintSetup->setPalette(pal);
-  QFont setupFont = pnlPrintSetup->font();
-  setupFont.setPointSize(9);
+  QFont setupFont(QStringLiteral("Microsoft Sans Serif"));
+  setupFont.setPixelSize(platform::PointsToPixels96(9));
   pnlPrintSetup->setFont(setupFont);
 
   btnPrint = new QToolButton(pnlPrintSetup);
@@ -140,14 +145,14 @@ void TfrmTarrow::BuildComponents() {
   btnPrint->setIcon(QIcon(PrinterGlyph(40)));
   btnPrint->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
 
-  Label(pnlPrintSetup, QStringLiteral("Copies"), 126, 14);
+  Label(pnlPrintSetup, "lblCopies", QStringLiteral("Copies"), 126, 14);
   txtCopies = new QSpinBox(pnlPrintSetup);
   txtCopies->setObjectName(QStringLiteral("txtCopies"));
   txtCopies->setGeometry(168, 14, 141, 24);
   txtCopies->setRange(1, 50);
   txtCopies->setValue(1);
 
-  Label(pnlPrintSetup, QStringLiteral("Title"), 19, 104);
+  Label(pnlPrintSetup, "lblTitle", QStringLiteral("Title"), 19, 104);
   txtReportTitle = new QLineEdit(pnlPrintSetup);
   txtReportTitle->setObjectName(QStringLiteral("txtReportTitle"));
   txtReportTitle->setGeometry(19, 122, 262, 24);
@@ -157,23 +162,23 @@ void TfrmTarrow::BuildComponents() {
   btnchangeTitle->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
   btnchangeTitle->setToolTip(QStringLiteral("Title"));
 
-  Label(pnlPrintSetup, QStringLiteral("Printer"), 19, 156);
+  Label(pnlPrintSetup, "lblPrint", QStringLiteral("Printer"), 19, 156);
   txtPrintersName = List(pnlPrintSetup, QStringLiteral("txtPrintersName"), 19, 174, 290);
-  Label(pnlPrintSetup, QStringLiteral("Page Range"), 19, 207);
+  Label(pnlPrintSetup, "lblPageRange", QStringLiteral("Page Range"), 19, 207);
   txtPageRange = List(pnlPrintSetup, QStringLiteral("txtPageRange"), 19, 225, 290);
   txtPageRange->addItems({QStringLiteral("Print All Pages"), QStringLiteral("Print Current Page"),
                           QStringLiteral("Custom Print")});
   txtPageRange->setCurrentIndex(0);
-  Label(pnlPrintSetup, QStringLiteral("Pages:"), 19, 258);
+  Label(pnlPrintSetup, "lblPage", QStringLiteral("Pages:"), 19, 258);
   txtPages = new QLineEdit(pnlPrintSetup);
   txtPages->setObjectName(QStringLiteral("txtPages"));
   txtPages->setGeometry(19, 276, 289, 24);
-  Label(pnlPrintSetup, QStringLiteral("Orientation"), 19, 309);
+  Label(pnlPrintSetup, "lblOrientation", QStringLiteral("Orientation"), 19, 309);
   txtOrientation = List(pnlPrintSetup, QStringLiteral("txtOrientation"), 19, 327, 290);
   txtOrientation->addItems({QStringLiteral("Portrait"), QStringLiteral("Landscape")});
-  Label(pnlPrintSetup, QStringLiteral("Paper Source"), 19, 360);
+  Label(pnlPrintSetup, "lblPaperSource", QStringLiteral("Paper Source"), 19, 360);
   txtPaperSource = List(pnlPrintSetup, QStringLiteral("txtPaperSource"), 19, 378, 290);
-  Label(pnlPrintSetup, QStringLiteral("Paper Size"), 19, 411);
+  Label(pnlPrintSetup, "lblPaperSize", QStringLiteral("Paper Size"), 19, 411);
   txtPaperSize = List(pnlPrintSetup, QStringLiteral("txtPaperSize"), 19, 429, 290);
 
   pnlPages = new QWidget(pnlPrintSetup);

@@ -280,8 +280,12 @@ void TFrmSetting::Load_Mapping() {
 void TFrmSetting::Draw_MappingPnls() {
   m_mappingPanels = new QWidget;
   m_mappingLayout = new QVBoxLayout(m_mappingPanels);
+  // Labels and buttons of every panel; a missing face falls back to the default.
+  QFont mappingFont(QStringLiteral("Microsoft San Serf"));
+  mappingFont.setPixelSize(12);  // 9 points at 96 dpi
   for (const DBMapping_struct& m : MappingList) {
     auto* pnl = new QFrame;
+    pnl->setFont(mappingFont);
     pnl->setFrameShape(QFrame::StyledPanel);
     pnl->setFixedHeight(65);
     pnl->setProperty("RecordNo", m.RecordNo);

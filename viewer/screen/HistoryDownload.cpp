@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -442,7 +443,12 @@ void TMDIForm::StartDataTableDownload(HistoryDownloadStart& start, ScreenObject*
   } else {
     job->DepthFrom = QStringLiteral("0");
     job->DepthEnd = QString::fromStdString(platform::FormatShortest(r->EndDepth));
-    job->Interval = QString::number(static_cast<int>(std::floor(r->DepthInterval * 10.0)));
+    // Tenths of a unit as an int: a hand-made file's interval may be past it.
+    const double tenths = std::floor(static_cast<double>(r->DepthInterval) * 10.0);
+    job->Interval = QString::number(
+        std::isnan(tenths) ? 0
+                           : static_cast<int>(std::clamp(tenths, static_cast<double>(std::numeric_limits<int>::min()),
+                                                         static_cast<double>(std::numeric_limits<int>::max()))));
   }
   job->TimeZoneOffset = TimeZoneOffset;
   job->WindowStop = start.stop;

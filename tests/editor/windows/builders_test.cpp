@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QDirIterator>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -372,6 +373,46 @@ TEST_F(BuildersTest, HeaderBandsEndTwoPixelsAboveTheirBoxAndCuttingsShowTheirIco
   EXPECT_EQ(58, icon->height());
   EXPECT_EQ(20, icon->x());
   EXPECT_EQ(designer::IconPicture(QStringLiteral("Cuttings.png")), icon->Picture);
+}
+
+// A graph scroll scrolls whatever its number: the numbers of the grips'
+// Tags are numbers a screen's objects may carry too.
+TEST_F(BuildersTest, ATallColumnScrollsItsGraphScrollWhateverItsNumber) {
+  for (const int number : {7, 2003}) {
+    SCOPED_TRACE(number);
+    const QString n = QString::number(number), column = QString::number(number + 1);
+    const QString path = TempPath("tall.xml");
+    ASSERT_TRUE(testenv::WriteTextFile(path, QStringLiteral(R"(<screen screenName="Tall">
+<width>800</width><height>700</height>
+<object id="%1"><type>PerformanceGraph</type><Name>gs</Name><width>400</width><height>300</height>
+<top>120</top><left>30</left><color>16777215</color><HeaderTop>60</HeaderTop>
+<graphes><lithology id="%2"><type>Lithology</type><Name>Tall</Name><width>80</width>
+<height>1200</height><top>0</top><left>20</left><scale>1</scale><backcolor>255</backcolor>
+<lithologyType>Cuttings</lithologyType></lithology></graphes></object></screen>)")
+                                                 .arg(n, column)
+                                                 .toUtf8()));
+    TMainScreen& m = Start({path});
+    ASSERT_EQ(3u, m.Model.ScreenObjects.size());
+    auto* box = qobject_cast<TScrollBox*>(m.Model.ScreenObjects[1]->DesignerControl);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(number, designer::Tag(box));
+    QWidget* tall = m.Model.ScreenObjects[2]->DesignerControl;
+    ASSERT_TRUE(tall);
+    EXPECT_EQ(number, designer::Tag(tall));
+    QScrollBar* bar = box->VerticalBar();
+    EXPECT_TRUE(bar->isVisibleTo(box));
+    const int range = 1200 - box->contentsRect().height();
+    EXPECT_EQ(range, bar->maximum());
+    // The grips around the column stand in the box; they never lengthen it.
+    Press(tall, {5, 5});
+    EXPECT_EQ(box, Surface().Grips[7]->parentWidget());
+    EXPECT_TRUE(Surface().Grips[7]->isVisibleTo(box));
+    EXPECT_EQ(range, bar->maximum());
+    bar->setValue(200);
+    EXPECT_EQ(200, box->ScrollTop());
+    EXPECT_EQ(-200, tall->y());
+    main.reset();
+  }
 }
 
 TEST_F(BuildersTest, AHostilePictureExtensionWritesNothingAndKeepsTheSize) {

@@ -8,11 +8,17 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QLineEdit>
+#include <QListView>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -104,6 +110,118 @@ TEST_F(FileCommandsTest, SaveAndSaveAsProposeTheScreenNameUnderTheirTitles) {
   prompter.Clear();
   m.btnSaveAsClick();
   EXPECT_EQ(QStringLiteral("passwd.xml"), prompter.Records()[0].text);
+}
+
+// Save As starts beside the screen file that is open; without one, where
+// the Open dialog starts.
+TEST_F(FileCommandsTest, SaveAsStartsInTheFolderOfTheOpenFile) {
+  TMainScreen& m = Start();
+  m.Model.Screen()->Name = "Well 1";
+  m.btnOpenClick();  // cancelled: a new screen, no file
+  m.Model.Screen()->Name = "Well 1";
+  m.btnSaveAsClick();
+  const QDir folder(TempPath("screens of mine"));
+  ASSERT_TRUE(QDir().mkpath(folder.path()));
+  const QString opened = folder.filePath("Opened.xml");
+  ASSERT_TRUE(testenv::WriteTextFile(opened, R"(<screen screenName="Well 2"><width>300</width>
+<height>200</height></screen>)"));
+  prompter.PushPath(opened);
+  m.btnOpenClick();
+  ASSERT_EQ(opened, m.ScreenFileName);
+  m.btnSaveAsClick();
+  const auto records = prompter.Records();
+  ASSERT_EQ(4u, records.size());
+  EXPECT_EQ(ScriptedPrompter::Kind::Open, records[0].kind);
+  EXPECT_EQ(ScriptedPrompter::Kind::Open, records[2].kind);
+  EXPECT_EQ(records[0].text, records[2].text);
+  // The bare name: the dialog opens where the Open dialog opens.
+  EXPECT_EQ(QStringLiteral("Save As"), records[1].caption);
+  EXPECT_EQ(QStringLiteral("Well 1.xml"), records[1].text);
+  EXPECT_TRUE(records[0].text.isEmpty());
+  EXPECT_EQ(QStringLiteral("Save As"), records[3].caption);
+  EXPECT_EQ(folder.filePath("Well 2.xml"), records[3].text);
+  // The title and the name of the open file stay as they were.
+  EXPECT_EQ(opened, m.ScreenFileName);
+  EXPECT_EQ("Well 2", m.Model.Screen()->Name);
+}
+
+// Both dialogs offer the screen files under one filter; the real open
+// dialog lists them whatever the case of their suffix, and opens the one
+// picked.
+TEST_F(FileCommandsTest, TheDialogsFilterListsScreenFilesOfEitherCase) {
+  TMainScreen& m = Start();
+  m.btnOpenClick();
+  m.btnSaveAsClick();
+  const auto records = prompter.Records();
+  ASSERT_EQ(2u, records.size());
+  for (const auto& r : records)
+    EXPECT_EQ(QStringLiteral("XML files (*.xml)"), r.filter) << r.caption.toStdString();
+
+  const QDir folder(TempPath("both cases"));
+  ASSERT_TRUE(QDir().mkpath(folder.path()));
+  for (const char* name : {"lower.xml", "upper.XML"})
+    ASSERT_TRUE(testenv::WriteTextFile(folder.filePath(QString::fromLatin1(name)),
+                                       QStringLiteral("<screen screenName=\"%1\"><width>300</width>"
+                                                      "<height>200</height></screen>")
+                                           .arg(QString::fromLatin1(name))
+                                           .toUtf8()));
+  ASSERT_TRUE(testenv::WriteTextFile(folder.filePath("notes.txt"), "x"));
+  platform::SetPrompter(nullptr);  // the real dialogs from here on
+  QStringList listed;
+  QString caption, filter;
+  QElapsedTimer since, whole;
+  whole.start();
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) {
+      if (whole.elapsed() > 20000) {
+        poll.stop();
+        if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+          ADD_FAILURE() << "a " << other->metaObject()->className() << " and no file dialog";
+          other->reject();
+        }
+      }
+      return;
+    }
+    if (whole.elapsed() > 20000) {
+      poll.stop();
+      dialog->reject();
+      return;
+    }
+    if (dialog->directory().canonicalPath() != folder.canonicalPath()) {
+      dialog->setDirectory(folder);
+      since.start();
+      return;
+    }
+    auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    if (!view)
+      return;
+    QStringList names;
+    for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+      names << view->model()->index(row, 0, view->rootIndex()).data().toString();
+    // The folder is read in the background: wait for both, or give up.
+    if (!since.isValid())
+      since.start();
+    if (names.size() < 2 && since.elapsed() < 5000)
+      return;
+    names.sort();
+    listed = names;
+    caption = dialog->windowTitle();
+    filter = dialog->selectedNameFilter();
+    // Typed as the user types it.
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+      name->setText(QStringLiteral("upper.XML"));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  poll.start(20);
+  m.btnOpenClick();
+  poll.stop();
+  EXPECT_EQ(QStringLiteral("Open Screen"), caption);
+  EXPECT_EQ(QStringLiteral("XML files (*.xml)"), filter);
+  EXPECT_EQ((QStringList{QStringLiteral("lower.xml"), QStringLiteral("upper.XML")}), listed);
+  EXPECT_EQ(QFileInfo(folder.filePath("upper.XML")).absoluteFilePath(), QFileInfo(m.ScreenFileName).absoluteFilePath());
+  EXPECT_EQ("upper.XML", m.Model.Screen()->Name);
 }
 
 TEST_F(FileCommandsTest, TheSuffixIsAddedAndAnExistingSuffixedFileIsAskedAbout) {

@@ -258,6 +258,7 @@ TEST_F(InspectorApplyTest, GraphScrollGraphLithologyAndDataTablePagesWriteTheirF
       {15, "txtDataTableDepthInterval", "0.25", [](const ScreenObject& r) { EXPECT_EQ(0.25f, r.DepthInterval); }, {}},
       {15, "txtDataTableDepthInterval", "abc", [](const ScreenObject& r) { EXPECT_EQ(0.0f, r.DepthInterval); }, {}},
       {15, "txtDataTableDepthInterval", " 1.5m", [](const ScreenObject& r) { EXPECT_EQ(1.5f, r.DepthInterval); }, {}},
+      {15, "txtDataTableDepthInterval", "214748352", [](const ScreenObject& r) { EXPECT_EQ(214748352.0f, r.DepthInterval); }, {}},
       {15, "txtDataTableTimeInterval", "15", [](const ScreenObject& r) { EXPECT_EQ(15, r.TimeInterval); }, {}},
       {15, "txtDataTableFontSize", "10", [](const ScreenObject& r) { EXPECT_EQ(10, r.Font->size); }, 
        [](const ScreenObject&, const QWidget& c) { EXPECT_EQ(platform::PointsToPixels96(10), c.font().pixelSize()); }},
@@ -338,6 +339,12 @@ TEST_F(InspectorApplyTest, RefusedTextsChangeNothingButTheModifiedFlag) {
       {10, "txtTimeGraphMajorLines", "x", "'x' is not a valid integer value"},
       {7, "txtAngularGuageMinValue", "abc", "'abc' is not a valid floating point value"},
       {9, "txtTankMaxValue", "1,5", "'1,5' is not a valid floating point value"},
+      // A depth interval the viewer's tenths of a unit cannot count in an int.
+      {15, "txtDataTableDepthInterval", "100000000000000000000",
+       "'100000000000000000000' is not a valid floating point value"},
+      {15, "txtDataTableDepthInterval", "3e9", "'3e9' is not a valid floating point value"},
+      {15, "txtDataTableDepthInterval", "214748368", "'214748368' is not a valid floating point value"},
+      {15, "txtDataTableDepthInterval", "-3e9", "'-3e9' is not a valid floating point value"},
   };
   // No real item takes a value a float cannot hold, nor one that is no number.
   std::vector<Case> all(std::begin(cases), std::end(cases));

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -139,6 +140,88 @@ TEST_F(SelectionTest, RubberBandsSelectTheSameWhicheverWayTheyAreDrawn) {
   for (TGrip* g : s.Grips)
     EXPECT_FALSE(g->isVisibleTo(&s));
   EXPECT_EQ(editor::otScreen, main->Inspector->VisiblePage());
+}
+
+// With the mouse through the main window, as a user draws a band: the old
+// choice gives way to what the band meets.
+TEST_F(SelectionTest, ABandDrawnWithTheMouseReplacesTheChoiceBeforeIt) {
+  TWorkSpace_Frm& s = Surface();
+  // Near the surface's corner, where the small offscreen window shows it.
+  Drop(&s, {20, 20}, "  Label");   // 1
+  Drop(&s, {150, 20}, "  Label");  // 2
+  Drop(&s, {20, 150}, "  Label");  // 3
+  QWindow* window = main->windowHandle();
+  ASSERT_TRUE(window);
+  // The window hands each event to the widget under the pointer; the one
+  // pressed keeps the mouse until the release.
+  auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    ASSERT_TRUE(s.visibleRegion().contains(at)) << at.x() << "," << at.y();
+    const QPointF global = s.mapToGlobal(QPointF(at));
+    const QPointF local = window->mapFromGlobal(global);
+    QMouseEvent e(type, local, local, global, button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &e);
+  };
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (QWidget* w : s.SelectedControls())
+      out.push_back(w->objectName().toStdString());
+    return out;
+  };
+  auto gripsShown = [&] {
+    return std::count_if(s.Grips.begin(), s.Grips.end(), [](TGrip* g) { return g->isVisibleTo(g->parentWidget()); });
+  };
+  struct Case {
+    const char* what;
+    QPoint from, to;
+    std::vector<std::string> selected;
+    const char* current;  // nullptr: none
+    long grips;
+    size_t markers;
+    int page;
+    const char* listed;
+  };
+  const Case cases[] = {
+      {"two", {250, 60}, {10, 10}, {"Label1", "Label2"}, nullptr, 0, 8, editor::otScreen, "WorkSpace_Frm"},
+      {"one", {140, 10}, {250, 60}, {"Label2"}, "Label2", 8, 0, editor::otLabel, "Label2"},
+      {"none", {200, 150}, {260, 200}, {}, nullptr, 0, 0, editor::otScreen, "WorkSpace_Frm"},
+      {"a click", {300, 250}, {300, 250}, {}, nullptr, 0, 0, editor::otScreen, "WorkSpace_Frm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A click on the bare surface ends the last case's choice; then Label3
+    // is chosen with a right press: grips, its page, Copy, Cut and Delete.
+    mouse(QEvent::MouseButtonPress, {300, 250}, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, {300, 250}, Qt::LeftButton, Qt::NoButton);
+    QWidget* label3 = Find("Label3")->DesignerControl;
+    mouse(QEvent::MouseButtonPress, label3->pos() + QPoint(3, 3), Qt::RightButton, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, label3->pos() + QPoint(3, 3), Qt::RightButton, Qt::NoButton);
+    s.Edit_Menu->hide();
+    ASSERT_EQ(label3, s.CurrentControl());
+    ASSERT_EQ(8, gripsShown());
+    ASSERT_EQ(editor::otLabel, main->Inspector->VisiblePage());
+    ASSERT_TRUE(s.DeleteMenuItem->isEnabled());
+
+    mouse(QEvent::MouseButtonPress, c.from, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, (c.from + c.to) / 2, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, c.to, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, c.to, Qt::LeftButton, Qt::NoButton);
+
+    EXPECT_FALSE(s.RubberBand);
+    EXPECT_EQ(c.selected, names());
+    EXPECT_EQ(c.current ? Find(c.current)->DesignerControl : nullptr, s.CurrentControl());
+    EXPECT_EQ(c.grips, gripsShown());
+    if (c.current) {
+      EXPECT_EQ(QPoint(s.CurrentControl()->x() - 3, s.CurrentControl()->y() - 5), s.Grips[0]->pos());
+    }
+    EXPECT_EQ(c.markers, s.SelectionMarkers.size());
+    EXPECT_EQ(c.page, main->Inspector->VisiblePage());
+    EXPECT_EQ(QString::fromLatin1(c.listed), main->txtScreenObjects->currentText());
+    // The click before the band's end took the items that act on a choice.
+    EXPECT_FALSE(s.CopyMenuItem->isEnabled());
+    EXPECT_FALSE(s.CutMenuItem->isEnabled());
+    EXPECT_FALSE(s.DeleteMenuItem->isEnabled());
+    EXPECT_FALSE(s.AlignMenuItem->isEnabled());
+  }
 }
 
 TEST_F(SelectionTest, TheAlignItemsCarryTheirHints) {

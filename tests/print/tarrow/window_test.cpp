@@ -314,3 +314,25 @@ TEST_F(WindowTest, PrintButtonShowsAPrinter) {
   EXPECT_TRUE(icon.convertToFormat(QImage::Format_ARGB32) ==
               tarrow::PrinterGlyph(size.width()).toImage().convertToFormat(QImage::Format_ARGB32));
 }
+
+// The set-up panel's labels carry their names; the window and the panel
+// their fonts, which the panel's labels take.
+TEST_F(WindowTest, LabelsHaveTheirNamesAndThePanelsTheirFonts) {
+  auto w = Open(1);
+  const std::pair<const char*, const char*> labels[] = {
+      {"lblCopies", "Copies"},        {"lblTitle", "Title"},           {"lblPrint", "Printer"},
+      {"lblPageRange", "Page Range"}, {"lblPage", "Pages:"},           {"lblOrientation", "Orientation"},
+      {"lblPaperSource", "Paper Source"}, {"lblPaperSize", "Paper Size"}, {"lblPageCount", "of 1"}};
+  for (const auto& [name, text] : labels) {
+    SCOPED_TRACE(name);
+    auto* l = w->pnlPrintSetup->findChild<QLabel*>(QString::fromLatin1(name));
+    ASSERT_TRUE(l);
+    EXPECT_EQ(QString::fromLatin1(text), l->text());
+    EXPECT_EQ(QStringLiteral("Microsoft Sans Serif"), l->font().family());
+    EXPECT_EQ(12, l->font().pixelSize());  // 9 points at 96 dpi
+  }
+  EXPECT_EQ(QStringLiteral("Tahoma"), w->font().family());
+  EXPECT_EQ(11, w->font().pixelSize());  // 8 points
+  EXPECT_EQ(QStringLiteral("Microsoft Sans Serif"), w->pnlPrintSetup->font().family());
+  EXPECT_EQ(12, w->pnlPrintSetup->font().pixelSize());
+}

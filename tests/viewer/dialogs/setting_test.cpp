@@ -10,6 +10,7 @@
 #include <QButtonGroup>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -220,6 +221,40 @@ TEST_F(SettingDialogTest, ResetMappingRemovesTheRowsOfAllThreeTables) {
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0].first, QStringLiteral("W2"));
   EXPECT_EQ(dlg.MappingList.size(), 1u);
+}
+
+// Each mapped wellbore's panel: its four labels and its button in the
+// panel's font.
+TEST_F(SettingDialogTest, MappingPanelsShowTheirTextsInTheirFont) {
+  localdb::LogMappingRow row;
+  row.WitsmlWellID = QStringLiteral("W1");
+  row.WitsmlWellboreID = QStringLiteral("B1");
+  row.WellLogMnemonic = QStringLiteral("ROP");
+  localdb::InsertLogMapping(localdb::LogIndex::Depth, row);
+  TFrmSetting dlg(Context());
+  dlg.show();
+  dlg.SettingTabs->setCurrentIndex(1);
+  ASSERT_EQ(dlg.MappingList.size(), 1u);
+  QWidget* panels = dlg.scrollboxMapping->widget();
+  ASSERT_TRUE(panels);
+  QStringList texts;
+  std::vector<QWidget*> parts;
+  for (QLabel* l : panels->findChildren<QLabel*>()) {
+    texts << l->text();
+    parts.push_back(l);
+  }
+  const auto buttons = panels->findChildren<QPushButton*>();
+  ASSERT_EQ(buttons.size(), 1);
+  EXPECT_EQ(buttons[0]->text(), QStringLiteral("Reset Mapping?"));
+  parts.push_back(buttons[0]);
+  EXPECT_TRUE(texts.contains(QStringLiteral("Well:")));
+  EXPECT_TRUE(texts.contains(QStringLiteral("Wellbore:")));
+  ASSERT_EQ(parts.size(), 5u);
+  for (QWidget* p : parts) {
+    SCOPED_TRACE(p->metaObject()->className());
+    EXPECT_EQ(p->font().family(), QStringLiteral("Microsoft San Serf"));
+    EXPECT_EQ(p->font().pixelSize(), 12);  // 9 points at 96 dpi
+  }
 }
 
 #include "viewer/dialogs/FrmEditServer.h"

@@ -304,6 +304,32 @@ TEST_F(ScreenHistoryTest, LiveScreenPlotsItsHistoryThenGoesOnLive) {
 
 // The threads' deliveries bring the screen its history as they come: with
 // the check and plot ticks an hour apart it still goes live at once.
+// A depth table's interval goes to the server in tenths, as an int: a
+// hand-made file's interval past that is asked for as the largest int.
+TEST_F(ScreenHistoryTest, ADepthTablesIntervalPastAnIntIsAskedForAsTheLargest) {
+  QByteArray text = testenv::ReadTextFile(ProgramFolder() + "/Screens/DrillingOverview.xml").toUtf8();
+  const qsizetype from = text.indexOf("<object id=\"15\">");
+  const qsizetype to = text.indexOf("</object>", from) + 9;
+  ASSERT_TRUE(from > 0 && to > from);
+  QByteArray table = text.mid(from, to - from);
+  ASSERT_TRUE(table.contains("<Tabletype>0</Tabletype>"));
+  table.replace("<Tabletype>0</Tabletype>", "<Tabletype>1</Tabletype>"
+                                            "<DepthInterval>3e9</DepthInterval>");
+  // A second table whose interval a float cannot even hold.
+  QByteArray second = table;
+  second.replace("<object id=\"15\">", "<object id=\"99\">");
+  second.replace("<Name>tblMud</Name>", "<Name>tblMud2</Name>");
+  second.replace("<DepthInterval>3e9</DepthInterval>", "<DepthInterval>1e40</DepthInterval>");
+  text.replace(from, to - from, table + "\n" + second);
+  ASSERT_TRUE(testenv::WriteTextFile(ProgramFolder() + "/Screens/deep_interval.xml", text));
+  Open("deep_interval.xml");
+  window->PlayButtonRun("W-001", "WB-001-1");
+  ASSERT_TRUE(testenv::WaitFor([&] { return ExchangesOf(RequestKind::ExportByDepth).size() == 2; }, 60000));
+  for (const witsml::Exchange& e : ExchangesOf(RequestKind::ExportByDepth))
+    EXPECT_EQ(e.values.at("Interval"), "2147483647");
+  ASSERT_TRUE(WaitForRealTime());
+}
+
 TEST_F(ScreenHistoryTest, DeliveredWindowsArePlottedWithoutWaitingForATick) {
   Open("DrillingOverview.xml");
   window->CheckLogThreadTimer->setInterval(3600 * 1000);
