@@ -13,6 +13,7 @@
 #include <QRect>
 #include <QString>
 #include <QVector>
+#include <cstddef>
 #include <memory>
 
 class QPainter;
@@ -80,6 +81,9 @@ public:
   // stored pictures keep their exact pixels. A solid two-pixel pen sets the
   // pixels whose centres lie within one pixel of the line (round ends).
   void LineTo(int x, int y);
+  // The same as MoveTo(points[0]) and LineTo each further point in turn:
+  // a curve's run of segments drawn in one loop.
+  void LineRun(const QPoint* points, size_t count);
   void SetPixel(int x, int y, TColor c);
   TColor GetPixel(int x, int y);
   // Fills r (right and bottom edges exclusive) with Brush.
@@ -114,10 +118,30 @@ public:
 private:
   bool Indexed() const;
   int Index(TColor c);
+  // The image's pixels for direct drawing (RGB32, ARGB32 or indexed), taken
+  // once while the canvas is open; false for other formats or no image.
+  bool OpenDirect();
+  // The pen colour as stored in the pixels (QRgb or colour index), looked
+  // up once per colour while the canvas is open.
+  uint32_t DirectColor(TColor c);
+  // One solid segment of a 1- or 2-px pen from (x0, y0) to (x, y) on the
+  // open direct pixels in value.
+  void DirectLine(int x0, int y0, int x, int y, int width, uint32_t value);
+
+  struct Direct {
+    uchar* bits = nullptr;
+    qsizetype bpl = 0;
+    int w = 0, h = 0;
+    bool indexed = false;
+    bool hasColor = false;
+    TColor color = 0;
+    uint32_t value = 0;
+  };
 
   QImage* m_image = nullptr;
   QImage m_indexes;  // the index view an indexed image is painted through
   std::unique_ptr<QPainter> m_painter;
+  Direct m_direct;
 };
 
 } // namespace platform

@@ -504,3 +504,81 @@ TEST(Canvas, IndexedPictureDrawsAsAFullColourOne) {
   EXPECT_GT(pixels::Count(full, TColorToQRgb(0x00FFFF) & 0xFFFFFF), 100);  // the fill ran
   EXPECT_TRUE(indexed.convertToFormat(QImage::Format_RGB32) == full);
 }
+
+// A run of segments draws what moving to its first point and drawing a line
+// to each further one draws, for the pens written directly and for those
+// that go through the painter, on full-colour and 8-bit pictures; the pen
+// ends at the last point.
+TEST(Canvas, LineRunDrawsWhatLineToDraws) {
+  std::srand(11);
+  std::vector<QPoint> run;
+  for (int i = 0; i < 200; ++i)
+    run.emplace_back(std::rand() % 90 - 5, std::rand() % 90 - 5);
+  const TPen pens[] = {{0x0000FF, 1, psSolid}, {0x008000, 2, psSolid}, {0x800080, 1, psDot},
+                       {0x808000, 3, psSolid}, {0x000080, 2, psDash}};
+  for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_Indexed8}) {
+    for (const TPen& pen : pens) {
+      auto blank = [&] {
+        QImage img(80, 80, format);
+        if (format == QImage::Format_Indexed8) {
+          img.setColorTable({TColorToQRgb(clWhite)});
+          img.fill(0u);
+        } else {
+          img.fill(Qt::white);
+        }
+        return img;
+      };
+      QImage byLine = blank(), byRun = blank();
+      {
+        TCanvas c(&byLine);
+        c.Pen = pen;
+        c.MoveTo(run[0].x(), run[0].y());
+        for (size_t i = 1; i < run.size(); ++i)
+          c.LineTo(run[i].x(), run[i].y());
+      }
+      TCanvas c(&byRun);
+      c.Pen = pen;
+      c.LineRun(run.data(), run.size());
+      c.Release();
+      EXPECT_EQ(c.PenPos, run.back());
+      EXPECT_TRUE(byRun.convertToFormat(QImage::Format_RGB32) ==
+                  byLine.convertToFormat(QImage::Format_RGB32))
+          << "format " << format << ", pen width " << pen.Width << ", style " << pen.Style;
+    }
+  }
+}
+
+// The canvas keeps the picture's pixels between lines while it is open. A
+// copy of the picture taken in between (without a release) keeps what it
+// showed, the picture gets every line, and a picture handed to the canvas
+// anew is drawn on, not the old one.
+TEST(Canvas, LinesAfterACopyGoToThePictureOnly) {
+  for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_Indexed8}) {
+    QImage img(20, 20, format);
+    if (format == QImage::Format_Indexed8) {
+      img.setColorTable({TColorToQRgb(clWhite)});
+      img.fill(0u);
+    } else {
+      img.fill(Qt::white);
+    }
+    TCanvas c(&img);
+    c.MoveTo(0, 2);
+    c.LineTo(20, 2);
+    const QImage copy = img;
+    c.MoveTo(0, 5);
+    c.LineTo(20, 5);
+    c.Release();
+    EXPECT_EQ(pixels::Count(copy.convertToFormat(QImage::Format_RGB32), 0x000000), 20);
+    EXPECT_EQ(pixels::Count(img.convertToFormat(QImage::Format_RGB32), 0x000000), 40);
+
+    QImage other = img.copy();
+    c.MoveTo(0, 8);
+    c.LineTo(20, 8);
+    img = other;  // another picture in the same variable, without a release
+    c.MoveTo(0, 11);
+    c.LineTo(20, 11);
+    c.Release();
+    EXPECT_EQ(pixels::Count(img.convertToFormat(QImage::Format_RGB32), 0x000000), 60)
+        << "format " << format;
+  }
+}
