@@ -3,7 +3,9 @@
 // the value boxes, gauges, tanks and tables around them) with 4 curves per
 // track (/4) and with 1 (/1), from the window's creation and Run until every
 // track has painted the 12 hours of history it was handed. Its reference is
-// its goal, 1 s. Beside the total: the download (until the screen goes
+// its goal, 1 s, for the first open of the process and for the later ones,
+// which are reported apart (run one benchmark alone, with
+// --benchmark_filter, for the first open of each). Beside the total: the download (until the screen goes
 // live) and the painting after it, and the GUI thread's CPU time (the
 // plotting of the rows into the tracks and their painting; the rest of
 // the time is the download, on the server's and the history threads'
@@ -31,10 +33,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <memory>
 #include <regex>
+#include <vector>
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -140,9 +144,27 @@ Opened OpenScreen(const QString& path) {
   return o;
 }
 
+double Median(std::vector<double> v) {
+  if (v.empty())
+    return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The first open of the process pays for what later ones find made (fonts,
+// the TLS context, the server's threads and well tables): it is reported
+// apart (first_*; cold=1 on the benchmark that ran it), the later opens by
+// their median (later_*).
+bool g_opened = false;
+
 void BM_OpenLiveScreenOverTls(benchmark::State& state) {
   const QString& path = g_screens[state.range(0)];
   Opened last;
+  const bool cold = !g_opened;
+  g_opened = true;
+  bool first = true;
+  std::vector<double> total, live, paint, cpu;
   for (auto _ : state) {
     last = OpenScreen(path);
     if (!last.ok) {
@@ -150,10 +172,24 @@ void BM_OpenLiveScreenOverTls(benchmark::State& state) {
       break;
     }
     state.SetIterationTime(last.totalMs / 1000);
-    state.counters["live_ms"] = last.liveMs;
-    state.counters["plot_and_paint_ms"] = last.totalMs - last.liveMs;
-    state.counters["gui_cpu_ms"] = last.guiCpuMs;
+    if (first) {
+      state.counters["first_ms"] = last.totalMs;
+      state.counters["first_live_ms"] = last.liveMs;
+      state.counters["first_gui_cpu_ms"] = last.guiCpuMs;
+      first = false;
+      continue;
+    }
+    total.push_back(last.totalMs);
+    live.push_back(last.liveMs);
+    paint.push_back(last.totalMs - last.liveMs);
+    cpu.push_back(last.guiCpuMs);
   }
+  state.counters["cold"] = cold ? 1 : 0;
+  state.counters["later_ms"] = Median(total);
+  state.counters["later_max_ms"] = total.empty() ? 0 : *std::max_element(total.begin(), total.end());
+  state.counters["later_live_ms"] = Median(live);
+  state.counters["later_plot_and_paint_ms"] = Median(paint);
+  state.counters["later_gui_cpu_ms"] = Median(cpu);
   state.counters["tracks"] = last.tracks;
   state.counters["curves"] = last.curves;
   state.counters["goal_ms"] = kGoalMs;
@@ -164,7 +200,7 @@ BENCHMARK(BM_OpenLiveScreenOverTls)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(5);
+    ->Iterations(8);
 
 } // namespace
 
