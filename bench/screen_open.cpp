@@ -3,8 +3,9 @@
 // the value boxes, gauges, tanks and tables around them) with 4 curves per
 // track (/4) and with 1 (/1), from the window's creation and Run until every
 // track has painted the 12 hours of history it was handed. Its reference is
-// its goal, 1 s, for the first open of the process and for the later ones,
-// which are reported apart (run one benchmark alone, with
+// its goal, 1 s, for the first open of the process (after a login over TLS
+// and the main window, as in the viewer) and for the later ones, which are
+// reported apart (run one benchmark alone, with
 // --benchmark_filter, for the first open of each). Beside the total: the download (until the screen goes
 // live) and the painting after it, and the GUI thread's CPU time (the
 // plotting of the rows into the tracks and their painting; the rest of
@@ -21,12 +22,15 @@
 #include "viewer/screen/MDIScreenForm.h"
 #include "viewer/screen/ScreenHost.h"
 #include "viewer/threads/RealThreadMapping.h"
+#include "viewer/threads/ServerClient.h"
 #include "viewer/threads/ThreadMapping.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QMainWindow>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -229,6 +233,23 @@ int main(int argc, char** argv) {
   }
   bench::SessionHost host(g_session);
   screen::SetHost(&host);
+  // Before a user opens a screen the viewer has logged in over TLS and
+  // shown its main window: the first open of the process comes after that.
+  {
+    TServerClient client(g_session);
+    QFile login(g_session.XMLRequestsPath() + QStringLiteral("LoginRequest.txt"));
+    if (!login.open(QIODevice::ReadOnly) ||
+        client.Post(QString::fromUtf8(login.readAll())).status != 200) {
+      fprintf(stderr, "no login over TLS\n");
+      return 1;
+    }
+    QMainWindow main;
+    main.setWindowTitle(QStringLiteral("Morwick"));
+    main.setCentralWidget(new QLabel(QStringLiteral("Brenna A-1 / A-1 Main Bore")));
+    main.show();
+    for (int i = 0; i < 5; ++i)
+      QCoreApplication::processEvents();
+  }
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
