@@ -54,6 +54,7 @@ void TCanvas::SetImage(QImage* image) {
 }
 
 void TCanvas::Release() {
+  FlushRun();
   if (m_painter) {
     m_painter->end();
     m_painter.reset();
@@ -89,6 +90,8 @@ int TCanvas::Index(TColor c) {
 }
 
 QColor TCanvas::Q(TColor c) {
+  // An indexed image's colours get their entries in drawing order.
+  FlushRun();
   if (!Indexed())
     return TColorToQColor(c);
   const int i = Index(c);
@@ -96,6 +99,7 @@ QColor TCanvas::Q(TColor c) {
 }
 
 QPainter* TCanvas::Painter() {
+  FlushRun();
   if (!m_image || m_image->isNull())
     return nullptr;
   if (!m_painter) {
@@ -291,11 +295,56 @@ void TCanvas::DirectLine(int x0, int y0, int x, int y, int width, uint32_t value
 }
 
 void TCanvas::LineTo(int x, int y) {
-  const QPoint run[2] = {PenPos, QPoint(x, y)};
+  const QPoint from = PenPos;
+  PenPos = QPoint(x, y);
+  if (Pen.Style == psClear)
+    return;
+  const int w = Pen.Width < 1 ? 1 : Pen.Width;
+  if (w <= 2 && (Pen.Style == psSolid || Pen.Style == psInsideFrame)) {
+    // A curve's samples come one segment at a time: kept, they are drawn in
+    // one loop with the pixels and the colour taken once.
+    if (!m_run.empty() && (m_run.back() != from || m_runColor != Pen.Color ||
+                           m_runWidth != w || m_run.size() >= kMaxRun))
+      FlushRun();
+    if (m_run.empty()) {
+      if (m_run.capacity() == 0)
+        m_run.reserve(kMaxRun);
+      m_run.push_back(from);
+      m_runColor = Pen.Color;
+      m_runWidth = w;
+    }
+    m_run.push_back(PenPos);
+    return;
+  }
+  const QPoint run[2] = {from, PenPos};
   LineRun(run, 2);
 }
 
+void TCanvas::FlushRun() {
+  if (m_run.empty())
+    return;
+  // Taken out first: drawing it may release the canvas, which flushes.
+  std::vector<QPoint> run;
+  run.swap(m_run);
+  if (run.size() > 1) {
+    const TPen pen = Pen;
+    const QPoint at = PenPos;
+    Pen = TPen{m_runColor, m_runWidth, psSolid};
+    DrawRun(run.data(), run.size());
+    Pen = pen;
+    PenPos = at;
+  }
+  run.clear();
+  if (m_run.empty())
+    m_run.swap(run);  // its room stays for the next run
+}
+
 void TCanvas::LineRun(const QPoint* points, size_t count) {
+  FlushRun();
+  DrawRun(points, count);
+}
+
+void TCanvas::DrawRun(const QPoint* points, size_t count) {
   if (count == 0)
     return;
   PenPos = points[count - 1];
