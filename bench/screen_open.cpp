@@ -3,7 +3,10 @@
 // the value boxes, gauges, tanks and tables around them) with 4 curves per
 // track (/4) and with 1 (/1), from the window's creation and Run until every
 // track has painted the 12 hours of history it was handed. Its reference is
-// its goal, 1 s. Beside the total: the download (until the screen goes
+// its goal, 1 s, for the first open of the process (after a login over TLS
+// and the main window, as in the viewer) and for the later ones, which are
+// reported apart (run one benchmark alone, with
+// --benchmark_filter, for the first open of each). Beside the total: the download (until the screen goes
 // live) and the painting after it, and the GUI thread's CPU time (the
 // plotting of the rows into the tracks and their painting; the rest of
 // the time is the download, on the server's and the history threads'
@@ -19,22 +22,27 @@
 #include "viewer/screen/MDIScreenForm.h"
 #include "viewer/screen/ScreenHost.h"
 #include "viewer/threads/RealThreadMapping.h"
+#include "viewer/threads/ServerClient.h"
 #include "viewer/threads/ThreadMapping.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QMainWindow>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <memory>
 #include <regex>
+#include <vector>
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -140,9 +148,27 @@ Opened OpenScreen(const QString& path) {
   return o;
 }
 
+double Median(std::vector<double> v) {
+  if (v.empty())
+    return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The first open of the process pays for what later ones find made (fonts,
+// the TLS context, the server's threads and well tables): it is reported
+// apart (first_*; cold=1 on the benchmark that ran it), the later opens by
+// their median (later_*).
+bool g_opened = false;
+
 void BM_OpenLiveScreenOverTls(benchmark::State& state) {
   const QString& path = g_screens[state.range(0)];
   Opened last;
+  const bool cold = !g_opened;
+  g_opened = true;
+  bool first = true;
+  std::vector<double> total, live, paint, cpu;
   for (auto _ : state) {
     last = OpenScreen(path);
     if (!last.ok) {
@@ -150,10 +176,24 @@ void BM_OpenLiveScreenOverTls(benchmark::State& state) {
       break;
     }
     state.SetIterationTime(last.totalMs / 1000);
-    state.counters["live_ms"] = last.liveMs;
-    state.counters["plot_and_paint_ms"] = last.totalMs - last.liveMs;
-    state.counters["gui_cpu_ms"] = last.guiCpuMs;
+    if (first) {
+      state.counters["first_ms"] = last.totalMs;
+      state.counters["first_live_ms"] = last.liveMs;
+      state.counters["first_gui_cpu_ms"] = last.guiCpuMs;
+      first = false;
+      continue;
+    }
+    total.push_back(last.totalMs);
+    live.push_back(last.liveMs);
+    paint.push_back(last.totalMs - last.liveMs);
+    cpu.push_back(last.guiCpuMs);
   }
+  state.counters["cold"] = cold ? 1 : 0;
+  state.counters["later_ms"] = Median(total);
+  state.counters["later_max_ms"] = total.empty() ? 0 : *std::max_element(total.begin(), total.end());
+  state.counters["later_live_ms"] = Median(live);
+  state.counters["later_plot_and_paint_ms"] = Median(paint);
+  state.counters["later_gui_cpu_ms"] = Median(cpu);
   state.counters["tracks"] = last.tracks;
   state.counters["curves"] = last.curves;
   state.counters["goal_ms"] = kGoalMs;
@@ -164,7 +204,7 @@ BENCHMARK(BM_OpenLiveScreenOverTls)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(5);
+    ->Iterations(8);
 
 } // namespace
 
@@ -193,6 +233,23 @@ int main(int argc, char** argv) {
   }
   bench::SessionHost host(g_session);
   screen::SetHost(&host);
+  // Before a user opens a screen the viewer has logged in over TLS and
+  // shown its main window: the first open of the process comes after that.
+  {
+    TServerClient client(g_session);
+    QFile login(g_session.XMLRequestsPath() + QStringLiteral("LoginRequest.txt"));
+    if (!login.open(QIODevice::ReadOnly) ||
+        client.Post(QString::fromUtf8(login.readAll())).status != 200) {
+      fprintf(stderr, "no login over TLS\n");
+      return 1;
+    }
+    QMainWindow main;
+    main.setWindowTitle(QStringLiteral("Morwick"));
+    main.setCentralWidget(new QLabel(QStringLiteral("Brenna A-1 / A-1 Main Bore")));
+    main.show();
+    for (int i = 0; i < 5; ++i)
+      QCoreApplication::processEvents();
+  }
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

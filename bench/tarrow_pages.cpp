@@ -1,6 +1,6 @@
 // The print program's page composition at 300 dpi on an A4-sized page,
 // page by page as the preview and the printer ask for them: time jobs of
-// 12 hours, 48 hours and 7 days (two time tracks of four curves, a sample
+// 12 hours, 24 hours, 48 hours and 7 days (two time tracks of four curves, a sample
 // every ten seconds) and a 5,000 m depth job (a depth track beside a
 // lithology column). The reference fills the same number of page images
 // with a bare QPainter fill: no composition can cost less than that.
@@ -22,10 +22,11 @@ constexpr int64_t kStart = 1797292800;
 const tarrow::PageMetrics kA4{2364, 3390, tarrow::kPageDpi, true};
 
 // The jobs by benchmark argument.
-enum Kind { k12Hours, k48Hours, k7Days, kDepth5000 };
+enum Kind { k12Hours, k24Hours, k48Hours, k7Days, kDepth5000 };
 int SecondsOf(int kind) {
   switch (kind) {
   case k12Hours: return 12 * 3600;
+  case k24Hours: return 24 * 3600;
   case k48Hours: return 48 * 3600;
   default: return 7 * 86400;
   }
@@ -168,8 +169,8 @@ void BM_BareFill(benchmark::State& state) {
 
 } // namespace
 
-// 0: 12 h, 1: 48 h, 2: 7 days of time tracks; 3: 5,000 m of depth track and
-// lithology column.
+// 0: 12 h, 1: 24 h, 2: 48 h, 3: 7 days of time tracks; 4: 5,000 m of depth
+// track and lithology column.
 BENCHMARK(BM_ComposePages)
     ->DenseRange(k12Hours, kDepth5000)
     ->Unit(benchmark::kMillisecond)

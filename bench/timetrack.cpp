@@ -3,13 +3,19 @@
 //   the whole picture and for the rows a screen shows, against a bare
 //   QPainter polyline of the same points into the same image; the samples
 //   are made before the timing and handed over as the history plot hands
-//   them (value, position, id, the curve's unit, time);
+//   them (value, position, id, the curve's unit, time). The reference draws
+//   each curve with the track's own pen width: four 1-px curves against
+//   1-px polylines; with one 2-px curve, against Qt's stroker for that
+//   curve and, apart, against 1-px polylines for all;
 // - the same with the sample screens' pens (2 px, their scales) and the
-//   simulator's jittery values, against its goal of 100 ms;
+//   simulator's jittery values, against its goal of 100 ms and both
+//   references;
 // - a live track growing for 12 hours at 1 s per pixel, its second half
 //   against its first (growth should cost what it adds);
 // - a full rebuild after a time-scale change;
 // - the memory a one-week history track holds, against 50 MB.
+// Each round times the track and then its references; the figures are the
+// medians of the rounds.
 #include "controls/TimeTrack.h"
 #include "tools/witsml-sim/SimWell.h"
 
@@ -17,10 +23,14 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -42,6 +52,14 @@ double CpuMs() {
 
 constexpr int kDay = 43200;  // the samples of a 12-hour window
 
+double Median(std::vector<double> v) {
+  if (v.empty())
+    return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 // The pens of a track's curves and the values they are fed.
 struct CurveSet {
   struct Pen {
@@ -57,19 +75,20 @@ struct CurveSet {
   }
 };
 
-// Smooth test curves, one of them 2 px.
-const CurveSet& Smooth() {
-  static const CurveSet set = [] {
+// Smooth test curves: the first of them 2 px, or all 1 px.
+const CurveSet& Smooth(bool oneWide = true) {
+  auto make = [](bool wide) {
     CurveSet c;
     for (int id = 1; id <= kCurves; ++id) {
-      c.pens.push_back({0, 100, TColor(0x0000FF << (id % 3 * 8)), id == 1 ? 2 : 1});
+      c.pens.push_back({0, 100, TColor(0x0000FF << (id % 3 * 8)), wide && id == 1 ? 2 : 1});
       auto& v = c.values.emplace_back(kDay);
       for (int s = 0; s < kDay; ++s)
         v[size_t(s)] = float(50 + 40 * std::sin(s / (900.0 + 300 * id)));
     }
     return c;
-  }();
-  return set;
+  };
+  static const CurveSet thin = make(false), wide = make(true);
+  return oneWide ? wide : thin;
 }
 
 // The sample screen's first track (hook load, weight on bit, rotary speed,
@@ -144,10 +163,11 @@ void FeedLive(TGraphicControl2& t, int from, int to) {
       t.SetXY(curves.Value(id, s), s, id, unit, kStart + s, false);
 }
 
-// The same points as one polyline a curve, with the curves' pens, into the
-// same image (the track's own picture, cleared first): what drawing the
-// samples costs at least.
-double ReferencePolyline(TGraphicControl2& t, double* cpuMs = nullptr) {
+// The same points as one polyline a curve into the same image (the
+// track's own picture, cleared first): what drawing the samples costs at
+// least. With the curves' own pens (a 2-px one through Qt's stroker), or
+// with 1-px pens for all.
+double ReferencePolyline(TGraphicControl2& t, bool onePixel, double* cpuMs) {
   QImage& img = const_cast<QImage&>(t.BackBuffer());
   const auto start = Clock::now();
   const double cpuStart = CpuMs();
@@ -159,24 +179,26 @@ double ReferencePolyline(TGraphicControl2& t, double* cpuMs = nullptr) {
     line.resize(static_cast<qsizetype>(c->Points.size()));
     for (size_t i = 0; i < c->Points.size(); ++i)
       line[qsizetype(i)] = QPoint(c->Points[i].X, c->Points[i].Y);
-    QPen pen(platform::TColorToQColor(c->Color), c->LineThickness);
-    pen.setCapStyle(c->LineThickness > 1 ? Qt::RoundCap : Qt::SquareCap);
+    const int width = onePixel ? 1 : c->LineThickness;
+    QPen pen(platform::TColorToQColor(c->Color), width);
+    pen.setCapStyle(width > 1 ? Qt::RoundCap : Qt::SquareCap);
     pen.setJoinStyle(Qt::RoundJoin);
     p.setPen(pen);
     p.drawPolyline(line);
   }
   p.end();
   benchmark::DoNotOptimize(img.constBits());
-  if (cpuMs != nullptr)
-    *cpuMs = CpuMs() - cpuStart;
+  *cpuMs = CpuMs() - cpuStart;
   return Ms(start, Clock::now());
 }
 
 void AppendAndPaint(benchmark::State& state, bool wholePicture, const CurveSet& curves,
                     int width) {
   QWidget host;
-  // The fastest run of each: the machine is shared, and load only adds.
-  double track = 1e9, reference = 1e9, paintMs = 1e9, trackCpu = 1e9, referenceCpu = 1e9;
+  bool widePen = false;
+  for (const CurveSet::Pen& p : curves.pens)
+    widePen = widePen || p.width > 1;
+  std::vector<double> track, trackCpu, paint, thin, thinCpu, stroker, strokerCpu;
   for (auto _ : state) {
     const auto start = Clock::now();
     const double cpuStart = CpuMs();
@@ -188,30 +210,44 @@ void AppendAndPaint(benchmark::State& state, bool wholePicture, const CurveSet& 
                                              kShownRows);
     benchmark::DoNotOptimize(Show(*t, shown).constBits());
     const double ms = Ms(start, Clock::now());
-    const double painted = Ms(fed, Clock::now());
-    trackCpu = std::min(trackCpu, CpuMs() - cpuStart);
+    trackCpu.push_back(CpuMs() - cpuStart);
+    paint.push_back(Ms(fed, Clock::now()));
     state.SetIterationTime(ms / 1000);
-    track = std::min(track, ms);
-    double refCpu = 0;
-    reference = std::min(reference, ReferencePolyline(*t, &refCpu));
-    referenceCpu = std::min(referenceCpu, refCpu);
-    paintMs = std::min(paintMs, painted);
+    track.push_back(ms);
+    double cpu = 0;
+    thin.push_back(ReferencePolyline(*t, true, &cpu));
+    thinCpu.push_back(cpu);
+    if (widePen) {
+      stroker.push_back(ReferencePolyline(*t, false, &cpu));
+      strokerCpu.push_back(cpu);
+    }
   }
+  const double trackMs = Median(track), cpuMs = Median(trackCpu);
   state.counters["samples"] = 43200.0 * kCurves;
-  state.counters["track_ms"] = track;
-  state.counters["paint_ms"] = paintMs;
-  state.counters["reference_ms"] = reference;
-  state.counters["ratio"] = track / reference;
-  state.counters["track_cpu_ms"] = trackCpu;
-  state.counters["reference_cpu_ms"] = referenceCpu;
-  state.counters["cpu_ratio"] = trackCpu / referenceCpu;
+  state.counters["track_ms"] = trackMs;
+  state.counters["paint_ms"] = Median(paint);
+  state.counters["track_cpu_ms"] = cpuMs;
+  // Against 1-px polylines: the reference of 1-px curves; beside the
+  // stroker's where a curve is wider.
+  state.counters["reference_1px_ms"] = Median(thin);
+  state.counters["ratio_1px"] = trackMs / Median(thin);
+  state.counters["cpu_ratio_1px"] = cpuMs / Median(thinCpu);
+  if (widePen) {
+    state.counters["reference_stroker_ms"] = Median(stroker);
+    state.counters["ratio_stroker"] = trackMs / Median(stroker);
+    state.counters["cpu_ratio_stroker"] = cpuMs / Median(strokerCpu);
+  }
 }
 
+// Four 1-px curves, and the same with the first curve 2 px.
 void BM_Append12HoursAndPaintWhole(benchmark::State& state) {
-  AppendAndPaint(state, true, Smooth(), 400);
+  AppendAndPaint(state, true, Smooth(false), 400);
+}
+void BM_Append12HoursAndPaintWholeOne2px(benchmark::State& state) {
+  AppendAndPaint(state, true, Smooth(true), 400);
 }
 void BM_Append12HoursAndPaintShown(benchmark::State& state) {
-  AppendAndPaint(state, false, Smooth(), 400);
+  AppendAndPaint(state, false, Smooth(false), 400);
 }
 // The sample screen's track (300 px wide), its pens and the simulator's data.
 void BM_Append12HoursSampleScreenPens(benchmark::State& state) {
@@ -298,14 +334,20 @@ void BM_WeekHistoryTrackMemory(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_Append12HoursAndPaintWhole)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Append12HoursAndPaintShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Append12HoursSampleScreenPens)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Append12HoursAndPaintWhole)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_Append12HoursAndPaintWholeOne2px)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_Append12HoursAndPaintShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_Append12HoursSampleScreenPens)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_LiveTrackGrowing12Hours)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RebuildAfterScaleChange)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_WeekHistoryTrackMemory)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
+  // Freed memory stays with the process, as in a viewer that has run a
+  // while: otherwise each round's track pays again for the first touch of
+  // the pages its points grow into, and the figures measure the kernel.
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);

@@ -55,13 +55,6 @@ TGraphicControl2::point_struct NewPoint(int x, int y, float value, int position,
   return p;
 }
 
-QRect SegmentRect(int x1, int y1, int x2, int y2, int penWidth) {
-  const int pad = std::max(1, penWidth) + 1;
-  return QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
-               QPoint(std::max(x1, x2), std::max(y1, y2)))
-      .adjusted(-pad, -pad, pad, pad);
-}
-
 } // namespace
 
 TGraphicControl2::TGraphicControl2(QWidget* parent) : TModelTrack(parent) {
@@ -150,27 +143,24 @@ int TGraphicControl2::ColumnOf(const CurveObj& c, float value) const {
 
 // ---------------------------------------------------------------- data
 
-void TGraphicControl2::Touch(const QRect& r) { m_dirty = m_dirty.united(r); }
-
 // The canvas stays open across samples (a history load draws hundreds of
 // thousands of segments); whoever changes the picture otherwise releases it.
 void TGraphicControl2::Flush() {
-  const QRect r = m_dirty.intersected(rect());
-  m_dirty = QRect();
-  if (r.isEmpty())
-    return;
-  // One update per turn of the event loop: a region of that many
-  // rectangles is slow.
-  m_pending = m_pending.united(r);
-  if (m_updateQueued)
+  // One update per turn of the event loop, of everything touched until
+  // then: a region of that many rectangles is slow.
+  if (m_updateQueued || m_dirtyLeft > m_dirtyRight)
     return;
   m_updateQueued = true;
   QMetaObject::invokeMethod(
       this,
       [this] {
         m_updateQueued = false;
-        update(m_pending);
-        m_pending = QRect();
+        const QRect r = QRect(QPoint(m_dirtyLeft, m_dirtyTop), QPoint(m_dirtyRight, m_dirtyBottom))
+                            .intersected(rect());
+        m_dirtyLeft = m_dirtyTop = INT_MAX;
+        m_dirtyRight = m_dirtyBottom = INT_MIN;
+        if (!r.isEmpty())
+          update(r);
       },
       Qt::QueuedConnection);
 }
@@ -182,7 +172,7 @@ void TGraphicControl2::DrawSegment(CurveObj& c, int x1, int y1, int x2, int y2) 
     Canvas.MoveTo(x1, y1);
     Canvas.LineTo(x2, y2);
   }
-  Touch(SegmentRect(x1, y1, x2, y2, Canvas.Pen.Width));
+  Touch(x1, y1, x2, y2, std::max(1, Canvas.Pen.Width) + 1);
 }
 
 void TGraphicControl2::SetTrackHeight(int h) {
@@ -346,7 +336,7 @@ void TGraphicControl2::PlaceSample(CurveObj& curve, float value, int position,
       Canvas.Pen.Width = 1;
       Canvas.MoveTo(W.X * xz, W.Y);
       Canvas.LineTo(wx * xz, y);
-      Touch(SegmentRect(W.X * xz, W.Y, wx * xz, y, 1));
+      Touch(W.X * xz, W.Y, wx * xz, y, 2);
     }
   }
   if (c->WrapPoints.capacity() == c->WrapPoints.size())
@@ -738,15 +728,28 @@ void TGraphicControl2::DrawLineCurve(CurveObj& c, int penWidth, TColor penColor,
                          ? psSolid
                          : static_cast<TPenStyle>(penStyle);
   const bool dashed = c.Curve_Style >= 1 && c.Curve_Style <= 4 && c.LineThickness > 1;
-  const TPenStyle lineStyle = Canvas.Pen.Style;
+  // Plain segments go to the canvas in runs, drawn in one loop each.
+  constexpr size_t kRun = 1024;
+  QPoint run[kRun];
+  size_t inRun = 0;
+  auto flushRun = [&] {
+    if (inRun > 1)
+      Canvas.LineRun(run, inRun);
+    if (inRun > 0) {
+      run[0] = run[inRun - 1];
+      inRun = 1;
+    }
+  };
   int curX = 0, curY = 0;
   auto seg = [&](int x2, int y2) {
     if (dashed) {
       DrawDashLine(Canvas, c.Curve_Style, &c.DashPhase, curX, curY, x2, y2);
     } else {
-      Canvas.Pen.Style = lineStyle;
-      Canvas.MoveTo(curX, curY);
-      Canvas.LineTo(x2, y2);
+      if (inRun == 0)
+        run[inRun++] = QPoint(curX, curY);
+      run[inRun++] = QPoint(x2, y2);
+      if (inRun == kRun)
+        flushRun();
     }
     curX = x2;
     curY = y2;
@@ -768,6 +771,7 @@ void TGraphicControl2::DrawLineCurve(CurveObj& c, int penWidth, TColor penColor,
       seg(c.Points[i - 1].X * xz, p.Y);
     seg(p.X * xz, p.Y);
   }
+  flushRun();
 
   if (m_FullRedrawPending && c.Curve_Style == 5 && !c.Points.empty()) {
     const point_struct& first = c.Points.front();

@@ -13,6 +13,8 @@
 #include <QRect>
 #include <QString>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -134,7 +136,19 @@ private:
                       bool drawWrap, bool fromTime) override;
   void Shade(bool scaleRebuild);
   void DrawComments(bool fromTime, bool print);
-  void Touch(const QRect& r);
+  // The picture's changed area grows by r (x1, y1 to x2, y2 inclusive,
+  // widened by pad); Flush asks for one update of it per turn of the event
+  // loop.
+  void Touch(int x1, int y1, int x2, int y2, int pad) {
+    m_dirtyLeft = std::min(m_dirtyLeft, std::min(x1, x2) - pad);
+    m_dirtyTop = std::min(m_dirtyTop, std::min(y1, y2) - pad);
+    m_dirtyRight = std::max(m_dirtyRight, std::max(x1, x2) + pad);
+    m_dirtyBottom = std::max(m_dirtyBottom, std::max(y1, y2) + pad);
+  }
+  void Touch(const QRect& r) {
+    if (!r.isEmpty())
+      Touch(r.left(), r.top(), r.right(), r.bottom(), 0);
+  }
   void Flush();
   int DatedRowPeriod() const;
 
@@ -145,7 +159,9 @@ private:
   QPointer<QLabel> m_TimeLabel;
   bool m_limitLogged = false;
 
-  QRect m_dirty;
-  QRect m_pending;
+  // The changed area not yet asked to be shown, as plain numbers: a history
+  // load touches it once a segment. Empty while left > right.
+  int m_dirtyLeft = INT_MAX, m_dirtyTop = INT_MAX, m_dirtyRight = INT_MIN,
+      m_dirtyBottom = INT_MIN;
   bool m_updateQueued = false;
 };

@@ -54,11 +54,13 @@ void TCanvas::SetImage(QImage* image) {
 }
 
 void TCanvas::Release() {
+  FlushRun();
   if (m_painter) {
     m_painter->end();
     m_painter.reset();
   }
   m_indexes = QImage();
+  m_direct = Direct();
 }
 
 bool TCanvas::Indexed() const { return m_image && m_image->format() == QImage::Format_Indexed8; }
@@ -88,6 +90,8 @@ int TCanvas::Index(TColor c) {
 }
 
 QColor TCanvas::Q(TColor c) {
+  // An indexed image's colours get their entries in drawing order.
+  FlushRun();
   if (!Indexed())
     return TColorToQColor(c);
   const int i = Index(c);
@@ -95,6 +99,7 @@ QColor TCanvas::Q(TColor c) {
 }
 
 QPainter* TCanvas::Painter() {
+  FlushRun();
   if (!m_image || m_image->isNull())
     return nullptr;
   if (!m_painter) {
@@ -226,10 +231,124 @@ void WideLine(int x1, int y1, int x2, int y2, int rows, Span span) {
 }
 } // namespace
 
+bool TCanvas::OpenDirect() {
+  // A copy of the image taken since (it shares the pixels) or another image
+  // makes the pixels taken before not ours to write.
+  if (m_direct.bits && m_image->constBits() == m_direct.bits && m_image->isDetached() &&
+      m_image->height() == m_direct.h && m_image->width() == m_direct.w)
+    return true;
+  m_direct = Direct();
+  if (!m_image || m_image->isNull())
+    return false;
+  const QImage::Format f = m_image->format();
+  const bool indexed = f == QImage::Format_Indexed8;
+  if (!indexed && f != QImage::Format_RGB32 && f != QImage::Format_ARGB32)
+    return false;
+  m_direct.bits = m_image->bits();
+  m_direct.bpl = m_image->bytesPerLine();
+  m_direct.w = m_image->width();
+  m_direct.h = m_image->height();
+  m_direct.indexed = indexed;
+  return true;
+}
+
+uint32_t TCanvas::DirectColor(TColor c) {
+  if (!m_direct.hasColor || m_direct.color != c) {
+    m_direct.value = m_direct.indexed ? uint32_t(Index(c)) : (TColorToQRgb(c) | 0xFF000000u);
+    m_direct.color = c;
+    m_direct.hasColor = true;
+  }
+  return m_direct.value;
+}
+
+void TCanvas::DirectLine(int x0, int y0, int x, int y, int width, uint32_t value) {
+  const Direct& d = m_direct;
+  // Columns first to last of a row, clipped to the picture.
+  auto span = [&](int row, int first, int last) {
+    if (row < 0 || row >= d.h)
+      return;
+    first = std::max(first, 0);
+    last = std::min(last, d.w - 1);
+    if (first > last)
+      return;
+    uchar* line = d.bits + row * d.bpl;
+    if (d.indexed)
+      std::memset(line + first, int(value), size_t(last - first + 1));
+    else
+      std::fill(reinterpret_cast<QRgb*>(line) + first, reinterpret_cast<QRgb*>(line) + last + 1,
+                value);
+  };
+  if (width > 1) {
+    WideLine(x0, y0, x, y, d.h, span);
+    return;
+  }
+  auto pixel = [&](int px, int py) {
+    if (px < 0 || py < 0 || px >= d.w || py >= d.h)
+      return;
+    uchar* line = d.bits + py * d.bpl;
+    if (d.indexed)
+      line[px] = uchar(value);
+    else
+      reinterpret_cast<QRgb*>(line)[px] = value;
+  };
+  ThinLine(x0, y0, x, y, pixel);
+}
+
 void TCanvas::LineTo(int x, int y) {
   const QPoint from = PenPos;
   PenPos = QPoint(x, y);
   if (Pen.Style == psClear)
+    return;
+  const int w = Pen.Width < 1 ? 1 : Pen.Width;
+  if (w <= 2 && (Pen.Style == psSolid || Pen.Style == psInsideFrame)) {
+    // A curve's samples come one segment at a time: kept, they are drawn in
+    // one loop with the pixels and the colour taken once.
+    if (!m_run.empty() && (m_run.back() != from || m_runColor != Pen.Color ||
+                           m_runWidth != w || m_run.size() >= kMaxRun))
+      FlushRun();
+    if (m_run.empty()) {
+      if (m_run.capacity() == 0)
+        m_run.reserve(kMaxRun);
+      m_run.push_back(from);
+      m_runColor = Pen.Color;
+      m_runWidth = w;
+    }
+    m_run.push_back(PenPos);
+    return;
+  }
+  const QPoint run[2] = {from, PenPos};
+  LineRun(run, 2);
+}
+
+void TCanvas::FlushRun() {
+  if (m_run.empty())
+    return;
+  // Taken out first: drawing it may release the canvas, which flushes.
+  std::vector<QPoint> run;
+  run.swap(m_run);
+  if (run.size() > 1) {
+    const TPen pen = Pen;
+    const QPoint at = PenPos;
+    Pen = TPen{m_runColor, m_runWidth, psSolid};
+    DrawRun(run.data(), run.size());
+    Pen = pen;
+    PenPos = at;
+  }
+  run.clear();
+  if (m_run.empty())
+    m_run.swap(run);  // its room stays for the next run
+}
+
+void TCanvas::LineRun(const QPoint* points, size_t count) {
+  FlushRun();
+  DrawRun(points, count);
+}
+
+void TCanvas::DrawRun(const QPoint* points, size_t count) {
+  if (count == 0)
+    return;
+  PenPos = points[count - 1];
+  if (Pen.Style == psClear || count < 2)
     return;
   const int w = Pen.Width < 1 ? 1 : Pen.Width;
   if (w <= 2 && (Pen.Style == psSolid || Pen.Style == psInsideFrame)) {
@@ -238,45 +357,37 @@ void TCanvas::LineTo(int x, int y) {
     // costs no painter per line.
     if (!m_image || m_image->isNull())
       return;
+    if (OpenDirect()) {
+      const uint32_t value = DirectColor(Pen.Color);
+      for (size_t i = 1; i < count; ++i)
+        DirectLine(points[i - 1].x(), points[i - 1].y(), points[i].x(), points[i].y(), w, value);
+      return;
+    }
+    // Another format: pixel by pixel through the image.
+    Release();
     const QRgb rgb = TColorToQRgb(Pen.Color);
     const int wdt = m_image->width(), hgt = m_image->height();
-    const bool indexed = Indexed();
-    const bool direct = indexed || m_image->format() == QImage::Format_RGB32 ||
-                        m_image->format() == QImage::Format_ARGB32;
-    if (!direct)
-      Release();
-    const int index = indexed ? Index(Pen.Color) : 0;
-    uchar* bits = direct ? m_image->bits() : nullptr;
-    const qsizetype bpl = m_image->bytesPerLine();
-    // Columns first to last of a row, clipped to the picture.
     auto span = [&](int row, int first, int last) {
       if (row < 0 || row >= hgt)
         return;
-      first = std::max(first, 0);
-      last = std::min(last, wdt - 1);
-      if (first > last)
-        return;
-      if (indexed) {
-        std::memset(bits + row * bpl + first, index, size_t(last - first + 1));
-      } else if (direct) {
-        QRgb* line = reinterpret_cast<QRgb*>(bits + row * bpl);
-        std::fill(line + first, line + last + 1, rgb | 0xFF000000u);
-      } else {
-        for (int i = first; i <= last; ++i)
-          m_image->setPixel(i, row, rgb);
-      }
+      for (int i = std::max(first, 0); i <= std::min(last, wdt - 1); ++i)
+        m_image->setPixel(i, row, rgb);
     };
-    if (w == 1)
-      ThinLine(from.x(), from.y(), x, y, [&](int px, int py) { span(py, px, px); });
-    else
-      WideLine(from.x(), from.y(), x, y, hgt, span);
+    for (size_t i = 1; i < count; ++i) {
+      const QPoint a = points[i - 1], b = points[i];
+      if (w == 1)
+        ThinLine(a.x(), a.y(), b.x(), b.y(), [&](int px, int py) { span(py, px, px); });
+      else
+        WideLine(a.x(), a.y(), b.x(), b.y(), hgt, span);
+    }
     return;
   }
   QPainter* p = Painter();
   if (!p)
     return;
   p->setPen(MakePen(Pen, Q(Pen.Color)));
-  p->drawLine(from, QPoint(x, y));
+  for (size_t i = 1; i < count; ++i)
+    p->drawLine(points[i - 1], points[i]);
 }
 
 void TCanvas::SetPixel(int x, int y, TColor c) {

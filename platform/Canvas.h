@@ -13,7 +13,9 @@
 #include <QRect>
 #include <QString>
 #include <QVector>
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 class QPainter;
 
@@ -62,8 +64,8 @@ public:
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
 
-  // The image drawn on (not owned). Call Release() before resizing or
-  // replacing it from outside.
+  // The image drawn on (not owned). Call Release() before reading,
+  // copying, resizing or replacing it from outside.
   void SetImage(QImage* image);
   QImage* Image() const { return m_image; }
   // Ends the painter so that the image can be changed directly.
@@ -79,7 +81,13 @@ public:
   // one-pixel pen, so lines drawn end to end set each joint once and the
   // stored pictures keep their exact pixels. A solid two-pixel pen sets the
   // pixels whose centres lie within one pixel of the line (round ends).
+  // Solid 1- and 2-px lines that join end to end in one pen are kept and
+  // drawn as one run: before anything else is drawn or read through the
+  // canvas, and by Release(), so the picture holds them once released.
   void LineTo(int x, int y);
+  // The same as MoveTo(points[0]) and LineTo each further point in turn:
+  // a curve's run of segments drawn in one loop.
+  void LineRun(const QPoint* points, size_t count);
   void SetPixel(int x, int y, TColor c);
   TColor GetPixel(int x, int y);
   // Fills r (right and bottom edges exclusive) with Brush.
@@ -114,10 +122,39 @@ public:
 private:
   bool Indexed() const;
   int Index(TColor c);
+  // The image's pixels for direct drawing (RGB32, ARGB32 or indexed), taken
+  // once while the canvas is open; false for other formats or no image.
+  bool OpenDirect();
+  // The pen colour as stored in the pixels (QRgb or colour index), looked
+  // up once per colour while the canvas is open.
+  uint32_t DirectColor(TColor c);
+  // Draws the kept run of lines, if any.
+  void FlushRun();
+  // The same as LineRun, without the kept run.
+  void DrawRun(const QPoint* points, size_t count);
+  // One solid segment of a 1- or 2-px pen from (x0, y0) to (x, y) on the
+  // open direct pixels in value.
+  void DirectLine(int x0, int y0, int x, int y, int width, uint32_t value);
+
+  struct Direct {
+    uchar* bits = nullptr;
+    qsizetype bpl = 0;
+    int w = 0, h = 0;
+    bool indexed = false;
+    bool hasColor = false;
+    TColor color = 0;
+    uint32_t value = 0;
+  };
 
   QImage* m_image = nullptr;
   QImage m_indexes;  // the index view an indexed image is painted through
   std::unique_ptr<QPainter> m_painter;
+  Direct m_direct;
+  // Lines kept for one loop (LineTo): their points, colour and width.
+  static constexpr size_t kMaxRun = 4096;
+  std::vector<QPoint> m_run;
+  TColor m_runColor = 0;
+  int m_runWidth = 1;
 };
 
 } // namespace platform

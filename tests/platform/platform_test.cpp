@@ -504,3 +504,122 @@ TEST(Canvas, IndexedPictureDrawsAsAFullColourOne) {
   EXPECT_GT(pixels::Count(full, TColorToQRgb(0x00FFFF) & 0xFFFFFF), 100);  // the fill ran
   EXPECT_TRUE(indexed.convertToFormat(QImage::Format_RGB32) == full);
 }
+
+// A run of segments draws what moving to its first point and drawing a line
+// to each further one draws, for the pens written directly and for those
+// that go through the painter, on full-colour and 8-bit pictures; the pen
+// ends at the last point.
+TEST(Canvas, LineRunDrawsWhatLineToDraws) {
+  std::srand(11);
+  std::vector<QPoint> run;
+  for (int i = 0; i < 200; ++i)
+    run.emplace_back(std::rand() % 90 - 5, std::rand() % 90 - 5);
+  const TPen pens[] = {{0x0000FF, 1, psSolid}, {0x008000, 2, psSolid}, {0x800080, 1, psDot},
+                       {0x808000, 3, psSolid}, {0x000080, 2, psDash}};
+  for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_Indexed8}) {
+    for (const TPen& pen : pens) {
+      auto blank = [&] {
+        QImage img(80, 80, format);
+        if (format == QImage::Format_Indexed8) {
+          img.setColorTable({TColorToQRgb(clWhite)});
+          img.fill(0u);
+        } else {
+          img.fill(Qt::white);
+        }
+        return img;
+      };
+      QImage byLine = blank(), byRun = blank();
+      {
+        TCanvas c(&byLine);
+        c.Pen = pen;
+        c.MoveTo(run[0].x(), run[0].y());
+        for (size_t i = 1; i < run.size(); ++i)
+          c.LineTo(run[i].x(), run[i].y());
+      }
+      TCanvas c(&byRun);
+      c.Pen = pen;
+      c.LineRun(run.data(), run.size());
+      c.Release();
+      EXPECT_EQ(c.PenPos, run.back());
+      EXPECT_TRUE(byRun.convertToFormat(QImage::Format_RGB32) ==
+                  byLine.convertToFormat(QImage::Format_RGB32))
+          << "format " << format << ", pen width " << pen.Width << ", style " << pen.Style;
+    }
+  }
+}
+
+// Lines are drawn in the order given, whatever else is drawn between them:
+// a fill over a line hides it, a later line of another colour crosses an
+// earlier one on top, and an 8-bit picture's colour table takes the
+// colours in drawing order.
+TEST(Canvas, LinesAndOtherDrawingKeepTheirOrder) {
+  for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_Indexed8}) {
+    QImage img(20, 20, format);
+    if (format == QImage::Format_Indexed8) {
+      img.setColorTable({TColorToQRgb(clWhite)});
+      img.fill(0u);
+    } else {
+      img.fill(Qt::white);
+    }
+    TCanvas c(&img);
+    c.Pen = TPen{clRed, 1, psSolid};
+    c.MoveTo(0, 10);
+    c.LineTo(20, 10);
+    c.Brush = TBrush{clWhite, bsSolid};
+    c.FillRect(QRect(5, 5, 10, 10));  // over the middle of the red line
+    c.Pen = TPen{clBlue, 1, psSolid};
+    c.MoveTo(2, 0);
+    c.LineTo(2, 20);  // across the red line's left end
+    c.Pen = TPen{clRed, 2, psSolid};
+    c.MoveTo(0, 2);
+    c.LineTo(20, 2);  // a 2-px red line over the blue one
+    c.Release();
+    const QImage rgb = img.convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(pixels::At(rgb, 8, 10), 0xFFFFFFu) << "format " << format;
+    EXPECT_EQ(pixels::At(rgb, 17, 10), 0xFF0000u);
+    EXPECT_EQ(pixels::At(rgb, 2, 10), 0x0000FFu);
+    EXPECT_EQ(pixels::At(rgb, 2, 2), 0xFF0000u);
+    if (format == QImage::Format_Indexed8) {
+      ASSERT_GE(img.colorCount(), 3);
+      EXPECT_EQ(img.color(1) & 0xFFFFFFu, 0xFF0000u);  // red came first
+      EXPECT_EQ(img.color(2) & 0xFFFFFFu, 0x0000FFu);
+    }
+  }
+}
+
+// The canvas keeps the picture's pixels between lines while it is open. A
+// copy of the picture taken in between keeps what it showed, the picture
+// gets every line once released, and a picture handed to the canvas anew is
+// drawn on, not the old one.
+TEST(Canvas, LinesAfterACopyGoToThePictureOnly) {
+  for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_Indexed8}) {
+    QImage img(20, 20, format);
+    if (format == QImage::Format_Indexed8) {
+      img.setColorTable({TColorToQRgb(clWhite)});
+      img.fill(0u);
+    } else {
+      img.fill(Qt::white);
+    }
+    TCanvas c(&img);
+    c.MoveTo(0, 2);
+    c.LineTo(20, 2);
+    c.Q(clBlack);  // draws the line; the canvas stays open
+    const QImage copy = img;
+    c.MoveTo(0, 5);
+    c.LineTo(20, 5);
+    c.Release();
+    EXPECT_EQ(pixels::Count(copy.convertToFormat(QImage::Format_RGB32), 0x000000), 20);
+    EXPECT_EQ(pixels::Count(img.convertToFormat(QImage::Format_RGB32), 0x000000), 40);
+
+    QImage other = img.copy();
+    c.MoveTo(0, 8);
+    c.LineTo(20, 8);
+    c.Q(clBlack);
+    img = other;  // another picture in the same variable, without a release
+    c.MoveTo(0, 11);
+    c.LineTo(20, 11);
+    c.Release();
+    EXPECT_EQ(pixels::Count(img.convertToFormat(QImage::Format_RGB32), 0x000000), 60)
+        << "format " << format;
+  }
+}

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <csignal>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -321,6 +322,31 @@ TEST(SimHostile, SilentConnectionsDoNotHoldUpOthers) {
   ASSERT_TRUE(res) << httplib::to_string(res.error());
   EXPECT_EQ(res->status, 200);
   for (int fd : idle) ::close(fd);
+}
+
+// A screen's history threads connect all at once: the listening socket
+// queues many more connections than httplib's five, or those beyond are
+// dropped and their clients wait a second for the SYN to go again. The
+// queue's length is what the system tells of the listening socket.
+TEST(SimHostile, TheListenerQueuesAScreensConnections) {
+  witsml::SimServer server(Options());
+  ASSERT_TRUE(server.Start());
+  int backlog = -1;
+  for (int fd = 0; fd < 1024; ++fd) {
+    int listening = 0;
+    socklen_t len = sizeof listening;
+    sockaddr_in at{};
+    socklen_t atLen = sizeof at;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || !listening ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &atLen) != 0 || at.sin_family != AF_INET ||
+        ntohs(at.sin_port) != server.Port())
+      continue;
+    tcp_info info{};
+    socklen_t infoLen = sizeof info;
+    ASSERT_EQ(::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &infoLen), 0);
+    backlog = static_cast<int>(info.tcpi_sacked);  // a listener's longest queue
+  }
+  EXPECT_GE(backlog, 64);
 }
 
 TEST(SimHostile, RequestArrivingInPiecesIsReadWhole) {

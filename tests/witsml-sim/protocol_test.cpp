@@ -154,6 +154,22 @@ TEST_F(SimProtocol, LogDataRowsFollowTheTimeAndDepthRowFormats) {
     EXPECT_EQ(rows.size(), c.rows);
     for (const auto& r : rows) ASSERT_TRUE(std::regex_match(r.node().text().get(), c.row)) << r.node().text().get();
   }
+  // Row times run second by second over midnight.
+  {
+    const Posted p = Ask("LogInfoRequest.txt", {{"@wellID", "W-001"}, {"@wellboreID", "WB-001-1"}, {"@logID", "LOG-TIME"},
+                                                {"@logHID", "LH-TIME"}, {"@mnemonic", "HKLA"},
+                                                {"@startValue", "2026-06-07 23:59:58"}, {"@endValue", "2026-06-08 00:00:01"},
+                                                {"@TimeOrDepth", "DateTime"}});
+    pugi::xml_document doc;
+    ASSERT_TRUE(LoadXml(doc, p.body));
+    std::vector<std::string> times;
+    for (const auto& r : doc.select_nodes("//logData/data")) {
+      const std::string row = r.node().text().get();
+      times.push_back(row.substr(0, row.find(',')));
+    }
+    EXPECT_EQ(times, (std::vector<std::string>{"2026-06-07T23:59:58Z", "2026-06-07T23:59:59Z",
+                                               "2026-06-08T00:00:00Z", "2026-06-08T00:00:01Z"}));
+  }
   // A curve the log does not have: described index, no rows.
   const Posted p = Ask("LogInfoRequest.txt", {{"@wellID", "W-001"}, {"@wellboreID", "WB-001-1"}, {"@logID", "LOG-TIME"},
                                               {"@logHID", "LH-TIME"}, {"@mnemonic", "NOPE"},

@@ -320,12 +320,22 @@ public:
     new_task_queue = [] { return new ConnectionThreads; };
     // httplib's default also sets SO_REUSEPORT, with which a second server
     // binds the same port and takes half of the connections.
-    set_socket_options([](socket_t sock) {
+    set_socket_options([this](socket_t sock) {
       int yes = 1;
       setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+      listening = sock;
     });
   }
+  // httplib listens with a backlog of 5: a screen's history threads connect
+  // all at once, the connections beyond that are dropped and their clients
+  // wait for the SYN to be sent again (a second or so). Called after the
+  // bind: a listening socket takes the longer queue at once.
+  void LongerBacklog() const {
+    if (listening != INVALID_SOCKET)
+      ::listen(listening, SOMAXCONN);
+  }
   SSL_CTX* ctx = nullptr;
+  socket_t listening = INVALID_SOCKET;
   std::atomic<bool> stopping{false};
   std::atomic<int> handshakes{0}, resumed{0};
 
@@ -589,7 +599,9 @@ struct SimServer::Impl {
       }
     }
     res.status = r.status;
-    res.set_content(r.body, r.contentType.c_str());
+    // Moved, not copied: a history reply is megabytes.
+    res.body = std::move(r.body);
+    res.set_header("Content-Type", r.contentType);
     ex.status = fault.mode == FaultMode::CloseWithoutReply ? 0 : r.status;
     std::lock_guard<std::mutex> guard(lock);
     exchanges.push_back(std::move(ex));
@@ -679,6 +691,7 @@ bool SimServer::Start() {
     return false;
   }
   m->port = port;
+  http->LongerBacklog();
   {
     std::lock_guard<std::mutex> guard(m->lock);
     m->stopping = false;

@@ -129,20 +129,22 @@ std::string FixedText(double v, int decimals) {
 }
 
 SimWell::SimWell(uint64_t seed, int64_t spud, double spudDepth)
-    : m_seed(seed), m_spud(spud), m_spudDepth(spudDepth) {}
+    : m_seed(seed), m_spud(spud), m_spudDepth(spudDepth),
+      m_chunks(std::make_unique<std::unique_ptr<Block[]>[]>(kChunks)) {}
 
 void SimWell::GrowBlocks(int64_t k) {
-  while (static_cast<int64_t>(m_blocks.size()) <= k) {
-    const int64_t i = static_cast<int64_t>(m_blocks.size());
+  for (int64_t i = m_madeBlocks.load(std::memory_order_relaxed); i <= k; ++i) {
+    if (!m_chunks[i / kChunk])
+      m_chunks[i / kChunk] = std::make_unique<Block[]>(kChunk);
     Block b;
     b.start = m_spud + i * kBlockSeconds;
     b.holeStart = m_spudDepth;
     if (i > 0) {
-      const Block& p = m_blocks.back();
+      const Block& p = BlockSlot(i - 1);
       b.holeStart = p.holeStart + p.rop * kBlockSeconds / 3600.0;
     }
     // A trip out is always followed by the trip back in.
-    if (i > 0 && m_blocks.back().activity == TripOut) {
+    if (i > 0 && BlockSlot(i - 1).activity == TripOut) {
       b.activity = TripIn;
     } else if (i == 0) {
       b.activity = Circulating;
@@ -163,15 +165,19 @@ void SimWell::GrowBlocks(int64_t k) {
       const double hardness = Unit(Hash(m_seed, 2000, static_cast<uint64_t>(b.holeStart / 40.0)));
       b.rop = 6.0 + 22.0 * (1.0 - hardness) * (0.6 + 0.4 * Unit(Hash(m_seed, 2001, static_cast<uint64_t>(i))));
     }
-    m_blocks.push_back(b);
+    BlockSlot(i) = b;
+    // Published only once written: readers take it without the lock.
+    m_madeBlocks.store(i + 1, std::memory_order_release);
   }
 }
 
 SimWell::Block SimWell::BlockByIndex(int64_t k) {
+  k = std::clamp<int64_t>(k, 0, kChunk * kChunks - 1);
+  if (k < m_madeBlocks.load(std::memory_order_acquire))
+    return BlockSlot(k);
   std::lock_guard<std::mutex> guard(m_lock);
-  if (k < 0) k = 0;
   GrowBlocks(k);
-  return m_blocks[static_cast<size_t>(k)];
+  return BlockSlot(k);
 }
 
 SimWell::Block SimWell::BlockAt(int64_t t) {

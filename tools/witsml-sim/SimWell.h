@@ -3,7 +3,9 @@
 // UTC second, so any window of history can be generated on demand and the
 // same seed always gives the same numbers. Only a small table of 30-minute
 // activity blocks (and one of formation bands) is kept, grown as needed.
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -89,7 +91,9 @@ private:
   };
   Block BlockAt(int64_t t);
   Block BlockByIndex(int64_t k);
+  // Makes blocks up to k (under m_lock).
   void GrowBlocks(int64_t k);
+  Block& BlockSlot(int64_t k) const { return m_chunks[k / kChunk][k % kChunk]; }
   Band BandAt(int depth);
   double Noise(int stream, int64_t t, int period) const;  // smooth, 0..1
   double Jitter(int stream, int64_t t) const;              // -1..1
@@ -98,7 +102,13 @@ private:
   int64_t m_spud;
   double m_spudDepth;
   std::mutex m_lock;
-  std::vector<Block> m_blocks;
+  // The activity blocks, made in order under m_lock and never moved: the
+  // first m_madeBlocks are read without the lock (every value of every
+  // reply row reads one, from many server threads at once). Chunks of
+  // kChunk blocks, kChunks of them: 2^24 half hours, some 950 years.
+  static constexpr int64_t kChunk = 4096, kChunks = 4096;
+  std::unique_ptr<std::unique_ptr<Block[]>[]> m_chunks;
+  std::atomic<int64_t> m_madeBlocks{0};
   std::vector<Band> m_bands;
 };
 

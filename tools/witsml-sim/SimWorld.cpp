@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace witsml {
@@ -18,6 +19,30 @@ const char* const kHead = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 const char* const kServiceCompany = "Morwick Simulated Rig Services";
 
 std::string Esc(const std::string& s) { return XmlEscape(std::string_view(s)); }
+
+// UtcText of row times, one second after another: the date part is made
+// once a day, the time of day from its digits.
+class RowTimeText {
+public:
+  void Append(std::string& out, int64_t t) {
+    const int64_t day = t >= 0 ? t / 86400 : (t - 86399) / 86400;
+    if (day != m_day) {
+      m_day = day;
+      const std::string text = UtcText(day * 86400);
+      m_date = text.substr(0, text.find('T') + 1);
+    }
+    const int64_t s = t - day * 86400;
+    const char clock[] = {char('0' + s / 36000), char('0' + s / 3600 % 10), ':',
+                          char('0' + s % 3600 / 600), char('0' + s % 600 / 60), ':',
+                          char('0' + s % 60 / 10), char('0' + s % 10), 'Z'};
+    out += m_date;
+    out.append(clock, sizeof clock);
+  }
+
+private:
+  int64_t m_day = INT64_MIN;
+  std::string m_date;
+};
 
 std::string El(const char* name, const std::string& text) {
   return std::string("<") + name + ">" + Esc(text) + "</" + name + ">";
@@ -412,14 +437,22 @@ std::string SimWorld::LogData(const ParsedRequest& r, int64_t now) {
   s += "    <logData>\n";
   if (curve >= 0) {
     s += std::string("      <mnemonicList>") + indexName + "," + Esc(mnemonic) + "</mnemonicList>\n";
-    std::string rows;
+    // The rows go straight into the reply: at tens of thousands of rows,
+    // each copy of the text costs more than making it.
+    std::string& rows = s;
     if (timeLog) {
       int64_t from = std::max(TimeOf(v.at("startValue")), w.Spud());
       int64_t to = std::min(TimeOf(v.at("endValue")), now);
       to = std::min(to, from + 3 * 86400);  // one reply covers at most three days
-      rows.reserve(static_cast<size_t>(std::max<int64_t>(0, to - from + 1)) * 48);
-      for (int64_t t = from; t <= to; ++t)
-        rows += "      <data>" + UtcText(t) + "," + w.ValueText(curve, t) + ",</data>\n";
+      rows.reserve(s.size() + 64 + static_cast<size_t>(std::max<int64_t>(0, to - from + 1)) * 56);
+      RowTimeText time;
+      for (int64_t t = from; t <= to; ++t) {
+        rows += "      <data>";
+        time.Append(rows, t);
+        rows += ',';
+        rows += w.ValueText(curve, t);
+        rows += ",</data>\n";
+      }
     } else {
       const double top = std::max(DepthOf(v.at("startValue"), w.SpudDepth()), w.SpudDepth());
       const double bottom = std::min(DepthOf(v.at("endValue"), w.HoleDepth(now)), w.HoleDepth(now));
@@ -427,12 +460,16 @@ std::string SimWorld::LogData(const ParsedRequest& r, int64_t now) {
       const int64_t k1 = std::min(static_cast<int64_t>(std::floor(bottom * 10.0 + 1e-9)), k0 + 200000);
       for (int64_t k = k0; k <= k1; ++k) {
         const double d = static_cast<double>(k) / 10.0;
-        rows += "      <data>" + FixedText(d, 1) + "," + w.DepthValueText(curve, d, now) + ",</data>\n";
+        rows += "      <data>";
+        rows += FixedText(d, 1);
+        rows += ',';
+        rows += w.DepthValueText(curve, d, now);
+        rows += ",</data>\n";
       }
     }
-    s += rows;
   }
-  return s + "    </logData>\n  </log>\n</logs>\n";
+  s += "    </logData>\n  </log>\n</logs>\n";
+  return s;
 }
 
 std::string SimWorld::LogMessages(const ParsedRequest& r, int64_t now) {

@@ -1,6 +1,7 @@
 #include "viewer/threads/LogDataRows.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -17,7 +18,21 @@ const char* Search(const char* p, const char* end, std::string_view s) {
   return static_cast<const char*>(hit);
 }
 
-bool Space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+constexpr bool Space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// What a byte of a row's text says about the row: kKept, text the parser
+// does not keep as it stands (a reference, a line end it converts, a zero
+// byte); kInk, text other than white space.
+constexpr uint8_t kKept = 1, kInk = 2;
+constexpr auto kTextClass = [] {
+  std::array<uint8_t, 256> c{};
+  for (int i = 0; i < 256; ++i)
+    c[size_t(i)] = Space(char(i)) ? 0 : kInk;
+  c['&'] |= kKept;
+  c['\r'] |= kKept;
+  c[0] |= kKept;
+  return c;
+}();
 
 bool NameChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -136,6 +151,26 @@ bool TLogDataRows::ScanContent(size_t from, size_t& close) {
       ++p;
     if (p >= end || *p != '<')
       return fail();
+    if (At(p, end, "<data>")) {
+      // The common row, in one pass over its text after the '<' that ends
+      // it: what the general path below reads of it, read the same.
+      const char* const text = p + 6;
+      const char* const lt =
+          static_cast<const char*>(std::memchr(text, '<', static_cast<size_t>(end - text)));
+      if (!lt)
+        return fail();
+      unsigned cls = 0;
+      for (const char* q = text; q < lt; ++q)
+        cls |= kTextClass[static_cast<unsigned char>(*q)];
+      if ((cls & kKept) || end - lt <= 6 || std::memcmp(lt, "</data>", 7) != 0)
+        return fail();
+      // Text of white space alone the parser drops.
+      const size_t length = cls & kInk ? static_cast<size_t>(lt - text) : 0;
+      m_rows.push_back({static_cast<uint32_t>(static_cast<size_t>(text - begin) - from),
+                        static_cast<uint32_t>(length)});
+      p = lt + 7;
+      continue;
+    }
     if (At(p, end, kClose))
       break;
     const char* name = ++p;
