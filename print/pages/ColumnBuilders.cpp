@@ -435,8 +435,9 @@ void TPageComposer::LayOutLithologyColumn(ScreenObject& record) {
   column->setObjectName(QStringLiteral("Lithology5_") + QString::number(record.id));
   // The column's intervals are the mud log's depths. The depth tracks
   // beside it begin at their first depth: so does the column, level with
-  // them; without a depth track it begins at depth 0.
-  int topDepth = 0;
+  // them; without a depth track it begins where the screen's column began
+  // (depth 0 in a job that does not say).
+  int topDepth = record.startDepth;
   for (const ScreenObject* sibling : (*m_records)[1]->Children)
     if (sibling->type == PrintType::DepthGraph) {
       topDepth = sibling->startDepth;
