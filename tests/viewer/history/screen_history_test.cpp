@@ -8,6 +8,7 @@
 #include "controls/Lithology.h"
 #include "controls/TimeTrack.h"
 #include "localdb/LocalTables.h"
+#include "platform/Color.h"
 #include "platform/NumText.h"
 #include "platform/Thread.h"
 #include "platform/TimeUtil.h"
@@ -16,6 +17,7 @@
 #include "viewer/screen/ScreenHost.h"
 #include "viewer/threads/RealThreadMapping.h"
 #include "viewer/threads/ThreadMapping.h"
+#include "support/Pixels.h"
 
 #include <QApplication>
 #include <QDir>
@@ -303,6 +305,56 @@ TEST_F(ScreenHistoryTest, LiveScreenPlotsItsHistoryThenGoesOnLive) {
 
 // The threads' deliveries bring the screen its history as they come: with
 // the check and plot ticks an hour apart it still goes live at once.
+// The sample time screen's lithology column, live: once its pass is in and
+// the view follows now, the column shows its intervals where it stands on
+// the screen. The column counts in depth from the well's depth less 500;
+// the time tracks beside it give it no time of its own.
+TEST_F(ScreenHistoryTest, LiveTimeScreensLithologyColumnShowsItsIntervalsWhileFollowingNow) {
+  Open("DrillingOverview.xml");
+  window->show();
+  window->PlayButtonRun("W-001", "WB-001-1");
+  ASSERT_TRUE(WaitForRealTime());
+  auto* column = Control<TLithologyControl>("Lithology");
+  ASSERT_NE(column, nullptr);
+  ASSERT_EQ(window->LithologyEntries.size(), 1u);
+  const auto feed = window->LithologyEntries.front().Feed;
+  ASSERT_TRUE(feed);
+  ASSERT_TRUE(testenv::WaitFor([&] { return feed->PassReady.load(); }, 20000));
+  window->RealTimeLithologyTimerTimer();
+  ASSERT_FALSE(column->Intervals.isEmpty());
+  // Following now: the tracks' box at its newest rows.
+  window->GraphAutoScrollTimerTimer();
+  QCoreApplication::processEvents();
+  QWidget* viewport = column->parentWidget()->parentWidget();
+  ASSERT_NE(viewport, nullptr);
+  const QRect shown =
+      QRect(column->mapTo(viewport, QPoint(0, 0)), column->size()).intersected(viewport->rect());
+  ASSERT_GT(shown.height(), 100) << "the column is in view";
+  pixels::SaveArtefact(viewport->grab().toImage(), QStringLiteral("viewer-live-lithology.png"));
+  // Each interval's rows are painted, at its depth less the top depth; the
+  // rows above the first interval keep the column's background.
+  const QImage shot = column->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const uint32_t back = platform::TColorToQRgb(0xFFFFFF) & 0xFFFFFF;
+  const QRect inView(QPoint(0, shown.top() - column->mapTo(viewport, QPoint(0, 0)).y()),
+                     shown.size());
+  int rows = 0;
+  for (const auto* iv : column->Intervals) {
+    const QRect band = QRect(0, iv->TopPixel, shot.width(), iv->BottomPixel - iv->TopPixel)
+                           .intersected(inView);
+    if (band.isEmpty())
+      continue;
+    rows += band.height();
+    EXPECT_LT(pixels::Count(shot, back, band), band.width() * band.height() / 10)
+        << "interval from " << iv->StartDepth + column->TopDepth;
+  }
+  EXPECT_GT(rows, 20) << "intervals in view";
+  const int firstTop = column->Intervals.front()->TopPixel;
+  if (firstTop > 10) {
+    const QRect above(0, 0, shot.width(), firstTop - 1);
+    EXPECT_EQ(pixels::Count(shot, back, above), above.width() * above.height());
+  }
+}
+
 TEST_F(ScreenHistoryTest, DeliveredWindowsArePlottedWithoutWaitingForATick) {
   Open("DrillingOverview.xml");
   window->CheckLogThreadTimer->setInterval(3600 * 1000);
