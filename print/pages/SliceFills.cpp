@@ -1,6 +1,7 @@
 #include "print/pages/SliceFills.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace tarrow {
 
