@@ -208,8 +208,9 @@ TEST_F(CupsTest, EveryPaperSizeOfTheQueueCanBeChosen) {
     EXPECT_GT(w.Metrics.Height, sheet.height() - 2 * tarrow::kPageDpi);
     EXPECT_EQ(w.Composer.Page(0).size(), QSize(w.Metrics.Width, w.Metrics.Height));
     // A size listed twice under two names measures as the one before.
-    if (i > 0 && !want.isEquivalentTo(listed[i - 1]))
+    if (i > 0 && !want.isEquivalentTo(listed[i - 1])) {
       EXPECT_NE(QSize(w.Metrics.Width, w.Metrics.Height), previous);
+    }
     previous = QSize(w.Metrics.Width, w.Metrics.Height);
   }
   EXPECT_GT(withoutId, 0);

@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QThread>
 
+#include <cstdio>
+
 #include <pwd.h>
 #include <unistd.h>
 

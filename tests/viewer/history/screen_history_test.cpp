@@ -77,12 +77,13 @@ protected:
   // Logs in, fills the mapping tables from the server and opens the screen
   // (searchAt: as a search by date opens it, in history mode from then).
   void Open(const QString& screenFile, bool historyScreen = false,
-            std::optional<int64_t> searchAt = std::nullopt) {
+            std::optional<int64_t> searchAt = std::nullopt, const char* well = "W-001",
+            const char* wellbore = "WB-001-1") {
     StartAndLogIn(kClock);
     for (int kind = 0; kind < 2; ++kind) {
       std::unique_ptr<platform::TThread> t =
-          kind == 0 ? StartJob(std::make_unique<TThreadMapping>(session, "W-001", "WB-001-1"))
-                    : StartJob(std::make_unique<TRealThreadMapping>(session, "W-001", "WB-001-1"));
+          kind == 0 ? StartJob(std::make_unique<TThreadMapping>(session, well, wellbore))
+                    : StartJob(std::make_unique<TRealThreadMapping>(session, well, wellbore));
       t->WaitFor();
     }
     server->ClearExchanges();
@@ -310,9 +311,10 @@ TEST_F(ScreenHistoryTest, LiveScreenPlotsItsHistoryThenGoesOnLive) {
 // the screen. The column counts in depth from the well's depth less 500;
 // the time tracks beside it give it no time of its own.
 TEST_F(ScreenHistoryTest, LiveTimeScreensLithologyColumnShowsItsIntervalsWhileFollowingNow) {
-  Open("DrillingOverview.xml");
+  // The well drilled from 300: its cuttings fill most of the column.
+  Open("DrillingOverview.xml", false, std::nullopt, "W-002", "WB-002-1");
   window->show();
-  window->PlayButtonRun("W-001", "WB-001-1");
+  window->PlayButtonRun("W-002", "WB-002-1");
   ASSERT_TRUE(WaitForRealTime());
   auto* column = Control<TLithologyControl>("Lithology");
   ASSERT_NE(column, nullptr);
