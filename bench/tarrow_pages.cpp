@@ -1,8 +1,9 @@
 // The print program's page composition at 300 dpi on an A4-sized page,
 // page by page as the preview and the printer ask for them: time jobs of
 // 12 hours, 24 hours, 48 hours and 7 days (two time tracks of four curves, a sample
-// every ten seconds) and a 5,000 m depth job (a depth track beside a
-// lithology column). The reference fills the same number of page images
+// every ten seconds), the 7 days again with a hatched curve (style 5) in one
+// track and shading between two curves (style 6) in the other, and a
+// 5,000 m depth job (a depth track beside a lithology column). The reference fills the same number of page images
 // with a bare QPainter fill: no composition can cost less than that.
 #include "print/pages/PageComposer.h"
 
@@ -22,7 +23,7 @@ constexpr int64_t kStart = 1797292800;
 const tarrow::PageMetrics kA4{2364, 3390, tarrow::kPageDpi, true};
 
 // The jobs by benchmark argument.
-enum Kind { k12Hours, k24Hours, k48Hours, k7Days, kDepth5000 };
+enum Kind { k12Hours, k24Hours, k48Hours, k7Days, kDepth5000, k7DaysHatched };
 int SecondsOf(int kind) {
   switch (kind) {
   case k12Hours: return 12 * 3600;
@@ -83,6 +84,11 @@ tarrow::PrintJobList Job(int kind) {
         curve.max = 100;
         curve.Color = 0x0000FF << (c % 3 * 8);
         curve.LineThickness = 1;
+        if (kind == k7DaysHatched && c == 0) {
+          curve.Curve_Style = g == 0 ? 5 : 6;
+          curve.Hashering_Style = 4;
+          curve.Hashering_Color = 0x00C000;
+        }
         curve.Points.reserve(size_t(span / 10 + 1));
         for (int s = 0; s <= span; s += 10)
           curve.Points.push_back({float(50 + 40 * std::sin(s / (900.0 + 300 * c))), s, 0});
@@ -170,9 +176,9 @@ void BM_BareFill(benchmark::State& state) {
 } // namespace
 
 // 0: 12 h, 1: 24 h, 2: 48 h, 3: 7 days of time tracks; 4: 5,000 m of depth
-// track and lithology column.
+// track and lithology column; 5: 7 days with hatching and shading.
 BENCHMARK(BM_ComposePages)
-    ->DenseRange(k12Hours, kDepth5000)
+    ->DenseRange(k12Hours, k7DaysHatched)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);

@@ -422,7 +422,8 @@ void TGraphicControl3::RedrawCurve(CurveObj& c, int penWidth, TColor penColor, i
     Canvas.LineTo(m_model.DrawnX(l.X), l.Y);
     Canvas.Brush.Style = trackdraw::HatcheringBrushStyle(c.Hashering_Style);
     Canvas.Brush.Color = c.Hashering_Color;
-    Canvas.FloodFill(m_model.DrawnX(l.X) / 2, l.Y - c.LineThickness - 1, c.Color, fsBorder);
+    FloodFill(m_model.DrawnX(l.X) / 2, l.Y - c.LineThickness - 1, c.Color);
+    EndFills();
     Canvas.Brush.Style = bsClear;
     m_FullRedrawPending = false;
   }
@@ -507,7 +508,7 @@ void TGraphicControl3::Shade(bool scaleRebuild, bool print) {
       if (!(fx > std::min(a, b) && fx < std::max(a, b)))
         return;
     }
-    Canvas.FloodFill(fx, fy, c0.Color, fsBorder);
+    FloodFill(fx, fy, c0.Color);
   };
   for (size_t k = print ? 0 : 1; k < pairs.size(); ++k)
     fill(c0.Points[pairs[k].First], c1.Points[pairs[k].Second]);
@@ -520,6 +521,7 @@ void TGraphicControl3::Shade(bool scaleRebuild, bool print) {
     a.Y = b.Y = p1.Y;
     fill(a, b);
   }
+  EndFills();
   Canvas.Brush.Style = bsClear;
 }
 

@@ -25,6 +25,21 @@ namespace trackdraw {
 class TTrackShape;
 }
 
+// The flood fills of a track drawn in print-window slices. A fill may reach
+// rows far above and below a page's slice, so whoever draws the slices
+// decides each region on the whole track and paints the slice's part of it.
+class TPrintFills {
+public:
+  virtual ~TPrintFills() = default;
+  // A fill up to border from (x, row), row counted from the whole track's
+  // top; canvas holds the track's rows from firstRow on and its Brush is
+  // the fill's.
+  virtual void Fill(platform::TCanvas& canvas, int firstRow, int x, int row, TColor border) = 0;
+  // The fills asked for since the last call were made on one picture: no
+  // drawing came between them.
+  virtual void EndFills() = 0;
+};
+
 // What a time track and a depth track hold alike: the back buffer and its
 // canvas, the grid, the appearance, the rebuild flags and the values
 // read-out with its labels and shapes. The data and its arithmetic are the
@@ -91,6 +106,9 @@ public:
   }
   bool PrintWindow() const { return m_WindowRows >= 0; }
   int RowOrigin() const { return Geometry().RowOrigin; }
+  // Who decides the flood fills of a print window (not owned; none: the
+  // picture is flooded as it stands).
+  void SetPrintFills(TPrintFills* fills) { m_PrintFills = fills; }
 
   // Grid and size, as the last DrawCurve laid them out.
   float Zoom() const { return Geometry().Zoom; }
@@ -206,6 +224,19 @@ protected:
   void LogFailure(const char* method);
   // Keeps Geometry().Width equal to the widget's width.
   void SyncWidth() { Geometry().Width = width(); }
+  // A flood fill of the picture up to border from (x, y) in Canvas.Brush;
+  // a print window hands it to its fills.
+  void FloodFill(int x, int y, TColor border) {
+    if (m_PrintFills && PrintWindow())
+      m_PrintFills->Fill(Canvas, Geometry().RowOrigin, x, y + Geometry().RowOrigin, border);
+    else
+      Canvas.FloodFill(x, y, border, platform::fsBorder);
+  }
+  // Ends a run of fills made on one picture.
+  void EndFills() {
+    if (m_PrintFills && PrintWindow())
+      m_PrintFills->EndFills();
+  }
 
   QImage m_BackBuffer;
   // The drawing surface on m_BackBuffer; it stays open between samples.
@@ -238,6 +269,7 @@ protected:
   bool m_PrintMode = false;
   int m_WindowRows = -1;  // rows of the whole track in a print window; -1 none
   int m_WindowMargin = 0;
+  TPrintFills* m_PrintFills = nullptr;
 
   QPointer<QWidget> m_ValuesPanel;
   QPointer<trackdraw::TTrackShape> m_ReadoutLine;

@@ -783,7 +783,8 @@ void TGraphicControl2::DrawLineCurve(CurveObj& c, int penWidth, TColor penColor,
     Canvas.LineTo(last.X * xz, last.Y);
     Canvas.Brush.Color = c.Hashering_Color;
     Canvas.Brush.Style = trackdraw::HatcheringBrushStyle(c.Hashering_Style);
-    Canvas.FloodFill((last.X * xz) / 2, last.Y - c.LineThickness - 1, c.Color, fsBorder);
+    FloodFill((last.X * xz) / 2, last.Y - c.LineThickness - 1, c.Color);
+    EndFills();
     m_FullRedrawPending = false;
   }
 
@@ -850,8 +851,9 @@ void TGraphicControl2::Shade(bool scaleRebuild) {
       if (!(fx > lo && fx < hi))
         continue;
     }
-    Canvas.FloodFill(fx, fy, c0->Color, fsBorder);
+    FloodFill(fx, fy, c0->Color);
   }
+  EndFills();
 }
 
 // ---------------------------------------------------------------- read-out

@@ -300,6 +300,12 @@ void TCanvas::LineTo(int x, int y) {
   if (Pen.Style == psClear)
     return;
   const int w = Pen.Width < 1 ? 1 : Pen.Width;
+  // A line wholly beside the picture draws nothing: a long curve drawn on a
+  // page's slice then costs what the slice shows.
+  if (m_image && !m_image->isNull() &&
+      !QRect(from, PenPos).normalized().adjusted(-w - 2, -w - 2, w + 2, w + 2).intersects(
+          m_image->rect()))
+    return;
   if (w <= 2 && (Pen.Style == psSolid || Pen.Style == psInsideFrame)) {
     // A curve's samples come one segment at a time: kept, they are drawn in
     // one loop with the pixels and the colour taken once.
@@ -447,8 +453,19 @@ void TCanvas::Polygon(const QVector<QPoint>& points) {
 }
 
 void TCanvas::Polyline(const QVector<QPoint>& points) {
+  if (points.size() < 2)
+    return;
+  if (m_image && !m_image->isNull()) {
+    // Wholly beside the picture: nothing to stroke.
+    QRect box(points.front(), points.front());
+    for (const QPoint& q : points)
+      box |= QRect(q, q);
+    const int w = Pen.Width < 1 ? 1 : Pen.Width;
+    if (!box.adjusted(-w - 2, -w - 2, w + 2, w + 2).intersects(m_image->rect()))
+      return;
+  }
   QPainter* p = Painter();
-  if (!p || points.size() < 2)
+  if (!p)
     return;
   p->setPen(MakePen(Pen, Q(Pen.Color)));
   p->drawPolyline(points.constData(), static_cast<int>(points.size()));

@@ -5,6 +5,8 @@ PKGS=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite qt6-multim
       libssl-dev openssl libpugixml-dev libcpp-httplib-dev libgtest-dev libgmock-dev
       libbenchmark-dev libgstreamer1.0-dev fonts-dejavu-core locales xvfb xauth
       cups printer-driver-cups-pdf libcups2-dev poppler-utils
+      # The print program's end-to-end test presses its Print button on an X display.
+      xdotool
       # At run time: the windowing plugins, and the GStreamer plugins Qt's media
       # backend plays the alarm sound with (base: decoding and conversion; good:
       # the MP3 decoder and parser, the ID3 reader and the audio sinks).

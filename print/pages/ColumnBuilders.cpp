@@ -11,6 +11,7 @@
 #include "platform/NumText.h"
 #include "platform/Paths.h"
 #include "print/pages/PrintLithologyControl.h"
+#include "print/pages/SliceFills.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -79,6 +80,21 @@ std::pair<size_t, size_t> PointsFor(const std::vector<point_struct>& points, boo
   return {lo, hi};
 }
 
+// The points of curve i that a slice of rows rows draws: a fill reaches
+// over the whole column and so takes every sample, a curve whose drawing
+// carries on from sample to sample those from its first.
+template <class Layout, class RowOf>
+std::pair<size_t, size_t> SlicePointsOf(const Layout& layout, const std::vector<point_struct>& points,
+                                        size_t i, int rows, bool whole, RowOf rowOf) {
+  if (whole || layout.NeedsRedraw)
+    return {0, points.size()};
+  const int M = layout.Margin;
+  auto range = PointsFor(points, layout.Sorted[i], -M, rows + M, rowOf);
+  if (layout.Stateful[i])
+    range.first = 0;
+  return range;
+}
+
 template <class Key>
 std::vector<bool> SortedCurves(const ScreenObject& r, Key key) {
   std::vector<bool> sorted;
@@ -96,6 +112,23 @@ bool NeedsRedraw(const ScreenObject& r) {
                      [](const CurveObj& k) { return k.Curve_Style >= 5; });
 }
 
+// Curves whose drawing at a sample depends on every sample before it: the
+// dash phase of a wide patterned pen runs on from the first sample, a text
+// curve with a text distance counts from the last label, and merged
+// histogram bars from the bar they join. A slice gives them all their
+// samples from the first on.
+std::vector<bool> StatefulCurves(const ScreenObject& r, bool byDepth) {
+  std::vector<bool> out;
+  for (const CurveObj& k : r.Curves) {
+    const bool dashed = k.Curve_Style >= 1 && k.Curve_Style <= 4 && k.LineThickness > 0;
+    const bool spaced = !byDepth && k.CurveType != 0 && k.TextDistance >= 1;
+    const bool merged =
+        k.IsHistogram && (k.XHistogramInterval != -1 || k.YHistogramInterval != -1);
+    out.push_back(dashed || spaced || merged);
+  }
+  return out;
+}
+
 // A print track's look from its record: hidden, named, its colours, grid
 // and label fonts at the page's scale g.
 void SetUpPrintTrack(TLogTrack& track, const ScreenObject& record, float g, const QString& name) {
@@ -111,11 +144,15 @@ void SetUpPrintTrack(TLogTrack& track, const ScreenObject& record, float g, cons
 // holds the only picture over those rows, so it draws in place; draw puts
 // the grid and the samples, and hatching or shading takes a redraw after.
 // True when the picture drawn is still target's.
+// fills decide the flood fills (none: the picture is flooded as it stands).
 template <class Track, class Draw>
 bool DrawSliceInPlace(Track& track, int first, int bodyRows, int margin, bool needsRedraw,
-                      QImage target, Draw draw) {
+                      TSliceFills* fills, QImage target, Draw draw) {
   track.ClearSamples();
   track.SetPrintWindow(first, bodyRows, margin);
+  track.SetPrintFills(fills);
+  if (fills)
+    fills->BeginSlice();
   const uchar* const rowsAt = target.constBits();
   const int rows = target.height();
   track.SetPrintPicture(std::move(target));
@@ -128,6 +165,7 @@ bool DrawSliceInPlace(Track& track, int first, int bodyRows, int margin, bool ne
   }
   const bool drawn = track.BackBuffer().constBits() == rowsAt;
   track.SetPrintPicture(QImage());
+  track.SetPrintFills(nullptr);
   return drawn;
 }
 
@@ -221,8 +259,31 @@ void TPageComposer::LayOutGraph(ScreenObject& record, bool byDepth) {
   layout.BodyRows = BodyRowsOf(double(float(rows) * layout.c.f));
   layout.Margin = MarginOf(record, layout.c.g);
   layout.Sorted = SortedCurves(record, keyOf);
+  layout.Stateful = StatefulCurves(record, byDepth);
   layout.NeedsRedraw = NeedsRedraw(record);
+  if (layout.NeedsRedraw)
+    PlanFills(layout);
   AddLayout(std::move(layout));
+}
+
+void TPageComposer::PlanFills(Layout& layout) {
+  layout.Fills = std::make_unique<TSliceFills>(layout.BodyRows, layout.c.Wh);
+  // Each run of fills is found on the column as the runs before it left
+  // it, strip by strip from the top; a strip's picture is all the memory
+  // taken beside the runs kept.
+  const int strip = std::clamp(m_metrics.Height, 256, 4096);
+  QImage picture(layout.c.Wh, std::min(strip, layout.BodyRows), QImage::Format_RGB32);
+  constexpr int kMostRuns = 8;  // a track makes two at most
+  for (int group = 0; group < kMostRuns; ++group) {
+    layout.Fills->StartCapture(group);
+    for (int first = 0; first < layout.BodyRows; first += strip) {
+      const int rows = std::min(strip, layout.BodyRows - first);
+      DrawBody(layout, first, ViewOf(picture, 0, 0, layout.c.Wh, rows));
+    }
+    if (!layout.Fills->Captured())
+      break;
+    layout.Fills->SolveCapture();
+  }
 }
 
 bool TPageComposer::DrawTimeSlice(Layout& layout, int first, QImage target) {
@@ -273,8 +334,9 @@ bool TPageComposer::DrawTimeSlice(Layout& layout, int first, QImage target) {
     // The height comes from the job: samples near the bottom must not grow it.
     for (size_t i = 0; i < record.Curves.size(); ++i) {
       const CurveObj& k = record.Curves[i];
-      const auto [lo, hi] = PointsFor(k.Points, layout.Sorted[i], -M, rows + M,
-                                      [&](const point_struct& p) { return track->RowOf(p.key); });
+      const auto [lo, hi] = SlicePointsOf(layout, k.Points, i, rows, m_whole, [&](const point_struct& p) {
+        return track->RowOf(p.key);
+      });
       for (size_t j = lo; j < hi; ++j) {
         const point_struct& p = k.Points[j];
         const int64_t time = start + p.key;
@@ -296,8 +358,8 @@ bool TPageComposer::DrawTimeSlice(Layout& layout, int first, QImage target) {
       }
     }
   };
-  return DrawSliceInPlace(*track, first, layout.BodyRows, M, layout.NeedsRedraw, std::move(target),
-                          draw);
+  return DrawSliceInPlace(*track, first, layout.BodyRows, M, layout.NeedsRedraw,
+                          m_whole ? nullptr : layout.Fills.get(), std::move(target), draw);
 }
 
 // ---------------------------------------------------------------- depth graphs
@@ -335,15 +397,15 @@ bool TPageComposer::DrawDepthSlice(Layout& layout, int first, QImage target) {
                      record.MinorGridstyle, record.HMinorGridLines);
     for (size_t i = 0; i < record.Curves.size(); ++i) {
       const CurveObj& k = record.Curves[i];
-      const auto [lo, hi] =
-          PointsFor(k.Points, layout.Sorted[i], -M, rows + M,
-                    [&](const point_struct& p) { return track->RowOf(p.depthKey); });
+      const auto [lo, hi] = SlicePointsOf(layout, k.Points, i, rows, m_whole, [&](const point_struct& p) {
+        return track->RowOf(p.depthKey);
+      });
       for (size_t j = lo; j < hi; ++j)
         track->SetXY(k.Points[j].value, k.Points[j].depthKey, k.id, QString());
     }
   };
-  return DrawSliceInPlace(*track, first, layout.BodyRows, M, layout.NeedsRedraw, std::move(target),
-                          draw);
+  return DrawSliceInPlace(*track, first, layout.BodyRows, M, layout.NeedsRedraw,
+                          m_whole ? nullptr : layout.Fills.get(), std::move(target), draw);
 }
 
 // ---------------------------------------------------------------- lithology columns
@@ -373,8 +435,9 @@ void TPageComposer::LayOutLithologyColumn(ScreenObject& record) {
   column->setObjectName(QStringLiteral("Lithology5_") + QString::number(record.id));
   // The column's intervals are the mud log's depths. The depth tracks
   // beside it begin at their first depth: so does the column, level with
-  // them; without a depth track it begins at depth 0.
-  int topDepth = 0;
+  // them; without a depth track it begins where the screen's column began
+  // (depth 0 in a job that does not say).
+  int topDepth = record.startDepth;
   for (const ScreenObject* sibling : (*m_records)[1]->Children)
     if (sibling->type == PrintType::DepthGraph) {
       topDepth = sibling->startDepth;

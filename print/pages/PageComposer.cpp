@@ -5,6 +5,7 @@
 #include "platform/NumText.h"
 #include "platform/Paths.h"
 #include "platform/TimeUtil.h"
+#include "print/pages/SliceFills.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -286,6 +287,20 @@ QImage TPageComposer::ColumnRows(int id, int first, int rows) {
     QImage body(layout.c.Wh, rows, QImage::Format_RGB32);
     body.fill(Qt::white);
     return DrawBody(layout, first, ViewOf(body, 0, 0, layout.c.Wh, rows)) ? body : QImage();
+  }
+  return QImage();
+}
+
+QImage TPageComposer::ColumnWhole(int id) {
+  for (Layout& layout : m_layouts) {
+    if (layout.record->id != id)
+      continue;
+    QImage body(layout.c.Wh, layout.BodyRows, QImage::Format_RGB32);
+    body.fill(Qt::white);
+    m_whole = true;
+    const bool drawn = DrawBody(layout, 0, ViewOf(body, 0, 0, layout.c.Wh, layout.BodyRows));
+    m_whole = false;
+    return drawn ? body : QImage();
   }
   return QImage();
 }

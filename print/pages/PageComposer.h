@@ -17,6 +17,8 @@
 
 namespace tarrow {
 
+class TSliceFills;
+
 // The resolution every page is composed at, for printer, PDF and preview
 // alike: fine enough for a printed log, and a page of A4 stays near 35 MB.
 constexpr int kPageDpi = 300;
@@ -93,6 +95,10 @@ public:
   // Rows [first, first + rows) of the body of column id as any page draws
   // them; null when there is no such column.
   QImage ColumnRows(int id, int first, int rows);
+  // The body of column id drawn in one picture with every sample and its
+  // fills flooded there (what the pages' slices must add up to); null when
+  // there is no such column.
+  QImage ColumnWhole(int id);
   // Page images held right now (page 1 and its titled copy included).
   int HeldPages() const;
 
@@ -135,7 +141,11 @@ private:
     // Per curve: its points are in key order (then a slice needs only its
     // own points).
     std::vector<bool> Sorted;
+    // Per curve: a slice draws it from its first sample on.
+    std::vector<bool> Stateful;
     bool NeedsRedraw = false;
+    // The regions of its flood fills, found on the whole column.
+    std::unique_ptr<TSliceFills> Fills;
     int LithologyTop = 0;
     std::unique_ptr<QWidget> HeaderControl;
     std::unique_ptr<QWidget> Body;  // the control of the last slice drawn
@@ -150,6 +160,8 @@ private:
   void LayOutGraph(ScreenObject& record, bool byDepth);
   void LayOutLithologyColumn(ScreenObject& record);
   void DrawHeader(Layout& layout);
+  // Finds the regions of a column's flood fills on its whole rows.
+  void PlanFills(Layout& layout);
   // Rows of a body, whatever the job says: the page arithmetic stays in int.
   static int BodyRowsOf(double rows);
   void AddLayout(Layout layout);
@@ -182,6 +194,7 @@ private:
   QImage m_spare;  // a page's memory for the next page
   QHash<int, QString> m_activities;
   bool m_activitiesRead = false;
+  bool m_whole = false;  // ColumnWhole is drawing
   QHash<QString, bool> m_logged;
 };
 

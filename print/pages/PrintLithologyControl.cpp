@@ -139,8 +139,10 @@ void TPrintGraphicLithologyControl::DrawLithology(int intervalId, int topPixel, 
     if (piece.width() > 0 && piece.height() > 0) {
       const QImage& pattern = Pattern(PatternFileFor(path));
       if (!pattern.isNull()) {
-        // The tiles start at the piece's corner, wherever the window is.
-        p.setBrushOrigin(piece.topLeft() - QPoint(0, m_windowTop));
+        // The tiles start at the piece's corner, wherever the window is:
+        // the origin is in the column's rows, as the piece, and the
+        // painter's move to the window takes it along.
+        p.setBrushOrigin(piece.topLeft());
         p.fillRect(piece, QBrush(pattern));
       }
     }

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QPageSize>
 #include <QPixmap>
 #include <QString>
 #include <memory>
@@ -54,6 +55,9 @@ public:
   struct PaperSize_str {
     QString PaperName;
     int PaperCode = 0;
+    // The size as the queue lists it: many sizes share one code (every
+    // size Qt has no id for is "custom"), so the size itself is kept.
+    QPageSize Size;
   };
 
   // jobFileName: the job path of the command line.

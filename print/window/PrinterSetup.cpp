@@ -98,16 +98,22 @@ void TfrmTarrow::FillPaperLists() {
       const QString name = s.name().trimmed();
       if (name.isEmpty())
         continue;
-      PaperSizes.push_back({name, int(s.id())});
+      PaperSizes.push_back({name, int(s.id()), s});
       txtPaperSize->addItem(name);
     }
     txtPaperSize->setCurrentIndex(0);
-    const int current = int(Printer->pageLayout().pageSize().id());
-    for (size_t i = 0; i < PaperSizes.size(); ++i)
-      if (PaperSizes[i].PaperCode == current) {
-        txtPaperSize->setCurrentIndex(int(i));
-        break;
-      }
+    // The printer's size by the queue's own key, else the first of the
+    // same measure (a queue may list one size under two names).
+    const QPageSize current = Printer->pageLayout().pageSize();
+    int chosen = -1;
+    for (size_t i = 0; i < PaperSizes.size() && chosen < 0; ++i)
+      if (PaperSizes[i].Size.key() == current.key())
+        chosen = int(i);
+    for (size_t i = 0; i < PaperSizes.size() && chosen < 0; ++i)
+      if (PaperSizes[i].Size.isEquivalentTo(current))
+        chosen = int(i);
+    if (chosen >= 0)
+      txtPaperSize->setCurrentIndex(chosen);
   }
   txtOrientation->setCurrentIndex(
       Printer->pageLayout().orientation() == QPageLayout::Portrait ? 0 : 1);
@@ -146,8 +152,11 @@ void TfrmTarrow::txtOrientationChange() {
 
 void TfrmTarrow::txtPaperSizeChange() {
   const int i = txtPaperSize->currentIndex();
-  if (i >= 0 && i < int(PaperSizes.size()))
-    Printer->setPageSize(QPageSize(QPageSize::PageSizeId(PaperSizes[size_t(i)].PaperCode)));
+  if (i >= 0 && i < int(PaperSizes.size()) &&
+      !Printer->setPageSize(PaperSizes[size_t(i)].Size))
+    ErrorLog(QStringLiteral("TfrmTarrow"), QStringLiteral("txtPaperSizeChange"),
+             QStringLiteral("The printer refused the paper size ") + PaperSizes[size_t(i)].PaperName,
+             QStringLiteral("EPrinter"));
   RefreshMetrics();
   ReplacePreview();
   FitPreviewPanel();

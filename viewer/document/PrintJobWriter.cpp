@@ -368,6 +368,10 @@ QString Lithology_AsXml(const ScreenObject* lithology) {
   x.Int("hintBackcolor", l.hintBackcolor);
   FontBlock(x, "Hintfont", l.Hintfont, true);
   const auto* column = qobject_cast<const TLithologyControl*>(l.DisplayControl);
+  // The depth at the column's top row: the print starts the column there,
+  // as the screen does.
+  if (column)
+    x.Int("startDepth", column->TopDepth);
   if (column && !column->Intervals.isEmpty()) {
     x.OpenBare("Intervals");
     for (const auto* iv : column->Intervals) {

@@ -141,6 +141,7 @@ TEST_F(WriterTest, DepthGraphAndLithologyBlocks) {
             "<backcolor>16777215</backcolor>\n<lithologyType>Interpreted</lithologyType>\n"
             "<hintBackcolor>14745599</hintBackcolor>\n<Hintfont>\n<Name>DejaVu Sans</Name>\n"
             "<size>8</size>\n<color>0</color>\n<bold>true</bold>\n</Hintfont>\n"
+            "<startDepth>0</startDepth>\n"
             "<Intervals><interval>0_s=100_e=150,0-60-Sandstone.bmp,1-40-Claystone.bmp"
             "</interval></Intervals>\n</lithology>\n");
 

@@ -1,6 +1,7 @@
 // Printing through a real queue: a private CUPS server with a PDF printer.
 #include "WindowRig.h"
 #include "platform/Prompter.h"
+#include "print/window/PagePrinter.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -9,7 +10,9 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QLockFile>
+#include <QPageSize>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QThread>
 #include <QToolButton>
 
@@ -164,4 +167,53 @@ TEST_F(CupsTest, PaperSourcesOfTheQueueAndTheChosenOneReachesTheJob) {
     QThread::msleep(100);
   for (const QString& f : QDir(PdfFolderOfUser()).entryList({QStringLiteral("Tarrow_trays*")}))
     QFile::remove(PdfFolderOfUser() + '/' + f);
+}
+
+// Every paper size the queue lists can be chosen, those Qt knows no id for
+// among them: the printer takes the size, and the preview's pages are
+// composed at its printable size.
+TEST_F(CupsTest, EveryPaperSizeOfTheQueueCanBeChosen) {
+  PrivateCups cups;
+  const QString why = cups.Start(QStringLiteral("TarrowPDF"));
+  if (!why.isEmpty())
+    GTEST_SKIP() << "no CUPS server here: " << why.toStdString();
+  UseCupsServer(cups.Socket());
+  platform::ScriptedPrompter prompter;
+  platform::ScopedPrompter scoped(&prompter);
+  const QString jobPath = DataFolder() + "/Tarrow_.xml";
+  WriteJobOfPages(jobPath, 1, tarrow::MetricsOf(QPrinter().pageLayout(), true));
+  tarrow::TfrmTarrow w(jobPath);
+  ASSERT_TRUE(w.PrinterInstalled) << cups.Log().toStdString();
+  w.show();
+  QCoreApplication::processEvents();
+  const QList<QPageSize> listed = QPrinterInfo(*w.Printer).supportedPageSizes();
+  ASSERT_EQ(w.txtPaperSize->count(), listed.size());
+  int withoutId = 0;
+  QSize previous;
+  for (int i = 0; i < int(listed.size()); ++i) {
+    const QPageSize& want = listed[i];
+    SCOPED_TRACE(want.name().toStdString());
+    withoutId += want.id() == QPageSize::Custom;
+    w.txtPaperSize->setCurrentIndex(i);
+    w.txtPaperSizeChange();
+    const QPageSize got = w.Printer->pageLayout().pageSize();
+    EXPECT_TRUE(got.isEquivalentTo(want)) << got.name().toStdString();
+    EXPECT_EQ(w.txtPaperSize->currentText(), want.name());
+    // The printable part of the sheet at the composing resolution: the
+    // sheet less the queue's margins, under an inch all round.
+    const QSize sheet = want.sizePixels(tarrow::kPageDpi);
+    EXPECT_LE(w.Metrics.Width, sheet.width());
+    EXPECT_GT(w.Metrics.Width, sheet.width() - 2 * tarrow::kPageDpi);
+    EXPECT_LE(w.Metrics.Height, sheet.height());
+    EXPECT_GT(w.Metrics.Height, sheet.height() - 2 * tarrow::kPageDpi);
+    EXPECT_EQ(w.Composer.Page(0).size(), QSize(w.Metrics.Width, w.Metrics.Height));
+    // A size listed twice under two names measures as the one before.
+    if (i > 0 && !want.isEquivalentTo(listed[i - 1])) {
+      EXPECT_NE(QSize(w.Metrics.Width, w.Metrics.Height), previous);
+    }
+    previous = QSize(w.Metrics.Width, w.Metrics.Height);
+  }
+  EXPECT_GT(withoutId, 0);
+  EXPECT_EQ(ErrorLogBlocks(), 0) << ErrorLogText().toStdString();
+  EXPECT_TRUE(prompter.MessageTexts().isEmpty());
 }

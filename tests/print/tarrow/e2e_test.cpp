@@ -2,6 +2,7 @@
 // viewer's job writer, the print window, PDF; and the real program.
 #include "WindowRig.h"
 #include "print/printjob/JobRig.h"
+#include "platform/Color.h"
 #include "platform/NumText.h"
 #include "platform/Paths.h"
 #include "print/window/PagePrinter.h"
@@ -10,10 +11,20 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QPrinter>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QThread>
+
+#include <cstdio>
+
+#include <pwd.h>
+#include <unistd.h>
 
 using jobrig::kStart;
 
@@ -28,6 +39,67 @@ QString PatternOf(const std::string& rock) {
   auto it = files.find(rock);
   return QString::fromLatin1(it == files.end() ? "Unknown.bmp" : it->second);
 }
+
+// The PDF printer writes into the PDF folder of the job's user.
+QString PdfFolderOfUser() {
+  const passwd* pw = getpwuid(getuid());
+  return QString::fromLocal8Bit(pw ? pw->pw_dir : qgetenv("HOME").constData()) + "/PDF";
+}
+
+// An X server of the test's own, and xdotool on it.
+class Display {
+public:
+  ~Display() {
+    if (m_server.state() != QProcess::NotRunning) {
+      m_server.terminate();
+      m_server.waitForFinished(5000);
+    }
+  }
+  bool Start() {
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
+        QStandardPaths::findExecutable("xdotool").isEmpty())
+      return false;
+    // The server writes its display number when it is ready.
+    const QString file = m_dir.filePath("display");
+    m_server.start("sh", {"-c", "exec Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp "
+                                "3>\"$0\"",
+                          file});
+    if (!m_server.waitForStarted(10000))
+      return false;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 20000) {
+      QFile f(file);
+      if (f.open(QIODevice::ReadOnly)) {
+        const QByteArray n = f.readAll().trimmed();
+        if (!n.isEmpty()) {
+          m_name = ":" + QString::fromLatin1(n);
+          return true;
+        }
+      }
+      if (m_server.waitForFinished(50))
+        return false;
+    }
+    return false;
+  }
+  QString Name() const { return m_name; }
+  // xdotool's output for args.
+  QString Run(const QStringList& args) {
+    QProcess x;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", m_name);
+    x.setProcessEnvironment(env);
+    x.start("xdotool", args);
+    if (!x.waitForFinished(60000))
+      x.kill();
+    return QString::fromLocal8Bit(x.readAllStandardOutput()).trimmed();
+  }
+
+private:
+  QTemporaryDir m_dir;
+  QProcess m_server;
+  QString m_name;
+};
 
 class EndToEndTest : public jobrig::JobTest {
 protected:
@@ -77,42 +149,181 @@ protected:
 
 } // namespace
 
-TEST_F(EndToEndTest, TimeTracksOfTheSimulatedWellPrintToPdf) {
+// A day of the simulated well with a hatched and a shaded curve and a
+// lithology column, all across page breaks, printed by the real program to
+// a PDF queue: every page of the PDF is the page the preview shows.
+TEST_F(EndToEndTest, DayLongJobPrintedByTheProgramMatchesThePreview) {
+  tarrowrig::PrivateCups cups;
+  const QString why = cups.Start(QStringLiteral("TarrowPDF"));
+  if (!why.isEmpty())
+    GTEST_SKIP() << "no CUPS server here: " << why.toStdString();
+  Display display;
+  if (!display.Start())
+    GTEST_SKIP() << "no X server (Xvfb) here";
+  tarrowrig::UseCupsServer(cups.Socket());
+
   witsml::SimWell well(7, kStart - 2 * 86400, 1500);
   const int rop = witsml::ChannelIndexByStandard("ROPA");
   const int wob = witsml::ChannelIndexByStandard("WOBA");
-  const int act = witsml::ChannelIndexByStandard("ACTIVITYCODE");
-  const int depth = witsml::ChannelIndexByStandard("DEPHEMEAS");
   const int gas = witsml::ChannelIndexByStandard("GASA");
   const int c1 = witsml::ChannelIndexByStandard("METH");
-  TGraphicControl2* a = AddTimeTrack(
-      5, {{1, 0, 60, 0x0000FF, 0, false, false, 0, "ROP", "m/h"},
-          {2, 0, 250, 0x008000, 0, false, false, 0, "WOB", "kN"},
-          {3, 0, 3000, 0x800000, 2, false, false, 0, "Depth", "m", 120},
-          {4, 0, 12, 0x808000, 1, false, false, 0, "Activity", "", 60}});
-  TGraphicControl2* b = AddTimeTrack(6, {{7, 0, 10, 0xFF0000, 0, false, false, 0, "Gas", "%"},
+  // ROP hatched up to its border (style 5); gas and C1 shaded between
+  // them (style 6).
+  // ROP from -20: its line never runs along the track's left edge, so the
+  // hatching between them is one area from the first sample to the last.
+  TGraphicControl2* a = AddTimeTrack(5, {{1, -20, 60, 0x0000FF, 0, false, false, 5, "ROP", "m/h"},
+                                         {2, 0, 250, 0x008000, 0, false, false, 0, "WOB", "kN"}});
+  TGraphicControl2* b = AddTimeTrack(6, {{7, 0, 10, 0xFF0000, 0, false, false, 6, "Gas", "%"},
                                          {8, 0, 5000, 0x008080, 0, false, false, 0, "C1", "ppm"}});
-  const int span = 6 * 3600;
-  int lastActivity = -1;
-  for (int s = 0; s <= span; s += 60) {
+  const int span = 24 * 3600;
+  for (TGraphicControl2* t : {a, b}) {
+    t->DrawCurve(60, 4, 200, span / 60, 2, kStart, true, 0, 0, 0);
+    records[t == a ? 0 : 1]->scale = 60;  // a minute a pixel: three pages
+  }
+  for (int s = 0; s <= span; s += 120) {
     const int64_t t = kStart + s;
     a->SetXY(float(well.Value(rop, t)), s, 1, "m/h", t, false);
     a->SetXY(float(well.Value(wob, t)), s, 2, "kN", t, false);
-    if (s % 1800 == 0) {
-      const double d = well.Value(depth, t);
-      a->SetXYTextCurve(float(d), platform::QFormatFixed(d, 1), s, 3, "m", t, false);
-    }
-    const int code = int(well.Value(act, t));
-    if (code != lastActivity) {
-      a->SetXYTextCurve(float(code), QString::number(code), s, 4, "", t, false);
-      lastActivity = code;
-    }
     b->SetXY(float(well.Value(gas, t)), s, 7, "%", t, false);
     b->SetXY(float(well.Value(c1, t)), s, 8, "ppm", t, false);
   }
   for (const witsml::WellMessage& m : well.Messages(kStart, kStart + span))
     a->AddComment(int(m.time - kStart), QString::fromStdString(m.text), m.time);
-  PrintAndLook(QStringLiteral("tarrow-e2e-time"), 2);
+  // The column as a live screen loads it: counted from its top depth.
+  TLithologyControl* col = AddLithology(12);
+  const int top = 1500;
+  col->TopDepth = top;
+  for (const witsml::LithInterval& iv : well.Interpreted(top, top + 700, kStart)) {
+    const int i = col->AddInterval(iv.top, iv.bottom);
+    for (const witsml::LithShare& sh : iv.shares)
+      col->AddLithology(i, sh.percent, PatternOf(sh.code), QString::fromStdString(sh.code));
+  }
+  ASSERT_GT(col->Intervals.size(), 3);
+  const QString text = HelperAppManager::PrintJobXML(&scroll, false, window);
+  const QString jobPath = HelperAppManager::PrintJobFilePath();
+  ASSERT_TRUE(HelperAppManager::WritePrintJobFile(text, jobPath));
+  QFile::remove(testenv::ArtefactPath("tarrow-e2e-day-job.xml"));
+  QFile::copy(jobPath, testenv::ArtefactPath("tarrow-e2e-day-job.xml"));
+
+  // The preview, on the same queue and paper as the program will have.
+  tarrow::TfrmTarrow preview(jobPath);
+  preview.show();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(ErrorLogBlocks(), 0) << ErrorLogText().toStdString();
+  const int pages = preview.PageCount();
+  ASSERT_GE(pages, 3);
+  for (const auto& place : preview.Composer.Places)
+    EXPECT_GT(place.BodyHeight, preview.Metrics.Height) << "a column crosses a page break";
+  // Both hatchings on every page, and the lithology column from the top of
+  // its body on: it starts at the depth the screen's column started at.
+  const uint32_t hatch = platform::TColorToQRgb(0x00FF00) & 0xFFFFFF;
+  for (int i = 0; i < 3; ++i)
+    for (int id : {5, 6}) {
+      const QRect band = preview.Composer.Places[id].Header;
+      EXPECT_GT(pixels::Count(preview.Composer.Page(i), hatch,
+                              QRect(band.left(), 0, band.width(), preview.Metrics.Height)),
+                1000)
+          << "column " << id << " page " << i + 1;
+    }
+  const QRect lith = preview.Composer.Places[12].FirstBody;
+  EXPECT_GT(tarrowrig::Ink(preview.Composer.Page(0), QRect(lith.topLeft(), QSize(lith.width(), 200))),
+            lith.width() * 150);
+  const QPoint print = preview.btnPrint->mapTo(&preview, preview.btnPrint->rect().center());
+
+  const QString folder = PdfFolderOfUser();
+  QLockFile lock(QDir::tempPath() + QStringLiteral("/tarrow-cups-pdf.lock"));
+  lock.setStaleLockTime(0);
+  ASSERT_TRUE(lock.lock());
+  auto outputs = [&] {
+    return QDir(folder).entryList({QStringLiteral("Tarrow_Doc*.pdf")}, QDir::Files);
+  };
+  for (const QString& old : outputs())
+    QFile::remove(folder + '/' + old);
+
+  // The program on the X display, its Print button pressed as a user does.
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("DISPLAY", display.Name());
+  env.insert("CUPS_SERVER", cups.Socket());
+  p.setProcessEnvironment(env);
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(testenv::BinDir() + "/Tarrow", {jobPath});
+  ASSERT_TRUE(p.waitForStarted(10000));
+  ASSERT_TRUE(testenv::WaitForEventLoop(p, 120000)) << p.readAll().toStdString();
+  const QString windowId = display.Run({"search", "--sync", "--pid", QString::number(p.processId()),
+                                        "--name", "^Tarrow$"})
+                               .section('\n', 0, 0);
+  ASSERT_FALSE(windowId.isEmpty()) << "no window of the program";
+  display.Run({"mousemove", "--window", windowId, QString::number(print.x()),
+               QString::number(print.y()), "click", "1"});
+
+  QElapsedTimer clock;
+  clock.start();
+  QString out, pdfPages;
+  while (clock.elapsed() < 240000 && pdfPages.isEmpty()) {
+    if (!outputs().isEmpty()) {
+      out = folder + '/' + outputs().front();
+      pdfPages = tarrowrig::PdfInfo(out, QStringLiteral("Pages"));
+    }
+    if (pdfPages.isEmpty())
+      QThread::msleep(250);
+  }
+  p.terminate();
+  EXPECT_TRUE(p.waitForFinished(10000));
+  ASSERT_FALSE(out.isEmpty()) << cups.Log().toStdString() << p.readAll().toStdString();
+  QFile::remove(testenv::ArtefactPath("tarrow-e2e-day.pdf"));
+  QFile::copy(out, testenv::ArtefactPath("tarrow-e2e-day.pdf"));
+  EXPECT_EQ(pdfPages, QString::number(pages));
+
+  // Each PDF page holds one picture, the page as the program composed it:
+  // it must be the preview's page. Qt's PDF output stores the pictures
+  // JPEG-compressed, which rings around every one-pixel line, so both are
+  // compared at half size (2 x 2 pixels averaged), a pixel matching within
+  // kChannel on each colour, and at most kOff of them may be further off.
+  // A missing hatching or a tile shifted by a row is off in far more.
+  // (pdftoppm's rendering is kept for people to look at: it places the
+  // picture at the sheet's margin of 10 points, 41.67 pixels, and so
+  // resamples every pixel.)
+  constexpr int kChannel = 40;
+  constexpr double kOff = 0.01;
+  QProcess images;
+  images.start("pdfimages", {"-png", out, TempPath("held")});
+  ASSERT_TRUE(images.waitForFinished(240000));
+  QProcess ppm;
+  ppm.start("pdftoppm", {"-r", "60", "-png", out, TempPath("day")});
+  ASSERT_TRUE(ppm.waitForFinished(240000));
+  const int digits = QString::number(pages).size();
+  auto half = [](const QImage& image) {
+    return image.convertToFormat(QImage::Format_RGB32)
+        .scaled(image.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  };
+  for (int i = 1; i <= pages; ++i) {
+    SCOPED_TRACE(i);
+    const QImage held(TempPath("held") + QStringLiteral("-%1.png").arg(i - 1, 3, 10, QChar('0')));
+    ASSERT_FALSE(held.isNull());
+    const QImage page = preview.Composer.Page(i - 1);
+    ASSERT_EQ(held.size(), page.size());
+    const QImage got = half(held), want = half(page);
+    int off = 0;
+    for (int y = 0; y < want.height(); ++y) {
+      const auto* g = reinterpret_cast<const QRgb*>(got.constScanLine(y));
+      const auto* w = reinterpret_cast<const QRgb*>(want.constScanLine(y));
+      for (int x = 0; x < want.width(); ++x)
+        off += std::abs(qRed(g[x]) - qRed(w[x])) > kChannel ||
+               std::abs(qGreen(g[x]) - qGreen(w[x])) > kChannel ||
+               std::abs(qBlue(g[x]) - qBlue(w[x])) > kChannel;
+    }
+    EXPECT_LE(off, int(kOff * want.width() * want.height())) << off << " pixels off";
+    std::printf("page %d: %d of %d half-size pixels off\n", i, off, want.width() * want.height());
+    const QImage sheet(TempPath("day") + QStringLiteral("-%1.png").arg(i, digits, 10, QChar('0')));
+    ASSERT_FALSE(sheet.isNull());
+    pixels::SaveArtefact(sheet, QStringLiteral("tarrow-e2e-day-pdf-page%1.png").arg(i));
+    pixels::SaveArtefact(page.scaled(page.size() / 5, Qt::IgnoreAspectRatio,
+                                     Qt::SmoothTransformation),
+                         QStringLiteral("tarrow-e2e-day-preview-page%1.png").arg(i));
+  }
+  QFile::remove(out);
 }
 
 TEST_F(EndToEndTest, DepthTrackAndLithologyOfTheSimulatedWellPrintToPdf) {

@@ -8,6 +8,7 @@
 #include "controls/Lithology.h"
 #include "controls/TimeTrack.h"
 #include "localdb/LocalTables.h"
+#include "platform/Color.h"
 #include "platform/NumText.h"
 #include "platform/Thread.h"
 #include "platform/TimeUtil.h"
@@ -16,6 +17,7 @@
 #include "viewer/screen/ScreenHost.h"
 #include "viewer/threads/RealThreadMapping.h"
 #include "viewer/threads/ThreadMapping.h"
+#include "support/Pixels.h"
 
 #include <QApplication>
 #include <QDir>
@@ -76,12 +78,13 @@ protected:
   // Logs in, fills the mapping tables from the server and opens the screen
   // (searchAt: as a search by date opens it, in history mode from then).
   void Open(const QString& screenFile, bool historyScreen = false,
-            std::optional<int64_t> searchAt = std::nullopt) {
+            std::optional<int64_t> searchAt = std::nullopt, const char* well = "W-001",
+            const char* wellbore = "WB-001-1") {
     StartAndLogIn(kClock);
     for (int kind = 0; kind < 2; ++kind) {
       std::unique_ptr<platform::TThread> t =
-          kind == 0 ? StartJob(std::make_unique<TThreadMapping>(session, "W-001", "WB-001-1"))
-                    : StartJob(std::make_unique<TRealThreadMapping>(session, "W-001", "WB-001-1"));
+          kind == 0 ? StartJob(std::make_unique<TThreadMapping>(session, well, wellbore))
+                    : StartJob(std::make_unique<TRealThreadMapping>(session, well, wellbore));
       t->WaitFor();
     }
     server->ClearExchanges();
@@ -302,8 +305,6 @@ TEST_F(ScreenHistoryTest, LiveScreenPlotsItsHistoryThenGoesOnLive) {
   EXPECT_EQ(messages->item(messageRows, 1)->text(), "Back on bottom");
 }
 
-// The threads' deliveries bring the screen its history as they come: with
-// the check and plot ticks an hour apart it still goes live at once.
 // A depth table's interval goes to the server in tenths, as an int: a
 // hand-made file's interval past that is asked for as the largest int.
 TEST_F(ScreenHistoryTest, ADepthTablesIntervalPastAnIntIsAskedForAsTheLargest) {
@@ -330,6 +331,63 @@ TEST_F(ScreenHistoryTest, ADepthTablesIntervalPastAnIntIsAskedForAsTheLargest) {
   ASSERT_TRUE(WaitForRealTime());
 }
 
+// The sample time screen's lithology column, live: once its pass is in and
+// the view follows now, the column shows its intervals where it stands on
+// the screen. The column counts in depth from the well's depth less 500;
+// the time tracks beside it give it no time of its own.
+TEST_F(ScreenHistoryTest, LiveTimeScreensLithologyColumnShowsItsIntervalsWhileFollowingNow) {
+  // The well drilled from 300: its cuttings fill most of the column.
+  Open("DrillingOverview.xml", false, std::nullopt, "W-002", "WB-002-1");
+  window->show();
+  window->PlayButtonRun("W-002", "WB-002-1");
+  ASSERT_TRUE(WaitForRealTime());
+  auto* column = Control<TLithologyControl>("Lithology");
+  ASSERT_NE(column, nullptr);
+  ASSERT_EQ(window->LithologyEntries.size(), 1u);
+  const auto feed = window->LithologyEntries.front().Feed;
+  ASSERT_TRUE(feed);
+  ASSERT_TRUE(testenv::WaitFor([&] { return feed->PassReady.load(); }, 20000));
+  window->RealTimeLithologyTimerTimer();
+  ASSERT_FALSE(column->Intervals.isEmpty());
+  // Following now: the tracks' box at its newest rows (here the real-time
+  // refresh that would move it is not running, so the box is put there).
+  QWidget* viewport = column->parentWidget()->parentWidget();
+  ASSERT_NE(viewport, nullptr);
+  auto* box = qobject_cast<QScrollArea*>(viewport->parentWidget());
+  ASSERT_NE(box, nullptr);
+  box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+  QCoreApplication::processEvents();
+  ASSERT_GT(box->verticalScrollBar()->value(), 1000);
+  const QRect shown =
+      QRect(column->mapTo(viewport, QPoint(0, 0)), column->size()).intersected(viewport->rect());
+  ASSERT_GT(shown.height(), 100) << "the column is in view";
+  pixels::SaveArtefact(viewport->grab().toImage(), QStringLiteral("viewer-live-lithology.png"));
+  // Each interval's rows are painted, at its depth less the top depth; the
+  // rows above the first interval keep the column's background.
+  const QImage shot = column->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const uint32_t back = platform::TColorToQRgb(0xFFFFFF) & 0xFFFFFF;
+  const QRect inView(QPoint(0, shown.top() - column->mapTo(viewport, QPoint(0, 0)).y()),
+                     shown.size());
+  int rows = 0;
+  for (const auto* iv : column->Intervals) {
+    const QRect band = QRect(0, iv->TopPixel, shot.width(), iv->BottomPixel - iv->TopPixel)
+                           .intersected(inView);
+    if (band.isEmpty())
+      continue;
+    rows += band.height();
+    EXPECT_LT(pixels::Count(shot, back, band), band.width() * band.height() / 10)
+        << "interval from " << iv->StartDepth + column->TopDepth;
+  }
+  EXPECT_GT(rows, 20) << "intervals in view";
+  const int firstTop = column->Intervals.front()->TopPixel;
+  if (firstTop > 10) {
+    const QRect above(0, 0, shot.width(), firstTop - 1);
+    EXPECT_EQ(pixels::Count(shot, back, above), above.width() * above.height());
+  }
+}
+
+// The threads' deliveries bring the screen its history as they come: with
+// the check and plot ticks an hour apart it still goes live at once.
 TEST_F(ScreenHistoryTest, DeliveredWindowsArePlottedWithoutWaitingForATick) {
   Open("DrillingOverview.xml");
   window->CheckLogThreadTimer->setInterval(3600 * 1000);

@@ -1,0 +1,165 @@
+#include "print/pages/SliceFills.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace tarrow {
+
+void TSliceFills::StartCapture(int group) {
+  m_captureGroup = group;
+  m_captured = false;
+  m_capturedRows = 0;
+  m_open = Rows();
+  m_open.start.reserve(size_t(m_rows) + 1);
+  m_open.start.push_back(0);
+  m_seeds.clear();
+  m_seedsDone = false;
+}
+
+void TSliceFills::Fill(platform::TCanvas& canvas, int firstRow, int x, int row, TColor border) {
+  const bool first = !m_pending;  // the run's first fill on this slice
+  m_pending = true;
+  if (m_group < int(m_regions.size())) {
+    // A run's fills are made on one picture, so their regions are painted
+    // at its first: painting them again would change nothing.
+    if (first)
+      Paint(canvas, firstRow, m_regions[size_t(m_group)]);
+    return;
+  }
+  if (m_group != m_captureGroup)
+    return;
+  if (first) {
+    canvas.Release();
+    if (canvas.Image())
+      CaptureRows(*canvas.Image(), firstRow, border);
+    if (!m_captured)
+      m_brush = canvas.Brush;
+    m_captured = true;
+  }
+  // Every slice asks for the same fills: the first slice's seeds serve.
+  if (!m_seedsDone)
+    m_seeds.push_back({x, row});
+}
+
+void TSliceFills::EndFills() {
+  if (m_pending)
+    ++m_group;
+  m_pending = false;
+}
+
+void TSliceFills::CaptureRows(const QImage& picture, int firstRow, TColor border) {
+  // Rows come in order; a row that some slice never showed has no runs.
+  const QRgb ref = platform::TColorToQRgb(border) & 0x00FFFFFFu;
+  const bool wide = picture.depth() == 32;
+  const int w = std::min(picture.width(), m_width);
+  for (int y = 0; y < picture.height(); ++y) {
+    const int row = firstRow + y;
+    if (row < m_capturedRows || row >= m_rows)
+      continue;
+    while (m_capturedRows < row) {
+      m_open.start.push_back(int(m_open.runs.size()));
+      ++m_capturedRows;
+    }
+    if (wide) {
+      const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+      int x = 0;
+      while (x < w) {
+        while (x < w && (line[x] & 0x00FFFFFFu) == ref)
+          ++x;
+        if (x >= w)
+          break;
+        const int lo = x;
+        while (x < w && (line[x] & 0x00FFFFFFu) != ref)
+          ++x;
+        m_open.runs.push_back({lo, x - 1});
+      }
+    }
+    m_open.start.push_back(int(m_open.runs.size()));
+    ++m_capturedRows;
+  }
+}
+
+void TSliceFills::SolveCapture() {
+  while (m_capturedRows < m_rows) {
+    m_open.start.push_back(int(m_open.runs.size()));
+    ++m_capturedRows;
+  }
+  const Rows& all = m_open;
+  std::vector<uint8_t> in(all.runs.size(), 0);
+  std::vector<std::pair<int, int>> stack;  // row and run index
+  // The run of row that holds pixel x, or -1.
+  auto runAt = [&](int row, int x) {
+    const auto first = all.runs.begin() + all.start[size_t(row)];
+    const auto last = all.runs.begin() + all.start[size_t(row) + 1];
+    const auto it = std::partition_point(first, last, [&](const Run& r) { return r.hi < x; });
+    return it != last && it->lo <= x ? int(it - all.runs.begin()) : -1;
+  };
+  if (m_brush.Style != platform::bsClear)
+    for (const Seed& s : m_seeds) {
+      if (s.x < 0 || s.x >= m_width || s.row < 0 || s.row >= m_rows)
+        continue;  // outside the picture: no fill, as on a whole one
+      const int i = runAt(s.row, s.x);
+      if (i >= 0 && !in[size_t(i)]) {
+        in[size_t(i)] = 1;
+        stack.emplace_back(s.row, i);
+      }
+    }
+  // Pixels join their four neighbours, as a flood fill of the picture.
+  while (!stack.empty()) {
+    const auto [row, i] = stack.back();
+    stack.pop_back();
+    const Run r = all.runs[size_t(i)];
+    for (const int next : {row - 1, row + 1}) {
+      if (next < 0 || next >= m_rows)
+        continue;
+      const auto first = all.runs.begin() + all.start[size_t(next)];
+      const auto last = all.runs.begin() + all.start[size_t(next) + 1];
+      for (auto it = std::partition_point(first, last, [&](const Run& o) { return o.hi < r.lo; });
+           it != last && it->lo <= r.hi; ++it) {
+        const size_t j = size_t(it - all.runs.begin());
+        if (!in[j]) {
+          in[j] = 1;
+          stack.emplace_back(next, int(j));
+        }
+      }
+    }
+  }
+  Region region;
+  region.brush = m_brush;
+  region.rows.start.reserve(size_t(m_rows) + 1);
+  region.rows.start.push_back(0);
+  for (int row = 0; row < m_rows; ++row) {
+    for (int i = all.start[size_t(row)]; i < all.start[size_t(row) + 1]; ++i)
+      if (in[size_t(i)])
+        region.rows.runs.push_back(all.runs[size_t(i)]);
+    region.rows.start.push_back(int(region.rows.runs.size()));
+  }
+  region.rows.runs.shrink_to_fit();
+  m_regions.push_back(std::move(region));
+  m_open = Rows();
+  m_seeds.clear();
+  m_captureGroup = -1;
+}
+
+void TSliceFills::Paint(platform::TCanvas& canvas, int firstRow, const Region& region) const {
+  canvas.Release();
+  QImage* picture = canvas.Image();
+  if (!picture || picture->isNull() || picture->depth() != 32)
+    return;
+  const QRgb paint = platform::TColorToQRgb(region.brush.Color);
+  const int w = std::min(picture->width(), m_width);
+  for (int y = 0; y < picture->height(); ++y) {
+    const int row = firstRow + y;
+    if (row < 0 || row >= m_rows)
+      continue;
+    auto* line = reinterpret_cast<QRgb*>(picture->scanLine(y));
+    for (int i = region.rows.start[size_t(row)]; i < region.rows.start[size_t(row) + 1]; ++i) {
+      const Run& r = region.rows.runs[size_t(i)];
+      for (int x = r.lo; x <= std::min(r.hi, w - 1); ++x)
+        if (platform::HatchBit(region.brush.Style, x, row))
+          line[x] = paint;
+    }
+  }
+}
+
+} // namespace tarrow

@@ -1,0 +1,75 @@
+#pragma once
+// The flood fills of a column drawn page by page. A fill's region is a
+// property of the whole column (a hatched curve's area runs from its first
+// sample to its last), so it is found once per build over the column's rows
+// and every slice then paints its own rows of it. Only runs of pixels are
+// kept, never a picture of the whole column.
+#include "controls/LogTrack.h"
+#include "platform/Canvas.h"
+
+#include <vector>
+
+namespace tarrow {
+
+class TSliceFills : public TPrintFills {
+public:
+  // A column of rows x width pixels.
+  TSliceFills(int rows, int width) : m_rows(rows), m_width(width) {}
+
+  // Each slice's drawing asks for the same fills in the same order; a
+  // slice starts counting them afresh.
+  void BeginSlice() {
+    m_group = 0;
+    m_pending = false;
+    if (m_captured)
+      m_seedsDone = true;
+  }
+  // Makes the following slices record the picture under fill run `group`
+  // (its pixels as the run found them) instead of painting it; slices must
+  // then come in row order, from row 0 to the column's end.
+  void StartCapture(int group);
+  // Whether the slices drawn since StartCapture asked for that run.
+  bool Captured() const { return m_captured; }
+  // Finds the regions of the captured run from its seeds and keeps them;
+  // later slices paint them.
+  void SolveCapture();
+  int Groups() const { return int(m_regions.size()); }
+
+  void Fill(platform::TCanvas& canvas, int firstRow, int x, int row, TColor border) override;
+  void EndFills() override;
+
+private:
+  struct Run {
+    int lo, hi;  // pixels lo to hi, both inside
+  };
+  // Runs by row: row r's are runs[start[r]] up to runs[start[r + 1]].
+  struct Rows {
+    std::vector<int> start;
+    std::vector<Run> runs;
+  };
+  struct Region {
+    Rows rows;
+    platform::TBrush brush;
+  };
+  struct Seed {
+    int x, row;
+  };
+  // Records the runs of the picture's rows that are not border colour.
+  void CaptureRows(const QImage& picture, int firstRow, TColor border);
+  void Paint(platform::TCanvas& canvas, int firstRow, const Region& region) const;
+
+  int m_rows, m_width;
+  int m_group = 0;
+  bool m_pending = false;
+  std::vector<Region> m_regions;
+
+  int m_captureGroup = -1;
+  bool m_captured = false;
+  bool m_seedsDone = false;
+  int m_capturedRows = 0;
+  Rows m_open;  // the picture under the run being captured
+  std::vector<Seed> m_seeds;
+  platform::TBrush m_brush;
+};
+
+} // namespace tarrow

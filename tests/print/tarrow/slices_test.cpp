@@ -1,0 +1,177 @@
+// Pages drawn one at a time add up to the column drawn in one piece, for
+// every curve style and the lithology column: fills, dash patterns, text
+// spacing, merged bars and pattern tiles that cross page breaks.
+#include "TarrowRig.h"
+#include "platform/Color.h"
+
+#include <functional>
+
+using namespace tarrowrig;
+using tarrow::PrintType::DepthGraph;
+using tarrow::PrintType::Lithology;
+using tarrow::PrintType::TimeGraph;
+
+namespace {
+
+class SlicesTest : public MorwickTest {
+protected:
+  void SetUp() override {
+    MorwickTest::SetUp();
+    InstallProgramData(QStringLiteral("Icons"));
+    InstallProgramData(QStringLiteral("db"));
+  }
+};
+
+constexpr int kHatch = 0x00A000;  // green hatching
+constexpr int kSeconds = 14000;   // 7000 rows at 10 s a pixel: three pages
+constexpr float kDepth = 1150;    // 6900 rows at 1 a pixel: three pages
+
+// Two sine curves crossing every half period of about 4000 rows, so that
+// each lobe between them runs over a page break.
+void Crossing(tarrow::ScreenObject& r, bool byDepth, int style) {
+  Job::Curve(r, 1, 0, 100, 0x0000FF);
+  Job::Curve(r, 2, 0, 100, 0xFF0000);
+  auto& a = r.Curves[0];
+  auto& b = r.Curves[1];
+  a.Curve_Style = style;
+  a.Hashering_Style = 4;  // forward diagonals
+  a.Hashering_Color = kHatch;
+  const int n = byDepth ? int(kDepth) : kSeconds;
+  for (int s = 0; s <= n; s += byDepth ? 5 : 50) {
+    const float phase = float(s) / (byDepth ? 250.0f : 2500.0f);
+    const float va = 50 + 35 * std::sin(phase), vb = 50 - 30 * std::sin(phase + 0.3f);
+    a.Points.push_back({va, byDepth ? 0 : s, byDepth ? float(s) : 0});
+    b.Points.push_back({vb, byDepth ? 0 : s, byDepth ? float(s) : 0});
+  }
+}
+
+// One curve of the given kind over the whole time column.
+tarrow::CurveObj& Single(tarrow::ScreenObject& r, int type, int style, int thickness) {
+  auto& c = Job::Curve(r, 1, 0, 100, 0x800000, type);
+  c.Curve_Style = style;
+  c.LineThickness = thickness;
+  c.Hashering_Style = 5;  // back diagonals
+  c.Hashering_Color = kHatch;
+  for (int s = 0; s <= kSeconds; s += 30)
+    c.Points.push_back({float(50 + 40 * std::sin(s / 1900.0)), s, 0});
+  return c;
+}
+
+// Pixels that differ between two pictures of one size (all when the sizes
+// differ).
+int Differing(const QImage& a, const QImage& b) {
+  if (a.size() != b.size())
+    return a.width() * a.height();
+  const QImage x = a.convertToFormat(QImage::Format_RGB32);
+  const QImage y = b.convertToFormat(QImage::Format_RGB32);
+  int n = 0;
+  for (int r = 0; r < x.height(); ++r) {
+    const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(r));
+    const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(r));
+    for (int c = 0; c < x.width(); ++c)
+      n += (p[c] & 0xFFFFFF) != (q[c] & 0xFFFFFF);
+  }
+  return n;
+}
+
+struct Case {
+  const char* name;
+  int type;  // of the column
+  std::function<void(tarrow::ScreenObject&)> make;
+  int hatched;  // pages whose rows show hatching
+};
+
+} // namespace
+
+TEST_F(SlicesTest, EveryPageHoldsTheRowsOfTheColumnDrawnWhole) {
+  const Case cases[] = {
+      {"line", TimeGraph, [](auto& r) { Single(r, 0, 0, 1); }, 0},
+      {"wide line", TimeGraph, [](auto& r) { Single(r, 0, 0, 3); }, 0},
+      {"dashed", TimeGraph, [](auto& r) { Single(r, 0, 1, 3); }, 0},
+      {"dotted", TimeGraph, [](auto& r) { Single(r, 0, 2, 2); }, 0},
+      {"dash dot", TimeGraph, [](auto& r) { Single(r, 0, 3, 3); }, 0},
+      {"dash dot dot", TimeGraph, [](auto& r) { Single(r, 0, 4, 3); }, 0},
+      {"value text, text distance", TimeGraph,
+       [](auto& r) { Single(r, 2, 0, 1).TextDistance = 700; }, 0},
+      {"activity text, text distance", TimeGraph,
+       [](auto& r) {
+         auto& c = Single(r, 1, 0, 1);
+         c.TextDistance = 900;
+         for (auto& p : c.Points)
+           p.value = float((p.key / 600) % 4 + 1);
+       },
+       0},
+      {"histogram merged", TimeGraph,
+       [](auto& r) {
+         auto& c = Single(r, 0, 0, 1);
+         c.IsHistogram = true;
+         c.XHistogramInterval = 30;  // bars within 30 of the first join it
+         c.YHistogramInterval = -1;
+       },
+       0},
+      {"histogram", TimeGraph,
+       [](auto& r) {
+         auto& c = Single(r, 0, 0, 1);
+         c.IsHistogram = true;
+         c.XHistogramInterval = -1;
+         c.YHistogramInterval = -1;
+       },
+       0},
+      {"hash with border (5)", TimeGraph, [](auto& r) { Single(r, 0, 5, 1); }, 3},
+      {"hash with next curve (6)", TimeGraph, [](auto& r) { Crossing(r, false, 6); }, 3},
+      {"hash where first is left (7)", TimeGraph, [](auto& r) { Crossing(r, false, 7); }, 2},
+      {"hash where first is right (8)", TimeGraph, [](auto& r) { Crossing(r, false, 8); }, 2},
+      {"depth, hash with border (5)", DepthGraph,
+       [](auto& r) {
+         Crossing(r, true, 5);
+         r.Curves.pop_back();
+       },
+       3},
+      {"depth, hash with next curve (6)", DepthGraph, [](auto& r) { Crossing(r, true, 6); }, 3},
+      {"lithology", Lithology,
+       [](auto& r) {
+         // Bands of 300 to 400 depth units, each over a page break or two.
+         const char* patterns[] = {"Sandstone.bmp", "Shale.bmp", "Limestone.bmp", "Coal.bmp"};
+         int depth = 0;
+         for (int i = 0; depth < int(kDepth); ++i) {
+           const int next = depth + 300 + 37 * (i % 3);
+           r.Intervals.push_back({i, depth, next});
+           r.Lithologies.push_back({i, 1, 60, patterns[i % 4]});
+           r.Lithologies.push_back({i, 2, 40, patterns[(i + 1) % 4]});
+           depth = next;
+         }
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Job job(c.type == TimeGraph ? TimeGraph : DepthGraph);
+    auto& column = job.Column(c.type, 5, 10, 400, 600, c.type == TimeGraph ? 10 : 1);
+    c.make(column);
+    tarrow::TPageComposer composer;
+    composer.BuildPages(job.list, Letterish());
+    ASSERT_EQ(ErrorLogBlocks(), 0) << ErrorLogText().toStdString();
+    ASSERT_EQ(composer.PageCount(), 3);
+    const auto place = composer.Places.value(5);
+    const QImage whole = composer.ColumnWhole(5);
+    ASSERT_EQ(whole.height(), place.BodyHeight);
+    const auto slices =
+        tarrow::SliceSchedule(place.BodyHeight, place.FirstBody.top(), Letterish().Height);
+    ASSERT_EQ(slices.size(), 3u);
+    const uint32_t hatch = platform::TColorToQRgb(kHatch) & 0xFFFFFF;
+    int hatchedPages = 0;
+    for (const tarrow::Slice& s : slices) {
+      const QImage onPage =
+          composer.Page(s.PageIndex).copy(place.Header.left(), s.TargetTop, place.Header.width(),
+                                          s.Rows);
+      const QImage want = whole.copy(0, s.SourceTop, whole.width(), s.Rows);
+      EXPECT_EQ(Differing(onPage, want), 0) << "page " << s.PageIndex + 1;
+      hatchedPages += pixels::Count(want, hatch) > 2000;
+      if (Differing(onPage, want) != 0)
+        pixels::SaveArtefact(onPage, QStringLiteral("tarrow-slice-%1-page%2.png")
+                                         .arg(QString::fromLatin1(c.name).replace(' ', '-'))
+                                         .arg(s.PageIndex + 1));
+    }
+    EXPECT_EQ(hatchedPages, c.hatched);
+  }
+}
