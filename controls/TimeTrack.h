@@ -13,6 +13,7 @@
 #include <QRect>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -87,6 +88,12 @@ public:
   }
   int64_t EndTime() const { return m_model.EndTime; }
 
+  // A live screen keeps this many seconds of the past (0: all, up to the
+  // height limit): the track moves on once it holds a third more.
+  void SetKeptSeconds(int64_t seconds) { m_keptSeconds = std::max<int64_t>(seconds, 0); }
+  // Rows the track grows to before it moves on.
+  int HeightLimit() const;
+
   // Modes.
   bool HistoryView() const { return m_HistoryView; }
   void SetHistoryView(bool on) { m_HistoryView = on; }
@@ -144,6 +151,7 @@ private:
   int m_PrintDateHours = 1;
   QPointer<QLabel> m_TimeLabel;
   bool m_limitLogged = false;
+  int64_t m_keptSeconds = 0;
 
   QRect m_dirty;
   QRect m_pending;
