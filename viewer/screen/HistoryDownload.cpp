@@ -435,7 +435,7 @@ void TMDIForm::StartDataTableDownload(HistoryDownloadStart& start, ScreenObject*
       job->DateFrom = from;
       job->DateEnd = std::min(from + 86400, start.nowUtc);
     } else {
-      job->DateFrom = from - 43200;
+      job->DateFrom = from - KeptHistorySeconds;
       job->DateEnd = start.nowUtc;
     }
     job->Interval = QString::number(r->TimeInterval);
@@ -847,6 +847,8 @@ void TMDIForm::ReadDataFileDataTable(screen::DataTableLog_Struct& e) {
       return std::nullopt;
     });
     view->addTopLevelItems(QList<QTreeWidgetItem*>(all.begin(), all.end()));
+    // A depth table keeps at least what its history gave it.
+    view->setProperty("HistoryRows", view->topLevelItemCount());
   } catch (const std::exception& ex) {
     LogFailure("ReadDataFileDataTable", ex);
   }
