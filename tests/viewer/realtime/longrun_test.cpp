@@ -36,13 +36,17 @@ protected:
   static int64_t RowTime(QTreeWidget* t, int row) {
     return GetEpicDateFromEgyptDate(t->topLevelItem(row)->text(0).toStdString()).value_or(0);
   }
-  // The names of the process's threads.
+  // The names of the viewer's threads in the process ("mw:" and the job's
+  // class; the server's own threads come and go with its connections).
   static QStringList ProcessThreads() {
     QStringList names;
     for (const QString& id : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
       QFile f(QStringLiteral("/proc/self/task/") + id + QStringLiteral("/comm"));
-      if (f.open(QIODevice::ReadOnly))
-        names << QString::fromUtf8(f.readAll().trimmed());
+      if (f.open(QIODevice::ReadOnly)) {
+        const QString name = QString::fromUtf8(f.readAll().trimmed());
+        if (name.startsWith(QLatin1String("mw:")))
+          names << name;
+      }
     }
     names.sort();
     return names;
@@ -91,8 +95,9 @@ TEST_F(LongRunTest, ALiveScreenStaysWithinItsBoundsPassAfterPass) {
   EXPECT_LT(track->HeightLimit(), TLogTrack::kMaxHeight / 4);
 }
 
-// The first cycle leaves what the process keeps for good (the server's and
-// Qt's own threads); every later one ends where it ended.
+// The first cycle leaves what the process keeps for good (the one thread
+// that watches every exchange's cancel flag, named after the job that made
+// the first exchange); every later one ends where it ended.
 TEST_F(LongRunTest, AClosedWindowGivesBackItsPartsCycleAfterCycle) {
   QStringList threadsAfterFirst;
   for (int cycle = 1; cycle <= 3; ++cycle) {
