@@ -202,7 +202,9 @@ int TGraphicControl2::HeightLimit() const {
 void TGraphicControl2::Grow(int y, bool noGrow) {
   if (m_HistoryScreen && !m_RealTimeStarted)
     return;
-  if (noGrow || PrintWindow() || y + kGrowStep <= height())
+  // A track taller than its limit (its first layout held more than its
+  // screen keeps) moves on once samples come near the limit.
+  if (noGrow || PrintWindow() || y + kGrowStep <= std::min(height(), HeightLimit()))
     return;
   const int oldHeight = height();
   const int nh = std::min(oldHeight + kGrowStep, HeightLimit());
@@ -251,6 +253,9 @@ void TGraphicControl2::MoveOn() {
   }
   for (auto& m : m_model.CommentList)
     m.Y = RowOf(m.Position);
+  // The rebuild lays the picture out at the limit.
+  if (height() > HeightLimit())
+    SetTrackHeight(HeightLimit());
   m_RebuildScale = true;
   update();
 }

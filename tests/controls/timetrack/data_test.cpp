@@ -422,27 +422,42 @@ TEST_F(TimeTrackData, HeightLimitDropsTheOldestRows) {
   EXPECT_EQ(model.TimeOfRow(row), kStart + lastPosition);
 }
 
-// A live screen that keeps an hour: the track moves on well before the
-// height limit, keeps at least the hour, holds no more than its limit
-// allows, and logs nothing (dropping old rows is what it is meant to do).
+// A live screen that keeps less than a week: the track moves on well
+// before the height limit, keeps at least the span, holds no more than its
+// limit allows, and logs nothing (dropping old rows is what it is meant to
+// do). A track laid out taller than its limit comes down to it.
 TEST_F(TimeTrackData, AKeptSpanBoundsALiveTrack) {
   Add(Curve{});
-  Plain(50, 400);
-  track->SetKeptSeconds(3600);
-  const int limit = track->HeightLimit();
-  ASSERT_LT(limit, Track::kMaxHeight / 10);
-  // A sample every 10 s (one row each) for ten hours.
-  int position = 0;
-  for (; position <= 36000; position += 10)
-    Xy(position % 2000 < 1000 ? 20 : 80, position);
-  const int newest = position - 10;
-  EXPECT_LE(track->height(), limit);
-  const auto& pts = track->CurveList()[0]->Points;
-  EXPECT_LE(pts.size(), size_t(limit) + 1);
-  ASSERT_GE(pts.size(), 2u);
-  EXPECT_LE(pts[1].Position, newest - 3600);
-  EXPECT_GT(track->Data().HiddenSeconds, 0);
-  EXPECT_EQ(ErrorLogBlocks(), 0);
+  const struct {
+    int height, kept;
+  } cases[] = {{400, 3600}, {3000, 600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.height);
+    track->ClearSamples();
+    track->SetStartTime(kStart);  // a new time base: nothing hidden
+    Plain(50, c.height);
+    track->SetKeptSeconds(c.kept);
+    const int limit = track->HeightLimit();
+    ASSERT_LT(limit, Track::kMaxHeight / 10);
+    // A sample every 10 s (one row each) for ten hours.
+    int position = 0;
+    for (; position <= 36000; position += 10) {
+      Xy(position % 2000 < 1000 ? 20 : 80, position);
+      if (track->RebuildScale())
+        track->Paint();
+    }
+    const int newest = position - 10;
+    EXPECT_LE(track->height(), limit);
+    EXPECT_LE(track->BackBuffer().height(), limit);
+    const auto& pts = track->CurveList()[0]->Points;
+    EXPECT_LE(pts.size(), size_t(limit) + 1);
+    ASSERT_GE(pts.size(), 2u);
+    EXPECT_LE(pts[1].Position, newest - c.kept);
+    EXPECT_GT(track->Data().HiddenSeconds, 0);
+    // The newest sample lies on the picture.
+    EXPECT_LT(pts.back().Y, track->height());
+    EXPECT_EQ(ErrorLogBlocks(), 0);
+  }
 }
 
 // Huge pages go only to whole 2 MB stretches that the rows fill: a picture
