@@ -305,6 +305,10 @@ void TGraphicControl2::AppendSamples(int curveId, const std::vector<Sample>& sam
       c->WrapPoints.reserve(c->WrapPoints.size() + samples.size());
     for (const Sample& s : samples)
       PlaceSample(*c, s.value, s.position, unit, s.time, noGrow, false);
+    // A curve handed its history after the track moved on (on another
+    // curve's history) keeps only what the picture shows.
+    if (m_model.HiddenSeconds > 0)
+      m_model.DropHidden();
   } catch (...) {
     LogFailure("TGraphicControl2::SetXY");
   }

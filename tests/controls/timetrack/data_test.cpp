@@ -460,6 +460,28 @@ TEST_F(TimeTrackData, AKeptSpanBoundsALiveTrack) {
   }
 }
 
+// The history of one curve can move the track on before the next curve's
+// history is handed in: that curve keeps only what the picture shows too.
+TEST_F(TimeTrackData, HistoryHandedInAfterTheTrackMovedOnKeepsOnlyWhatIsShown) {
+  Add(Curve{});
+  Curve second;
+  second.id = 2;
+  Add(second);
+  Plain(50, 400);
+  track->SetKeptSeconds(600);
+  std::vector<Track::Sample> history;
+  for (int position = 0; position <= 36000; position += 10)
+    history.push_back({50, position, kStart + position});
+  track->AppendSamples(1, history, QStringLiteral("m/h"), false);
+  track->AppendSamples(2, history, QStringLiteral("m/h"), false);
+  ASSERT_GT(track->Data().HiddenSeconds, 0);
+  const auto& first = track->CurveList()[0]->Points;
+  const auto& later = track->CurveList()[1]->Points;
+  EXPECT_LE(first.size(), size_t(track->HeightLimit()) + 1);
+  EXPECT_EQ(later.size(), first.size());
+  EXPECT_EQ(later.front().Position, first.front().Position);
+}
+
 // Huge pages go only to whole 2 MB stretches that the rows fill: a picture
 // of a fixed size and a growing one are resident for the rows they use (a
 // stretch they only reach into would be made resident whole, by the first
