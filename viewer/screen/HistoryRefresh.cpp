@@ -237,7 +237,11 @@ void TMDIForm::DropOldTableRows(QWidget* table, bool timeTable) {
   const int rows = view->topLevelItemCount();
   if (timeTable) {
     const std::optional<int64_t> newest = CaptionTime(view->topLevelItem(rows - 1)->text(0));
-    if (!newest)
+    const std::optional<int64_t> oldest = CaptionTime(view->topLevelItem(0)->text(0));
+    // Rows go in batches, once the oldest is an eighth of the span past
+    // it: the download reaches a little further back than the span (the
+    // window starts on whole ten minutes), and those rows stay at first.
+    if (!newest || !oldest || *oldest >= *newest - kept - kept / 8)
       return;
     while (drop < rows - 1) {
       const std::optional<int64_t> t = CaptionTime(view->topLevelItem(drop)->text(0));

@@ -279,9 +279,10 @@ public:
   // rows or those of the last PrintShowDateHours, whichever is more
   // (KeptSeconds), dropping the oldest beyond that. Without a bound a
   // screen left running gains a table row and a track row every few
-  // seconds for weeks. A time table counts the span by its rows' times; a
-  // depth table, whose rows carry no time, keeps its downloaded rows or a
-  // row for every refresh of the span, whichever is more.
+  // seconds for weeks. A time table counts the span by its rows' times (and
+  // drops in batches of an eighth of it); a depth table, whose rows carry
+  // no time, keeps its downloaded rows or a row for every refresh of the
+  // span, whichever is more.
   int64_t KeptHistorySeconds = kHistoryWindowSeconds;
   int64_t KeptSeconds() const;
   void DropOldTableRows(QWidget* table, bool timeTable);

@@ -81,7 +81,7 @@ TEST_F(LongRunTest, ALiveScreenStaysWithinItsBoundsPassAfterPass) {
     QCoreApplication::processEvents();
 
     const int rows = table->topLevelItemCount();
-    EXPECT_GE(RowTime(table, 0), RowTime(table, rows - 1) - w->KeptSeconds());
+    EXPECT_GE(RowTime(table, 0), RowTime(table, rows - 1) - w->KeptSeconds() * 9 / 8);
     EXPECT_EQ(column->Intervals.size(), intervals);
     EXPECT_EQ(TLogTrack::RowBlocksInUse().blocks, tracks);
     EXPECT_LE(track->height(), std::max(track->HeightLimit(), 900));
