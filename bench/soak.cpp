@@ -245,7 +245,6 @@ void CloseScreens(std::vector<std::unique_ptr<TMDIForm>>& windows) {
   windows.clear();
   // Deferred deletes and the threads' last events.
   RunFor(500);
-  malloc_trim(0);
 }
 
 int64_t StartTimeNow() { return platform::UtcNow() / 600 * 600; }
@@ -338,6 +337,8 @@ bool TakeOption(const char* arg, const char* name, double& value) {
 } // namespace
 
 int main(int argc, char** argv) {
+  // As the viewer's main sets it.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     double v = 0;
