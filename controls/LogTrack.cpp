@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <new>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 using namespace platform;
 using trackcommon::CurveSettings;
@@ -177,22 +180,56 @@ void TLogTrack::HideValues() {
 
 namespace {
 
-// A block of bytes for picture rows, from the system directly: tall pictures
-// are large, their rows are touched only as the track grows into them, and
-// huge pages keep first touches few.
 // Bytes of one picture row: 8-bit rows are padded to whole words.
 qsizetype PictureLine(int w, bool small) {
   return small ? (qsizetype(w) + 3) & ~qsizetype(3) : qsizetype(w) * 4;
 }
 
+// Every row block alive in the process, so that what the pictures hold can
+// be told apart from the rest of the process's memory.
+std::mutex g_blocksLock;
+std::map<const void*, size_t>& Blocks() {
+  static std::map<const void*, size_t> blocks;
+  return blocks;
+}
+
+// A block of bytes for picture rows, from the system directly: tall pictures
+// are large and their rows are touched only as the track grows into them.
+// Huge pages are asked for later, and only for rows in use (AdviseHugeRows).
 std::shared_ptr<uchar[]> RowBlock(size_t bytes) {
   void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (p == MAP_FAILED)
     return nullptr;
-  madvise(p, bytes, MADV_HUGEPAGE);
-  return std::shared_ptr<uchar[]>(static_cast<uchar*>(p),
-                                  [bytes](uchar* q) { munmap(q, bytes); });
+  {
+    std::lock_guard<std::mutex> l(g_blocksLock);
+    Blocks()[p] = bytes;
+  }
+  return std::shared_ptr<uchar[]>(static_cast<uchar*>(p), [bytes](uchar* q) {
+    {
+      std::lock_guard<std::mutex> l(g_blocksLock);
+      Blocks().erase(q);
+    }
+    munmap(q, bytes);
+  });
 }
+
+// Huge pages cover whole 2 MB stretches of a block. A stretch that a picture
+// only reaches into would be made resident whole, by the first touch or
+// later by the system's background merging (resident memory that creeps up
+// while nothing is drawn), so only stretches the rows fill are advised.
+constexpr size_t kHugePage = size_t(2) << 20;
+
+} // namespace
+
+void TLogTrack::AdviseHugeRows(size_t usedBytes) {
+  const size_t advise = std::min(usedBytes, m_rowBytes) / kHugePage * kHugePage;
+  if (!m_rows || advise <= m_hugeBytes)
+    return;
+  madvise(m_rows.get() + m_hugeBytes, advise - m_hugeBytes, MADV_HUGEPAGE);
+  m_hugeBytes = advise;
+}
+
+namespace {
 
 // A picture of w x h over rows (shared, so that copies of the picture stay
 // valid after the track moves to a larger block).
@@ -209,6 +246,26 @@ QImage PictureOver(const std::shared_ptr<uchar[]>& rows, int w, int h, bool smal
 }
 
 } // namespace
+
+TLogTrack::RowBlockUse TLogTrack::RowBlocksInUse() {
+  RowBlockUse use;
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> pages;
+  std::lock_guard<std::mutex> l(g_blocksLock);
+  for (const auto& [start, bytes] : Blocks()) {
+    ++use.blocks;
+    use.reserved += bytes;
+    pages.assign((bytes + page - 1) / page, 0);
+    if (mincore(const_cast<void*>(start), bytes, pages.data()) == 0)
+      for (unsigned char in : pages)
+        use.resident += (in & 1) ? page : 0;
+  }
+  return use;
+}
+
+size_t TLogTrack::PictureBytes() const {
+  return m_BackBuffer.isNull() ? 0 : static_cast<size_t>(m_BackBuffer.sizeInBytes());
+}
 
 void TLogTrack::ClearPicture() {
   Canvas.Release();
@@ -236,6 +293,7 @@ void TLogTrack::ResizeBackBuffer(int w, int h, bool keepPixels) {
     m_BackBuffer = QImage();
     m_rows.reset();
     m_rowCapacity = 0;
+    m_rowBytes = m_hugeBytes = 0;
     Canvas.SetImage(&m_BackBuffer);
     return;
   }
@@ -270,6 +328,7 @@ void TLogTrack::ResizeBackBuffer(int w, int h, bool keepPixels) {
       m_BackBuffer = QImage();
       m_rows.reset();
       m_rowCapacity = 0;
+      m_rowBytes = m_hugeBytes = 0;
       Canvas.SetImage(&m_BackBuffer);
       return;
     }
@@ -278,9 +337,15 @@ void TLogTrack::ResizeBackBuffer(int w, int h, bool keepPixels) {
                   size_t(keptWidth) * bytesPerPixel);
     m_rows = std::move(rows);
     m_rowCapacity = capacity;
+    m_rowBytes = size_t(capacity) * line;
+    m_hugeBytes = 0;
   }
   old = QImage();
   m_BackBuffer = PictureOver(m_rows, w, h, small, colours);
+  // Only a picture that grows can span many huge pages; one drawn at a
+  // fixed size is touched once and gains nothing from them.
+  if (keepPixels)
+    AdviseHugeRows(size_t(h) * line);
   // A new layout is cleared by the caller that draws it; growth fills what
   // it adds with the background.
   if (keepPixels) {

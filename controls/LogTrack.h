@@ -84,6 +84,17 @@ public:
     return m_BackBuffer;
   }
 
+  // The row blocks of every track picture alive in the process: how many,
+  // the bytes they reserve and the bytes the system holds resident for them.
+  struct RowBlockUse {
+    int blocks = 0;
+    size_t reserved = 0;
+    size_t resident = 0;
+  };
+  static RowBlockUse RowBlocksInUse();
+  // Bytes of the rows the picture shows.
+  size_t PictureBytes() const;
+
   // A print page's slice of the track: the picture shows the track's rows
   // from firstRow on (which may lie above its top), of a track totalRows
   // tall; samples never grow it. The grid keeps the whole track's rows and
@@ -245,6 +256,11 @@ protected:
   // shows, so that most growth steps copy nothing.
   std::shared_ptr<uchar[]> m_rows;
   int m_rowCapacity = 0;
+  size_t m_rowBytes = 0;   // bytes of the block behind m_rows
+  size_t m_hugeBytes = 0;  // bytes from its start advised for huge pages
+  // Asks for huge pages on the block's whole 2 MB stretches within its
+  // first usedBytes.
+  void AdviseHugeRows(size_t usedBytes);
 
   int m_VerticalLines = 0, m_MajorStep = 0, m_MinorGridLines = 0, m_MinorStep = 0;
   int m_HMinorGridLines = 0;

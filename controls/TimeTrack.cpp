@@ -181,13 +181,23 @@ void TGraphicControl2::SetTrackHeight(int h) {
     resize(width(), h);
 }
 
+int TGraphicControl2::HeightLimit() const {
+  if (m_keptSeconds <= 0)
+    return kMaxHeight;
+  const double rows = double(m_keptSeconds) * (m_model.Zoom > 0 ? m_model.Zoom : 1.0f) /
+                      m_model.Ts() * 4 / 3;
+  return static_cast<int>(std::clamp(rows + kGrowStep, double(2 * kGrowStep), double(kMaxHeight)));
+}
+
 void TGraphicControl2::Grow(int y, bool noGrow) {
   if (m_HistoryScreen && !m_RealTimeStarted)
     return;
-  if (noGrow || PrintWindow() || y + kGrowStep <= height())
+  // A track taller than its limit (its first layout held more than its
+  // screen keeps) moves on once samples come near the limit.
+  if (noGrow || PrintWindow() || y + kGrowStep <= std::min(height(), HeightLimit()))
     return;
   const int oldHeight = height();
-  const int nh = std::min(oldHeight + kGrowStep, kMaxHeight);
+  const int nh = std::min(oldHeight + kGrowStep, HeightLimit());
   if (nh <= oldHeight) {
     MoveOn();
     return;
@@ -203,22 +213,23 @@ void TGraphicControl2::Grow(int y, bool noGrow) {
 }
 
 // A live screen left running meets the height limit after days (a week at
-// 10 s per pixel, less when zoomed). Rather than stop drawing there, the
-// picture moves on: its oldest quarter and the data behind it go, the kept
-// rows move up and the next paint rebuilds them. Positions keep counting
-// from StartTime, so callers go on as before.
+// 10 s per pixel, less when zoomed), or sooner where its screen keeps less
+// (SetHeightLimit). Rather than stop drawing there, the picture moves on:
+// its oldest quarter and the data behind it go, the kept rows move up and
+// the next paint rebuilds them. Positions keep counting from StartTime, so
+// callers go on as before. Only the hard limit is worth a line in the log.
 void TGraphicControl2::MoveOn() {
-  if (!m_limitLogged) {
+  if (!m_limitLogged && HeightLimit() == kMaxHeight) {
     m_limitLogged = true;
     ErrorLog(objectName(), QStringLiteral("TGraphicControl2::SetXY"),
              QStringLiteral("The track reached its height limit of %1 rows; the oldest rows "
                             "are dropped to keep the newest in view")
-                 .arg(kMaxHeight),
+                 .arg(HeightLimit()),
              QStringLiteral("HeightLimit"));
   }
   const float zoom = m_model.Zoom > 0 ? m_model.Zoom : 1.0f;
   m_model.HiddenSeconds +=
-      std::max<int64_t>(1, int64_t(kMaxHeight / 4 / zoom)) * m_model.Ts();
+      std::max<int64_t>(1, int64_t(HeightLimit() / 4 / zoom)) * m_model.Ts();
   m_model.DropHidden();
   // Until the rebuild, the kept points sit on their new rows so that the
   // next samples continue from them.
@@ -232,6 +243,9 @@ void TGraphicControl2::MoveOn() {
   }
   for (auto& m : m_model.CommentList)
     m.Y = RowOf(m.Position);
+  // The rebuild lays the picture out at the limit.
+  if (height() > HeightLimit())
+    SetTrackHeight(HeightLimit());
   m_RebuildScale = true;
   update();
 }
@@ -281,6 +295,10 @@ void TGraphicControl2::AppendSamples(int curveId, const std::vector<Sample>& sam
       c->WrapPoints.reserve(c->WrapPoints.size() + samples.size());
     for (const Sample& s : samples)
       PlaceSample(*c, s.value, s.position, unit, s.time, noGrow, false);
+    // A curve handed its history after the track moved on (on another
+    // curve's history) keeps only what the picture shows.
+    if (m_model.HiddenSeconds > 0)
+      m_model.DropHidden();
   } catch (...) {
     LogFailure("TGraphicControl2::SetXY");
   }

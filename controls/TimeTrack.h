@@ -89,6 +89,12 @@ public:
   }
   int64_t EndTime() const { return m_model.EndTime; }
 
+  // A live screen keeps this many seconds of the past (0: all, up to the
+  // height limit): the track moves on once it holds a third more.
+  void SetKeptSeconds(int64_t seconds) { m_keptSeconds = std::max<int64_t>(seconds, 0); }
+  // Rows the track grows to before it moves on.
+  int HeightLimit() const;
+
   // Modes.
   bool HistoryView() const { return m_HistoryView; }
   void SetHistoryView(bool on) { m_HistoryView = on; }
@@ -158,6 +164,7 @@ private:
   int m_PrintDateHours = 1;
   QPointer<QLabel> m_TimeLabel;
   bool m_limitLogged = false;
+  int64_t m_keptSeconds = 0;
 
   // The changed area not yet asked to be shown, as plain numbers: a history
   // load touches it once a segment. Empty while left > right.

@@ -9,8 +9,15 @@
 #include <csignal>
 #include <exception>
 
+#include <malloc.h>
+
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
+  // Large blocks (history replies, the rows they are read into) come from
+  // the system and go back to it when freed. With the allocator's moving
+  // threshold they would stay in its per-thread pools, and a closed screen
+  // would leave hundreds of MB resident.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Morwick"));
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

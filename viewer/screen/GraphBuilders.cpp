@@ -240,6 +240,8 @@ void TMDIForm::DrawTimeGraph(ScreenObject* r, QWidget* parent) {
   track->DrawCurve(static_cast<int>(std::trunc(r->scale)), r->verticalLines, track->width(),
                    track->height(), r->CurveCount, start, r->hideGridValue, r->MinorGridLines,
                    r->MinorGridstyle, r->HMinorGridLines);
+  // A live track keeps what the screen keeps of the past.
+  track->SetKeptSeconds(HistoryMode || HistoryScreen ? 0 : KeptSeconds());
   header->show();
   track->show();
   r->DisplayControl = track;

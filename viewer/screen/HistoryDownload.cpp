@@ -436,7 +436,7 @@ void TMDIForm::StartDataTableDownload(HistoryDownloadStart& start, ScreenObject*
       job->DateFrom = from;
       job->DateEnd = std::min(from + 86400, start.nowUtc);
     } else {
-      job->DateFrom = from - 43200;
+      job->DateFrom = from - KeptHistorySeconds;
       job->DateEnd = start.nowUtc;
     }
     job->Interval = QString::number(r->TimeInterval);
@@ -787,8 +787,10 @@ void TMDIForm::ReadDataFile(screen::curveLogstruct& e, const QString& unit, int6
   }
   // The real-time refresh needs only the first row: it says the history
   // came, and when the download started.
-  if (e.Rows.size() > 1)
+  if (e.Rows.size() > 1) {
     e.Rows.resize(1);
+    e.Rows.shrink_to_fit();
+  }
 }
 
 void TMDIForm::ReadDataFileDataTable(screen::DataTableLog_Struct& e) {
@@ -853,6 +855,8 @@ void TMDIForm::ReadDataFileDataTable(screen::DataTableLog_Struct& e) {
       return std::nullopt;
     });
     view->addTopLevelItems(QList<QTreeWidgetItem*>(all.begin(), all.end()));
+    // A depth table keeps at least what its history gave it.
+    view->setProperty("HistoryRows", view->topLevelItemCount());
   } catch (const std::exception& ex) {
     LogFailure("ReadDataFileDataTable", ex);
   }

@@ -10,10 +10,13 @@
 #include "controls/TimeTrack.h"
 #include "localdb/LocalTables.h"
 #include "platform/NumText.h"
+#include "viewer/screen/ScreenHost.h"
+#include "viewer/threads/Session.h"
 
 #include <QTableWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -215,6 +218,45 @@ void TMDIForm::RefreshDataTable(ScreenObject* r) {
       view->headerItem()->setText(column, c.CurveTitle + QStringLiteral(" [ ") + c.Unit +
                                               QStringLiteral(" ]"));
   }
+  if (added)
+    DropOldTableRows(view, timeTable);
+}
+
+int64_t TMDIForm::KeptSeconds() const {
+  const Session* session = screen::Host().session();
+  const int64_t printHours = session ? std::max(session->PrintShowDateHours.load(), 0) : 0;
+  return std::max(KeptHistorySeconds, printHours * 3600);
+}
+
+void TMDIForm::DropOldTableRows(QWidget* table, bool timeTable) {
+  auto* view = qobject_cast<QTreeWidget*>(table);
+  if (!view || HistoryMode || HistoryScreen || view->topLevelItemCount() < 2)
+    return;
+  const int64_t kept = KeptSeconds();
+  int drop = 0;
+  const int rows = view->topLevelItemCount();
+  if (timeTable) {
+    const std::optional<int64_t> newest = CaptionTime(view->topLevelItem(rows - 1)->text(0));
+    const std::optional<int64_t> oldest = CaptionTime(view->topLevelItem(0)->text(0));
+    // Rows go in batches, once the oldest is an eighth of the span past
+    // it: the download reaches a little further back than the span (the
+    // window starts on whole ten minutes), and those rows stay at first.
+    if (!newest || !oldest || *oldest >= *newest - kept - kept / 8)
+      return;
+    while (drop < rows - 1) {
+      const std::optional<int64_t> t = CaptionTime(view->topLevelItem(drop)->text(0));
+      if (!t || *t >= *newest - kept)
+        break;
+      ++drop;
+    }
+  } else {
+    const int perRefresh = std::max(screen::Host().RefreshControlsSec(), 1);
+    const int64_t keptRows =
+        std::max<int64_t>(view->property("HistoryRows").toLongLong(), kept / perRefresh);
+    drop = static_cast<int>(std::max<int64_t>(rows - keptRows, 0));
+  }
+  for (int i = 0; i < drop; ++i)
+    delete view->takeTopLevelItem(0);
 }
 
 void TMDIForm::RefreshCommentBox(ScreenObject* r) {

@@ -31,6 +31,8 @@
 #include <thread>
 #include <utility>
 
+#include <malloc.h>
+
 TMDIForm* MDIForm = nullptr;
 
 namespace {
@@ -113,6 +115,9 @@ TMDIForm::~TMDIForm() {
   ScrollGraphs.clear();
   if (MDIForm == this)
     MDIForm = nullptr;
+  // What the window and its threads held goes back to the system now, not
+  // whenever the allocator next trims its pools.
+  malloc_trim(0);
 }
 
 void TMDIForm::ApplyTimerIntervals() {

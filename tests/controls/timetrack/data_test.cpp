@@ -422,6 +422,94 @@ TEST_F(TimeTrackData, HeightLimitDropsTheOldestRows) {
   EXPECT_EQ(model.TimeOfRow(row), kStart + lastPosition);
 }
 
+// A live screen that keeps less than a week: the track moves on well
+// before the height limit, keeps at least the span, holds no more than its
+// limit allows, and logs nothing (dropping old rows is what it is meant to
+// do). A track laid out taller than its limit comes down to it.
+TEST_F(TimeTrackData, AKeptSpanBoundsALiveTrack) {
+  Add(Curve{});
+  const struct {
+    int height, kept;
+  } cases[] = {{400, 3600}, {3000, 600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.height);
+    track->ClearSamples();
+    track->SetStartTime(kStart);  // a new time base: nothing hidden
+    Plain(50, c.height);
+    track->SetKeptSeconds(c.kept);
+    const int limit = track->HeightLimit();
+    ASSERT_LT(limit, Track::kMaxHeight / 10);
+    // A sample every 10 s (one row each) for ten hours.
+    int position = 0;
+    for (; position <= 36000; position += 10) {
+      Xy(position % 2000 < 1000 ? 20 : 80, position);
+      if (track->RebuildScale())
+        track->Paint();
+    }
+    const int newest = position - 10;
+    EXPECT_LE(track->height(), limit);
+    EXPECT_LE(track->BackBuffer().height(), limit);
+    const auto& pts = track->CurveList()[0]->Points;
+    EXPECT_LE(pts.size(), size_t(limit) + 1);
+    ASSERT_GE(pts.size(), 2u);
+    EXPECT_LE(pts[1].Position, newest - c.kept);
+    EXPECT_GT(track->Data().HiddenSeconds, 0);
+    // The newest sample lies on the picture.
+    EXPECT_LT(pts.back().Y, track->height());
+    EXPECT_EQ(ErrorLogBlocks(), 0);
+  }
+}
+
+// The history of one curve can move the track on before the next curve's
+// history is handed in: that curve keeps only what the picture shows too.
+TEST_F(TimeTrackData, HistoryHandedInAfterTheTrackMovedOnKeepsOnlyWhatIsShown) {
+  Add(Curve{});
+  Curve second;
+  second.id = 2;
+  Add(second);
+  Plain(50, 400);
+  track->SetKeptSeconds(600);
+  std::vector<Track::Sample> history;
+  for (int position = 0; position <= 36000; position += 10)
+    history.push_back({50, position, kStart + position});
+  track->AppendSamples(1, history, QStringLiteral("m/h"), false);
+  track->AppendSamples(2, history, QStringLiteral("m/h"), false);
+  ASSERT_GT(track->Data().HiddenSeconds, 0);
+  const auto& first = track->CurveList()[0]->Points;
+  const auto& later = track->CurveList()[1]->Points;
+  EXPECT_LE(first.size(), size_t(track->HeightLimit()) + 1);
+  EXPECT_EQ(later.size(), first.size());
+  EXPECT_EQ(later.front().Position, first.front().Position);
+}
+
+// Huge pages go only to whole 2 MB stretches that the rows fill: a picture
+// of a fixed size and a growing one are resident for the rows they use (a
+// stretch they only reach into would be made resident whole, by the first
+// touch or later by the system's merging of pages).
+TEST_F(TimeTrackData, PicturesHoldOnlyTheRowsTheyUse) {
+  Add(Curve{});
+  const struct {
+    const char* name;
+    int width, height, grownTo;
+  } cases[] = {
+      {"fixed, under a huge page", 250, 392, 0},
+      {"fixed, over two", 1000, 1300, 0},
+      {"growing past three", 1000, 400, 1000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Plain(c.width, c.height, 1);
+    for (int position = 0; position < c.grownTo; ++position)
+      Xy(50, position);
+    ASSERT_GE(track->height(), std::max(c.height, c.grownTo));
+    track->Paint();
+    const TLogTrack::RowBlockUse use = TLogTrack::RowBlocksInUse();
+    EXPECT_EQ(use.blocks, 1);
+    EXPECT_LE(use.resident, track->PictureBytes() + 64 * 1024);
+    EXPECT_GE(use.resident, track->PictureBytes());
+  }
+}
+
 TEST(TimeTrackHelpers, ScaleHelpers) {
   int scale = 0;
   EXPECT_EQ(Track::GetIntFromFloat(0.25f, scale), 2);

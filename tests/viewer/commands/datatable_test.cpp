@@ -1,5 +1,5 @@
 // The data table's rows from a history export: one date form for history
-// and live rows.
+// and live rows; a live table keeps what its screen keeps of the past.
 #include "CommandsRig.h"
 
 #include "viewer/screen/HistoryEntries.h"
@@ -37,6 +37,50 @@ TEST_F(DataTableTest, HistoryRowsReadAsLiveRowsDo) {
     window->ReadDataFileDataTable(e);
     ASSERT_EQ(view->topLevelItemCount(), 1);
     EXPECT_EQ(view->topLevelItem(0)->text(0), c.caption);
+  }
+}
+
+// A live depth table's rows carry no time: it keeps its downloaded rows or
+// a row for every refresh of the span the screen keeps, whichever is more,
+// and drops the oldest beyond that; what stays is what the export writes.
+TEST_F(DataTableTest, ALiveDepthTableKeepsItsHistoryOrTheKeptSpanOfRows) {
+  Build();
+  viewer::ScreenObject* depth = Record("DataTable11");
+  ASSERT_TRUE(depth);
+  auto* view = qobject_cast<QTreeWidget*>(depth->DisplayControl);
+  ASSERT_TRUE(view);
+  for (auto& c : depth->Curves)
+    c.RealtimeMnemonic = c.standardvalue;
+  const struct {
+    int historyRows;
+    int64_t keptSeconds;  // one refresh a second: as many rows
+    int kept;
+  } cases[] = {{3, 5, 5}, {8, 5, 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.historyRows);
+    view->clear();
+    screen::DataTableLog_Struct e;
+    e.Grid = view;
+    e.Object = depth;
+    e.Tabletype = depth->Tabletype;
+    e.Text = "header\n";
+    for (int i = 0; i < c.historyRows; ++i)
+      e.Text += QByteArray::number(100 + i) + ",1.5\n";
+    window->ReadDataFileDataTable(e);
+    ASSERT_EQ(view->topLevelItemCount(), c.historyRows);
+    window->KeptHistorySeconds = c.keptSeconds;
+    for (int i = 0; i < 20; ++i) {
+      std::vector<screen::real_data_struct> values;
+      for (const auto& k : depth->Curves)
+        values.push_back({"2026-12-15T12:00:00Z", QString::number(200 + i), "7", "7.5",
+                          k.standardvalue, "u"});
+      window->Shared->RealTimeValues.Replace(values);
+      window->RefreshDataTable(depth);
+    }
+    ASSERT_EQ(view->topLevelItemCount(), c.kept);
+    // The newest rows stay, in order.
+    EXPECT_EQ(view->topLevelItem(c.kept - 1)->text(0), "219");
+    EXPECT_EQ(view->topLevelItem(0)->text(0), QString::number(220 - c.kept));
   }
 }
 

@@ -210,9 +210,13 @@ TEST_F(ScreenHistoryTest, LiveScreenPlotsItsHistoryThenGoesOnLive) {
   EXPECT_EQ(curve->Points.front().Time, track->StartTime());
   EXPECT_FALSE(track->Data().CommentList.empty());
 
-  // Only the first row stays in the list, for the real-time refresh.
+  // Only the first row stays in the list, for the real-time refresh, and
+  // the lists hold no more memory than that (12 hours of rows of every
+  // curve otherwise, for as long as the window is open).
   ASSERT_FALSE(window->HistoryEntries.empty());
   EXPECT_EQ(window->HistoryEntries.front().Rows.size(), 1u);
+  for (const auto& e : window->HistoryEntries)
+    EXPECT_LE(e.Rows.capacity(), 1u);
   EXPECT_EQ(window->HistoryEntries.front().Rows.front().DownloadStart,
             window->StartTime - 43200 + window->TimeZoneOffset);
 

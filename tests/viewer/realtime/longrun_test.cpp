@@ -1,0 +1,131 @@
+// A live screen left running: pass after pass its tables, tracks, comments,
+// lithology columns and pictures stay within what the screen keeps, and a
+// closed window gives back everything it held.
+#include "RealTimeRig.h"
+
+#include "controls/Lithology.h"
+#include "controls/TimeTrack.h"
+#include "common/EpicDate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTreeWidget>
+
+namespace {
+
+class LongRunTest : public RealTimeTest {
+protected:
+  void SetUp() override {
+    RealTimeTest::SetUp();
+    StartServer();
+    MapChannels();
+  }
+  TMDIForm* RunLive() {
+    TMDIForm* w = Build("every_type.xml", 1200, 900);
+    w->PlayButtonRun(kWell, kWellbore);
+    EXPECT_TRUE(WaitFor([&] { return w->RealTimeThread && !w->HistoryDownloadRunning(); }, 60000));
+    return w;
+  }
+  static QTreeWidget* TimeTable(TMDIForm* w) {
+    for (const auto& r : w->ScreenObjects)
+      if (r->type == viewer::ObjectType::DataTable && r->Tabletype == 0)
+        return qobject_cast<QTreeWidget*>(r->DisplayControl);
+    return nullptr;
+  }
+  static int64_t RowTime(QTreeWidget* t, int row) {
+    return GetEpicDateFromEgyptDate(t->topLevelItem(row)->text(0).toStdString()).value_or(0);
+  }
+  // The names of the viewer's threads in the process ("mw:" and the job's
+  // class; the server's own threads come and go with its connections).
+  static QStringList ProcessThreads() {
+    QStringList names;
+    for (const QString& id : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      QFile f(QStringLiteral("/proc/self/task/") + id + QStringLiteral("/comm"));
+      if (f.open(QIODevice::ReadOnly)) {
+        const QString name = QString::fromUtf8(f.readAll().trimmed());
+        if (name.startsWith(QLatin1String("mw:")))
+          names << name;
+      }
+    }
+    names.sort();
+    return names;
+  }
+};
+
+// Two hours of the well go by between passes, for a day: the table drops
+// the rows older than the span the screen keeps, the track stays within
+// its limit, reloading the lithology adds no interval twice, and no pass
+// keeps a picture of its own.
+TEST_F(LongRunTest, ALiveScreenStaysWithinItsBoundsPassAfterPass) {
+  TMDIForm* w = RunLive();
+  QTreeWidget* table = TimeTable(w);
+  auto* track = w->findChild<TGraphicControl2*>();
+  auto* column = w->findChild<TLithologyControl*>();
+  ASSERT_TRUE(table && track && column);
+  const int tracks = int(w->findChildren<TLogTrack*>().size());
+  w->ReadAllLithology();
+  const qsizetype intervals = column->Intervals.size();
+
+  constexpr int kPasses = 12;
+  for (int pass = 1; pass <= kPasses; ++pass) {
+    SCOPED_TRACE(pass);
+    server->SetClock(kClock + int64_t(pass) * 7200);
+    const int64_t now = kClock + int64_t(pass) * 7200 + w->TimeZoneOffset;
+    ASSERT_TRUE(WaitFor([&] {
+      return table->topLevelItemCount() > 0 && RowTime(table, table->topLevelItemCount() - 1) >= now;
+    }, 20000));
+    w->ReadAllLithology();
+    w->GraphAutoScrollTimerTimer();
+    w->UpdateMainInterfaceToolbar();
+    QCoreApplication::processEvents();
+
+    const int rows = table->topLevelItemCount();
+    EXPECT_GE(RowTime(table, 0), RowTime(table, rows - 1) - w->KeptSeconds() * 9 / 8);
+    EXPECT_EQ(column->Intervals.size(), intervals);
+    EXPECT_EQ(TLogTrack::RowBlocksInUse().blocks, tracks);
+    EXPECT_LE(track->height(), std::max(track->HeightLimit(), 900));
+  }
+  // A day on, the table holds the rows of the last twelve hours: one a pass.
+  EXPECT_EQ(w->KeptSeconds(), TMDIForm::kHistoryWindowSeconds);
+  EXPECT_GE(table->topLevelItemCount(), 6);
+  EXPECT_LE(table->topLevelItemCount(), 7);
+  // The live track keeps what the screen keeps, well short of a week
+  // (how it moves on is the track's own test).
+  EXPECT_LT(track->HeightLimit(), TLogTrack::kMaxHeight / 4);
+}
+
+// The first cycle leaves what the process keeps for good (the one thread
+// that watches every exchange's cancel flag, named after the job that made
+// the first exchange); every later one ends where it ended.
+TEST_F(LongRunTest, AClosedWindowGivesBackItsPartsCycleAfterCycle) {
+  QStringList threadsAfterFirst;
+  for (int cycle = 1; cycle <= 3; ++cycle) {
+    SCOPED_TRACE(cycle);
+    TMDIForm* w = RunLive();
+    QPointer<TGraphicControl2> track = w->findChild<TGraphicControl2*>();
+    QPointer<TLithologyControl> column = w->findChild<TLithologyControl*>();
+    QPointer<QTreeWidget> table = TimeTable(w);
+    ASSERT_TRUE(track && column && table);
+    EXPECT_GT(TLogTrack::RowBlocksInUse().blocks, 0);
+    w->close();
+    w->FormDestroy();
+    EXPECT_EQ(w->ThreadCount(), 0);
+    windows.clear();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(track);
+    EXPECT_FALSE(column);
+    EXPECT_FALSE(table);
+    EXPECT_EQ(TLogTrack::RowBlocksInUse().blocks, 0);
+    EXPECT_EQ(TLogTrack::RowBlocksInUse().resident, 0u);
+    if (cycle == 1) {
+      threadsAfterFirst = ProcessThreads();
+      continue;
+    }
+    EXPECT_TRUE(WaitFor([&] { return ProcessThreads() == threadsAfterFirst; }, 5000))
+        << ProcessThreads().join(' ').toStdString() << " against "
+        << threadsAfterFirst.join(' ').toStdString();
+  }
+}
+
+} // namespace
