@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QThread>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QToolButton>
 
@@ -308,6 +309,52 @@ TEST_F(LoginTest, StartUpShowsTheSessionLockAndStandardValues) {
   ASSERT_TRUE(main->FormCreate());
   EXPECT_EQ(main->SecureImg()->property("lockIcon").toString(), "red-lock-icon.png");
   EXPECT_TRUE(apptermination::Requested());
+}
+
+// Esc and the close box are the dialog's Cancel: the program ends (with
+// the code of a Cancel, 0), the dialog does not come back.
+TEST_F(LoginTest, EscAndTheCloseBoxAreCancel) {
+  const struct {
+    const char* name;
+    std::function<void(TLogin*)> act;
+  } ways[] = {
+      {"Esc",
+       [](TLogin* d) {
+         QWidget* to = d->focusWidget() ? d->focusWidget() : d;
+         QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+         QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+       }},
+      {"close box", [](TLogin* d) { d->close(); }},
+      {"Cancel", [](TLogin* d) { d->btnCancel->click(); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    apptermination::ResetForTests();
+    main = std::make_unique<TMainForm>();
+    main->session().SetXMLRequestsPath(ProgramFolder() + "/XMLRequests/");
+    int shows = 0;
+    bool visible = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      const bool now = Login && Login->isVisible();
+      if (now && !visible) {
+        ++shows;
+        // A dialog that came back is cancelled by its button, or the
+        // loop would never end.
+        if (shows == 1)
+          way.act(Login);
+        else
+          Login->btnCancel->click();
+      }
+      visible = now;
+    });
+    poll.start(10);
+    ASSERT_TRUE(main->FormCreate());
+    poll.stop();
+    EXPECT_EQ(shows, 1) << "the dialog came back";
+    EXPECT_TRUE(apptermination::Requested());
+  }
+  apptermination::ResetForTests();
 }
 
 TEST_F(LoginTest, LoginDialogPicture) {
