@@ -332,26 +332,36 @@ TEST_F(LoginTest, EscAndTheCloseBoxAreCancel) {
     apptermination::ResetForTests();
     main = std::make_unique<TMainForm>();
     main->session().SetXMLRequestsPath(ProgramFolder() + "/XMLRequests/");
-    int shows = 0;
-    bool visible = false;
+    // Each time the dialog is shown (also shown again without a pass of
+    // the event loop between), it is acted on once.
+    struct ShowCount : QObject {
+      int shows = 0;
+      bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && qobject_cast<TLogin*>(o))
+          ++shows;
+        return false;
+      }
+    } count;
+    qApp->installEventFilter(&count);
+    int acted = 0;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      const bool now = Login && Login->isVisible();
-      if (now && !visible) {
-        ++shows;
-        // A dialog that came back is cancelled by its button, or the
-        // loop would never end.
-        if (shows == 1)
-          way.act(Login);
-        else
-          Login->btnCancel->click();
-      }
-      visible = now;
+      if (!Login || !Login->isVisible() || acted == count.shows)
+        return;
+      acted = count.shows;
+      // A dialog that came back is cancelled by its button, or the loop
+      // would never end.
+      if (acted == 1)
+        way.act(Login);
+      else
+        Login->btnCancel->click();
     });
     poll.start(10);
-    ASSERT_TRUE(main->FormCreate());
+    const bool created = main->FormCreate();
     poll.stop();
-    EXPECT_EQ(shows, 1) << "the dialog came back";
+    qApp->removeEventFilter(&count);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(count.shows, 1) << "the dialog came back";
     EXPECT_TRUE(apptermination::Requested());
   }
   apptermination::ResetForTests();

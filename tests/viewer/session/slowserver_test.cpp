@@ -295,8 +295,9 @@ TEST_F(SlowServerTest, ActivationShowsTheWindowsOwnWellWithoutWaitingOnTheServer
 // paused screen's well back over the user's new choice, or Run would run
 // the next screen on the old well.
 TEST_F(SlowServerTest, AWellChosenBesideAPausedScreenStaysWhenTheMainWindowIsActivatedAgain) {
+  // W-002 is not mapped: its choice downloads the mapping behind the
+  // loading window, the main window disabled meanwhile.
   MapWell("W-001", "WB-001-1");
-  MapWell("W-002", "WB-002-1");
   main->txtWellDropDown();
   main->txtWell()->setCurrentIndex(main->txtWell()->findData("W-001"));
   main->txtWellChange();
@@ -313,6 +314,9 @@ TEST_F(SlowServerTest, AWellChosenBesideAPausedScreenStaysWhenTheMainWindowIsAct
   ASSERT_EQ(main->txtWellbore()->count(), 1);
   main->txtWellbore()->setCurrentIndex(0);
   main->txtWellboreChange();
+  ASSERT_TRUE(testenv::WaitFor([&] { return main->MappingThreadsRunning() == 0; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(WellInBox(), "W-002") << "the wait's end brought the paused screen's well back";
   ASSERT_EQ(main->SelectedWellID(), "W-002");
 
   // Another window in front for a moment, then the main window again.
