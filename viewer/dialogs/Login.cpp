@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -178,8 +179,14 @@ void TLogin::btnOkClick() {
     return;
   }
   if (end != HelperAppManager::WaitEnd::Done) {
-    // The request is cut short; the worker ends within moments.
-    thread->StopAndWait();
+    // The request is cut short and the worker ends within moments; the
+    // dialog keeps drawing until it did.
+    thread->Terminate();
+    QElapsedTimer cut;
+    cut.start();
+    if (!WaitModal(this, [&] { return thread->Finished() || cut.elapsed() > 2000; }))
+      return;
+    thread->WaitFor();
     LoginDone = false;
     restore();
     if (end == HelperAppManager::WaitEnd::TimedOut)

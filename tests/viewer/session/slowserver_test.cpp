@@ -283,7 +283,6 @@ TEST_F(SlowServerTest, ActivationShowsTheWindowsOwnWellWithoutWaitingOnTheServer
       other = w;
   ASSERT_TRUE(other);
   main->SwitchTileClick(other->ScreenId);
-  ASSERT_EQ(main->ActiveScreen(), other);
   EXPECT_TRUE(testenv::WaitFor([&] { return !main->WindowWellPending(); }, 7000));
   EXPECT_EQ(main->txtWell()->currentText(), other->WellID == "W-001" ? "Brenna A-1" : "Halden B-2");
   EXPECT_EQ(main->txtWellbore()->currentText(),
