@@ -118,10 +118,11 @@ TEST(LoadingWait, EndsForEachReasonWithinItsBoundAndStaysLive) {
     EXPECT_EQ(HelperAppManager::WaitEndName(end), std::string(HelperAppManager::WaitEndName(c.expected)));
     EXPECT_LT(probe.WorstMs(), 250);
     EXPECT_LT(took, bound + 250);
-    if (c.expected == WaitEnd::TimedOut)
+    if (c.expected == WaitEnd::TimedOut) {
       EXPECT_GE(took, bound);
-    else
+    } else {
       EXPECT_LT(took, bound);
+    }
     EXPECT_TRUE(cancelShown);
     EXPECT_NE(firstFrame, lastFrame) << "the animation stood still";
     if (c.expected == WaitEnd::OwnerGone) {
