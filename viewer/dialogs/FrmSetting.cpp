@@ -425,6 +425,8 @@ void TFrmSetting::btnCheckConnectionClick() {
     const QString address = txtServer->text().trimmed();
     const int status = m_ctx.CheckConnection ? m_ctx.CheckConnection(address) : 0;
     busy.Restore();
+    if (status < 0)
+      return;  // the user gave the check up
     if (status == 200)
       platform::GetPrompter().Message(this, kCaption, QStringLiteral("Connected to Server succefully..."),
                                       platform::MsgIcon::Information, platform::mbOK);

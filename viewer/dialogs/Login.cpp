@@ -10,14 +10,20 @@
 #include "viewer/dialogs/FrmEditServer.h"
 #include "viewer/dialogs/HelperAppManager.h"
 #include "viewer/threads/ServerClient.h"
+#include "viewer/threads/ThreadProtocol.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <atomic>
+#include <mutex>
 
 #include <pugixml.hpp>
 
@@ -25,11 +31,14 @@
 
 TLogin* Login = nullptr;
 
+int TLogin::LoginWaitBoundMs = 200000;
+
 TLogin::TLogin(QWidget* owner, Session& session) : QDialog(owner), m_session(session) {
   setObjectName(QStringLiteral("Login"));
   setWindowTitle(QStringLiteral("Brennick Morwick _ Login"));
+  // The close box is there and is Cancel, as Esc is.
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                 Qt::WindowTitleHint);
+                 Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(354, 144);
 
   lblUserName = new QLabel(QStringLiteral("Username"), this);
@@ -139,11 +148,59 @@ void TLogin::btnOkClick() {
   // The template is posted as it stands: nothing in it is replaced.
   const std::string body = ReadFile_AsString(
       QFile::encodeName(credentials.requestsPath + QStringLiteral("LoginRequest.txt")).toStdString());
-  // A body that is not XML holds no token: the attempt fails like one
-  // without a token.
-  const TServerResult reply = client.RequestBody(
-      body, [this](const pugi::xml_node& root) { GetTokenFromResponse(root); });
-  const int status = reply.status;
+  // Posted on a worker: the dialog waits with the loading window, which
+  // draws and offers Cancel (this attempt only). The reply goes to a cell of
+  // its own, never to the dialog, which may go meanwhile.
+  struct Reply {
+    std::mutex lock;
+    int status = 0;
+    QString token;
+  };
+  auto cell = std::make_shared<Reply>();
+  auto thread = StartJob(std::make_unique<TCallJob>(
+      "Login", [client, body, cell](const std::atomic<bool>* stop) mutable {
+        client.SetCancel(stop);
+        QString token;
+        // A body that is not XML holds no token: the attempt fails like one
+        // without a token.
+        const TServerResult r = client.RequestBody(body, [&token](const pugi::xml_node& root) {
+          token = TokenFromResponse(root);
+        });
+        std::lock_guard<std::mutex> l(cell->lock);
+        cell->status = r.status;
+        cell->token = token;
+      }));
+  const std::shared_ptr<ThreadOutcome> outcome = thread->JobAs<TCallJob>().Outcome();
+  QPointer<TLogin> self(this);
+  const HelperAppManager::WaitEnd end = HelperAppManager::WaitWithLoading(
+      this, nullptr, [&] { return outcome->Finished(); }, LoginWaitBoundMs);
+  if (end == HelperAppManager::WaitEnd::OwnerGone || self.isNull()) {
+    thread->Terminate();
+    return;
+  }
+  if (end != HelperAppManager::WaitEnd::Done) {
+    // The request is cut short and the worker ends within moments; the
+    // dialog keeps drawing until it did.
+    thread->Terminate();
+    QElapsedTimer cut;
+    cut.start();
+    if (!WaitModal(this, [&] { return thread->Finished() || cut.elapsed() > 2000; }))
+      return;
+    thread->WaitFor();
+    LoginDone = false;
+    restore();
+    if (end == HelperAppManager::WaitEnd::TimedOut)
+      platform::GetPrompter().Message(nullptr, QStringLiteral("Morwick"), FailureText(0),
+                                      platform::MsgIcon::Error, platform::mbOK);
+    return;
+  }
+  thread->WaitFor();
+  int status = 0;
+  {
+    std::lock_guard<std::mutex> l(cell->lock);
+    Token = cell->token;
+    status = cell->status;
+  }
   if (status == 200 && !Token.isEmpty()) {
     SaveCredentials();
     restore();
@@ -157,12 +214,16 @@ void TLogin::btnOkClick() {
                                   platform::MsgIcon::Error, platform::mbOK);
 }
 
-void TLogin::GetTokenFromResponse(const pugi::xml_node& node) {
-  xmlread::WalkDescendants(node, [this](const pugi::xml_node& child) {
+QString TLogin::TokenFromResponse(const pugi::xml_node& node) {
+  QString token;
+  xmlread::WalkDescendants(node, [&token](const pugi::xml_node& child) {
     if (child.type() == pugi::node_element && xmlread::Named(child, "Token"))
-      Token = xmlread::ElementText(child);
+      token = xmlread::ElementText(child);
   });
+  return token;
 }
+
+void TLogin::GetTokenFromResponse(const pugi::xml_node& node) { Token = TokenFromResponse(node); }
 
 void TLogin::SaveCredentials() {
   try {
@@ -180,10 +241,17 @@ void TLogin::SaveCredentials() {
   }
 }
 
-void TLogin::btnCancelClick() {
-  apptermination::Request();
-  LoginDone = true;
-  reject();
+void TLogin::btnCancelClick() { reject(); }
+
+void TLogin::reject() {
+  // Cancel, Esc and the close box: the program ends. A program told to end
+  // from outside (a signal, the session's end) closes the dialog too; that
+  // is no Cancel, and the login stays not done.
+  if (!apptermination::Requested()) {
+    apptermination::Request();
+    LoginDone = true;
+  }
+  QDialog::reject();
 }
 
 void TLogin::btnEditServerClick() {

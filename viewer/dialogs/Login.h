@@ -26,6 +26,11 @@ public:
   // Searches below node, depth first, without recursion; the last "Token"
   // element wins.
   void GetTokenFromResponse(const pugi::xml_node& node);
+  static QString TokenFromResponse(const pugi::xml_node& node);
+  // Cancel, Esc and the close box all end the program.
+  void reject() override;
+  // The bound of the wait for the login reply (the request's own time-out).
+  static int LoginWaitBoundMs;
 
   bool LoginDone = false;
   QString Token;

@@ -2,7 +2,6 @@
 
 #include "common/ErrorLog.h"
 #include "common/Tls.h"
-#include "common/XmlRead.h"
 #include "platform/BusyCursor.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
@@ -14,9 +13,7 @@
 #include "viewer/mainwindow/TimeZoneOffset.h"
 #include "viewer/screen/MDIScreenForm.h"
 #include "viewer/screen/ScreenHost.h"
-#include "viewer/threads/RealThreadMapping.h"
 #include "viewer/threads/ServerClient.h"
-#include "viewer/threads/ThreadMapping.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -256,6 +253,9 @@ void TMainForm::createTimers() {
   connect(m_LoadTimer, &QTimer::timeout, this, &TMainForm::LoadTimerTimer);
   m_mappingPoll = new QTimer(this);
   m_mappingPoll->setInterval(250);
+  m_listPoll = new QTimer(this);
+  m_listPoll->setInterval(20);
+  connect(m_listPoll, &QTimer::timeout, this, &TMainForm::PollListRequests);
   connect(m_mappingPoll, &QTimer::timeout, this, [this] {
     ReapMappingDownloads();
     if (m_mappingDownloads.empty())
@@ -273,6 +273,8 @@ TMainForm::~TMainForm() {
   for (MappingDownload& d : m_mappingDownloads)
     d.thread->StopAndWait();
   m_mappingDownloads.clear();
+  m_listThread.reset();
+  m_abandonedLists.clear();
   if (MainForm == this)
     MainForm = nullptr;
 }
@@ -373,274 +375,4 @@ void TMainForm::btnFullScreenClick() {
     showFullScreen();
   else
     showMaximized();
-}
-
-// ---- Well and wellbore choice -------------------------------------------
-
-namespace {
-
-const char* ClassOf(const std::exception& e) {
-  if (dynamic_cast<const EXmlReplyError*>(&e))
-    return EXmlReplyError::ClassName;
-  if (dynamic_cast<const localdb::EDatabaseError*>(&e))
-    return localdb::EDatabaseError::ClassName;
-  return "std::exception";
-}
-} // namespace
-
-namespace {
-// A reply the loaders cannot read is a failure of the handler that asked.
-void ThrowOnXmlError(const TServerResult& r) {
-  if (!r.xmlError.empty())
-    throw EXmlReplyError(r.xmlError);
-}
-} // namespace
-
-void TMainForm::Load_Wells() {
-  TServerClient client(m_session);
-  const QString text = client.BuildRequest(QStringLiteral("WellRequest.txt"),
-                                           {reqtpl::Text("@Token", client.Credentials().token)});
-  // Another status than 200 (a 401 marks the token) leaves the list as it was.
-  ThrowOnXmlError(client.Request(text, [this](const pugi::xml_node& root) { ParseWells(root); }));
-}
-
-void TMainForm::Load_Wellbores(const QString& wellID) {
-  TServerClient client(m_session);
-  const QString token = client.Credentials().token;
-  QString text;
-  if (!wellID.trimmed().isEmpty())
-    text = client.BuildRequest(QStringLiteral("WellboreRequest.txt"),
-                               {reqtpl::Text("@wellID", wellID), reqtpl::Text("@Token", token)});
-  else
-    text = client.BuildRequest(QStringLiteral("WellboreRequest_SettingForm.txt"),
-                               {reqtpl::Text("@Token", token)});
-  ThrowOnXmlError(
-      client.Request(text, [this](const pugi::xml_node& root) { ParseWellbores(root); }));
-}
-
-void TMainForm::ParseWells(const pugi::xml_node& node) {
-  xmlread::WalkDescendants(node, [this](const pugi::xml_node& c) {
-    if (xmlread::Named(c, "well")) {
-      m_WellList.push_back({xmlread::AttrText(c, "uid"), {}, {}, {}});
-      ++m_WellLastIndex;
-      return;
-    }
-    if (m_WellList.empty() || !xmlread::ParentNamed(c, "well"))
-      return;
-    if (xmlread::Named(c, "name"))
-      m_WellList.back().name = xmlread::ElementText(c);
-    else if (xmlread::Named(c, "country"))
-      m_WellList.back().country = xmlread::ElementText(c);
-    else if (xmlread::Named(c, "field"))
-      m_WellList.back().field = xmlread::ElementText(c);
-  });
-}
-
-void TMainForm::ParseWellbores(const pugi::xml_node& node) {
-  xmlread::WalkDescendants(node, [this](const pugi::xml_node& c) {
-    if (xmlread::Named(c, "wellbore")) {
-      m_WellboreList.push_back(
-          {xmlread::AttrText(c, "uid"), xmlread::AttrText(c, "uidWell"), {}});
-      ++m_WellboreLastIndex;
-      return;
-    }
-    if (!m_WellboreList.empty() && xmlread::Named(c, "name") && xmlread::ParentNamed(c, "wellbore"))
-      m_WellboreList.back().name = xmlread::ElementText(c);
-  });
-}
-
-void TMainForm::ClearWells() {
-  m_WellList.clear();
-  m_WellLastIndex = -1;
-}
-
-void TMainForm::ClearWellbores() {
-  m_WellboreList.clear();
-  m_WellboreLastIndex = -1;
-}
-
-QString TMainForm::GetWellID(const QString& wellName) const {
-  for (const well_struct& w : m_WellList)
-    if (w.name == wellName)
-      return w.uid;
-  return QString();
-}
-
-void TMainForm::FillWellCombo() {
-  // Each item keeps its well's uid, so wells of the same name stay apart.
-  for (const well_struct& w : m_WellList)
-    m_txtWell->addItem(w.name, w.uid);
-  // Nothing is chosen until the user picks.
-  m_txtWell->setCurrentIndex(-1);
-}
-
-void TMainForm::txtWellDropDown() {
-  platform::TBusyCursor busy;
-  try {
-    if (m_txtWell->count() == 0) {
-      if (m_WellList.empty())
-        Load_Wells();
-      FillWellCombo();
-    }
-  } catch (const std::exception& e) {
-    ErrorLog("MainForm", "TMainForm::txtWellEnter", e.what(), ClassOf(e));
-  }
-}
-
-void TMainForm::btnRefreshWellboreClick() {
-  platform::TBusyCursor busy;
-  try {
-    m_txtWell->clear();
-    ClearWells();
-    Load_Wells();
-    FillWellCombo();
-  } catch (const std::exception& e) {
-    ErrorLog("MainForm", "btnRefreshWellboreClick", e.what(), ClassOf(e));
-    HelperAppManager::ShowCommunicationError();
-  }
-}
-
-void TMainForm::txtWellChange() {
-  platform::TBusyCursor busy;
-  try {
-    m_txtWellbore->clear();
-    m_btnSearch->setEnabled(false);
-    m_btnPrint->setEnabled(false);
-    ClearWellbores();
-    // The picked item's own uid; an item put in without one goes by name.
-    const QVariant uid = m_txtWell->currentData();
-    const QString wellId =
-        uid.isValid() ? uid.toString() : GetWellID(m_txtWell->currentText());
-    Load_Wellbores(wellId);
-    for (const wellbore_struct& b : m_WellboreList)
-      m_txtWellbore->addItem(b.name, QStringList{b.uid, b.uidWell});
-    m_txtWellbore->setCurrentIndex(-1);
-  } catch (const std::exception& e) {
-    ErrorLog("MainForm", "txtWellChange", e.what(), ClassOf(e));
-    HelperAppManager::ShowCommunicationError();
-  }
-}
-
-void TMainForm::ReapMappingDownloads() {
-  for (auto it = m_mappingDownloads.begin(); it != m_mappingDownloads.end();) {
-    if (it->outcome->Finished()) {
-      it->thread->WaitFor();
-      it = m_mappingDownloads.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
-int TMainForm::MappingThreadsRunning() {
-  ReapMappingDownloads();
-  return static_cast<int>(m_mappingDownloads.size());
-}
-
-void TMainForm::txtWellboreChange() {
-  platform::TBusyCursor busy;
-  if (m_txtWellbore->currentText().trimmed().isEmpty())
-    return;
-  bool disabled = false;
-  try {
-    const QStringList ids = m_txtWellbore->currentData().toStringList();
-    if (ids.size() == 2) {
-      m_SelectedWellboreID = ids[0];
-      m_SelectedWellID = ids[1];
-    } else {
-      for (const wellbore_struct& b : m_WellboreList)
-        if (b.name == m_txtWellbore->currentText()) {
-          m_SelectedWellboreID = b.uid;
-          m_SelectedWellID = b.uidWell;
-          break;
-        }
-    }
-
-    ReapMappingDownloads();
-    std::vector<std::shared_ptr<ThreadOutcome>> started;
-    auto startOrJoin = [&](int kind) {
-      if (!disabled) {
-        m_LoadingForm = HelperAppManager::ShowLoadingForm(this);
-        setEnabled(false);
-        disabled = true;
-      }
-      // A download of the same mapping still running (its first waiter gave
-      // up on the other thread's error) is waited for, not started twice:
-      // two downloads would write the mapping twice.
-      for (const MappingDownload& d : m_mappingDownloads)
-        if (d.kind == kind && d.wellId == m_SelectedWellID && d.wellboreId == m_SelectedWellboreID) {
-          started.push_back(d.outcome);
-          return;
-        }
-      std::unique_ptr<TViewerJob> job;
-      if (kind == HelperAppManager::LogMapping)
-        job = std::make_unique<TThreadMapping>(m_session, m_SelectedWellID, m_SelectedWellboreID);
-      else
-        job = std::make_unique<TRealThreadMapping>(m_session, m_SelectedWellID, m_SelectedWellboreID);
-      MappingDownload d{kind, m_SelectedWellID, m_SelectedWellboreID, nullptr, job->Outcome()};
-      d.thread = StartJob(std::move(job));
-      started.push_back(d.outcome);
-      m_mappingDownloads.push_back(std::move(d));
-      m_mappingPoll->start();
-    };
-    if (!HelperAppManager::CheckExistMapping(HelperAppManager::LogMapping, m_SelectedWellID,
-                                             m_SelectedWellboreID))
-      startOrJoin(HelperAppManager::LogMapping);
-    if (!HelperAppManager::CheckExistMapping(HelperAppManager::RealtimeMapping, m_SelectedWellID,
-                                             m_SelectedWellboreID))
-      startOrJoin(HelperAppManager::RealtimeMapping);
-
-    if (TMDIForm* active = ActiveScreen(); active && !active->WellID.trimmed().isEmpty())
-      m_SelectionChanged =
-          active->WellID != m_SelectedWellID || active->WellboreID != m_SelectedWellboreID;
-    if (!m_MDIArea->subWindowList().isEmpty()) {
-      m_btnRun->setEnabled(true);
-      m_btnSearch->setEnabled(false);
-      m_btnPrint->setEnabled(false);
-      if (QMdiSubWindow* active = m_MDIArea->activeSubWindow()) {
-        for (const QWidget* w : active->findChildren<QWidget*>()) {
-          const char* cls = w->metaObject()->className();
-          if (!std::strcmp(cls, "TGraphicControl2") || !std::strcmp(cls, "TGraphicControl3") ||
-              !std::strcmp(cls, "TLithologyControl")) {
-            m_btnSearch->setEnabled(true);
-            break;
-          }
-        }
-      }
-    }
-
-    if (!started.empty()) {
-      // A failure ends the wait at once; otherwise every download ends it.
-      bool failed = false;
-      const bool stayed = WaitModal(this, [&] {
-        for (const auto& o : started)
-          failed = failed || o->Failed();
-        if (failed)
-          return true;
-        for (const auto& o : started)
-          if (!o->Finished())
-            return false;
-        return true;
-      });
-      if (!stayed)
-        return;  // the window went during the wait
-      if (failed)
-        platform::GetPrompter().Message(
-            nullptr, QStringLiteral("Morwick"),
-            QStringLiteral("There's been a connection error while downloading the mapping "
-                           "values. \nPlease try again later."),
-            platform::MsgIcon::Error, platform::mbOK);
-      HelperAppManager::CloseLoadingForm(m_LoadingForm);
-      m_LoadingForm = nullptr;
-    }
-    setEnabled(true);
-  } catch (const std::exception& e) {
-    ErrorLog("MainForm", "txtWellboreChange", e.what(), ClassOf(e));
-    setEnabled(true);
-    HelperAppManager::CloseLoadingForm(m_LoadingForm);
-    m_LoadingForm = nullptr;
-    HelperAppManager::ShowCommunicationError();
-  }
-  m_btnSend_Msg->setEnabled(true);
-  m_btnExportTo->setEnabled(true);
 }

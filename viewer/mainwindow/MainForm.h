@@ -4,13 +4,17 @@
 #include "localdb/LocalTables.h"
 #include "viewer/dialogs/FrmExport.h"
 #include "viewer/dialogs/FrmSendMessage.h"
+#include "viewer/dialogs/HelperAppManager.h"
 #include "viewer/dialogs/WellChoice.h"
 #include "viewer/mainwindow/ScreenConfig.h"
 #include "viewer/sound/AlarmPlayer.h"
 #include "viewer/threads/Session.h"
 #include "viewer/threads/ThreadProtocol.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <atomic>
@@ -33,6 +37,7 @@ class QToolBar;
 class QToolButton;
 class TFrmLoading;
 class TMDIForm;
+class TWellListJob;
 struct Alarm_struct;
 namespace screen {
 class ScreenHost;
@@ -64,11 +69,15 @@ public:
   void LoadTimerTimer();
   void btnFullScreenClick();
 
-  // Well and wellbore choice. The loaders append to the session lists
-  // (callers empty them first when they want a fresh list) and throw
-  // EXmlReplyError on a reply that is no XML.
-  void Load_Wells();
-  void Load_Wellbores(const QString& wellID);
+  // Well and wellbore choice. The loaders post on a worker and wait for it
+  // with the loading window (its Cancel, and boundMs); they append to the
+  // session lists only a reply that parsed (callers empty the lists first
+  // when they want a fresh list), throw EXmlReplyError on a reply that is
+  // no XML, and say how the wait ended.
+  static int UserWaitBoundMs;  // a wait the user asked for
+  static int StepWaitBoundMs;  // a look-up a step needs
+  HelperAppManager::WaitEnd Load_Wells(int boundMs = UserWaitBoundMs);
+  HelperAppManager::WaitEnd Load_Wellbores(const QString& wellID, int boundMs = UserWaitBoundMs);
   void ParseWells(const pugi::xml_node& node);
   void ParseWellbores(const pugi::xml_node& node);
   // Empty the well list / wellbore list (their last indexes back to -1).
@@ -84,6 +93,8 @@ public:
   // Mapping downloads started and not yet found finished (threads are
   // joined when found finished and when the window goes).
   int MappingThreadsRunning();
+  // Whether the boxes wait for a list that an activation asked for.
+  bool WindowWellPending() const { return m_windowWell.active; }
 
   // The session: owned here, handed by reference to the server client and
   // to every thread. The accessors keep the names the other parts use.
@@ -355,7 +366,42 @@ private:
   void FrontFirstOther(int tag, bool runState);
   // The run button's picture: pause while the active screen runs.
   void SetRunPicture(bool running);
+  // Shows w's own well and wellbore in the boxes and makes them the choice,
+  // from the lists held; a list not held is fetched on a worker, the boxes
+  // disabled until it comes. A missing mapping is downloaded, not waited for.
   void SelectWindowWell(TMDIForm* w);
+  // The screen whose state the main window shows since its activation.
+  QPointer<TMDIForm> m_shownScreen;
+  void FocusScreen(TMDIForm* w);
+  void ContinueWindowWell();
+  void PutWindowWellInBoxes(bool wellbores);
+  struct WindowWell {
+    bool active = false;
+    QString wellId, wellboreId;
+    bool wellsFailed = false, wellboresFailed = false;
+  } m_windowWell;
+  // The wellbore lists held, by well uid (each as its well change last got it).
+  QHash<QString, std::vector<wellbore_struct>> m_wellboreLists;
+  // A list request running for an activation; null when none.
+  std::unique_ptr<platform::TThread> m_listThread;
+  TWellListJob* m_listJob = nullptr;
+  // List requests given up (cancelled, timed out, superseded): stopped, and
+  // joined once they end.
+  std::vector<std::unique_ptr<platform::TThread>> m_abandonedLists;
+  QTimer* m_listPoll = nullptr;
+  QElapsedTimer m_listClock;
+  void PollListRequests();
+  void AbandonList(std::unique_ptr<platform::TThread> thread);
+  QWidget* WaitOwner();
+  // The wait of a list request (see Load_Wells); fills job's lists.
+  HelperAppManager::WaitEnd RunListRequest(std::unique_ptr<TWellListJob> job, int boundMs,
+                                           std::unique_ptr<platform::TThread>& done);
+  void FillWellboreCombo();
+  void WellChange(int boundMs);
+  void WellboreChange(int boundMs);
+  // Starts (or finds running) the mapping download of kind for the ids.
+  std::shared_ptr<ThreadOutcome> StartMappingDownload(int kind, const QString& wellId,
+                                                      const QString& wellboreId);
 
   void SetupScreenCommands();
   void SetupCommands();

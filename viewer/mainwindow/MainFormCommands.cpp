@@ -9,6 +9,7 @@
 #include "controls/TimeTrack.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
+#include "platform/Thread.h"
 #include "platform/TimeUtil.h"
 #include "viewer/dialogs/AboutBox.h"
 #include "viewer/dialogs/FrmExport.h"
@@ -28,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QMenu>
+#include <QPointer>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTimer>
@@ -301,7 +303,26 @@ void TMainForm::btnSettingClick() {
       TServerClient client(m_session, credentials);
       // A check against another address says nothing of this session's token.
       client.SetMarkExpiredToken(false);
-      return client.Post(client.BuildRequest(QStringLiteral("LoginRequest.txt"), {})).status;
+      const QString text = client.BuildRequest(QStringLiteral("LoginRequest.txt"), {});
+      // Posted on a worker; the dialog waits with the loading window.
+      auto status = std::make_shared<std::atomic<int>>(0);
+      auto thread = StartJob(std::make_unique<TCallJob>(
+          "TFrmSetting", [client, text, status](const std::atomic<bool>* stop) mutable {
+            client.SetCancel(stop);
+            *status = client.Post(text).status;
+          }));
+      const std::shared_ptr<ThreadOutcome> outcome = thread->JobAs<TCallJob>().Outcome();
+      QPointer<TMainForm> self(this);
+      const HelperAppManager::WaitEnd end = HelperAppManager::WaitWithLoading(
+          WaitOwner(), nullptr, [&] { return outcome->Finished(); }, UserWaitBoundMs);
+      if (end != HelperAppManager::WaitEnd::Done) {
+        if (!self.isNull())
+          AbandonList(std::move(thread));
+        // Given up by the user: no answer to tell.
+        return end == HelperAppManager::WaitEnd::TimedOut ? 0 : -1;
+      }
+      thread->WaitFor();
+      return status->load();
     };
     // Every open screen takes the new rates, not only the newest one.
     c.RefreshIntervalsChanged = [this, apply] {

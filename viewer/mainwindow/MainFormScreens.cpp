@@ -203,7 +203,11 @@ void TMainForm::SetupScreenCommands() {
   connect(m_MDIArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
     if (m_closingScreen)
       return;
-    if (TMDIForm* w = ScreenOf(sub))
+    // The frame activates its window again when the main window itself
+    // comes back (from the file dialog, a message, another program): the
+    // same screen is no activation, and the boxes keep what the user chose
+    // meanwhile.
+    if (TMDIForm* w = ScreenOf(sub); w && w != m_shownScreen)
       ShowScreenState(w, true);
   });
 }
@@ -220,15 +224,19 @@ TMDIForm* TMainForm::ScreenOf(QMdiSubWindow* sub) {
 
 void TMainForm::ShowScreenState(TMDIForm* w, bool activated) {
   if (!w) {
+    m_shownScreen = nullptr;
     ResetWithoutScreens();
     return;
   }
+  if (activated)
+    m_shownScreen = w;
   if (activated && !w->WellUid().isEmpty() &&
       (w->WellUid() != m_SelectedWellID || w->WellboreUid() != m_SelectedWellboreID))
     SelectWindowWell(w);
   m_Playing = w->PlayingFlag;
-  m_txtWell->setEnabled(!m_Playing);
-  m_txtWellbore->setEnabled(!m_Playing);
+  // Boxes waiting for a list stay disabled until it came.
+  m_txtWell->setEnabled(!m_Playing && !m_windowWell.active);
+  m_txtWellbore->setEnabled(!m_Playing && !m_windowWell.active);
   SetRunPicture(m_Playing);
   m_btnBackOnline->setEnabled(w->HistoryMode);
   if (activated)
@@ -248,6 +256,8 @@ void TMainForm::ShowScreenState(TMDIForm* w, bool activated) {
 }
 
 void TMainForm::ResetWithoutScreens() {
+  // No window left to follow: a list still on its way fills its box only.
+  m_windowWell.active = false;
   for (QToolButton* b : {m_btnSearch, m_btnPrint, m_btnSend_Msg, m_btnExportTo, m_btnRun,
                          m_btnEditCurrentScreen, m_btnRefreshCurrentScreen, m_btnBackOnline})
     b->setEnabled(false);
@@ -401,8 +411,16 @@ void TMainForm::btnOpenClick() {
     }
     RunPicture(m_btnRun, false);
     m_Playing = false;
+    FocusScreen(form);
   }
   HideSwitchStrip();
+}
+
+void TMainForm::FocusScreen(TMDIForm* w) {
+  // The screen area takes the keys (Ctrl+Tab among the screens) at once,
+  // not only after a click into it.
+  if (w && w->SubWindow() && w->SubWindow()->widget())
+    w->SubWindow()->widget()->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainForm::btnRunClick() {
@@ -450,6 +468,7 @@ void TMainForm::btnRunClick() {
       m_btnBackOnline->setEnabled(false);
     }
     m_SelectionChanged = false;
+    FocusScreen(ActiveScreen());
   } catch (const std::exception& e) {
     LogException(objectName(), QString(), e);
     HelperAppManager::ShowCommunicationError();
@@ -486,17 +505,13 @@ void TMainForm::Open_LoadedScreen(const ScreenConfig_struct& r, std::vector<Alar
                                      r.HistoryFlag == 1 ? r.StartTime : CurrentStartTime(),
                                      r.StartDepth, true);
     if (m_ScreenCounter == 0) {
-      // The first screen of the run brings the well list; a server that
-      // does not answer leaves it empty and the screen still opens.
-      try {
-        m_txtWell->clear();
-        ClearWells();
-        ClearWellbores();
-        Load_Wells();
-        FillWellCombo();
-      } catch (const std::exception& e) {
-        LogException(objectName(), "TMainForm::Open_LoadedScreen", e);
-      }
+      // The first screen of the run takes a fresh well list: the one held
+      // goes, and the next look-up (the boxes following the window in
+      // front, or the drop-down) fetches it on a worker.
+      m_txtWell->clear();
+      ClearWells();
+      ClearWellbores();
+      m_wellboreLists.clear();
     }
     m_ScreenCounter += 1;
     if (r.Playing == 1) {
@@ -511,6 +526,9 @@ void TMainForm::Open_LoadedScreen(const ScreenConfig_struct& r, std::vector<Alar
         m_txtWellbore->setEnabled(false);
         RunPicture(m_btnRun, true);
         w->PlayButtonRun(r.WellID, r.WellboreID);
+        // Running again (Refresh, Run on another well, Back Online): a
+        // screen with tracks can be printed.
+        m_btnPrint->setEnabled(w->HasTracks);
       }
     } else {
       m_txtWell->setEnabled(true);

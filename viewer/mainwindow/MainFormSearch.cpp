@@ -142,6 +142,10 @@ void TMainForm::OpenSearchScreen(const ScreenConfig_struct& r, std::vector<Alarm
     m_txtWellbore->setEnabled(false);
     SetRunPicture(false);
     w->PlayButtonRun(r.WellID, r.WellboreID);
+    // The new window's activation greyed Print before its tracks were
+    // built: a screen with tracks can be printed.
+    m_btnPrint->setEnabled(w->HasTracks);
+    FocusScreen(w);
     m_btnEditCurrentScreen->setEnabled(true);
     m_btnRefreshCurrentScreen->setEnabled(true);
   } catch (const std::exception& e) {

@@ -142,25 +142,10 @@ void TMainForm::LoadUserConfig1(const QString& userName) {
   if (!active)
     return;
   // The last screen opened is in front: the well boxes show its well and
-  // wellbore, found by uid.
-  const int well = m_txtWell->findData(active->WellID);
-  if (active->WellID.isEmpty() || well < 0)
+  // wellbore, found by uid, the lists fetched on a worker.
+  if (active->WellID.isEmpty())
     return;
-  m_txtWell->setCurrentIndex(well);
-  txtWellChange();
-  int wellbore = -1;
-  for (int i = 0; i < m_txtWellbore->count(); ++i) {
-    const QStringList ids = m_txtWellbore->itemData(i).toStringList();
-    if (!ids.isEmpty() && ids[0] == active->WellboreID) {
-      wellbore = i;
-      break;
-    }
-  }
-  if (active->WellboreID.isEmpty() || wellbore < 0)
-    return;
-  m_txtWellbore->setCurrentIndex(wellbore);
-  if (!active->HistoryMode)
-    txtWellboreChange();
+  SelectWindowWell(active);
   m_btnSend_Msg->setEnabled(!m_btnSend_Msg->property("noWindowYet").toBool());
   m_btnExportTo->setEnabled(!m_btnExportTo->property("noWindowYet").toBool());
   m_btnRun->setEnabled(true);

@@ -256,23 +256,6 @@ void TMainForm::FrontAndRunState(TMDIForm* w, bool runState) {
     ShowScreenState(w, true);
 }
 
-void TMainForm::SelectWindowWell(TMDIForm* w) {
-  // Items carry their uids: wells of the same name stay apart.
-  const int well = w->WellID.isEmpty() ? -1 : m_txtWell->findData(w->WellID);
-  if (well < 0)
-    return;
-  m_txtWell->setCurrentIndex(well);
-  txtWellChange();
-  for (int i = 0; i < m_txtWellbore->count(); ++i) {
-    const QStringList ids = m_txtWellbore->itemData(i).toStringList();
-    if (!ids.isEmpty() && !w->WellboreID.isEmpty() && ids[0] == w->WellboreID) {
-      m_txtWellbore->setCurrentIndex(i);
-      txtWellboreChange();
-      return;
-    }
-  }
-}
-
 void TMainForm::SwitchTileClick(int tag) {
   platform::TBusyCursor busy;
   if (TMDIForm* w = ScreenWindowByTag(tag))

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -55,6 +56,21 @@ protected:
 private:
   const char* m_unit;
   std::shared_ptr<ThreadOutcome> m_outcome = std::make_shared<ThreadOutcome>();
+};
+
+// A job that runs one function on the worker. The function gets the stop
+// flag (for TServerClient::SetCancel); it reports through its own shared
+// cells, never through the object that started it.
+class TCallJob : public TViewerJob {
+public:
+  using Work = std::function<void(const std::atomic<bool>* stop)>;
+  TCallJob(const char* unit, Work work) : TViewerJob(unit), m_work(std::move(work)) {}
+
+protected:
+  void Execute() override { m_work(StopFlag()); }
+
+private:
+  Work m_work;
 };
 
 // Starts job on a thread of its own and returns the thread, which stops,

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QThread>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QToolButton>
 
@@ -308,6 +309,62 @@ TEST_F(LoginTest, StartUpShowsTheSessionLockAndStandardValues) {
   ASSERT_TRUE(main->FormCreate());
   EXPECT_EQ(main->SecureImg()->property("lockIcon").toString(), "red-lock-icon.png");
   EXPECT_TRUE(apptermination::Requested());
+}
+
+// Esc and the close box are the dialog's Cancel: the program ends (with
+// the code of a Cancel, 0), the dialog does not come back.
+TEST_F(LoginTest, EscAndTheCloseBoxAreCancel) {
+  const struct {
+    const char* name;
+    std::function<void(TLogin*)> act;
+  } ways[] = {
+      {"Esc",
+       [](TLogin* d) {
+         QWidget* to = d->focusWidget() ? d->focusWidget() : d;
+         QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+         QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+       }},
+      {"close box", [](TLogin* d) { d->close(); }},
+      {"Cancel", [](TLogin* d) { d->btnCancel->click(); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    apptermination::ResetForTests();
+    main = std::make_unique<TMainForm>();
+    main->session().SetXMLRequestsPath(ProgramFolder() + "/XMLRequests/");
+    // Each time the dialog is shown (also shown again without a pass of
+    // the event loop between), it is acted on once.
+    struct ShowCount : QObject {
+      int shows = 0;
+      bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && qobject_cast<TLogin*>(o))
+          ++shows;
+        return false;
+      }
+    } count;
+    qApp->installEventFilter(&count);
+    int acted = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!Login || !Login->isVisible() || acted == count.shows)
+        return;
+      acted = count.shows;
+      // A dialog that came back is cancelled by its button, or the loop
+      // would never end.
+      if (acted == 1)
+        way.act(Login);
+      else
+        Login->btnCancel->click();
+    });
+    poll.start(10);
+    const bool created = main->FormCreate();
+    poll.stop();
+    qApp->removeEventFilter(&count);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(count.shows, 1) << "the dialog came back";
+    EXPECT_TRUE(apptermination::Requested());
+  }
+  apptermination::ResetForTests();
 }
 
 TEST_F(LoginTest, LoginDialogPicture) {

@@ -102,7 +102,9 @@ TEST_F(SessionTest, ClosingSavesActiveFirstAndTheNextStartReopensInThatOrder) {
   EXPECT_FALSE(created[0]->PauseFlag());
   EXPECT_FALSE(main->Playing());
 
-  // The front window's well and wellbore are chosen by uid, and Run is ready.
+  // The front window's well and wellbore are chosen by uid (the lists come
+  // from a worker), and Run is ready.
+  EXPECT_TRUE(testenv::WaitFor([&] { return !main->WindowWellPending(); }));
   EXPECT_EQ(main->txtWell()->currentData().toString(), "W-002");
   ASSERT_GE(main->txtWellbore()->currentIndex(), 0);
   EXPECT_EQ(main->txtWellbore()->currentData().toStringList().value(0), "WB-002-1");

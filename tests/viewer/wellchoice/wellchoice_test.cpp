@@ -125,6 +125,10 @@ protected:
     main->txtWellChange();
     ASSERT_GT(main->txtWellbore()->count(), wellbore);
     main->txtWellbore()->setCurrentIndex(wellbore);
+    // The list requests wait with a loading window of their own; the
+    // counts below are the mapping wait's.
+    watch.shown = 0;
+    watch.disabled = 0;
     main->txtWellboreChange();
   }
   // Lets downloads that outlived their wait run to their end.

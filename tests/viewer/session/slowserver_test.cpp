@@ -1,0 +1,427 @@
+// The main window against a server that accepts requests and does not
+// answer: the user's thread keeps answering through every step, each wait
+// ends within its bound or on its Cancel, and the boxes follow the screen
+// in front without asking the server on the user's thread.
+#include "SessionRig.h"
+
+#include "support/MainThreadProbe.h"
+#include "viewer/dialogs/FrmLoading.h"
+#include "viewer/dialogs/FrmSetting.h"
+#include "viewer/dialogs/HelperAppManager.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+using witsml::FaultMode;
+using witsml::RequestKind;
+
+// Longer than the activation's 5 s look-up, far shorter than the requests'
+// own time-out.
+constexpr int kStallMs = 8000;
+
+const char* kMappingError =
+    "There's been a connection error while downloading the mapping values. \nPlease try again "
+    "later.";
+
+TFrmLoading* ShownLoadingWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* f = qobject_cast<TFrmLoading*>(w); f && f->isVisible())
+      return f;
+  return nullptr;
+}
+
+void Click(QWidget* w) {
+  const QPointF at = QPointF(w->rect().center());
+  QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, at, w->mapToGlobal(at),
+                                                 Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, at, w->mapToGlobal(at),
+                                                 Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+class SlowServerTest : public SessionTest {
+protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    m_userBound = TMainForm::UserWaitBoundMs;
+    m_stepBound = TMainForm::StepWaitBoundMs;
+    m_loginBound = TLogin::LoginWaitBoundMs;
+  }
+  void TearDown() override {
+    TMainForm::UserWaitBoundMs = m_userBound;
+    TMainForm::StepWaitBoundMs = m_stepBound;
+    TLogin::LoginWaitBoundMs = m_loginBound;
+    SessionTest::TearDown();
+  }
+  void Stall(std::initializer_list<RequestKind> kinds) {
+    for (RequestKind k : kinds)
+      server->SetFault(k, {FaultMode::Delay, kStallMs, -1});
+  }
+  // Clicks the Cancel of the next loading window that offers one, afterMs
+  // after it came up; true in *clicked once done.
+  std::shared_ptr<bool> CancelLoadingAfter(int afterMs) {
+    auto clicked = std::make_shared<bool>(false);
+    auto* poll = new QTimer;
+    auto seen = std::make_shared<QElapsedTimer>();
+    QObject::connect(poll, &QTimer::timeout, [poll, seen, afterMs, clicked] {
+      TFrmLoading* f = ShownLoadingWindow();
+      if (!f || !f->btnCancel->isVisible())
+        return;
+      if (!seen->isValid())
+        seen->start();
+      if (seen->elapsed() < afterMs)
+        return;
+      Click(f->btnCancel);
+      *clicked = true;
+      poll->stop();
+      poll->deleteLater();
+    });
+    poll->start(10);
+    return clicked;
+  }
+  static void MapWell(const QString& well, const QString& wellbore) {
+    localdb::LogMappingRow log;
+    log.WitsmlWellID = well;
+    log.WitsmlWellboreID = wellbore;
+    log.StandardValueID = "HKLA";
+    localdb::InsertLogMapping(localdb::LogIndex::Depth, log);
+    localdb::InsertLogMapping(localdb::LogIndex::Time, log);
+    localdb::RealtimeMappingRow rt;
+    rt.WitsmlWellID = well;
+    rt.WitsmlWellboreID = wellbore;
+    rt.StandardValueID = "HKLA";
+    localdb::InsertRealtimeMapping(rt);
+  }
+  QString WellInBox() const { return main->txtWell()->currentData().toString(); }
+  QStringList WellboreInBox() const { return main->txtWellbore()->currentData().toStringList(); }
+
+  int m_userBound = 0, m_stepBound = 0, m_loginBound = 0;
+};
+
+} // namespace
+
+// The steps the user asks for and waits on: a stalled server leaves the
+// user's thread answering, and the wait ends on its Cancel at once, or at
+// its bound with the message of that step; the lists stay as they were.
+TEST_F(SlowServerTest, StepsTheUserWaitsOnStayLiveAndEndOnCancelOrTheirBound) {
+  const struct Step {
+    const char* name;
+    std::vector<RequestKind> stalled;
+    std::function<void()> prepare;
+    std::function<void()> run;
+    const char* timedOutText;  // nullptr: that step shows no box
+  } steps[] = {
+      {"well list drop-down", {RequestKind::Wells},
+       [&] {
+         main->txtWell()->clear();
+         main->ClearWells();
+       },
+       [&] { main->txtWellDropDown(); }, nullptr},
+      {"Refresh Wells", {RequestKind::Wells}, [] {}, [&] { main->btnRefreshWellboreClick(); },
+       "Communication Error."},
+      {"well change", {RequestKind::Wellbores},
+       [&] {
+         main->txtWell()->clear();
+         main->txtWell()->addItem("Brenna A-1", "W-001");
+         main->txtWell()->setCurrentIndex(0);
+       },
+       [&] { main->txtWellChange(); }, "Communication Error."},
+      {"wellbore change and its mapping", {RequestKind::WellLogs, RequestKind::RealtimeObjects},
+       [&] {
+         main->txtWellbore()->clear();
+         main->txtWellbore()->addItem("B-2 Main Bore", QStringList{"WB-002-1", "W-002"});
+         main->txtWellbore()->setCurrentIndex(0);
+       },
+       [&] { main->txtWellboreChange(); }, kMappingError},
+  };
+  for (const Step& step : steps) {
+    for (const bool cancel : {true, false}) {
+      SCOPED_TRACE(std::string(step.name) + (cancel ? ", Cancel" : ", time-out"));
+      server->ClearFaults();
+      for (RequestKind k : step.stalled)
+        Stall({k});
+      prompter.Clear();
+      step.prepare();
+      TMainForm::UserWaitBoundMs = cancel ? 60000 : 1500;
+      std::shared_ptr<bool> clicked = cancel ? CancelLoadingAfter(300) : nullptr;
+      testenv::MainThreadProbe probe;
+      QElapsedTimer took;
+      took.start();
+      step.run();
+      const qint64 ms = took.elapsed();
+      probe.Stop();
+      EXPECT_LT(probe.WorstMs(), 250) << "the user's thread stood still";
+      if (cancel) {
+        EXPECT_TRUE(*clicked) << "no loading window with Cancel came up";
+        EXPECT_LT(ms, 2500);
+        EXPECT_TRUE(prompter.MessageTexts().isEmpty()) << "a cancelled wait tells nothing";
+      } else {
+        EXPECT_GE(ms, 1500);
+        EXPECT_LT(ms, 4000);
+        if (step.timedOutText) {
+          ASSERT_EQ(prompter.MessageTexts().size(), 1);
+          EXPECT_TRUE(prompter.MessageTexts()[0].startsWith(step.timedOutText))
+              << prompter.MessageTexts()[0].toStdString();
+        } else {
+          EXPECT_TRUE(prompter.MessageTexts().isEmpty());
+        }
+      }
+      EXPECT_EQ(ShownLoadingWindow(), nullptr);
+      EXPECT_TRUE(main->isEnabled());
+    }
+  }
+
+  // The server answers again: each step does its work.
+  server->ClearFaults();
+  TMainForm::UserWaitBoundMs = m_userBound;
+  prompter.Clear();
+  main->txtWell()->clear();
+  main->ClearWells();
+  main->txtWellDropDown();
+  EXPECT_EQ(main->txtWell()->count(), 2);
+  main->txtWell()->setCurrentIndex(main->txtWell()->findData("W-002"));
+  main->txtWellChange();
+  ASSERT_EQ(main->txtWellbore()->count(), 1);
+  main->txtWellbore()->setCurrentIndex(0);
+  main->txtWellboreChange();
+  EXPECT_TRUE(testenv::WaitFor([&] { return main->MappingThreadsRunning() == 0; }));
+  EXPECT_TRUE(HelperAppManager::CheckExistMapping(HelperAppManager::RealtimeMapping, "W-002", "WB-002-1"));
+  EXPECT_TRUE(HelperAppManager::CheckExistMapping(HelperAppManager::LogMapping, "W-002", "WB-002-1"));
+  EXPECT_TRUE(prompter.MessageTexts().isEmpty()) << prompter.MessageTexts().join("|").toStdString();
+}
+
+// However a screen comes to the front (a click, Ctrl+Tab, a close), the
+// boxes take its own well and wellbore with no request on the user's
+// thread: a list not held is fetched on a worker, the boxes disabled until
+// it came or 5 s passed; a list that did not come leaves the window's uids
+// in the boxes, so that Run still acts on its well.
+TEST_F(SlowServerTest, ActivationShowsTheWindowsOwnWellWithoutWaitingOnTheServer) {
+  MapWell("W-001", "WB-001-1");  // W-002's mapping is missing: downloaded, not waited for
+  main->txtWellDropDown();       // the well list is held, the wellbore lists are not
+  ASSERT_EQ(main->txtWell()->count(), 2);
+  TMDIForm* a = Open("DrillingOverview.xml");
+  TMDIForm* b = Open("DepthScreen.xml");
+  TMDIForm* c = Open("DrillingOverview.xml");
+  ASSERT_TRUE(a && b && c);
+  for (TMDIForm* w : {a, c}) {
+    w->WellID = "W-001";
+    w->WellboreID = "WB-001-1";
+  }
+  b->WellID = "W-002";
+  b->WellboreID = "WB-002-1";
+  Stall({RequestKind::Wellbores, RequestKind::WellLogs, RequestKind::RealtimeObjects});
+
+  const struct {
+    const char* name;
+    std::function<void()> act;
+  } steps[] = {
+      {"click", [&] { Activate(b); }},
+      {"Ctrl+Tab", [&] { main->MDIArea()->activateNextSubWindow(); }},
+      {"close box", [&] { main->ActiveScreen()->SubWindow()->close(); }},
+  };
+  TMDIForm* before = c;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    const int windows = Windows();
+    testenv::MainThreadProbe probe;
+    QElapsedTimer took;
+    took.start();
+    step.act();
+    ASSERT_TRUE(testenv::WaitFor([&] {
+      return main->ActiveScreen() != before && Windows() >= std::min(windows, 2) &&
+             main->ScreenWindows().contains(main->ActiveScreen());
+    }, 3000));
+    TMDIForm* front = main->ActiveScreen();
+    // The window's own well is the choice at once.
+    EXPECT_EQ(main->SelectedWellID(), front->WellID);
+    EXPECT_EQ(main->SelectedWellboreID(), front->WellboreID);
+    if (main->WindowWellPending()) {
+      EXPECT_FALSE(main->txtWell()->isEnabled());
+      EXPECT_FALSE(main->txtWellbore()->isEnabled());
+    }
+    EXPECT_TRUE(testenv::WaitFor([&] { return !main->WindowWellPending(); }, 7000));
+    const qint64 ms = took.elapsed();
+    probe.Stop();
+    EXPECT_LT(probe.WorstMs(), 250) << "the user's thread stood still";
+    EXPECT_LT(ms, 6500);
+    EXPECT_EQ(WellInBox(), front->WellID);
+    EXPECT_EQ(WellboreInBox(), (QStringList{front->WellboreID, front->WellID}));
+    EXPECT_TRUE(main->txtWell()->isEnabled());
+    EXPECT_EQ(ShownLoadingWindow(), nullptr);
+    EXPECT_TRUE(prompter.MessageTexts().isEmpty());
+    before = front;
+  }
+  // The stalled mapping download runs on a worker, nobody waiting on it.
+  EXPECT_GT(main->MappingThreadsRunning(), 0);
+  EXPECT_TRUE(main->isEnabled());
+
+  // Run and Pause act on the front window's own well.
+  TMDIForm* front = main->ActiveScreen();
+  ASSERT_FALSE(main->txtWellbore()->currentText().isEmpty());
+  const QString frontWell = front->WellID;
+  main->btnRunClick();
+  ASSERT_EQ(main->ActiveScreen(), front) << "Run must not reopen the window on another well";
+  EXPECT_TRUE(main->Playing());
+  EXPECT_TRUE(testenv::WaitFor([&] { return !front->StartPending(); }, 15000));
+  EXPECT_TRUE(front->PlayingFlag);
+  main->btnRunClick();
+  EXPECT_FALSE(main->Playing());
+  EXPECT_EQ(front->WellID, frontWell);
+
+  // The server answers again: the next screen brought to the front (its
+  // tile) brings the names.
+  server->ClearFaults();
+  TMDIForm* other = nullptr;
+  for (TMDIForm* w : main->ScreenWindows())
+    if (w->WellID != front->WellID)
+      other = w;
+  ASSERT_TRUE(other);
+  main->SwitchTileClick(other->ScreenId);
+  EXPECT_TRUE(testenv::WaitFor([&] { return !main->WindowWellPending(); }, 7000));
+  EXPECT_EQ(main->txtWell()->currentText(), other->WellID == "W-001" ? "Brenna A-1" : "Halden B-2");
+  EXPECT_EQ(main->txtWellbore()->currentText(),
+            other->WellID == "W-001" ? "A-1 Main Bore" : "B-2 Main Bore");
+}
+
+// The frame activates its window again when the main window comes back
+// from another window (the file dialog, a message): that must not put the
+// paused screen's well back over the user's new choice, or Run would run
+// the next screen on the old well.
+TEST_F(SlowServerTest, AWellChosenBesideAPausedScreenStaysWhenTheMainWindowIsActivatedAgain) {
+  // W-002 is not mapped: its choice downloads the mapping behind the
+  // loading window, the main window disabled meanwhile.
+  MapWell("W-001", "WB-001-1");
+  main->txtWellDropDown();
+  main->txtWell()->setCurrentIndex(main->txtWell()->findData("W-001"));
+  main->txtWellChange();
+  main->txtWellbore()->setCurrentIndex(0);
+  main->txtWellboreChange();
+  TMDIForm* paused = Open("DrillingOverview.xml");
+  ASSERT_TRUE(paused);
+  paused->WellID = "W-001";
+  paused->WellboreID = "WB-001-1";
+
+  // The user picks the other well and its wellbore.
+  main->txtWell()->setCurrentIndex(main->txtWell()->findData("W-002"));
+  main->txtWellChange();
+  ASSERT_EQ(main->txtWellbore()->count(), 1);
+  main->txtWellbore()->setCurrentIndex(0);
+  main->txtWellboreChange();
+  ASSERT_TRUE(testenv::WaitFor([&] { return main->MappingThreadsRunning() == 0; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(WellInBox(), "W-002") << "the wait's end brought the paused screen's well back";
+  ASSERT_EQ(main->SelectedWellID(), "W-002");
+
+  // Another window in front for a moment, then the main window again.
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  QCoreApplication::processEvents();
+  QApplication::setActiveWindow(main.get());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(testenv::WaitFor([&] { return !main->WindowWellPending(); }, 7000));
+  EXPECT_EQ(WellInBox(), "W-002");
+  EXPECT_EQ(main->SelectedWellID(), "W-002");
+  EXPECT_EQ(main->SelectedWellboreID(), "WB-002-1");
+
+  // Open and Run: the new screen runs on the well chosen.
+  TMDIForm* fresh = Open("DepthScreen.xml");
+  ASSERT_TRUE(fresh);
+  const QString freshPath = fresh->ScreenFilePath;
+  QApplication::setActiveWindow(&other);
+  QCoreApplication::processEvents();
+  QApplication::setActiveWindow(main.get());
+  QCoreApplication::processEvents();
+  main->btnRunClick();
+  // The choice differs from the window's: Run opens it again on the choice.
+  TMDIForm* running = main->ActiveScreen();
+  ASSERT_TRUE(running);
+  EXPECT_EQ(running->ScreenFilePath, freshPath);
+  EXPECT_EQ(running->WellID, "W-002");
+  EXPECT_EQ(running->WellboreID, "WB-002-1");
+  EXPECT_TRUE(testenv::WaitFor([&] { return !running->StartPending(); }, 15000));
+}
+
+// The login and the settings dialog's connection check post on a worker:
+// the dialog waits with the loading window, Cancel gives the attempt up
+// and the dialog stays; past the bound the failure is told.
+TEST_F(SlowServerTest, LoginAndConnectionCheckStayLiveAndEndOnCancelOrTheirBound) {
+  Stall({RequestKind::Login});
+  for (const bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "login, Cancel" : "login, time-out");
+    prompter.Clear();
+    TLogin::LoginWaitBoundMs = cancel ? 60000 : 1500;
+    TLogin login(main.get(), main->session());
+    login.txtUserName->setText("driller");
+    login.txtPassword->setText("s3cret");
+    std::shared_ptr<bool> clicked = cancel ? CancelLoadingAfter(300) : nullptr;
+    testenv::MainThreadProbe probe;
+    QElapsedTimer took;
+    took.start();
+    login.btnOkClick();
+    const qint64 ms = took.elapsed();
+    probe.Stop();
+    EXPECT_LT(probe.WorstMs(), 250);
+    EXPECT_FALSE(login.LoginDone);
+    EXPECT_FALSE(apptermination::Requested());
+    if (cancel) {
+      EXPECT_TRUE(*clicked);
+      EXPECT_LT(ms, 2500);
+      EXPECT_TRUE(prompter.MessageTexts().isEmpty());
+    } else {
+      EXPECT_GE(ms, 1500);
+      EXPECT_LT(ms, 4000);
+      EXPECT_EQ(prompter.MessageTexts(), QStringList{"Failed to connect to Server..."});
+    }
+  }
+
+  for (const bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "connection check, Cancel" : "connection check, time-out");
+    prompter.Clear();
+    TMainForm::UserWaitBoundMs = cancel ? 60000 : 1500;
+    std::shared_ptr<bool> clicked;
+    qint64 ms = -1;
+    int worst = -1;
+    OnNextModal([&](QWidget* m) {
+      auto* d = qobject_cast<TFrmSetting*>(m);
+      ASSERT_TRUE(d);
+      d->txtServer->setText(QString::fromStdString(server->Url()));
+      clicked = cancel ? CancelLoadingAfter(300) : nullptr;
+      testenv::MainThreadProbe probe;
+      QElapsedTimer took;
+      took.start();
+      d->btnCheckConnectionClick();
+      ms = took.elapsed();
+      probe.Stop();
+      worst = probe.WorstMs();
+      d->btnCancel->click();
+    });
+    main->btnSettingClick();
+    EXPECT_GE(worst, 0) << "the settings dialog did not come up";
+    EXPECT_LT(worst, 250);
+    if (cancel) {
+      EXPECT_TRUE(clicked && *clicked);
+      EXPECT_LT(ms, 2500);
+      EXPECT_TRUE(prompter.MessageTexts().isEmpty());
+    } else {
+      EXPECT_GE(ms, 1500);
+      EXPECT_LT(ms, 4000);
+      EXPECT_EQ(prompter.MessageTexts(), QStringList{"Failed to connect to Server..."});
+    }
+  }
+
+  // The server answers again: the login goes through.
+  server->ClearFaults();
+  TLogin login(main.get(), main->session());
+  login.txtUserName->setText("driller");
+  login.txtPassword->setText("s3cret");
+  login.btnOkClick();
+  EXPECT_TRUE(login.LoginDone);
+  EXPECT_FALSE(login.Token.isEmpty());
+}

@@ -1,0 +1,132 @@
+// What the toolbar offers for the screen in front once it runs again, and
+// where the keys go after Open and Run.
+#include "SessionRig.h"
+
+#include "viewer/dialogs/FrmSearch.h"
+
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTimeEdit>
+#include <QToolButton>
+
+namespace {
+
+class ToolbarTest : public SessionTest {
+protected:
+  // The history or live window's first download is in and the main window
+  // is back.
+  void Settle() {
+    EXPECT_TRUE(testenv::WaitFor([&] {
+      TMDIForm* w = main->ActiveScreen();
+      return main->isEnabled() && w && !w->StartPending() && !w->HistoryDownloadRunning();
+    }, 30000));
+  }
+  TMDIForm* OpenOn(const QString& screen, const QString& well, const QString& wellbore) {
+    TMDIForm* w = Open(screen);
+    if (w) {
+      w->WellID = well;
+      w->WellboreID = wellbore;
+    }
+    return w;
+  }
+};
+
+} // namespace
+
+// Print is there for a screen with tracks that runs: also one that runs
+// again after a search or Back Online. A paused screen keeps Print until it
+// is brought to the front again (then it is greyed, as for any paused one).
+TEST_F(ToolbarTest, PrintIsEnabledForAScreenWithTracksRunningAfterSearchOrBackOnline) {
+  TMDIForm* time = OpenOn("DrillingOverview.xml", "W-001", "WB-001-1");
+  ASSERT_TRUE(time && time->HasTracks);
+
+  // Search by date: a history window that runs its download.
+  OnNextModal([](QWidget* m) {
+    auto* d = qobject_cast<TfrmSearchData*>(m);
+    ASSERT_TRUE(d);
+    d->txtStartDate->setText("14/12/2025");
+    d->txtStartTime->setTime(QTime(10, 0));
+    d->btnOkClick();
+  });
+  main->btnSearchClick();
+  Settle();
+  ASSERT_TRUE(main->ActiveScreen()->HistoryMode);
+  EXPECT_TRUE(main->btnPrint()->isEnabled()) << "after Search by date";
+
+  // Back Online: live again.
+  main->btnBackOnlineClick();
+  Settle();
+  ASSERT_FALSE(main->ActiveScreen()->HistoryMode);
+  ASSERT_TRUE(main->ActiveScreen()->PlayingFlag);
+  EXPECT_TRUE(main->btnPrint()->isEnabled()) << "after Back Online";
+
+  // Search by depth on a depth screen.
+  TMDIForm* depth = OpenOn("DepthScreen.xml", "W-002", "WB-002-1");
+  ASSERT_TRUE(depth);
+  depth->LastDepthLookup = [](TMDIForm*, viewer::ScreenObject*) { return 1500.0f; };
+  OnNextModal([](QWidget* m) {
+    auto* d = qobject_cast<TfrmSearchDepth*>(m);
+    ASSERT_TRUE(d);
+    d->txtStartDepth->setValue(1200);
+    d->btnOkClick();
+  });
+  main->btnSearchClick();
+  Settle();
+  ASSERT_TRUE(main->ActiveScreen()->HistoryMode);
+  EXPECT_TRUE(main->btnPrint()->isEnabled()) << "after Search by depth";
+
+  // Back Online from the depth search, then Pause: Print stays; the
+  // paused screen brought to the front again has it greyed.
+  main->btnBackOnlineClick();
+  Settle();
+  TMDIForm* live = main->ActiveScreen();
+  EXPECT_TRUE(main->btnPrint()->isEnabled());
+  ChooseMappedWell(*main, "W-002", "WB-002-1");  // the boxes hold the window's well
+  main->btnPrint()->setEnabled(true);
+  main->btnRunClick();
+  ASSERT_FALSE(main->Playing());
+  EXPECT_TRUE(main->btnPrint()->isEnabled()) << "after Pause";
+  TMDIForm* first = nullptr;
+  for (TMDIForm* w : main->ScreenWindows())
+    if (w != live)
+      first = w;
+  ASSERT_TRUE(first);
+  main->SwitchTileClick(first->ScreenId);
+  main->SwitchTileClick(live->ScreenId);
+  EXPECT_FALSE(main->btnPrint()->isEnabled()) << "a paused screen brought to the front";
+}
+
+// Ctrl+Tab goes to the next screen straight after Open and after Run from
+// the toolbar, without a click into a screen first.
+TEST_F(ToolbarTest, CtrlTabWorksRightAfterOpenAndRun) {
+  QApplication::setActiveWindow(main.get());
+  const auto ctrlTab = [] {
+    QWidget* to = QApplication::focusWidget();
+    if (!to)
+      return;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+    QCoreApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &release);
+    QCoreApplication::processEvents();
+  };
+  TMDIForm* a = OpenOn("DrillingOverview.xml", "W-001", "WB-001-1");
+  // The user was in the well box before the second Open.
+  main->txtWell()->setFocus();
+  TMDIForm* b = OpenOn("DepthScreen.xml", "W-001", "WB-001-1");
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(main->ActiveScreen(), b);
+  ctrlTab();
+  EXPECT_EQ(main->ActiveScreen(), a) << "Ctrl+Tab after Open";
+
+  ChooseMappedWell(*main, "W-001", "WB-001-1");
+  main->txtWell()->setFocus();
+  main->btnRunClick();
+  TMDIForm* running = main->ActiveScreen();
+  ASSERT_TRUE(running);
+  ctrlTab();
+  EXPECT_NE(main->ActiveScreen(), running) << "Ctrl+Tab after Run";
+  Settle();
+}

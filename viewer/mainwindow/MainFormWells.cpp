@@ -1,0 +1,608 @@
+// The main window's well and wellbore choice: the two lists, fetched on a
+// worker (the user's thread only waits, drawing, with Cancel and a bound),
+// the mapping download after a wellbore choice, and the boxes following the
+// screen window that comes to the front.
+#include "viewer/mainwindow/MainForm.h"
+
+#include "common/ErrorLog.h"
+#include "common/XmlRead.h"
+#include "platform/BusyCursor.h"
+#include "platform/Prompter.h"
+#include "platform/Thread.h"
+#include "viewer/dialogs/FrmLoading.h"
+#include "viewer/dialogs/HelperAppManager.h"
+#include "viewer/screen/MDIScreenForm.h"
+#include "viewer/threads/RealThreadMapping.h"
+#include "viewer/threads/ServerClient.h"
+#include "viewer/threads/ThreadMapping.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
+
+#include <pugixml.hpp>
+
+#include <cstring>
+#include <exception>
+
+using HelperAppManager::WaitEnd;
+
+// A request's own receive time-out: the bound of a wait the user asked for.
+int TMainForm::UserWaitBoundMs = 200000;
+int TMainForm::StepWaitBoundMs = 5000;
+
+namespace {
+
+const char* ClassOf(const std::exception& e) {
+  if (dynamic_cast<const EXmlReplyError*>(&e))
+    return EXmlReplyError::ClassName;
+  if (dynamic_cast<const localdb::EDatabaseError*>(&e))
+    return localdb::EDatabaseError::ClassName;
+  return "std::exception";
+}
+
+void ParseWellsInto(const pugi::xml_node& node, std::vector<well_struct>& list) {
+  xmlread::WalkDescendants(node, [&list](const pugi::xml_node& c) {
+    if (xmlread::Named(c, "well")) {
+      list.push_back({xmlread::AttrText(c, "uid"), {}, {}, {}});
+      return;
+    }
+    if (list.empty() || !xmlread::ParentNamed(c, "well"))
+      return;
+    if (xmlread::Named(c, "name"))
+      list.back().name = xmlread::ElementText(c);
+    else if (xmlread::Named(c, "country"))
+      list.back().country = xmlread::ElementText(c);
+    else if (xmlread::Named(c, "field"))
+      list.back().field = xmlread::ElementText(c);
+  });
+}
+
+void ParseWellboresInto(const pugi::xml_node& node, std::vector<wellbore_struct>& list) {
+  xmlread::WalkDescendants(node, [&list](const pugi::xml_node& c) {
+    if (xmlread::Named(c, "wellbore")) {
+      list.push_back({xmlread::AttrText(c, "uid"), xmlread::AttrText(c, "uidWell"), {}});
+      return;
+    }
+    if (!list.empty() && xmlread::Named(c, "name") && xmlread::ParentNamed(c, "wellbore"))
+      list.back().name = xmlread::ElementText(c);
+  });
+}
+
+} // namespace
+
+// One list request on a worker. Its lists are its own until the main window
+// takes them, after the thread ended; they hold only a reply that parsed.
+class TWellListJob : public TViewerJob {
+public:
+  enum Kind { Wells, Wellbores };
+  TWellListJob(Session& session, Kind kind, const QString& wellId)
+      : TViewerJob("TMainForm"), kind(kind), wellId(wellId), m_client(session) {}
+
+  const Kind kind;
+  const QString wellId;
+  std::vector<well_struct> wells;
+  std::vector<wellbore_struct> wellbores;
+  int status = 0;
+  std::string xmlError;
+  bool Ok() const { return status == 200 && xmlError.empty(); }
+
+protected:
+  void Execute() override {
+    m_client.SetCancel(StopFlag());
+    const QString token = m_client.Credentials().token;
+    QString text;
+    if (kind == Wells)
+      text = m_client.BuildRequest(QStringLiteral("WellRequest.txt"), {reqtpl::Text("@Token", token)});
+    else if (!wellId.trimmed().isEmpty())
+      text = m_client.BuildRequest(QStringLiteral("WellboreRequest.txt"),
+                                   {reqtpl::Text("@wellID", wellId), reqtpl::Text("@Token", token)});
+    else
+      text = m_client.BuildRequest(QStringLiteral("WellboreRequest_SettingForm.txt"),
+                                   {reqtpl::Text("@Token", token)});
+    // Another status than 200 (a 401 marks the token) gives no list.
+    const TServerResult r = m_client.Request(text, [this](const pugi::xml_node& root) {
+      if (kind == Wells)
+        ParseWellsInto(root, wells);
+      else
+        ParseWellboresInto(root, wellbores);
+    });
+    status = r.status;
+    xmlError = r.xmlError;
+    if (!Ok()) {
+      wells.clear();
+      wellbores.clear();
+      Fail("The list request failed");
+    }
+  }
+
+private:
+  TServerClient m_client;
+};
+
+// ---- waiting for a request --------------------------------------------------
+
+QWidget* TMainForm::WaitOwner() {
+  // Under a modal dialog (the settings) the loading window must be the
+  // dialog's, or the dialog's modality would keep its Cancel from the user.
+  if (QWidget* modal = QApplication::activeModalWidget())
+    return modal;
+  return this;
+}
+
+void TMainForm::AbandonList(std::unique_ptr<platform::TThread> thread) {
+  if (!thread)
+    return;
+  thread->Terminate();
+  m_abandonedLists.push_back(std::move(thread));
+  m_listPoll->start();
+}
+
+WaitEnd TMainForm::RunListRequest(std::unique_ptr<TWellListJob> job, int boundMs,
+                                  std::unique_ptr<platform::TThread>& done) {
+  const std::shared_ptr<ThreadOutcome> outcome = job->Outcome();
+  std::unique_ptr<platform::TThread> thread = StartJob(std::move(job));
+  QPointer<TMainForm> self(this);
+  QWidget* owner = WaitOwner();
+  QPointer<TFrmLoading> form(HelperAppManager::ShowLoadingForm(owner));
+  const WaitEnd end =
+      HelperAppManager::WaitWithLoading(owner, form, [&] { return outcome->Finished(); }, boundMs);
+  if (self.isNull()) {
+    thread->Terminate();  // joined as it goes
+    return WaitEnd::OwnerGone;
+  }
+  if (!form.isNull())
+    HelperAppManager::CloseLoadingForm(form);
+  if (end != WaitEnd::Done) {
+    AbandonList(std::move(thread));
+    // A dialog that went while its list was fetched gave the list up.
+    return end == WaitEnd::OwnerGone ? WaitEnd::Cancelled : end;
+  }
+  thread->WaitFor();
+  done = std::move(thread);
+  return end;
+}
+
+WaitEnd TMainForm::Load_Wells(int boundMs) {
+  std::unique_ptr<platform::TThread> done;
+  const WaitEnd end = RunListRequest(
+      std::make_unique<TWellListJob>(m_session, TWellListJob::Wells, QString()), boundMs, done);
+  if (end != WaitEnd::Done)
+    return end;
+  auto& job = done->JobAs<TWellListJob>();
+  if (!job.xmlError.empty())
+    throw EXmlReplyError(job.xmlError);
+  for (well_struct& w : job.wells)
+    m_WellList.push_back(std::move(w));
+  m_WellLastIndex = static_cast<int>(m_WellList.size()) - 1;
+  return end;
+}
+
+WaitEnd TMainForm::Load_Wellbores(const QString& wellID, int boundMs) {
+  std::unique_ptr<platform::TThread> done;
+  const WaitEnd end = RunListRequest(
+      std::make_unique<TWellListJob>(m_session, TWellListJob::Wellbores, wellID), boundMs, done);
+  if (end != WaitEnd::Done)
+    return end;
+  auto& job = done->JobAs<TWellListJob>();
+  if (!job.xmlError.empty())
+    throw EXmlReplyError(job.xmlError);
+  for (wellbore_struct& b : job.wellbores)
+    m_WellboreList.push_back(std::move(b));
+  m_WellboreLastIndex = static_cast<int>(m_WellboreList.size()) - 1;
+  return end;
+}
+
+void TMainForm::ParseWells(const pugi::xml_node& node) {
+  ParseWellsInto(node, m_WellList);
+  m_WellLastIndex = static_cast<int>(m_WellList.size()) - 1;
+}
+
+void TMainForm::ParseWellbores(const pugi::xml_node& node) {
+  ParseWellboresInto(node, m_WellboreList);
+  m_WellboreLastIndex = static_cast<int>(m_WellboreList.size()) - 1;
+}
+
+void TMainForm::ClearWells() {
+  m_WellList.clear();
+  m_WellLastIndex = -1;
+}
+
+void TMainForm::ClearWellbores() {
+  m_WellboreList.clear();
+  m_WellboreLastIndex = -1;
+}
+
+QString TMainForm::GetWellID(const QString& wellName) const {
+  for (const well_struct& w : m_WellList)
+    if (w.name == wellName)
+      return w.uid;
+  return QString();
+}
+
+void TMainForm::FillWellCombo() {
+  // Each item keeps its well's uid, so wells of the same name stay apart.
+  for (const well_struct& w : m_WellList)
+    m_txtWell->addItem(w.name, w.uid);
+  // Nothing is chosen until the user picks.
+  m_txtWell->setCurrentIndex(-1);
+}
+
+void TMainForm::FillWellboreCombo() {
+  m_txtWellbore->clear();
+  for (const wellbore_struct& b : m_WellboreList)
+    m_txtWellbore->addItem(b.name, QStringList{b.uid, b.uidWell});
+  m_txtWellbore->setCurrentIndex(-1);
+}
+
+// ---- the user's picks -------------------------------------------------------
+
+void TMainForm::txtWellDropDown() {
+  platform::TBusyCursor busy;
+  try {
+    if (m_txtWell->count() == 0) {
+      if (m_WellList.empty()) {
+        QPointer<TMainForm> self(this);
+        if (Load_Wells() == WaitEnd::OwnerGone || self.isNull())
+          return;
+      }
+      FillWellCombo();
+    }
+  } catch (const std::exception& e) {
+    ErrorLog("MainForm", "TMainForm::txtWellEnter", e.what(), ClassOf(e));
+  }
+}
+
+void TMainForm::btnRefreshWellboreClick() {
+  platform::TBusyCursor busy;
+  // The list shown stays until a new one came.
+  std::vector<well_struct> old = m_WellList;
+  try {
+    ClearWells();
+    QPointer<TMainForm> self(this);
+    const WaitEnd end = Load_Wells();
+    if (end == WaitEnd::OwnerGone || self.isNull())
+      return;
+    if (end != WaitEnd::Done) {
+      m_WellList = std::move(old);
+      m_WellLastIndex = static_cast<int>(m_WellList.size()) - 1;
+      if (end == WaitEnd::TimedOut)
+        HelperAppManager::ShowCommunicationError();
+      return;
+    }
+    m_txtWell->clear();
+    m_wellboreLists.clear();
+    FillWellCombo();
+  } catch (const std::exception& e) {
+    m_WellList = std::move(old);
+    m_WellLastIndex = static_cast<int>(m_WellList.size()) - 1;
+    ErrorLog("MainForm", "btnRefreshWellboreClick", e.what(), ClassOf(e));
+    HelperAppManager::ShowCommunicationError();
+  }
+}
+
+void TMainForm::txtWellChange() { WellChange(UserWaitBoundMs); }
+
+void TMainForm::WellChange(int boundMs) {
+  platform::TBusyCursor busy;
+  try {
+    m_txtWellbore->clear();
+    m_btnSearch->setEnabled(false);
+    m_btnPrint->setEnabled(false);
+    ClearWellbores();
+    // The picked item's own uid; an item put in without one goes by name.
+    const QVariant uid = m_txtWell->currentData();
+    const QString wellId = uid.isValid() ? uid.toString() : GetWellID(m_txtWell->currentText());
+    QPointer<TMainForm> self(this);
+    const WaitEnd end = Load_Wellbores(wellId, boundMs);
+    if (end == WaitEnd::OwnerGone || self.isNull())
+      return;
+    if (end == WaitEnd::TimedOut)
+      HelperAppManager::ShowCommunicationError();
+    if (end != WaitEnd::Done)
+      return;
+    if (!wellId.trimmed().isEmpty())
+      m_wellboreLists.insert(wellId, m_WellboreList);
+    FillWellboreCombo();
+  } catch (const std::exception& e) {
+    ErrorLog("MainForm", "txtWellChange", e.what(), ClassOf(e));
+    HelperAppManager::ShowCommunicationError();
+  }
+}
+
+void TMainForm::ReapMappingDownloads() {
+  for (auto it = m_mappingDownloads.begin(); it != m_mappingDownloads.end();) {
+    if (it->outcome->Finished()) {
+      it->thread->WaitFor();
+      it = m_mappingDownloads.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+int TMainForm::MappingThreadsRunning() {
+  ReapMappingDownloads();
+  return static_cast<int>(m_mappingDownloads.size());
+}
+
+std::shared_ptr<ThreadOutcome> TMainForm::StartMappingDownload(int kind, const QString& wellId,
+                                                               const QString& wellboreId) {
+  ReapMappingDownloads();
+  // A download of the same mapping still running (an earlier wait gave up
+  // on it) is waited for, not started twice: two would write it twice.
+  for (const MappingDownload& d : m_mappingDownloads)
+    if (d.kind == kind && d.wellId == wellId && d.wellboreId == wellboreId)
+      return d.outcome;
+  std::unique_ptr<TViewerJob> job;
+  if (kind == HelperAppManager::LogMapping)
+    job = std::make_unique<TThreadMapping>(m_session, wellId, wellboreId);
+  else
+    job = std::make_unique<TRealThreadMapping>(m_session, wellId, wellboreId);
+  MappingDownload d{kind, wellId, wellboreId, nullptr, job->Outcome()};
+  d.thread = StartJob(std::move(job));
+  std::shared_ptr<ThreadOutcome> outcome = d.outcome;
+  m_mappingDownloads.push_back(std::move(d));
+  m_mappingPoll->start();
+  return outcome;
+}
+
+void TMainForm::txtWellboreChange() { WellboreChange(UserWaitBoundMs); }
+
+void TMainForm::WellboreChange(int boundMs) {
+  platform::TBusyCursor busy;
+  if (m_txtWellbore->currentText().trimmed().isEmpty())
+    return;
+  bool disabled = false;
+  try {
+    const QStringList ids = m_txtWellbore->currentData().toStringList();
+    if (ids.size() == 2) {
+      m_SelectedWellboreID = ids[0];
+      m_SelectedWellID = ids[1];
+    } else {
+      for (const wellbore_struct& b : m_WellboreList)
+        if (b.name == m_txtWellbore->currentText()) {
+          m_SelectedWellboreID = b.uid;
+          m_SelectedWellID = b.uidWell;
+          break;
+        }
+    }
+
+    std::vector<std::shared_ptr<ThreadOutcome>> started;
+    for (const int kind : {int(HelperAppManager::LogMapping), int(HelperAppManager::RealtimeMapping)}) {
+      if (HelperAppManager::CheckExistMapping(kind, m_SelectedWellID, m_SelectedWellboreID))
+        continue;
+      if (!disabled) {
+        m_LoadingForm = HelperAppManager::ShowLoadingForm(this);
+        setEnabled(false);
+        disabled = true;
+      }
+      started.push_back(StartMappingDownload(kind, m_SelectedWellID, m_SelectedWellboreID));
+    }
+
+    if (TMDIForm* active = ActiveScreen(); active && !active->WellID.trimmed().isEmpty())
+      m_SelectionChanged =
+          active->WellID != m_SelectedWellID || active->WellboreID != m_SelectedWellboreID;
+    if (!m_MDIArea->subWindowList().isEmpty()) {
+      m_btnRun->setEnabled(true);
+      m_btnSearch->setEnabled(false);
+      m_btnPrint->setEnabled(false);
+      if (QMdiSubWindow* active = m_MDIArea->activeSubWindow()) {
+        for (const QWidget* w : active->findChildren<QWidget*>()) {
+          const char* cls = w->metaObject()->className();
+          if (!std::strcmp(cls, "TGraphicControl2") || !std::strcmp(cls, "TGraphicControl3") ||
+              !std::strcmp(cls, "TLithologyControl")) {
+            m_btnSearch->setEnabled(true);
+            break;
+          }
+        }
+      }
+    }
+
+    if (!started.empty()) {
+      // A failure ends the wait at once; otherwise every download ends it.
+      // Downloads that outlive a Cancel or the bound run on to their end.
+      bool failed = false;
+      const WaitEnd end = HelperAppManager::WaitWithLoading(
+          this, m_LoadingForm,
+          [&] {
+            for (const auto& o : started)
+              failed = failed || o->Failed();
+            if (failed)
+              return true;
+            for (const auto& o : started)
+              if (!o->Finished())
+                return false;
+            return true;
+          },
+          boundMs);
+      if (end == WaitEnd::OwnerGone)
+        return;  // the window went during the wait
+      if (failed || end == WaitEnd::TimedOut)
+        platform::GetPrompter().Message(
+            nullptr, QStringLiteral("Morwick"),
+            QStringLiteral("There's been a connection error while downloading the mapping "
+                           "values. \nPlease try again later."),
+            platform::MsgIcon::Error, platform::mbOK);
+      HelperAppManager::CloseLoadingForm(m_LoadingForm);
+      m_LoadingForm = nullptr;
+    }
+    setEnabled(true);
+  } catch (const std::exception& e) {
+    ErrorLog("MainForm", "txtWellboreChange", e.what(), ClassOf(e));
+    setEnabled(true);
+    HelperAppManager::CloseLoadingForm(m_LoadingForm);
+    m_LoadingForm = nullptr;
+    HelperAppManager::ShowCommunicationError();
+  }
+  m_btnSend_Msg->setEnabled(true);
+  m_btnExportTo->setEnabled(true);
+}
+
+// ---- the boxes follow the window in front -----------------------------------
+
+namespace {
+// Marks an item that holds a window's uid in place of a name the server did
+// not give; the next activation asks for the list again.
+constexpr int kStandInRole = Qt::UserRole + 1;
+
+void RemoveStandIns(QComboBox* box) {
+  for (int i = box->count() - 1; i >= 0; --i)
+    if (box->itemData(i, kStandInRole).toBool())
+      box->removeItem(i);
+}
+} // namespace
+
+void TMainForm::SelectWindowWell(TMDIForm* w) {
+  // The window's own uids are the choice at once: Pause and Run act on its
+  // well whatever the lists do.
+  m_SelectedWellID = w->WellID;
+  m_SelectedWellboreID = w->WellboreID;
+  m_SelectionChanged = false;
+  m_windowWell = WindowWell{true, w->WellID, w->WellboreID, false, false};
+  RemoveStandIns(m_txtWell);
+  RemoveStandIns(m_txtWellbore);
+  // A wellbore list of another well on its way is no longer wanted here.
+  if (m_listJob && m_listJob->kind == TWellListJob::Wellbores && m_listJob->wellId != w->WellID) {
+    m_listJob = nullptr;
+    AbandonList(std::move(m_listThread));
+  }
+  ContinueWindowWell();
+}
+
+void TMainForm::PutWindowWellInBoxes(bool wellbores) {
+  // A list that could not be had: the window's uid stands in for the name.
+  if (!wellbores) {
+    int well = m_txtWell->findData(m_windowWell.wellId);
+    if (well < 0) {
+      m_txtWell->addItem(m_windowWell.wellId, m_windowWell.wellId);
+      well = m_txtWell->count() - 1;
+      m_txtWell->setItemData(well, true, kStandInRole);
+    }
+    m_txtWell->setCurrentIndex(well);
+    return;
+  }
+  const QStringList ids{m_windowWell.wellboreId, m_windowWell.wellId};
+  int bore = -1;
+  for (int i = 0; i < m_txtWellbore->count() && bore < 0; ++i)
+    if (m_txtWellbore->itemData(i).toStringList() == ids)
+      bore = i;
+  if (bore < 0) {
+    m_txtWellbore->addItem(m_windowWell.wellboreId, ids);
+    bore = m_txtWellbore->count() - 1;
+    m_txtWellbore->setItemData(bore, true, kStandInRole);
+  }
+  m_txtWellbore->setCurrentIndex(bore);
+}
+
+void TMainForm::ContinueWindowWell() {
+  WindowWell& want = m_windowWell;
+  if (!want.active)
+    return;
+  m_txtWell->setEnabled(false);
+  m_txtWellbore->setEnabled(false);
+  if (m_listThread)
+    return;  // a list is on its way; this goes on when it came
+  auto fetch = [this](TWellListJob::Kind kind, const QString& wellId) {
+    auto job = std::make_unique<TWellListJob>(m_session, kind, wellId);
+    m_listJob = job.get();
+    m_listThread = StartJob(std::move(job));
+    m_listClock.start();
+    m_listPoll->start();
+  };
+
+  // The well: from the list held, fetched when none is.
+  int well = m_txtWell->findData(want.wellId);
+  if (well < 0 && m_txtWell->count() == 0 && !m_WellList.empty()) {
+    FillWellCombo();
+    well = m_txtWell->findData(want.wellId);
+  }
+  if (well < 0 && m_WellList.empty() && !want.wellsFailed)
+    return fetch(TWellListJob::Wells, QString());
+  if (m_txtWell->currentIndex() != well || well < 0) {
+    PutWindowWellInBoxes(false);
+    // The wellbores shown belonged to the well shown before.
+    m_txtWellbore->clear();
+  }
+
+  // The wellbore: shown already, from the list held for the well, or
+  // fetched.
+  const QStringList ids{want.wellboreId, want.wellId};
+  bool shown = false;
+  for (int i = 0; i < m_txtWellbore->count() && !shown; ++i)
+    shown = m_txtWellbore->itemData(i).toStringList() == ids;
+  if (!shown) {
+    const auto held = m_wellboreLists.constFind(want.wellId);
+    if (held == m_wellboreLists.constEnd() && !want.wellboresFailed)
+      return fetch(TWellListJob::Wellbores, want.wellId);
+    if (held != m_wellboreLists.constEnd()) {
+      m_WellboreList = *held;
+      m_WellboreLastIndex = static_cast<int>(m_WellboreList.size()) - 1;
+      FillWellboreCombo();
+    }
+  }
+  PutWindowWellInBoxes(true);
+
+  // A mapping missing here is downloaded on a worker; nothing waits for it.
+  for (const int kind : {int(HelperAppManager::LogMapping), int(HelperAppManager::RealtimeMapping)})
+    if (!HelperAppManager::CheckExistMapping(kind, want.wellId, want.wellboreId))
+      StartMappingDownload(kind, want.wellId, want.wellboreId);
+  want.active = false;
+  m_txtWell->setEnabled(!m_Playing);
+  m_txtWellbore->setEnabled(!m_Playing);
+}
+
+void TMainForm::PollListRequests() {
+  for (auto it = m_abandonedLists.begin(); it != m_abandonedLists.end();) {
+    if ((*it)->Finished()) {
+      (*it)->WaitFor();
+      it = m_abandonedLists.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (m_listThread) {
+    const bool ended = m_listJob->Outcome()->Finished();
+    // A look-up the activation needs: the boxes wait 5 s at most.
+    if (ended || m_listClock.elapsed() >= StepWaitBoundMs) {
+      std::unique_ptr<platform::TThread> thread = std::move(m_listThread);
+      TWellListJob* job = m_listJob;
+      m_listJob = nullptr;
+      bool ok = false;
+      if (ended) {
+        thread->WaitFor();
+        ok = job->Ok();
+        if (!job->xmlError.empty())
+          ErrorLog("MainForm", "SelectWindowWell", job->xmlError.c_str(), EXmlReplyError::ClassName);
+        if (ok && job->kind == TWellListJob::Wells) {
+          ClearWells();
+          m_WellList = std::move(job->wells);
+          m_WellLastIndex = static_cast<int>(m_WellList.size()) - 1;
+          m_txtWell->clear();
+          FillWellCombo();
+        } else if (ok) {
+          m_wellboreLists.insert(job->wellId, std::move(job->wellbores));
+        }
+      }
+      if (!ok) {
+        // No well list: the server is not answering, and the wellbores are
+        // not asked for in this activation either.
+        m_windowWell.wellboresFailed = true;
+        if (job->kind == TWellListJob::Wells)
+          m_windowWell.wellsFailed = true;
+      }
+      if (ended)
+        thread.reset();
+      else
+        AbandonList(std::move(thread));
+      ContinueWindowWell();
+    }
+  }
+  if (!m_listThread && m_abandonedLists.empty())
+    m_listPoll->stop();
+}
