@@ -7,6 +7,7 @@
 #include "platform/Prompter.h"
 #include "viewer/dialogs/DialogParts.h"
 #include "viewer/dialogs/HelperAppManager.h"
+#include "viewer/dialogs/SavedScreensTab.h"
 #include "viewer/document/SessionFiles.h"
 
 #include <QApplication>
@@ -16,17 +17,14 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -35,6 +33,14 @@ namespace {
 const QString kCaption = QStringLiteral("Morwick");
 // Shown for a remembered password; never the password itself.
 const QString kPasswordPlaceholder = QStringLiteral("**********");
+
+template <typename List> QString NameOf(const List* list, const QString& uid) {
+  if (list)
+    for (const auto& w : *list)
+      if (w.uid == uid)
+        return w.name;
+  return {};
+}
 
 QString AlarmFolder() {
   return platform::JoinPath(platform::ProgramFolder(), QStringLiteral("Warnnig Alarms"));
@@ -116,30 +122,22 @@ TFrmSetting::TFrmSetting(TSettingContext context, QWidget* owner)
   SettingTabs->addTab(scrollboxMapping, QStringLiteral("DataBase  "));
 
   // Screens
-  auto* screens = new QWidget;
-  auto* scl = new QVBoxLayout(screens);
-  scl->addWidget(new QLabel(QStringLiteral("Screens loaded at startup :")));
-  ListStartScreens = new QTreeWidget;
-  ListStartScreens->setRootIsDecorated(false);
-  ListStartScreens->setHeaderLabels({QStringLiteral("Screen Name"), QStringLiteral("Well"),
-                                     QStringLiteral("Wellbore"), QStringLiteral("ID")});
-  ListStartScreens->setColumnWidth(0, 170);
-  ListStartScreens->setColumnWidth(1, 120);
-  ListStartScreens->setColumnWidth(2, 120);
-  ListStartScreens->setColumnWidth(3, 4);
-  ListStartScreens->setContextMenuPolicy(Qt::CustomContextMenu);
-  scl->addWidget(ListStartScreens, 1);
-  auto* sb = new QHBoxLayout;
-  btnResetConfiguartion = new QPushButton(QStringLiteral("Reset Configuartion"));
-  btnRemove = new QPushButton(QStringLiteral("Remove"));
-  sb->addWidget(btnResetConfiguartion);
-  sb->addWidget(btnRemove);
-  sb->addStretch(1);
-  scl->addLayout(sb);
-  Menu_SelectAll = new QMenu(this);
-  Menu_SelectAll->addAction(QStringLiteral("Select All"), this, &TFrmSetting::SelectAll_MenuItemClick);
-  Menu_SelectAll->addAction(QStringLiteral("UnSelect All"), this, &TFrmSetting::UnSelectAll_MenuItemClick);
-  SettingTabs->addTab(screens, QStringLiteral("Screens  "));
+  TSavedScreensTab::Options screens;
+  screens.unit = QStringLiteral("FrmSetting");
+  screens.owner = QStringLiteral("TFrmSetting");
+  screens.file = [this] { return sessionfile::SavedScreensPath(m_ctx.UserName); };
+  screens.name = [this](const QString& well, const QString& wellbore, bool ofWellbore) {
+    return ofWellbore ? NameOf(m_ctx.WellboreList, wellbore) : NameOf(m_ctx.WellList, well);
+  };
+  screens.selectAllMenu = true;
+  Screens = new TSavedScreensTab(std::move(screens));
+  ListStartScreens = Screens->ListStartScreens;
+  btnResetConfiguartion = Screens->btnResetConfiguartion;
+  btnRemove = Screens->btnRemove;
+  Menu_SelectAll = Screens->Menu_SelectAll;
+  // What the next start reopens has changed: the viewer must start again.
+  connect(Screens, &TSavedScreensTab::ScreensChanged, this, &TFrmSetting::EndApplication);
+  SettingTabs->addTab(Screens, QStringLiteral("Screens  "));
 
   // Refresh rates and printing
   auto* rates = new QWidget;
@@ -184,12 +182,6 @@ TFrmSetting::TFrmSetting(TSettingContext context, QWidget* owner)
   connect(btnClearAuthorizationData, &QPushButton::clicked, this, &TFrmSetting::btnClearAuthorizationDataClick);
   connect(btnCheckConnection, &QToolButton::clicked, this, &TFrmSetting::btnCheckConnectionClick);
   connect(btnClearCashedCurves, &QPushButton::clicked, this, &TFrmSetting::btnClearCashedCurvesClick);
-  connect(ListStartScreens, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-    if (ListStartScreens->topLevelItemCount() > 0)
-      Menu_SelectAll->popup(ListStartScreens->viewport()->mapToGlobal(p));
-  });
-  connect(btnResetConfiguartion, &QPushButton::clicked, this, &TFrmSetting::btnResetConfiguartionClick);
-  connect(btnRemove, &QPushButton::clicked, this, &TFrmSetting::btnRemoveClick);
   connect(AlarmSoundGroup, &QButtonGroup::idClicked, this, &TFrmSetting::txtAlarmSoundsClick);
   connect(btnOk, &QPushButton::clicked, this, &TFrmSetting::btnOkClick);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -220,9 +212,8 @@ void TFrmSetting::SettingTabsChange(int index) {
       LoadWellLists();
       Load_Mapping();
     } else if (index == 2) {
-      ListStartScreens->clear();
       LoadWellLists();
-      Load_Screens();
+      Screens->Load_Screens();
     }
   } catch (const std::exception& e) {
     LogFailure("SettingTabsChange", e);
@@ -254,16 +245,6 @@ void TFrmSetting::LoadWellLists() {
   if (m_ctx.WellboreList && m_ctx.WellboreList->empty() && m_ctx.LoadWellbores)
     m_ctx.LoadWellbores();
 }
-
-namespace {
-template <typename List> QString NameOf(const List* list, const QString& uid) {
-  if (list)
-    for (const auto& w : *list)
-      if (w.uid == uid)
-        return w.name;
-  return {};
-}
-} // namespace
 
 void TFrmSetting::Load_Mapping() {
   MappingList.clear();
@@ -321,43 +302,6 @@ void TFrmSetting::btnResetMappingClick(int recordNo) {
     HelperAppManager::ShowCommunicationError();
   }
   Load_Mapping();
-}
-
-void TFrmSetting::Load_Screens() {
-  try {
-    const auto saved = sessionfile::ReadSavedScreens(sessionfile::SavedScreensPath(m_ctx.UserName));
-    if (!saved)
-      return;
-    for (const sessionfile::SavedScreen& s : saved->Screens) {
-      auto* item = new QTreeWidgetItem(ListStartScreens);
-      item->setText(0, s.Record.Caption);
-      if (s.Record.WellID.isEmpty()) {
-        item->setText(1, QStringLiteral("-"));
-        item->setText(2, QStringLiteral("-"));
-      } else {
-        const QString well = NameOf(m_ctx.WellList, s.Record.WellID);
-        const QString wellbore = NameOf(m_ctx.WellboreList, s.Record.WellboreID);
-        item->setText(1, well.isEmpty() ? QStringLiteral("-") : well);
-        item->setText(2, wellbore.isEmpty() ? QStringLiteral("-") : wellbore);
-      }
-      item->setText(3, QString::number(s.Record.ScreenId));
-      item->setData(3, Qt::UserRole, s.Record.ScreenId);
-      item->setCheckState(0, Qt::Unchecked);
-    }
-  } catch (const std::exception& e) {
-    LogFailure("TFrmSetting::Load_Screens", e);
-    HelperAppManager::ShowCommunicationError();
-  }
-}
-
-bool TFrmSetting::Edit_ConfiguratinFile(const QList<int>& ids) {
-  // A failed rewrite keeps the old file; the viewer goes on as it was.
-  if (sessionfile::RemoveSavedScreens(sessionfile::SavedScreensPath(m_ctx.UserName), ids))
-    return true;
-  ErrorLog("FrmSetting", "TFrmSetting::Edit_ConfiguratinFile", "Cannot rewrite the saved screens file",
-           "EInOutError");
-  HelperAppManager::ShowCommunicationError();
-  return false;
 }
 
 void TFrmSetting::Load_AlarmSounds() {
@@ -455,16 +399,6 @@ void TFrmSetting::btnClearCashedCurvesClick() {
   }
 }
 
-void TFrmSetting::SelectAll_MenuItemClick() {
-  for (int i = 0; i < ListStartScreens->topLevelItemCount(); ++i)
-    ListStartScreens->topLevelItem(i)->setCheckState(0, Qt::Checked);
-}
-
-void TFrmSetting::UnSelectAll_MenuItemClick() {
-  for (int i = 0; i < ListStartScreens->topLevelItemCount(); ++i)
-    ListStartScreens->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
-}
-
 void TFrmSetting::EndApplication() {
   platform::GetPrompter().Message(
       this, kCaption, QStringLiteral("Apllication Must Be Close to Configure this Update and you can run it again"),
@@ -472,42 +406,6 @@ void TFrmSetting::EndApplication() {
   if (m_ctx.QuitApplication)
     m_ctx.QuitApplication();
   reject();
-}
-
-void TFrmSetting::btnResetConfiguartionClick() {
-  if (ListStartScreens->topLevelItemCount() == 0)
-    return;
-  if (!Ask(QStringLiteral("Are you sure you want to delete the configuration file ?")))
-    return;
-  const QString path = sessionfile::SavedScreensPath(m_ctx.UserName);
-  if (!path.isEmpty() && QFile::exists(path)) {
-    if (!QFile::remove(path)) {
-      ErrorLog("FrmSetting", "TFrmSetting::btnResetConfigurationClick",
-               "Cannot delete the saved screens file", "EInOutError");
-      HelperAppManager::ShowCommunicationError();
-      return;
-    }
-    ListStartScreens->clear();
-  }
-  EndApplication();
-}
-
-void TFrmSetting::btnRemoveClick() {
-  QList<QTreeWidgetItem*> checked;
-  for (int i = 0; i < ListStartScreens->topLevelItemCount(); ++i)
-    if (ListStartScreens->topLevelItem(i)->checkState(0) == Qt::Checked)
-      checked << ListStartScreens->topLevelItem(i);
-  if (checked.isEmpty())
-    return;
-  if (!Ask(QStringLiteral("Are you sure you want to delete selected Screens ?")))
-    return;
-  for (auto it = checked.rbegin(); it != checked.rend(); ++it) {
-    RemovedScreenIds << (*it)->data(3, Qt::UserRole).toInt();
-    delete *it;
-  }
-  if (!Edit_ConfiguratinFile(RemovedScreenIds))
-    return;
-  EndApplication();
 }
 
 bool TFrmSetting::SaveServerTab() {

@@ -25,6 +25,7 @@ class QTabWidget;
 class QToolButton;
 class QTreeWidget;
 class QVBoxLayout;
+class TSavedScreensTab;
 
 // The settings the dialog reads and, on OK, writes.
 struct TSettingValues {
@@ -63,7 +64,6 @@ public:
 
   bool ServerChanged = false;
   bool SuppressAlarmClick = true;
-  QList<int> RemovedScreenIds;
   struct DBMapping_struct {
     int RecordNo = 0;
     QString WitsmlWellID;
@@ -76,9 +76,7 @@ public:
   void LoadWellLists();
   void Load_Mapping();
   void Draw_MappingPnls();
-  void Load_Screens();
   void Load_AlarmSounds();
-  bool Edit_ConfiguratinFile(const QList<int>& ids);
   bool SaveServerTab();
   void txtServerChange();
   void txtUsernameChange();
@@ -86,10 +84,6 @@ public:
   void btnCheckConnectionClick();
   void btnClearCashedCurvesClick();
   void btnResetMappingClick(int recordNo);
-  void SelectAll_MenuItemClick();
-  void UnSelectAll_MenuItemClick();
-  void btnResetConfiguartionClick();
-  void btnRemoveClick();
   void txtAlarmSoundsClick(int index);
   void btnOkClick();
   // The alarm sound entries in list order; the selected one (-1: none).
@@ -104,6 +98,7 @@ public:
   QToolButton* btnCheckConnection;
   QPushButton* btnClearCashedCurves;
   QScrollArea* scrollboxMapping;
+  TSavedScreensTab* Screens;
   QTreeWidget* ListStartScreens;
   QPushButton* btnResetConfiguartion;
   QPushButton* btnRemove;

@@ -85,8 +85,7 @@ TLogin::TLogin(QWidget* owner, Session& session) : QDialog(owner), m_session(ses
       chkRememberMe->setChecked(true);
     }
   } catch (const std::exception& e) {
-    ErrorLog("Login", "LoginForm Constructor (TLoginDialog)", e.what(),
-             localdb::EDatabaseError::ClassName);
+    LogException("Login", "LoginForm Constructor (TLoginDialog)", e);
     HelperAppManager::ShowCommunicationError();
   }
   LoginDone = false;
@@ -134,7 +133,7 @@ void TLogin::btnOkClick() {
   try {
     url = localdb::ReadCredentials().URL;
   } catch (const std::exception& e) {
-    ErrorLog("Login", "btnOkClick", e.what(), localdb::EDatabaseError::ClassName);
+    LogException("Login", "btnOkClick", e);
   }
   SessionCredentials credentials;
   credentials.requestsPath = m_session.XMLRequestsPath();

@@ -343,7 +343,7 @@ void TMainForm::FormShow() {
   try {
     m_StandardValueList = localdb::ReadStandardValues();
   } catch (const std::exception& e) {
-    ErrorLog("MainForm", "FormShow", e.what(), localdb::EDatabaseError::ClassName);
+    LogException("MainForm", "FormShow", e);
   }
 }
 

@@ -38,14 +38,6 @@ int TMainForm::StepWaitBoundMs = 5000;
 
 namespace {
 
-const char* ClassOf(const std::exception& e) {
-  if (dynamic_cast<const EXmlReplyError*>(&e))
-    return EXmlReplyError::ClassName;
-  if (dynamic_cast<const localdb::EDatabaseError*>(&e))
-    return localdb::EDatabaseError::ClassName;
-  return "std::exception";
-}
-
 void ParseWellsInto(const pugi::xml_node& node, std::vector<well_struct>& list) {
   xmlread::WalkDescendants(node, [&list](const pugi::xml_node& c) {
     if (xmlread::Named(c, "well")) {
@@ -254,7 +246,7 @@ void TMainForm::txtWellDropDown() {
       FillWellCombo();
     }
   } catch (const std::exception& e) {
-    ErrorLog("MainForm", "TMainForm::txtWellEnter", e.what(), ClassOf(e));
+    LogException("MainForm", "TMainForm::txtWellEnter", e);
   }
 }
 
@@ -281,7 +273,7 @@ void TMainForm::btnRefreshWellboreClick() {
   } catch (const std::exception& e) {
     m_WellList = std::move(old);
     m_WellLastIndex = static_cast<int>(m_WellList.size()) - 1;
-    ErrorLog("MainForm", "btnRefreshWellboreClick", e.what(), ClassOf(e));
+    LogException("MainForm", "btnRefreshWellboreClick", e);
     HelperAppManager::ShowCommunicationError();
   }
 }
@@ -310,7 +302,7 @@ void TMainForm::WellChange(int boundMs) {
       m_wellboreLists.insert(wellId, m_WellboreList);
     FillWellboreCombo();
   } catch (const std::exception& e) {
-    ErrorLog("MainForm", "txtWellChange", e.what(), ClassOf(e));
+    LogException("MainForm", "txtWellChange", e);
     HelperAppManager::ShowCommunicationError();
   }
 }
@@ -434,7 +426,7 @@ void TMainForm::WellboreChange(int boundMs) {
     }
     setEnabled(true);
   } catch (const std::exception& e) {
-    ErrorLog("MainForm", "txtWellboreChange", e.what(), ClassOf(e));
+    LogException("MainForm", "txtWellboreChange", e);
     setEnabled(true);
     HelperAppManager::CloseLoadingForm(m_LoadingForm);
     m_LoadingForm = nullptr;
