@@ -5,13 +5,37 @@
 // local tables first, as the tests' set-up does). Header only: the support
 // library stays below the programs.
 #include "localdb/LocalTables.h"
+#include "support/TestEnv.h"
 #include "tools/witsml-sim/SimServer.h"
 #include "viewer/dialogs/Login.h"
 #include "viewer/mainwindow/MainForm.h"
 
+#include <QByteArray>
 #include <QLineEdit>
 #include <QString>
 #include <gtest/gtest.h>
+
+#include <memory>
+
+namespace testenv {
+
+// Starts witsml-sim on 127.0.0.1 with options for the user the main-window
+// tests log in as, trusts its CA as the program folder's CA file when it
+// speaks TLS, and saves its address in the local tables, where the login
+// dialog reads it. A failure fails the calling test.
+inline void StartSimForLogin(std::unique_ptr<witsml::SimServer>& server,
+                             const QString& programFolder, witsml::SimOptions options = {}) {
+  options.users = {{"driller", "s3cret"}};
+  server = std::make_unique<witsml::SimServer>(options);
+  ASSERT_TRUE(server->Start()) << server->LastError();
+  if (options.tls) {
+    ASSERT_TRUE(WriteTextFile(programFolder + "/vxcert2.crt",
+                              QByteArray::fromStdString(server->CaCertificatePem())));
+  }
+  localdb::SaveServerURL(QString::fromStdString(server->Url()));
+}
+
+} // namespace testenv
 
 // sessionUser: the user name the session keeps (a test of another user's
 // saved files logs in as driller and goes on as that user).

@@ -10,9 +10,14 @@
 #include "viewer/threads/ServerClient.h"
 #include "viewer/threads/Session.h"
 
+#include "support/TestEnv.h"
+
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 inline void LogInSession(Session& session, witsml::SimServer& server) {
   TServerClient client(session);
@@ -31,3 +36,32 @@ inline void LogInSession(Session& session, witsml::SimServer& server) {
   session.SetToken(token);
   server.ClearExchanges();
 }
+
+namespace testenv {
+
+// The user every rig's server knows.
+inline constexpr const char* kSimUser = "driller";
+inline constexpr const char* kSimPassword = "s3cret";
+
+// Starts witsml-sim on 127.0.0.1 with options (its users become the rigs'
+// user), trusts its CA as the program folder's CA file when it speaks TLS,
+// points the session at it with the user's credentials and, unless told
+// otherwise, logs the session in. A failure fails the calling test.
+inline void StartSim(std::unique_ptr<witsml::SimServer>& server, Session& session,
+                     const QString& programFolder, witsml::SimOptions options = {},
+                     bool logIn = true) {
+  options.users = {{kSimUser, kSimPassword}};
+  server = std::make_unique<witsml::SimServer>(options);
+  ASSERT_TRUE(server->Start()) << server->LastError();
+  if (options.tls) {
+    ASSERT_TRUE(WriteTextFile(programFolder + "/vxcert2.crt",
+                              QByteArray::fromStdString(server->CaCertificatePem())));
+  }
+  session.SetServerURL(QString::fromStdString(server->Url()));
+  session.SetUserName(kSimUser);
+  session.SetPassword(kSimPassword);
+  if (logIn)
+    LogInSession(session, *server);
+}
+
+} // namespace testenv

@@ -32,11 +32,8 @@ protected:
   void SetUp() override {
     CommandsTest::SetUp();
     witsml::SimOptions o;
-    o.users = {{"driller", "s3cret"}};
     o.fixedClock = kNow;
-    server = std::make_unique<witsml::SimServer>(o);
-    ASSERT_TRUE(server->Start()) << server->LastError();
-    localdb::SaveServerURL(QString::fromStdString(server->Url()));
+    testenv::StartSimForLogin(server, ProgramFolder(), o);
     LogInMainWindow(*main, *server);
     // The simulator serves plain http; its export page is the endpoint.
     main->session().SetExportEndpointURL(QString::fromStdString(server->ExportUrl()));

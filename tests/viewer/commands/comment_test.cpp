@@ -4,6 +4,7 @@
 #include "CommandsRig.h"
 
 #include "common/XmlRead.h"
+#include "support/SessionLogin.h"
 #include "tools/witsml-sim/SimServer.h"
 #include "viewer/threads/ServerClient.h"
 #include "viewer/threads/Session.h"
@@ -23,25 +24,8 @@ class CommentTest : public CommandsTest {
 protected:
   void SetUp() override {
     CommandsTest::SetUp();
-    witsml::SimOptions o;
-    o.users = {{"driller", "s3cret"}};
-    server = std::make_unique<witsml::SimServer>(o);
-    ASSERT_TRUE(server->Start()) << server->LastError();
     session.SetXMLRequestsPath(ProgramFolder() + "/XMLRequests/");
-    session.SetServerURL(QString::fromStdString(server->Url()));
-    session.SetUserName("driller");
-    session.SetPassword("s3cret");
-    TServerClient client(session);
-    QString token;
-    client.Request(client.BuildRequest("LoginRequest.txt", {}), [&](const pugi::xml_node& root) {
-      xmlread::WalkDescendants(root, [&](const pugi::xml_node& n) {
-        if (xmlread::Named(n, "Token"))
-          token = xmlread::ElementText(n);
-      });
-    });
-    ASSERT_FALSE(token.isEmpty());
-    session.SetToken(token);
-    server->ClearExchanges();
+    testenv::StartSim(server, session, ProgramFolder());
     commands.session = &session;
     commands.now = 1781004645;  // 2026-06-09 11:30:45 UTC
   }

@@ -23,20 +23,11 @@ void HistoryServerTest::TearDown() {
 void HistoryServerTest::StartAndLogIn(int64_t clock, int historyDays, bool tls) {
   witsml::SimOptions o;
   o.tls = tls;
-  o.users = {{"driller", "s3cret"}};
   o.historyDays = historyDays;
   if (clock > 0)
     o.fixedClock = clock;
-  server = std::make_unique<witsml::SimServer>(o);
-  ASSERT_TRUE(server->Start()) << server->LastError();
-  if (tls) {
-    ASSERT_TRUE(testenv::WriteTextFile(ProgramFolder() + "/vxcert2.crt",
-                                       QByteArray::fromStdString(server->CaCertificatePem())));
-  }
-  session.SetServerURL(QString::fromStdString(server->Url()));
+  testenv::StartSim(server, session, ProgramFolder(), o, false);
   session.SetExportEndpointURL(QString::fromStdString(server->ExportUrl()));
-  session.SetUserName("driller");
-  session.SetPassword("s3cret");
   LogInSession(session, *server);
 }
 

@@ -1,6 +1,7 @@
 #include "common/HttpClient.h"
 #include "localdb/LocalTables.h"
 #include "platform/Prompter.h"
+#include "support/MainWindowLogin.h"
 #include "support/Pixels.h"
 #include "support/ProcessCheck.h"
 #include "support/TestEnv.h"
@@ -19,7 +20,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QThread>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QToolButton>
@@ -62,14 +62,7 @@ protected:
   void StartServer(bool tls = false) {
     witsml::SimOptions o;
     o.tls = tls;
-    o.users = {{"driller", "s3cret"}};
-    server = std::make_unique<witsml::SimServer>(o);
-    ASSERT_TRUE(server->Start()) << server->LastError();
-    if (tls) {
-      ASSERT_TRUE(testenv::WriteTextFile(ProgramFolder() + "/vxcert2.crt",
-                                         QByteArray::fromStdString(server->CaCertificatePem())));
-    }
-    localdb::SaveServerURL(QString::fromStdString(server->Url()));
+    testenv::StartSimForLogin(server, ProgramFolder(), o);
   }
   // One login attempt through the dialog's OK button.
   std::unique_ptr<TLogin> Attempt(const QString& user, const QString& password,
@@ -413,10 +406,8 @@ TEST_F(ViewerProcessTest, EndingTheApplicationDuringTheLoginExitsWithOne) {
     viewer.setProcessEnvironment(env);
     viewer.start(testenv::BinDir() + "/Morwick", {});
     ASSERT_TRUE(viewer.waitForStarted(10000));
-    // Wait until the login dialog is up: the database file appears first.
-    for (int i = 0; i < 200 && !QFile::exists(DataFolder() + "/db/morwick.sqlite"); ++i)
-      QThread::msleep(50);
-    QThread::msleep(500);
+    // The login dialog is up once the program's event loop runs.
+    ASSERT_TRUE(testenv::WaitForEventLoop(viewer, 30000)) << viewer.readAllStandardError().toStdString();
     EXPECT_EQ(viewer.state(), QProcess::Running) << viewer.readAllStandardError().toStdString();
     ::kill(static_cast<pid_t>(viewer.processId()), SIGTERM);
     ASSERT_TRUE(viewer.waitForFinished(20000));

@@ -76,20 +76,10 @@ protected:
   // A server on a fixed clock and the session logged in to it.
   void StartServer(bool tls = false) {
     witsml::SimOptions o;
-    o.users = {{"driller", "s3cret"}};
     o.fixedClock = kClock;
     o.tls = tls;
-    server = std::make_unique<witsml::SimServer>(o);
-    ASSERT_TRUE(server->Start()) << server->LastError();
-    if (tls) {
-      ASSERT_TRUE(testenv::WriteTextFile(ProgramFolder() + "/vxcert2.crt",
-                                         QByteArray::fromStdString(server->CaCertificatePem())));
-    }
-    session.SetServerURL(QString::fromStdString(server->Url()));
-    session.SetUserName("driller");
-    session.SetPassword("s3cret");
     session.SetTokenStatus(QString());
-    LogInSession(session, *server);
+    testenv::StartSim(server, session, ProgramFolder(), o);
   }
 
   // Every channel of the simulated well mapped to its standard value.

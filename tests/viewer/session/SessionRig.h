@@ -48,11 +48,8 @@ protected:
     SetAlarmPlayerFactory([] { return std::make_unique<SilentPlayer>(); });
     platform::SetPrompter(&prompter);
     witsml::SimOptions o;
-    o.users = {{"driller", "s3cret"}};
     o.fixedClock = kNow;
-    server = std::make_unique<witsml::SimServer>(o);
-    ASSERT_TRUE(server->Start()) << server->LastError();
-    localdb::SaveServerURL(QString::fromStdString(server->Url()));
+    testenv::StartSimForLogin(server, ProgramFolder(), o);
     Start();
   }
   void TearDown() override {

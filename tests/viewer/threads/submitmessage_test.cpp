@@ -25,14 +25,7 @@ protected:
     MorwickTest::SetUp();
     InstallProgramData("XMLRequests");
     session.SetXMLRequestsPath(ProgramFolder() + "/XMLRequests/");
-    witsml::SimOptions o;
-    o.users = {{"driller", "s3cret"}};
-    server = std::make_unique<witsml::SimServer>(o);
-    ASSERT_TRUE(server->Start()) << server->LastError();
-    session.SetServerURL(QString::fromStdString(server->Url()));
-    session.SetUserName("driller");
-    session.SetPassword("s3cret");
-    LogIn();
+    testenv::StartSim(server, session, ProgramFolder());
   }
   void LogIn() {
     LogInSession(session, *server);

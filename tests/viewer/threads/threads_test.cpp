@@ -47,18 +47,8 @@ protected:
   // A server and a session logged in to it.
   void StartAndLogIn(bool tls = false) {
     witsml::SimOptions o;
-    o.users = {{"driller", "s3cret"}};
     o.tls = tls;
-    server = std::make_unique<witsml::SimServer>(o);
-    ASSERT_TRUE(server->Start()) << server->LastError();
-    if (tls) {
-      ASSERT_TRUE(testenv::WriteTextFile(ProgramFolder() + "/vxcert2.crt",
-                                         QByteArray::fromStdString(server->CaCertificatePem())));
-    }
-    session.SetServerURL(QString::fromStdString(server->Url()));
-    session.SetUserName("driller");
-    session.SetPassword("s3cret");
-    LogInSession(session, *server);
+    testenv::StartSim(server, session, ProgramFolder(), o);
   }
   QString WellRequest(const TServerClient& c) const {
     return c.BuildRequest("WellRequest.txt", {reqtpl::Text("@Token", c.Credentials().token)});

@@ -72,11 +72,8 @@ protected:
     main->session().SetXMLRequestsPath(ProgramFolder() + "/XMLRequests/");
 
     witsml::SimOptions o;
-    o.users = {{"driller", "s3cret"}};
     o.fixedClock = kNow;
-    server = std::make_unique<witsml::SimServer>(o);
-    ASSERT_TRUE(server->Start()) << server->LastError();
-    localdb::SaveServerURL(QString::fromStdString(server->Url()));
+    testenv::StartSimForLogin(server, ProgramFolder(), o);
     LogInMainWindow(*main, *server);
     server->ClearExchanges();
     prompter.Clear();
