@@ -346,6 +346,17 @@ TMDIForm* TMainForm::CreateRecordWindow(const ScreenConfig_struct& r,
 void TMainForm::CloseScreenWindow(TMDIForm* window) {
   if (!window)
     return;
+  if (window->InOwnMethod()) {
+    // One of its methods let events run and is still under way: the window
+    // goes once that method returned.
+    QPointer<TMainForm> self(this);
+    QPointer<TMDIForm> w(window);
+    window->AfterOwnMethod([self, w] {
+      if (self && w)
+        self->CloseScreenWindow(w);
+    });
+    return;
+  }
   QMdiSubWindow* sub = window->SubWindow();
   // The frame activates another window as this one goes: the caller says
   // what the main window shows next.

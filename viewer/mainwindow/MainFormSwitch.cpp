@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -291,6 +292,16 @@ void TMainForm::FrontFirstOther(int tag, bool runState) {
 }
 
 void TMainForm::CloseMenuItemClick(int tag) {
+  if (TMDIForm* w = ScreenWindowByTag(tag); w && w->InOwnMethod()) {
+    // The whole close, with what the main window shows after it, waits
+    // for the window's method that let events run.
+    QPointer<TMainForm> self(this);
+    w->AfterOwnMethod([self, tag] {
+      if (self)
+        self->CloseMenuItemClick(tag);
+    });
+    return;
+  }
   platform::TBusyCursor busy;
   try {
     FrontFirstOther(tag, true);

@@ -500,6 +500,7 @@ void TMDIForm::TakeDeliveries() {
 }
 
 void TMDIForm::CheckLogThreadTimerTimer() {
+  OwnMethod own(*this);
   CheckLogThreadTimer->stop();
   try {
     if (HistoryWindowsLeft >= 1) {
@@ -545,6 +546,7 @@ void TMDIForm::CheckLogThreadTimerTimer() {
 }
 
 void TMDIForm::logValueTimerTimer() {
+  OwnMethod own(*this);
   logValueTimer->stop();
   if (HistoryWindowsLeft < 1)
     return;

@@ -115,6 +115,21 @@ TMDIForm::~TMDIForm() {
     MDIForm = nullptr;
 }
 
+TMDIForm::OwnMethod::~OwnMethod() {
+  if (--m_w.m_ownMethods > 0 || m_w.m_afterOwnMethod.empty())
+    return;
+  for (std::function<void()>& f : std::exchange(m_w.m_afterOwnMethod, {}))
+    QTimer::singleShot(0, &m_w, std::move(f));
+}
+
+void TMDIForm::AfterOwnMethod(std::function<void()> f) {
+  if (!InOwnMethod()) {
+    QTimer::singleShot(0, this, std::move(f));
+    return;
+  }
+  m_afterOwnMethod.push_back(std::move(f));
+}
+
 void TMDIForm::ApplyTimerIntervals() {
   screen::ScreenHost& host = screen::Host();
   RealTimeTimer->setInterval(host.RefreshControlsSec() * 1000);
@@ -294,6 +309,7 @@ void TMDIForm::FormDestroy() {
   if (m_destroyed)
     return;
   m_destroyed = true;
+  OwnMethod own(*this);
   platform::TBusyCursor busy;
   StopWork(true, true);
   if (MDIForm == this)
@@ -515,6 +531,7 @@ void TMDIForm::OpenFromRecord(ScreenRecordOpen open) {
 }
 
 void TMDIForm::Rebuild(std::optional<int64_t> startTime) {
+  OwnMethod own(*this);
   // Nothing that reads the records may run while they go: every timer,
   // download and thread ends first.
   StopWork(false, true);
@@ -551,6 +568,7 @@ bool TMDIForm::NeedsHistory() const {
 }
 
 void TMDIForm::PlayButtonRun(const QString& wellID, const QString& wellboreID) {
+  OwnMethod own(*this);
   try {
     WellID = wellID;
     WellboreID = wellboreID;

@@ -177,6 +177,13 @@ public:
   QString StaleNote() const;
 
   // ---- lifecycle ---------------------------------------------------------
+  // A method of the window that lets events run (a wait, a rebuild, the top
+  // panel's update) is on the stack: a close that comes in between must not
+  // delete the window under it. AfterOwnMethod runs f, queued on this window,
+  // once the outermost such method returned; it is dropped when the window
+  // goes first.
+  bool InOwnMethod() const { return m_ownMethods > 0; }
+  void AfterOwnMethod(std::function<void()> f);
   void FormCreate();
   void FormClick(QObject* sender);
   // Stops every timer and thread and waits for the threads; runs from the
@@ -441,6 +448,20 @@ private:
                        int windows);
   // Puts the comment box's entry last (real time reads the first curve's) and starts the check.
   void AwaitHistoryWindows(int mostWindows);
+
+  // Held by each method that runs events (see InOwnMethod).
+  class OwnMethod {
+  public:
+    explicit OwnMethod(TMDIForm& w) : m_w(w) { ++m_w.m_ownMethods; }
+    ~OwnMethod();
+    OwnMethod(const OwnMethod&) = delete;
+    OwnMethod& operator=(const OwnMethod&) = delete;
+
+  private:
+    TMDIForm& m_w;
+  };
+  int m_ownMethods = 0;
+  std::vector<std::function<void()>> m_afterOwnMethod;
 
   std::vector<std::unique_ptr<platform::TThread>> m_threads;
   QPointer<QWidget> m_backImage;
