@@ -600,13 +600,15 @@ void TMDIForm::PlayButtonRun(const QString& wellID, const QString& wellboreID) {
 }
 
 void TMDIForm::PauseButton() {
-  if (m_depthWait) {
+  if (m_depthWait && !m_depthLate) {
     // Paused before it ran: it stays as it was, and Run starts it afresh.
     EndDepthWait();
     PlayingFlag = false;
     emit RunStateChanged();
     return;
   }
+  // A paused screen is not laid out again for a depth that comes late.
+  EndDepthWait();
   Shared->PauseFlag = true;
   PlayingFlag = false;
   RealTimeTimer->stop();

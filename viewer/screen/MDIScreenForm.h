@@ -161,7 +161,7 @@ public:
   void RunAfresh(int64_t startTime, const QString& wellID, const QString& wellboreID);
   static constexpr int kDepthWaitMs = 5000;
   // Run was pressed and the screen waits for its depth before it starts.
-  bool StartPending() const { return m_depthWait != nullptr; }
+  bool StartPending() const { return m_depthWait != nullptr && !m_depthLate; }
   // Neither running nor paused: a saved screen that opens without running.
   void SetIdle();
   // The alarm list, handed to the window that replaces this one.
@@ -413,11 +413,15 @@ private:
   // A depth looked up before a rebuild: the builders take it instead of
   // asking.
   std::optional<float> m_prefetchedDepth;
-  // Run afresh waiting for its depth (null when none waits).
+  // Run afresh waiting for its depth (null when none waits); late: the
+  // screen runs already and waits on for the depth it started without.
   QTimer* m_depthWait = nullptr;
+  bool m_depthLate = false;
   void EndDepthWait();
   // Stops, joins and forgets one of the window's threads.
   void DropThread(platform::TThread* thread);
+  // Takes one of the window's threads out of its list (null when not there).
+  std::unique_ptr<platform::TThread> TakeThread(platform::TThread* thread);
   void ConnectHistoryTimers();
   // The steps of CreateThread, in their order.
   struct HistoryDownloadStart;

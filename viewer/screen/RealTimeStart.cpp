@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 template <class T>
@@ -34,6 +35,16 @@ void TMDIForm::DropThread(platform::TThread* thread) {
   // Its requests and sleeps give up soon after the stop.
   (*it)->StopAndWait();
   m_threads.erase(it);
+}
+
+std::unique_ptr<platform::TThread> TMDIForm::TakeThread(platform::TThread* thread) {
+  auto it = std::find_if(m_threads.begin(), m_threads.end(),
+                         [thread](const auto& t) { return t.get() == thread; });
+  if (it == m_threads.end())
+    return nullptr;
+  std::unique_ptr<platform::TThread> taken = std::move(*it);
+  m_threads.erase(it);
+  return taken;
 }
 
 void TMDIForm::StartRealTimeThread() {
@@ -137,6 +148,7 @@ viewer::ScreenObject* TMDIForm::DepthLookupObject() const {
 }
 
 void TMDIForm::EndDepthWait() {
+  m_depthLate = false;
   if (!m_depthWait)
     return;
   m_depthWait->stop();
@@ -183,7 +195,7 @@ void TMDIForm::RunAfresh(int64_t startTime, const QString& wellID, const QString
       DropThread(lookup->thread);
       if (!*built) {
         build(depth);
-      } else if (RunState() == ScreenRunState::Running) {
+      } else if (RunState() == ScreenRunState::Running && depth > 0) {
         // Late: the running screen is laid out again for the real depth.
         LastDepthKnown = false;
         m_prefetchedDepth = depth;
@@ -199,10 +211,25 @@ void TMDIForm::RunAfresh(int64_t startTime, const QString& wellID, const QString
                QStringLiteral("the server gave no depth in %1 s; the depth windows start without it")
                    .arg(kDepthWaitMs / 1000),
                QStringLiteral("ETimeout"));
+      // The look-up goes on past this build: its thread and this wait stay
+      // out of the stop steps the build runs, so that a late depth still
+      // lays the running screen out again.
+      std::unique_ptr<platform::TThread> thread = TakeThread(lookup->thread);
+      QTimer* wait = std::exchange(m_depthWait, nullptr);
+      wait->stop();
       build(std::nullopt);
       // Building ran the events: the window may have gone or moved on.
-      if (m_destroyed || RunState() != ScreenRunState::Running)
-        EndDepthWait();
+      if (m_destroyed || RunState() != ScreenRunState::Running || m_depthWait) {
+        if (thread)
+          thread->StopAndWait();
+        wait->deleteLater();
+        return;
+      }
+      if (thread)
+        AdoptThread(std::move(thread));
+      m_depthWait = wait;
+      m_depthLate = true;
+      wait->start();
     }
   });
   m_depthWait->start();
