@@ -480,10 +480,13 @@ void TMainForm::btnRefreshCurrentScreenClick() {
   if (active->HasDepthTracks && !active->HistoryScreen && !active->HistoryMode)
     r.StartDepth = static_cast<int32_t>(std::trunc(active->LastMeasuredDepth - 500.0f));
   std::vector<Alarm_struct> alarms = active->TakeAlarmList();
+  const int64_t lastGood = active->LastGoodData();
   CloseScreenWindow(active);
   m_ReopeningScreen = true;
   Open_LoadedScreen(r, std::move(alarms));
   m_ReopeningScreen = false;
+  if (TMDIForm* w = ActiveScreen())
+    w->TakeLastGoodData(lastGood);
 }
 
 void TMainForm::Open_LoadedScreen(const ScreenConfig_struct& r, std::vector<Alarm_struct> alarms) {

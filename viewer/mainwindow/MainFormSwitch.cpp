@@ -329,12 +329,15 @@ void TMainForm::RefreshItemClick(int tag) {
     }
     const ScreenConfig_struct r = sessionstate::RecordOf(*w);
     std::vector<Alarm_struct> alarms = w->TakeAlarmList();
+    const int64_t lastGood = w->LastGoodData();
     CloseScreenWindow(w);
     HideSwitchStrip();
     DestroyTiles();
     m_ReopeningScreen = true;
     Open_LoadedScreen(r, std::move(alarms));
     m_ReopeningScreen = false;
+    if (TMDIForm* opened = ActiveScreen())
+      opened->TakeLastGoodData(lastGood);
   } catch (const std::exception& e) {
     m_ReopeningScreen = false;
     LogException(objectName(), "RefreshItemClick", e);

@@ -576,7 +576,11 @@ void TMDIForm::PlayButtonRun(const QString& wellID, const QString& wellboreID) {
       HistoryMode = false;
       Shared->PauseFlag = false;
     }
-    if (Shared->PauseFlag) {
+    if (Shared->PauseFlag && m_historyIncomplete && NeedsHistory()) {
+      // What the last download could not get is asked for again: the
+      // screen runs afresh instead of resuming.
+      Rebuild(std::nullopt);
+    } else if (Shared->PauseFlag) {
       Shared->PauseFlag = false;
       PlayingFlag = true;
       RealTimeTimer->start();

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -175,6 +176,11 @@ public:
   // No good real-time reply for three refresh periods: the caption and the
   // top panel's time say since when. Empty while the data come.
   QString StaleNote() const;
+  // When the screen last had good data (UTC epoch seconds; 0: never). A
+  // window that replaces another takes the old one's, so that a screen
+  // refreshed while the server refuses it says since when it has none.
+  int64_t LastGoodData() const;
+  void TakeLastGoodData(int64_t utc);
 
   // ---- lifecycle ---------------------------------------------------------
   // A method of the window that lets events run (a wait, a rebuild, the top
@@ -358,7 +364,14 @@ public:
   // Stops the download, lithology and export threads, joins them and
   // forgets their entries.
   void StopHistoryThreads();
-  void RequestMudLogID();
+  // The wellbore's mud-log uid into MudLogID, asked on a worker while the
+  // loading window waits (kLookUpWaitMs at most, with Cancel). False when
+  // the look-up failed, timed out or was cancelled.
+  bool RequestMudLogID();
+  static constexpr int kLookUpWaitMs = 5000;
+  // The last history download left objects without their history (the
+  // user was told which); the next Run downloads again.
+  bool HistoryIncomplete() const { return m_historyIncomplete; }
   void ReadDataFileLithology(screen::LithologyEntry& entry);
   void ReadAllLithology();
   void CreateLithologyRealtimeRequest(viewer::ScreenObject* object);
@@ -501,6 +514,15 @@ private:
   // Counts the ends of downloads: a plotting pass that let events run sees
   // whether its entries are still the ones it took.
   uint64_t m_downloadGeneration = 0;
+  // Lithology columns of the running download whose mud-log look-up got
+  // no answer, with the look-up's status (0: none came in time).
+  std::vector<std::pair<QString, int>> m_noMudLog;
+  int m_mudLogStatus = 0;
+  bool m_historyIncomplete = false;
+  // Handed over from the window this one replaces; the stamp real time
+  // started with (no good reply yet while the cell still holds it).
+  int64_t m_lastGoodData = 0;
+  int64_t m_realTimeStamp = 0;
 };
 
 // The most recently created screen window; null once it is destroyed.

@@ -237,6 +237,40 @@ TEST_F(MainWindowRealTime, ADepthThatComesInTimeLaysTheScreenOutFromIt) {
   EXPECT_FALSE(ErrorLogText().contains("ETimeout"));
 }
 
+TEST_F(MainWindowRealTime, ARefreshWhoseDownloadsAreAllRefusedSaysSoAndSinceWhenNoDataCame) {
+  main->RefreshControlsSec() = 1;
+  // The data tables' exports go to the server as well.
+  main->session().SetExportEndpointURL(QString::fromStdString(server->ExportUrl()));
+  TMDIForm* w = OpenAndRun("window_builders.xml");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(WaitFor([&] { return w->Shared->RealTimeValues.Size() > 0; }));
+  server->ExpireTokens();
+  ASSERT_TRUE(WaitFor([&] { return RefusalBoxes(prompter) == 1; }));
+  const int64_t lastGood = w->LastGoodData();
+  // Later than the last good reply by more than the time's resolution.
+  ASSERT_TRUE(WaitFor([&] { return platform::UtcNow() >= lastGood + 2; }));
+  prompter.Clear();
+  const int oldId = w->ScreenId;
+  main->btnRefreshCurrentScreenClick();
+  TMDIForm* refreshed = main->ActiveScreen();
+  ASSERT_TRUE(refreshed);
+  ASSERT_NE(refreshed->ScreenId, oldId);
+  ASSERT_TRUE(WaitFor([&] {
+    return main->isEnabled() && !refreshed->HistoryDownloadRunning() && refreshed->PlayingFlag;
+  }, 30000));
+  EXPECT_TRUE(WaitFor([&] {
+    for (const QString& t : prompter.MessageTexts())
+      if (t.startsWith("Communication Error."))
+        return true;
+    return false;
+  }, 1000)) << prompter.MessageTexts().join(" | ").toStdString();
+  const QString since =
+      QString::fromStdString(GetDateFromEpic(lastGood + refreshed->TimeZoneOffset));
+  EXPECT_TRUE(WaitFor([&] { return refreshed->windowTitle().contains(" - no data since " + since); }))
+      << refreshed->windowTitle().toStdString() << " / " << since.toStdString();
+  EXPECT_TRUE(refreshed->HistoryIncomplete());
+}
+
 // The well's measured depth as the server gives it now.
 double ServerDepth(witsml::SimServer& server, const Session& session) {
   auto read = [&](const char* name) {
