@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <cmath>
@@ -44,9 +45,14 @@ void TBusyAnimation::paintEvent(QPaintEvent*) {
 
 TFrmLoading::TFrmLoading(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      loadingAnimation(new TBusyAnimation(this)) {
+      loadingAnimation(new TBusyAnimation(this)),
+      btnCancel(new QPushButton(QStringLiteral("Cancel"), this)) {
   setObjectName(QStringLiteral("FrmLoading"));
   loadingAnimation->setObjectName(QStringLiteral("loadingAnimation"));
+  btnCancel->setObjectName(QStringLiteral("btnCancel"));
+  btnCancel->setGeometry(37, 150, 80, 26);
+  btnCancel->hide();
+  connect(btnCancel, &QPushButton::clicked, this, [this] { m_cancelled = true; });
   // The form's own colour is see-through; only the animation shows.
   setAttribute(Qt::WA_TranslucentBackground);
   setFixedSize(154, 150);
@@ -56,4 +62,13 @@ TFrmLoading::TFrmLoading(QWidget* owner)
     const QRect area = screen->availableGeometry();
     move(area.center() - QPoint(width() / 2, height() / 2));
   }
+}
+
+void TFrmLoading::SetCancellable(bool on) {
+  m_cancelled = false;
+  // The button sits below the animation; the window grows to hold it.
+  setFixedSize(154, on ? 182 : 150);
+  btnCancel->setVisible(on);
+  if (on)
+    btnCancel->setEnabled(true);
 }

@@ -4,6 +4,7 @@
 // ShowLoadingForm and CloseLoadingForm make, show and free it.
 #include <QWidget>
 
+class QPushButton;
 class QTimer;
 
 // A ring of dots turning round, 36 frames a turn.
@@ -30,4 +31,12 @@ class TFrmLoading : public QWidget {
 public:
   explicit TFrmLoading(QWidget* owner);
   TBusyAnimation* loadingAnimation;
+  // Shown only while a wait that may be given up runs (see
+  // HelperAppManager::WaitWithLoading); a click sets Cancelled().
+  QPushButton* btnCancel;
+  void SetCancellable(bool on);
+  bool Cancelled() const { return m_cancelled; }
+
+private:
+  bool m_cancelled = false;
 };

@@ -3,8 +3,11 @@
 #include "common/ErrorLog.h"
 #include "platform/Prompter.h"
 #include "viewer/dialogs/FrmLoading.h"
+#include "viewer/threads/ThreadProtocol.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <exception>
 #include <string>
 
@@ -71,6 +74,62 @@ void CloseLoadingForm(TFrmLoading* form) {
   form->loadingAnimation->hide();
   form->loadingAnimation->Stop();
   delete form;
+}
+
+WaitEnd WaitWithLoading(QWidget* owner, TFrmLoading* form, const std::function<bool()>& done,
+                        int boundMs) {
+  if (done())
+    return WaitEnd::Done;
+  const bool ownForm = form == nullptr;
+  if (ownForm)
+    form = ShowLoadingForm(owner);
+  QPointer<TFrmLoading> formGuard(form);
+  // A disabled owner disables the form it owns; its Cancel must stay live.
+  form->setEnabled(true);
+  form->SetCancellable(true);
+  form->raise();
+  QElapsedTimer clock;
+  clock.start();
+  WaitEnd end = WaitEnd::TimedOut;
+  const bool stayed = WaitModal(
+      owner,
+      [&] {
+        if (formGuard.isNull() || formGuard->Cancelled()) {
+          end = WaitEnd::Cancelled;
+          return true;
+        }
+        if (done()) {
+          end = WaitEnd::Done;
+          return true;
+        }
+        if (clock.elapsed() >= boundMs) {
+          end = WaitEnd::TimedOut;
+          return true;
+        }
+        return false;
+      },
+      20, form);
+  if (!stayed)
+    return WaitEnd::OwnerGone;
+  if (ownForm)
+    CloseLoadingForm(formGuard.data());
+  else if (!formGuard.isNull())
+    formGuard->SetCancellable(false);
+  return end;
+}
+
+const char* WaitEndName(WaitEnd end) {
+  switch (end) {
+  case WaitEnd::Done:
+    return "done";
+  case WaitEnd::Cancelled:
+    return "cancelled";
+  case WaitEnd::TimedOut:
+    return "timed out";
+  case WaitEnd::OwnerGone:
+    return "owner gone";
+  }
+  return "";
 }
 
 QString GetUserValue(const std::vector<localdb::StandardValue_Struct>& list,

@@ -5,8 +5,10 @@
 #include "localdb/LocalTables.h"
 
 #include <QString>
+#include <functional>
 #include <vector>
 
+class QObject;
 class QWidget;
 class TFrmLoading;
 
@@ -29,6 +31,19 @@ void ShowCommunicationError();
 // exactly that window to CloseLoadingForm, which frees it.
 TFrmLoading* ShowLoadingForm(QWidget* owner);
 void CloseLoadingForm(TFrmLoading* form);
+
+// How a wait with the loading window ended.
+enum class WaitEnd { Done, Cancelled, TimedOut, OwnerGone };
+
+// Waits for done() (looked at every 20 ms) with form up and its Cancel
+// shown: the animation keeps drawing, only the form takes input, and the
+// wait ends within boundMs. OwnerGone: owner was destroyed meanwhile (the
+// caller then touches nothing of it, nor form, which went with it). form
+// stays up otherwise; the caller closes it. Where the caller shows no form
+// of its own, pass nullptr: one is shown over owner for the wait.
+WaitEnd WaitWithLoading(QWidget* owner, TFrmLoading* form, const std::function<bool()>& done,
+                        int boundMs);
+const char* WaitEndName(WaitEnd end);
 
 // The user's name of a standard value and back, from the session's
 // standard-value list: the first entry that matches exactly; empty when

@@ -1,0 +1,70 @@
+#include "support/MainThreadProbe.h"
+
+#include <QMetaObject>
+#include <algorithm>
+
+namespace testenv {
+
+MainThreadProbe::MainThreadProbe() { m_thread = std::thread([this] { Run(); }); }
+
+MainThreadProbe::~MainThreadProbe() { Stop(); }
+
+void MainThreadProbe::Stop() {
+  {
+    std::lock_guard<std::mutex> l(m_lock);
+    if (m_pending)
+      m_worstMs = std::max<long long>(
+          m_worstMs,
+          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_postedAt).count());
+    m_stop = true;
+  }
+  m_wake.notify_all();
+  if (m_thread.joinable())
+    m_thread.join();
+}
+
+int MainThreadProbe::WorstMs() const {
+  std::lock_guard<std::mutex> l(m_lock);
+  long long worst = m_worstMs;
+  if (m_pending && !m_stop)
+    worst = std::max<long long>(
+        worst,
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_postedAt).count());
+  return static_cast<int>(worst);
+}
+
+int MainThreadProbe::Handled() const {
+  std::lock_guard<std::mutex> l(m_lock);
+  return m_handled;
+}
+
+void MainThreadProbe::Run() {
+  std::unique_lock<std::mutex> l(m_lock);
+  while (!m_stop) {
+    m_pending = true;
+    m_postedAt = Clock::now();
+    l.unlock();
+    QMetaObject::invokeMethod(
+        &m_receiver,
+        [this] {
+          std::lock_guard<std::mutex> g(m_lock);
+          if (!m_pending)
+            return;
+          m_pending = false;
+          ++m_handled;
+          m_worstMs = std::max<long long>(
+              m_worstMs, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() -
+                                                                               m_postedAt)
+                             .count());
+          m_wake.notify_all();
+        },
+        Qt::QueuedConnection);
+    l.lock();
+    m_wake.wait(l, [this] { return m_stop || !m_pending; });
+    if (m_stop)
+      break;
+    m_wake.wait_for(l, std::chrono::milliseconds(20), [this] { return m_stop; });
+  }
+}
+
+} // namespace testenv

@@ -1,0 +1,51 @@
+#pragma once
+// Measures how long an event posted to the main thread waits before it is
+// handled, while a step runs: a side thread posts one ping at a time (the
+// next 20 ms after the last was handled) and keeps the worst wait seen. A
+// ping still waiting counts with its age so far, so a step that blocks the
+// main thread to its very end is caught too.
+//
+//   testenv::MainThreadProbe probe;
+//   step();
+//   EXPECT_LT(probe.WorstMs(), 250);
+#include <QObject>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace testenv {
+
+class MainThreadProbe {
+public:
+  // Starts at once; construct it on the main thread.
+  MainThreadProbe();
+  ~MainThreadProbe();
+  MainThreadProbe(const MainThreadProbe&) = delete;
+  MainThreadProbe& operator=(const MainThreadProbe&) = delete;
+
+  // The longest a ping waited (or has waited so far), in ms.
+  int WorstMs() const;
+  // Number of pings handled so far.
+  int Handled() const;
+  // Ends the pings; WorstMs keeps its value.
+  void Stop();
+
+private:
+  using Clock = std::chrono::steady_clock;
+  void Run();
+
+  QObject m_receiver;
+  std::thread m_thread;
+  mutable std::mutex m_lock;
+  std::condition_variable m_wake;
+  bool m_stop = false;
+  bool m_pending = false;
+  Clock::time_point m_postedAt;
+  long long m_worstMs = 0;
+  int m_handled = 0;
+};
+
+} // namespace testenv
