@@ -97,6 +97,16 @@ public:
     if (m_loading.isEmpty())
       m->setEnabled(true);
   }
+  LookUpEnd WaitForLookUp(TMDIForm* w, const std::function<bool()>& done, int boundMs) override {
+    // Over the screen's own loading window when its download shows one.
+    switch (HelperAppManager::WaitWithLoading(w, m_loading.value(w, nullptr), done, boundMs)) {
+      case HelperAppManager::WaitEnd::Done: return LookUpEnd::Done;
+      case HelperAppManager::WaitEnd::Cancelled: return LookUpEnd::Cancelled;
+      case HelperAppManager::WaitEnd::TimedOut: return LookUpEnd::TimedOut;
+      case HelperAppManager::WaitEnd::OwnerGone: return LookUpEnd::WindowGone;
+    }
+    return LookUpEnd::TimedOut;
+  }
   void EnableBackOnline() override {
     m->btnBackOnline()->setEnabled(true);
     m->btnRun()->setEnabled(true);

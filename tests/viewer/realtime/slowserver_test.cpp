@@ -1,0 +1,272 @@
+// The viewer against a server that stalls: every step of a screen keeps the
+// program answering (a posted event is handled within 250 ms throughout)
+// and ends within its bound; what the stall kept from the screen is named,
+// and the screen has it once the server answers again.
+#include "RealTimeRig.h"
+
+#include "controls/Lithology.h"
+#include "platform/Prompter.h"
+#include "support/MainThreadProbe.h"
+#include "viewer/dialogs/AppTerminate.h"
+#include "viewer/dialogs/FrmLoading.h"
+#include "viewer/mainwindow/MainForm.h"
+#include "viewer/sound/AlarmPlayer.h"
+
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+class QuietPlayer : public AlarmPlayer {
+public:
+  bool Open(const QString&) override { return true; }
+  void Play() override {}
+  void Stop() override {}
+  bool IsPlaying() const override { return false; }
+};
+
+// A stall: far longer than any bound of the program, shorter than the
+// client's own time-out.
+constexpr int kStallMs = 60000;
+// What a step may take beyond its look-up's bound: the downloads and the
+// building that follow it.
+constexpr int kStepSlackMs = 10000;
+
+class SlowServer : public RealTimeTest {
+protected:
+  void SetUp() override {
+    RealTimeTest::SetUp();
+    screen::SetHost(nullptr);
+    apptermination::ResetForTests();
+    SetAlarmPlayerFactory([] { return std::make_unique<QuietPlayer>(); });
+    platform::SetPrompter(&prompter);
+    StartServer();
+    MapChannels();
+    main = std::make_unique<TMainForm>();
+    Session& s = main->session();
+    s.SetXMLRequestsPath(session.XMLRequestsPath());
+    s.SetServerURL(session.ServerURL());
+    s.SetUserName(session.UserName());
+    s.SetPassword(session.Password());
+    s.SetToken(session.Token());
+    s.SetExportEndpointURL(QString::fromStdString(server->ExportUrl()));
+    main->resize(1600, 900);
+    main->show();
+    main->LoadTimer()->stop();
+    QCoreApplication::processEvents();
+    main->txtWell()->addItem("Brenna", kWell);
+    main->txtWellbore()->addItem("Main", QStringList{kWellbore, kWell});
+    ChooseWell();
+  }
+  // The last close empties the boxes: each step chooses the well again.
+  void ChooseWell() {
+    main->txtWell()->setCurrentIndex(0);
+    main->txtWellbore()->setCurrentIndex(0);
+    main->txtWellboreChange();
+  }
+  void TearDown() override {
+    server->ClearFaults();
+    main.reset();
+    platform::SetPrompter(nullptr);
+    SetAlarmPlayerFactory(nullptr);
+    apptermination::ResetForTests();
+    RealTimeTest::TearDown();
+  }
+
+public:
+  TMDIForm* Open(const QString& screen) {
+    prompter.PushPath(ProgramFolder() + "/Screens/" + screen);
+    main->btnOpenClick();
+    return main->ActiveScreen();
+  }
+  // The front screen has done what its step started: the loading window is
+  // gone and the screen runs (or shows its history) with its download in.
+  bool Settled(bool runs = true) const {
+    TMDIForm* f = main->ActiveScreen();
+    return main->isEnabled() && f && !f->StartPending() && !f->HistoryDownloadRunning() &&
+           (!runs || f->PlayingFlag || f->HistoryMode);
+  }
+  bool Settle(int ms, bool runs = true) {
+    const bool ok = WaitFor([&] { return Settled(runs); }, ms);
+    if (!ok) {
+      TMDIForm* f = main->ActiveScreen();
+      ADD_FAILURE() << "enabled " << main->isEnabled() << " screen " << (f != nullptr)
+                    << " pending " << (f && f->StartPending()) << " downloading "
+                    << (f && f->HistoryDownloadRunning()) << " playing " << (f && f->PlayingFlag)
+                    << " history " << (f && f->HistoryMode);
+    }
+    return ok;
+  }
+  void Run() {
+    main->btnRunClick();
+    ASSERT_TRUE(Settle(30000));
+  }
+  // The probe of a step; worstMs and handled: of its parts so far.
+  std::optional<testenv::MainThreadProbe> probe;
+  int worstMs = 0, handled = 0;
+  void StartProbe() { probe.emplace(); }
+  void PauseProbe() {
+    if (!probe)
+      return;
+    probe->Stop();
+    worstMs = std::max(worstMs, probe->WorstMs());
+    handled += probe->Handled();
+    probe.reset();
+  }
+  // Whether a box of this run told the user text.
+  bool Told(const QString& text) const {
+    for (const auto& r : prompter.Records())
+      if (r.text.contains(text))
+        return true;
+    return false;
+  }
+  // The front screen's download is all in and waits to be plotted.
+  bool PlotPending() const {
+    TMDIForm* f = main->ActiveScreen();
+    return f && f->logValueTimer->isActive();
+  }
+  static bool ColumnFilled(TMDIForm* w) {
+    const auto columns = w->findChildren<TLithologyControl*>();
+    return !columns.isEmpty() && !columns.front()->Intervals.empty();
+  }
+
+  platform::ScriptedPrompter prompter;
+  std::unique_ptr<TMainForm> main;
+};
+
+struct StepCase {
+  const char* step;
+  const char* screen;
+  witsml::RequestKind stalled;
+  // Brings the screen to where the step starts, with the server answering.
+  std::function<void(SlowServer&)> prepare;
+  std::function<void(SlowServer&)> act;
+  // The step reaches the mud-log look-up: the column is named as without
+  // history, and has it after the server answers again.
+  bool reachesMudLog;
+  // The step runs the screen (Open leaves it idle).
+  bool runs = true;
+};
+
+class SlowServerSteps : public SlowServer {
+public:
+  void Check(const StepCase& c) {
+    SCOPED_TRACE(c.step);
+    ChooseWell();
+    c.prepare(*this);
+    if (HasFatalFailure())
+      return;
+    prompter.Clear();
+    server->SetFault(c.stalled, {witsml::FaultMode::Delay, kStallMs, -1});
+    worstMs = handled = 0;
+    StartProbe();
+    c.act(*this);
+    // The probe covers the step up to its plotting: drawing the history
+    // that came is work of the program, not a wait on the server.
+    const bool asked = WaitFor([&] { return PlotPending() || Settled(c.runs); },
+                               TMDIForm::kLookUpWaitMs + kStepSlackMs);
+    PauseProbe();
+    const bool settled = asked && Settle(kStepSlackMs, c.runs);
+    EXPECT_TRUE(settled) << "the step did not end within its bound";
+    EXPECT_LT(worstMs, 250) << "the program stopped answering";
+    EXPECT_GT(handled, 0);
+    if (c.reachesMudLog) {
+      EXPECT_TRUE(Told("Lithology Lithology doesn't load")) << "the column without history was not named";
+      EXPECT_TRUE(ErrorLogText().contains("RequestMudLogID")) << ErrorLogText().toStdString();
+    }
+    // The server answers again: the next Refresh asks for what is missing.
+    server->ClearFaults();
+    if (!settled)
+      ASSERT_TRUE(Settle(kStallMs + 30000, c.runs));
+    if (!c.runs)
+      return;
+    main->btnRefreshCurrentScreenClick();
+    ASSERT_TRUE(Settle(30000));
+    TMDIForm* w = main->ActiveScreen();
+    if (c.reachesMudLog)
+      EXPECT_TRUE(WaitFor([&] { return ColumnFilled(w); })) << "no history after the server came back";
+    EXPECT_FALSE(w->HistoryIncomplete());
+  }
+};
+
+void OpenOnly(SlowServer&) {}
+
+TEST_F(SlowServerSteps, EachStepOfAScreenWithALithologyColumnAnswersAndEndsInTime) {
+  const auto open = [](const char* screen) {
+    return [screen](SlowServer& t) { ASSERT_TRUE(t.Open(screen)); };
+  };
+  const auto openAndRun = [](const char* screen) {
+    return [screen](SlowServer& t) {
+      ASSERT_TRUE(t.Open(screen));
+      t.Run();
+    };
+  };
+  using witsml::RequestKind;
+  const StepCase cases[] = {
+      // Open asks nothing of the server: a guard.
+      {"Open", "DrillingOverview.xml", RequestKind::MudLogs, OpenOnly,
+       [](SlowServer& t) { ASSERT_TRUE(t.Open("DrillingOverview.xml")); }, false, false},
+      {"Run", "DrillingOverview.xml", RequestKind::MudLogs, open("DrillingOverview.xml"),
+       [](SlowServer& t) { t.main->btnRunClick(); }, true},
+      {"Refresh", "DrillingOverview.xml", RequestKind::MudLogs, openAndRun("DrillingOverview.xml"),
+       [](SlowServer& t) { t.main->btnRefreshCurrentScreenClick(); }, true},
+  };
+  // The first screen of the program pays its one-off costs (fonts,
+  // pictures) while it is built; the steps are measured after it.
+  ASSERT_TRUE(Open("DrillingOverview.xml"));
+  main->CloseMenuItemClick(main->ActiveScreen()->ScreenId);
+  for (const StepCase& c : cases) {
+    Check(c);
+    // Each row starts from an empty frame.
+    for (TMDIForm* w : main->ScreenWindows())
+      main->CloseMenuItemClick(w->ScreenId);
+    ASSERT_TRUE(main->ScreenWindows().empty());
+  }
+}
+
+// Cancel on the loading window ends the mud-log wait at once: the rest of
+// the download goes on, and the column is named as without history.
+TEST_F(SlowServer, CancelEndsTheMudLogWaitAndTheRestOfTheScreenComes) {
+  ASSERT_TRUE(Open("DrillingOverview.xml"));
+  server->SetFault(witsml::RequestKind::MudLogs, {witsml::FaultMode::Delay, kStallMs, -1});
+  bool clicked = false;
+  QTimer cancel;
+  QObject::connect(&cancel, &QTimer::timeout, [&] {
+    // Once the look-up waits: the server holds the request.
+    if (server->Delaying() == 0)
+      return;
+    for (TFrmLoading* f : main->findChildren<TFrmLoading*>())
+      if (f->btnCancel->isVisible()) {
+        f->btnCancel->click();
+        clicked = true;
+        cancel.stop();
+      }
+  });
+  cancel.start(20);
+  testenv::MainThreadProbe probe;
+  main->btnRunClick();
+  ASSERT_TRUE(WaitFor([&] { return PlotPending() || Settled(); },
+                      TMDIForm::kLookUpWaitMs + kStepSlackMs));
+  probe.Stop();
+  ASSERT_TRUE(Settle(kStepSlackMs));
+  EXPECT_TRUE(clicked);
+  EXPECT_LT(probe.WorstMs(), 250);
+  EXPECT_TRUE(Told("Lithology Lithology doesn't load"));
+  EXPECT_TRUE(ErrorLogText().contains("EAbort")) << ErrorLogText().toStdString();
+  TMDIForm* w = main->ActiveScreen();
+  EXPECT_TRUE(w->HistoryIncomplete());
+  EXPECT_EQ(w->RunState(), ScreenRunState::Running);
+  // Paused and run again, the screen asks for what it lacks.
+  server->ClearFaults();
+  main->btnRunClick();
+  EXPECT_EQ(w->RunState(), ScreenRunState::Paused);
+  main->btnRunClick();
+  ASSERT_TRUE(Settle(30000));
+  EXPECT_TRUE(WaitFor([&] { return ColumnFilled(main->ActiveScreen()); }));
+  EXPECT_FALSE(main->ActiveScreen()->HistoryIncomplete());
+}
+
+} // namespace
