@@ -312,6 +312,7 @@ void TMDIForm::FormDestroy() {
   OwnMethod own(*this);
   platform::TBusyCursor busy;
   StopWork(true, true);
+  screen::Host().CloseLoading(this);
   if (MDIForm == this)
     MDIForm = nullptr;
   if (screen::Host().OtherScreenWindows(this) == 0)
@@ -489,6 +490,9 @@ void TMDIForm::DrawScreenObjects(viewer::ScreenObject* p) {
 void TMDIForm::ClearBuiltControls() {
   // The downloads hold records and controls: they end before either goes.
   StopHistoryThreads();
+  // The loading window of a download that ended with them is one of the
+  // children that go.
+  screen::Host().CloseLoading(this);
   // Menus (and their items), timers and the shared state stay.
   for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
     if (!qobject_cast<QMenu*>(w))

@@ -6,7 +6,6 @@
 
 #include "controls/Lithology.h"
 #include "platform/Prompter.h"
-#include "support/MainThreadProbe.h"
 #include "viewer/dialogs/AppTerminate.h"
 #include "viewer/dialogs/FrmLoading.h"
 #include "viewer/mainwindow/MainForm.h"
@@ -15,8 +14,12 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
-#include <optional>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -34,6 +37,78 @@ constexpr int kStallMs = 60000;
 // What a step may take beyond its look-up's bound: the downloads and the
 // building that follow it.
 constexpr int kStepSlackMs = 10000;
+
+// Pings the main thread while the server holds a request back, and keeps
+// the longest a ping waited (a ping still waiting counts with its age): the
+// user's thread must answer while the program waits on the server. The
+// building and plotting around the wait are the program's own work.
+class StallProbe {
+public:
+  explicit StallProbe(const witsml::SimServer& server) : m_server(server) {
+    m_thread = std::thread([this] { Run(); });
+  }
+  ~StallProbe() { Stop(); }
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> l(m_lock);
+      if (m_pending)
+        m_worstMs = std::max(m_worstMs, AgeMs());
+      m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+      m_thread.join();
+  }
+  long long WorstMs() const {
+    std::lock_guard<std::mutex> l(m_lock);
+    return m_worstMs;
+  }
+  int Handled() const {
+    std::lock_guard<std::mutex> l(m_lock);
+    return m_handled;
+  }
+
+private:
+  using Clock = std::chrono::steady_clock;
+  long long AgeMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_postedAt).count();
+  }
+  void Run() {
+    std::unique_lock<std::mutex> l(m_lock);
+    while (!m_stop) {
+      if (m_server.Delaying() == 0) {
+        m_wake.wait_for(l, std::chrono::milliseconds(5), [this] { return m_stop; });
+        continue;
+      }
+      m_pending = true;
+      m_postedAt = Clock::now();
+      QMetaObject::invokeMethod(
+          &m_receiver,
+          [this] {
+            std::lock_guard<std::mutex> g(m_lock);
+            if (!m_pending)
+              return;
+            m_pending = false;
+            ++m_handled;
+            m_worstMs = std::max(m_worstMs, AgeMs());
+            m_wake.notify_all();
+          },
+          Qt::QueuedConnection);
+      m_wake.wait(l, [this] { return m_stop || !m_pending; });
+      m_wake.wait_for(l, std::chrono::milliseconds(20), [this] { return m_stop; });
+    }
+  }
+
+  const witsml::SimServer& m_server;
+  QObject m_receiver;
+  std::thread m_thread;
+  mutable std::mutex m_lock;
+  std::condition_variable m_wake;
+  bool m_stop = false, m_pending = false;
+  Clock::time_point m_postedAt;
+  long long m_worstMs = 0;
+  int m_handled = 0;
+};
 
 class SlowServer : public RealTimeTest {
 protected:
@@ -104,18 +179,6 @@ public:
     main->btnRunClick();
     ASSERT_TRUE(Settle(30000));
   }
-  // The probe of a step; worstMs and handled: of its parts so far.
-  std::optional<testenv::MainThreadProbe> probe;
-  int worstMs = 0, handled = 0;
-  void StartProbe() { probe.emplace(); }
-  void PauseProbe() {
-    if (!probe)
-      return;
-    probe->Stop();
-    worstMs = std::max(worstMs, probe->WorstMs());
-    handled += probe->Handled();
-    probe.reset();
-  }
   // Whether a box of this run told the user text.
   bool Told(const QString& text) const {
     for (const auto& r : prompter.Records())
@@ -123,11 +186,7 @@ public:
         return true;
     return false;
   }
-  // The front screen's download is all in and waits to be plotted.
-  bool PlotPending() const {
-    TMDIForm* f = main->ActiveScreen();
-    return f && f->logValueTimer->isActive();
-  }
+  int LogEntries(const char* text) const { return static_cast<int>(ErrorLogText().count(text)); }
   static bool ColumnFilled(TMDIForm* w) {
     const auto columns = w->findChildren<TLithologyControl*>();
     return !columns.isEmpty() && !columns.front()->Intervals.empty();
@@ -161,21 +220,27 @@ public:
       return;
     prompter.Clear();
     server->SetFault(c.stalled, {witsml::FaultMode::Delay, kStallMs, -1});
-    worstMs = handled = 0;
-    StartProbe();
+    const int asked = Seen(c.stalled);
+    const int entries = LogEntries("RequestMudLogID");
+    StallProbe probe(*server);
     c.act(*this);
-    // The probe covers the step up to its plotting: drawing the history
-    // that came is work of the program, not a wait on the server.
-    const bool asked = WaitFor([&] { return PlotPending() || Settled(c.runs); },
-                               TMDIForm::kLookUpWaitMs + kStepSlackMs);
-    PauseProbe();
-    const bool settled = asked && Settle(kStepSlackMs, c.runs);
+    // The probe ends once the program gave the held request up (its log
+    // entry) or the step ended without asking.
+    const bool gaveUp = WaitFor(
+        [&] {
+          return LogEntries("RequestMudLogID") > entries || (!c.reachesMudLog && Settled(c.runs));
+        },
+        TMDIForm::kLookUpWaitMs + kStepSlackMs);
+    probe.Stop();
+    const bool settled = gaveUp && Settle(kStepSlackMs, c.runs);
     EXPECT_TRUE(settled) << "the step did not end within its bound";
-    EXPECT_LT(worstMs, 250) << "the program stopped answering";
-    EXPECT_GT(handled, 0);
+    EXPECT_LT(probe.WorstMs(), 250) << "the program stopped answering while the server held a request";
+    if (c.reachesMudLog)
+      EXPECT_GT(probe.Handled(), 0);
+    else
+      EXPECT_EQ(Seen(c.stalled), asked) << "the step asked the server";
     if (c.reachesMudLog) {
       EXPECT_TRUE(Told("Lithology Lithology doesn't load")) << "the column without history was not named";
-      EXPECT_TRUE(ErrorLogText().contains("RequestMudLogID")) << ErrorLogText().toStdString();
     }
     // The server answers again: the next Refresh asks for what is missing.
     server->ClearFaults();
@@ -246,9 +311,9 @@ TEST_F(SlowServer, CancelEndsTheMudLogWaitAndTheRestOfTheScreenComes) {
       }
   });
   cancel.start(20);
-  testenv::MainThreadProbe probe;
+  StallProbe probe(*server);
   main->btnRunClick();
-  ASSERT_TRUE(WaitFor([&] { return PlotPending() || Settled(); },
+  ASSERT_TRUE(WaitFor([&] { return ErrorLogText().contains("EAbort"); },
                       TMDIForm::kLookUpWaitMs + kStepSlackMs));
   probe.Stop();
   ASSERT_TRUE(Settle(kStepSlackMs));
