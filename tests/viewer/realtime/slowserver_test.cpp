@@ -8,6 +8,7 @@
 #include "platform/Prompter.h"
 #include "viewer/dialogs/AppTerminate.h"
 #include "viewer/dialogs/FrmLoading.h"
+#include "viewer/dialogs/FrmSearch.h"
 #include "viewer/mainwindow/MainForm.h"
 #include "viewer/sound/AlarmPlayer.h"
 
@@ -235,24 +236,27 @@ public:
     const bool settled = gaveUp && Settle(kStepSlackMs, c.runs);
     EXPECT_TRUE(settled) << "the step did not end within its bound";
     EXPECT_LT(probe.WorstMs(), 250) << "the program stopped answering while the server held a request";
-    if (c.reachesMudLog)
+    if (c.reachesMudLog) {
       EXPECT_GT(probe.Handled(), 0);
-    else
+    } else {
       EXPECT_EQ(Seen(c.stalled), asked) << "the step asked the server";
+    }
     if (c.reachesMudLog) {
       EXPECT_TRUE(Told("Lithology Lithology doesn't load")) << "the column without history was not named";
     }
     // The server answers again: the next Refresh asks for what is missing.
     server->ClearFaults();
-    if (!settled)
+    if (!settled) {
       ASSERT_TRUE(Settle(kStallMs + 30000, c.runs));
+    }
     if (!c.runs)
       return;
     main->btnRefreshCurrentScreenClick();
     ASSERT_TRUE(Settle(30000));
     TMDIForm* w = main->ActiveScreen();
-    if (c.reachesMudLog)
+    if (c.reachesMudLog) {
       EXPECT_TRUE(WaitFor([&] { return ColumnFilled(w); })) << "no history after the server came back";
+    }
     EXPECT_FALSE(w->HistoryIncomplete());
   }
 };
@@ -332,6 +336,44 @@ TEST_F(SlowServer, CancelEndsTheMudLogWaitAndTheRestOfTheScreenComes) {
   ASSERT_TRUE(Settle(30000));
   EXPECT_TRUE(WaitFor([&] { return ColumnFilled(main->ActiveScreen()); }));
   EXPECT_FALSE(main->ActiveScreen()->HistoryIncomplete());
+}
+
+// The depth search asks the well's depth before its dialog: Cancel on the
+// loading window ends that wait, and the dialog comes without the depth.
+TEST_F(SlowServer, CancelEndsTheDepthWaitOfADepthSearch) {
+  ASSERT_TRUE(Open("DepthScreen.xml"));
+  server->SetFault(witsml::RequestKind::RealtimeValues, {witsml::FaultMode::Delay, kStallMs, -1});
+  bool clicked = false;
+  QTimer cancel;
+  QObject::connect(&cancel, &QTimer::timeout, [&] {
+    if (server->Delaying() == 0)
+      return;
+    for (TFrmLoading* f : main->findChildren<TFrmLoading*>())
+      if (f->btnCancel->isVisible()) {
+        f->btnCancel->click();
+        clicked = true;
+        cancel.stop();
+      }
+  });
+  cancel.start(20);
+  // The dialog, once it comes, is left at once.
+  int offered = -1;
+  QTimer dialog;
+  QObject::connect(&dialog, &QTimer::timeout, [&] {
+    if (auto* d = qobject_cast<TfrmSearchDepth*>(QApplication::activeModalWidget())) {
+      dialog.stop();
+      offered = d->MaxDepth;
+      d->btnCancelClick();
+    }
+  });
+  dialog.start(10);
+  StallProbe probe(*server);
+  main->btnSearchClick();
+  probe.Stop();
+  EXPECT_TRUE(clicked);
+  EXPECT_LT(probe.WorstMs(), 250);
+  EXPECT_EQ(offered, 0);
+  EXPECT_TRUE(ErrorLogText().contains("the depth look-up was cancelled")) << ErrorLogText().toStdString();
 }
 
 } // namespace
