@@ -28,8 +28,11 @@ fi
 SIM_OUT="$(cd "$BUILD" && pwd)/witsml-sim.out"
 : >"$SIM_OUT"
 rm -f "$BIN/vxcert2.crt"
+# DEMO_FAULTS: server faults to try the viewer against, e.g. "Delay:MudLogs=30000".
+FAULT_ARGS=()
+for f in ${DEMO_FAULTS:-}; do FAULT_ARGS+=(--fault "$f"); done
 "$BIN/witsml-sim" --port "$PORT" --tls --user "$DEMO_USER" --password "$DEMO_PASSWORD" \
-  --ca-out "$BIN/vxcert2.crt" --quiet >"$SIM_OUT" &
+  --ca-out "$BIN/vxcert2.crt" --quiet "${FAULT_ARGS[@]}" >"$SIM_OUT" &
 SIM=$!
 trap 'kill $SIM 2>/dev/null || true' EXIT
 # Quiet, the server prints nothing: it is up once it has written this run's

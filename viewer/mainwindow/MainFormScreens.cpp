@@ -102,6 +102,16 @@ public:
     if (m_loading.isEmpty())
       m->setEnabled(true);
   }
+  LookUpEnd WaitForLookUp(TMDIForm* w, const std::function<bool()>& done, int boundMs) override {
+    // Over the screen's own loading window when its download shows one.
+    switch (HelperAppManager::WaitWithLoading(w, m_loading.value(w, nullptr), done, boundMs)) {
+      case HelperAppManager::WaitEnd::Done: return LookUpEnd::Done;
+      case HelperAppManager::WaitEnd::Cancelled: return LookUpEnd::Cancelled;
+      case HelperAppManager::WaitEnd::TimedOut: return LookUpEnd::TimedOut;
+      case HelperAppManager::WaitEnd::OwnerGone: return LookUpEnd::WindowGone;
+    }
+    return LookUpEnd::TimedOut;
+  }
   void EnableBackOnline() override {
     m->btnBackOnline()->setEnabled(true);
     m->btnRun()->setEnabled(true);
@@ -361,6 +371,17 @@ TMDIForm* TMainForm::CreateRecordWindow(const ScreenConfig_struct& r,
 void TMainForm::CloseScreenWindow(TMDIForm* window) {
   if (!window)
     return;
+  if (window->InOwnMethod()) {
+    // One of its methods let events run and is still under way: the window
+    // goes once that method returned.
+    QPointer<TMainForm> self(this);
+    QPointer<TMDIForm> w(window);
+    window->AfterOwnMethod([self, w] {
+      if (self && w)
+        self->CloseScreenWindow(w);
+    });
+    return;
+  }
   QMdiSubWindow* sub = window->SubWindow();
   // The frame activates another window as this one goes: the caller says
   // what the main window shows next.
@@ -493,10 +514,13 @@ void TMainForm::btnRefreshCurrentScreenClick() {
   if (active->HasDepthTracks && !active->HistoryScreen && !active->HistoryMode)
     r.StartDepth = static_cast<int32_t>(std::trunc(active->LastMeasuredDepth - 500.0f));
   std::vector<Alarm_struct> alarms = active->TakeAlarmList();
+  const int64_t lastGood = active->LastGoodData();
   CloseScreenWindow(active);
   m_ReopeningScreen = true;
   Open_LoadedScreen(r, std::move(alarms));
   m_ReopeningScreen = false;
+  if (TMDIForm* w = ActiveScreen())
+    w->TakeLastGoodData(lastGood);
 }
 
 void TMainForm::Open_LoadedScreen(const ScreenConfig_struct& r, std::vector<Alarm_struct> alarms) {

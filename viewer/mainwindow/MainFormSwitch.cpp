@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -274,6 +275,16 @@ void TMainForm::FrontFirstOther(int tag, bool runState) {
 }
 
 void TMainForm::CloseMenuItemClick(int tag) {
+  if (TMDIForm* w = ScreenWindowByTag(tag); w && w->InOwnMethod()) {
+    // The whole close, with what the main window shows after it, waits
+    // for the window's method that let events run.
+    QPointer<TMainForm> self(this);
+    w->AfterOwnMethod([self, tag] {
+      if (self)
+        self->CloseMenuItemClick(tag);
+    });
+    return;
+  }
   platform::TBusyCursor busy;
   try {
     FrontFirstOther(tag, true);
@@ -301,12 +312,15 @@ void TMainForm::RefreshItemClick(int tag) {
     }
     const ScreenConfig_struct r = sessionstate::RecordOf(*w);
     std::vector<Alarm_struct> alarms = w->TakeAlarmList();
+    const int64_t lastGood = w->LastGoodData();
     CloseScreenWindow(w);
     HideSwitchStrip();
     DestroyTiles();
     m_ReopeningScreen = true;
     Open_LoadedScreen(r, std::move(alarms));
     m_ReopeningScreen = false;
+    if (TMDIForm* opened = ActiveScreen())
+      opened->TakeLastGoodData(lastGood);
   } catch (const std::exception& e) {
     m_ReopeningScreen = false;
     LogException(objectName(), "RefreshItemClick", e);

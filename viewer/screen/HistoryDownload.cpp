@@ -143,6 +143,28 @@ std::vector<Item> OrderedUnique(std::vector<Item> items, KeyOf keyOf) {
   return out;
 }
 
+// The objects a download left without history, for the warning at its
+// end: one line each, in the words of the curves' lines.
+struct NoHistory {
+  QString lines;
+  int withData = 0, refused = 0;
+  // status: the object's last exchange (-1: none, all from the cache or
+  // nothing to ask); gotData: rows, messages or intervals came.
+  void Add(const QString& what, int status, bool gotData) {
+    withData += gotData;
+    if (status == 200 || status < 0)
+      return;
+    if (status == 401)
+      ++refused;
+    if (status >= 500 && status < 600)
+      lines += what + QStringLiteral(" doesn't load beacause of Inernal Server Error\n");
+    else
+      lines += what + QStringLiteral(" doesn't load beacause of Error in Connection\n");
+  }
+  // Refused, and nothing came for any object.
+  bool AllRefused() const { return refused > 0 && withData == 0; }
+};
+
 } // namespace
 
 void TMDIForm::ConnectHistoryTimers() {
@@ -208,6 +230,7 @@ void TMDIForm::CreateThread() {
     if (!session)
       throw std::runtime_error("no server session");
     HistoryWindowsLeft = 1;
+    m_noMudLog.clear();
     StopHistoryKeepingUnscrolled();
     kept = {HistoryEntries.size(), LithologyEntries.size(), LithologyThreads.size()};
     ShowHistoryDownloadStarting();
@@ -398,8 +421,12 @@ void TMDIForm::StartCurveDownloads(HistoryDownloadStart& start, ScreenObject* r)
 }
 
 void TMDIForm::StartLithologyDownload(HistoryDownloadStart& start, ScreenObject* r) {
-  if (Trimmed(MudLogID).isEmpty())
-    RequestMudLogID();
+  if (Trimmed(MudLogID).isEmpty() && !RequestMudLogID()) {
+    // No answer: the column has no history, the user is told so when the
+    // download ends, and the next download asks again.
+    m_noMudLog.push_back({r->Name, m_mudLogStatus == 200 ? 0 : m_mudLogStatus});
+    return;
+  }
   if (Trimmed(MudLogID).isEmpty())
     return;
   auto job = std::make_unique<TThreadScreen>(start.session, WellID, WellboreID, QString(),
@@ -506,6 +533,7 @@ void TMDIForm::TakeDeliveries() {
 }
 
 void TMDIForm::CheckLogThreadTimerTimer() {
+  OwnMethod own(*this);
   CheckLogThreadTimer->stop();
   try {
     if (HistoryWindowsLeft >= 1) {
@@ -516,8 +544,10 @@ void TMDIForm::CheckLogThreadTimerTimer() {
         complete = complete && (e.Complete || !e.Ready || e.Ready->Ready() || e.Ready->Finished());
       for (auto& e : DataTableEntries) {
         const bool done = e.Complete || e.Done->load();
-        if (done && !e.Complete && e.Job)
+        if (done && !e.Complete && e.Job) {
           e.Text = e.Job->ReplyText;
+          e.Status = e.Job->Status;
+        }
         complete = complete && done;
       }
       if (complete) {
@@ -551,6 +581,7 @@ void TMDIForm::CheckLogThreadTimerTimer() {
 }
 
 void TMDIForm::logValueTimerTimer() {
+  OwnMethod own(*this);
   logValueTimer->stop();
   if (HistoryWindowsLeft < 1)
     return;
@@ -587,6 +618,8 @@ void TMDIForm::logValueTimerTimer() {
         THistoryWindow w = e.Ready->Take();
         taken.push_back(e.Ready);
         AppendIntervals(e.Intervals, std::move(w.Intervals));
+        if (w.Status >= 0 && (e.Status == 200 || e.Status < 0))
+          e.Status = w.Status;
         e.Complete = w.Last;
       } else if (!e.Complete && e.Ready->Finished()) {
         e.Complete = true;
@@ -600,14 +633,19 @@ void TMDIForm::logValueTimerTimer() {
 
     if (all) {
       const int64_t endTime = screen::Commands().UtcNow();
-      QString failures;
+      NoHistory missing;
+      for (const auto& [name, status] : m_noMudLog)
+        missing.Add(QStringLiteral("Lithology ") + name, status, false);
       for (size_t i = 0; i < HistoryEntries.size() && generation == m_downloadGeneration; ++i) {
         screen::curveLogstruct& e = HistoryEntries[i];
         if (e.Plotted)
           continue;
         e.Plotted = true;
         if (e.ObjectType == 16) {
+          const bool gotData = !e.Messages.empty();
           ReadDataFile(e, QString(), endTime);
+          missing.Add(QStringLiteral("Messages of ") + (e.Object ? e.Object->Name : QString()),
+                      e.Status, gotData);
           continue;
         }
         viewer::CurveObj* c = e.Curve();
@@ -623,18 +661,27 @@ void TMDIForm::logValueTimerTimer() {
         }
         host.ShowHistoryProgress(HistoryScreen ? DownloadProgress : -1,
                                  QStringLiteral("Plotting ..."));
+        const bool gotData = !e.Rows.empty();
         ReadDataFile(e, unit, endTime);
-        if (e.Status == 120)
-          failures += QStringLiteral("Curve ") + c->CurveTitle +
-                      QStringLiteral(" doesn't load beacause of Error in Connection\n");
-        else if (e.Status == 508)
-          failures += QStringLiteral("Curve ") + c->CurveTitle +
-                      QStringLiteral(" doesn't load beacause of Inernal Server Error\n");
+        missing.Add(QStringLiteral("Curve ") + c->CurveTitle, e.Status, gotData);
       }
       if (generation != m_downloadGeneration)
         return;
-      if (!failures.isEmpty())
-        host.ShowWarning(failures);
+      for (const auto& e : LithologyEntries)
+        if (!e.Plotted && e.Column)
+          missing.Add(QStringLiteral("Lithology ") + e.Column->objectName(), e.Status,
+                      !e.Intervals.empty());
+      for (const auto& e : DataTableEntries)
+        if (!e.Plotted && e.Object)
+          missing.Add(QStringLiteral("Table ") + e.Object->Name, e.Status, !e.Text.isEmpty());
+      // Whatever has no history is asked for again by the next download.
+      m_historyIncomplete = !missing.lines.isEmpty();
+      if (missing.AllRefused()) {
+        // Nothing came: the screen is not shown as if it had its history.
+        host.ShowCommunicationError();
+      } else if (!missing.lines.isEmpty()) {
+        host.ShowWarning(missing.lines);
+      }
       for (size_t i = 0; i < LithologyEntries.size() && generation == m_downloadGeneration; ++i)
         if (!std::exchange(LithologyEntries[i].Plotted, true))
           ReadDataFileLithology(LithologyEntries[i]);

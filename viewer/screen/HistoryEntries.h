@@ -54,6 +54,7 @@ struct LithologyEntry {
   std::shared_ptr<TLithologyFeed> Feed;  // set once real time runs
   char LithologyType = 'C';
   float DepthEnd = 0;
+  int Status = 200;  // as a curve's: a failed window stays reported
   bool Complete = false;
   bool Plotted = false;
 };
@@ -67,6 +68,7 @@ struct DataTableLog_Struct {
   viewer::ScreenObject* Object = nullptr;  // its Curves are the columns
   std::shared_ptr<std::atomic<bool>> Done;
   TExportFileThread* Job = nullptr;  // owned by the window's thread list
+  int Status = 200;                  // the export's, once Done
   bool Complete = false;
   bool Plotted = false;
 };

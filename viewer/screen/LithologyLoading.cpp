@@ -11,17 +11,60 @@
 #include "viewer/screen/ScreenHost.h"
 #include "viewer/threads/LithologyThread.h"
 #include "viewer/threads/ServerClient.h"
+#include "viewer/threads/ThreadProtocol.h"
 
 #include <QTimer>
 
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 
-void TMDIForm::RequestMudLogID() {
+namespace {
+
+// The mud-log look-up's answer, written by its worker before it ends.
+struct MudLogAnswer {
+  std::mutex lock;
+  QString found;  // null: the reply named no mud log
+  TServerResult result;
+};
+
+class TMudLogLookUp : public TViewerJob {
+public:
+  TMudLogLookUp(Session& session, QString text, std::shared_ptr<MudLogAnswer> answer)
+      : TViewerJob("LithologyLoading"), m_client(session), m_text(std::move(text)),
+        m_answer(std::move(answer)) {}
+
+  void Execute() override {
+    // A stop (the wait given up, the window gone) ends the exchange soon.
+    m_client.SetCancel(StopFlag());
+    QString found;
+    const TServerResult r = m_client.Request(m_text, [&](const pugi::xml_node& root) {
+      // The last "mudLog" of the reply wins.
+      xmlread::WalkDescendants(root, [&](const pugi::xml_node& n) {
+        if (xmlread::Named(n, "mudLog") && xmlread::ParentNamed(n, "mudLogs"))
+          found = xmlread::AttrText(n, "uid");
+      });
+    });
+    std::lock_guard<std::mutex> l(m_answer->lock);
+    m_answer->found = found;
+    m_answer->result = r;
+  }
+
+private:
+  TServerClient m_client;
+  const QString m_text;
+  std::shared_ptr<MudLogAnswer> m_answer;
+};
+
+} // namespace
+
+bool TMDIForm::RequestMudLogID() {
+  m_mudLogStatus = 0;
   Session* session = screen::Host().session();
   if (!session)
-    return;
+    return false;
   TServerClient client(*session);
   const QString text = client.BuildRequest(
       QStringLiteral("LithologyMudLogRequest.txt"),
@@ -29,19 +72,42 @@ void TMDIForm::RequestMudLogID() {
        reqtpl::Text(QStringLiteral("@WellboreID"), WellboreID),
        reqtpl::Text(QStringLiteral("@Token"), client.Credentials().token)});
   if (reqtpl::IsEmptyTemplate(text))
-    return;
-  QString found;
-  const TServerResult r = client.Request(text, [&](const pugi::xml_node& root) {
-    // The last "mudLog" of the reply wins.
-    xmlread::WalkDescendants(root, [&](const pugi::xml_node& n) {
-      if (xmlread::Named(n, "mudLog") && xmlread::ParentNamed(n, "mudLogs"))
-        found = xmlread::AttrText(n, "uid");
-    });
-  });
-  if (!r.xmlError.empty())
-    throw EXmlReplyError(r.xmlError);
-  if (!found.isNull())
-    MudLogID = found;
+    return false;
+  auto answer = std::make_shared<MudLogAnswer>();
+  auto job = std::make_unique<TMudLogLookUp>(*session, text, answer);
+  const std::shared_ptr<ThreadOutcome> outcome = job->Outcome();
+  std::unique_ptr<platform::TThread> owned = StartJob(std::move(job));
+  platform::TThread* thread = owned.get();
+  // One of the window's threads: a window that goes stops and joins it.
+  AdoptThread(std::move(owned));
+  const screen::ScreenHost::LookUpEnd end = screen::Host().WaitForLookUp(
+      this, [&] { return outcome->Finished(); }, kLookUpWaitMs);
+  if (end == screen::ScreenHost::LookUpEnd::WindowGone)
+    return false;
+  // Answered or not, the thread has nothing more to do here.
+  DropThread(thread);
+  if (end != screen::ScreenHost::LookUpEnd::Done) {
+    const bool cancelled = end == screen::ScreenHost::LookUpEnd::Cancelled;
+    ErrorLog(objectName(), QStringLiteral("RequestMudLogID"),
+             cancelled ? QStringLiteral("the mud-log look-up was cancelled")
+                       : QStringLiteral("the server gave no mud log in %1 s").arg(kLookUpWaitMs / 1000),
+             cancelled ? QStringLiteral("EAbort") : QStringLiteral("ETimeout"));
+    return false;
+  }
+  std::lock_guard<std::mutex> l(answer->lock);
+  const TServerResult& r = answer->result;
+  m_mudLogStatus = r.status;
+  if (!r.xmlError.empty()) {
+    // The other downloads go on; only the columns go without history.
+    ErrorLog(objectName(), QStringLiteral("RequestMudLogID"), QString::fromStdString(r.xmlError),
+             QString::fromLatin1(EXmlReplyError::ClassName));
+    return false;
+  }
+  if (r.status != 200)
+    return false;
+  if (!answer->found.isNull())
+    MudLogID = answer->found;
+  return true;
 }
 
 void TMDIForm::ReadDataFileLithology(screen::LithologyEntry& entry) {

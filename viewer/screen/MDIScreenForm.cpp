@@ -120,6 +120,21 @@ TMDIForm::~TMDIForm() {
   malloc_trim(0);
 }
 
+TMDIForm::OwnMethod::~OwnMethod() {
+  if (--m_w.m_ownMethods > 0 || m_w.m_afterOwnMethod.empty())
+    return;
+  for (std::function<void()>& f : std::exchange(m_w.m_afterOwnMethod, {}))
+    QTimer::singleShot(0, &m_w, std::move(f));
+}
+
+void TMDIForm::AfterOwnMethod(std::function<void()> f) {
+  if (!InOwnMethod()) {
+    QTimer::singleShot(0, this, std::move(f));
+    return;
+  }
+  m_afterOwnMethod.push_back(std::move(f));
+}
+
 void TMDIForm::ApplyTimerIntervals() {
   screen::ScreenHost& host = screen::Host();
   RealTimeTimer->setInterval(host.RefreshControlsSec() * 1000);
@@ -299,8 +314,10 @@ void TMDIForm::FormDestroy() {
   if (m_destroyed)
     return;
   m_destroyed = true;
+  OwnMethod own(*this);
   platform::TBusyCursor busy;
   StopWork(true, true);
+  screen::Host().CloseLoading(this);
   if (MDIForm == this)
     MDIForm = nullptr;
   if (screen::Host().OtherScreenWindows(this) == 0)
@@ -478,6 +495,9 @@ void TMDIForm::DrawScreenObjects(viewer::ScreenObject* p) {
 void TMDIForm::ClearBuiltControls() {
   // The downloads hold records and controls: they end before either goes.
   StopHistoryThreads();
+  // The loading window of a download that ended with them is one of the
+  // children that go.
+  screen::Host().CloseLoading(this);
   // Menus (and their items), timers and the shared state stay.
   for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
     if (!qobject_cast<QMenu*>(w))
@@ -520,6 +540,7 @@ void TMDIForm::OpenFromRecord(ScreenRecordOpen open) {
 }
 
 void TMDIForm::Rebuild(std::optional<int64_t> startTime) {
+  OwnMethod own(*this);
   // Nothing that reads the records may run while they go: every timer,
   // download and thread ends first.
   StopWork(false, true);
@@ -556,6 +577,7 @@ bool TMDIForm::NeedsHistory() const {
 }
 
 void TMDIForm::PlayButtonRun(const QString& wellID, const QString& wellboreID) {
+  OwnMethod own(*this);
   try {
     WellID = wellID;
     WellboreID = wellboreID;
@@ -563,7 +585,11 @@ void TMDIForm::PlayButtonRun(const QString& wellID, const QString& wellboreID) {
       HistoryMode = false;
       Shared->PauseFlag = false;
     }
-    if (Shared->PauseFlag) {
+    if (Shared->PauseFlag && m_historyIncomplete && NeedsHistory()) {
+      // What the last download could not get is asked for again: the
+      // screen runs afresh instead of resuming.
+      Rebuild(std::nullopt);
+    } else if (Shared->PauseFlag) {
       Shared->PauseFlag = false;
       PlayingFlag = true;
       RealTimeTimer->start();
@@ -587,13 +613,15 @@ void TMDIForm::PlayButtonRun(const QString& wellID, const QString& wellboreID) {
 }
 
 void TMDIForm::PauseButton() {
-  if (m_depthWait) {
+  if (m_depthWait && !m_depthLate) {
     // Paused before it ran: it stays as it was, and Run starts it afresh.
     EndDepthWait();
     PlayingFlag = false;
     emit RunStateChanged();
     return;
   }
+  // A paused screen is not laid out again for a depth that comes late.
+  EndDepthWait();
   Shared->PauseFlag = true;
   PlayingFlag = false;
   RealTimeTimer->stop();

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -161,7 +162,7 @@ public:
   void RunAfresh(int64_t startTime, const QString& wellID, const QString& wellboreID);
   static constexpr int kDepthWaitMs = 5000;
   // Run was pressed and the screen waits for its depth before it starts.
-  bool StartPending() const { return m_depthWait != nullptr; }
+  bool StartPending() const { return m_depthWait != nullptr && !m_depthLate; }
   // Neither running nor paused: a saved screen that opens without running.
   void SetIdle();
   // The alarm list, handed to the window that replaces this one.
@@ -175,8 +176,20 @@ public:
   // No good real-time reply for three refresh periods: the caption and the
   // top panel's time say since when. Empty while the data come.
   QString StaleNote() const;
+  // When the screen last had good data (UTC epoch seconds; 0: never). A
+  // window that replaces another takes the old one's, so that a screen
+  // refreshed while the server refuses it says since when it has none.
+  int64_t LastGoodData() const;
+  void TakeLastGoodData(int64_t utc);
 
   // ---- lifecycle ---------------------------------------------------------
+  // A method of the window that lets events run (a wait, a rebuild, the top
+  // panel's update) is on the stack: a close that comes in between must not
+  // delete the window under it. AfterOwnMethod runs f, queued on this window,
+  // once the outermost such method returned; it is dropped when the window
+  // goes first.
+  bool InOwnMethod() const { return m_ownMethods > 0; }
+  void AfterOwnMethod(std::function<void()> f);
   void FormCreate();
   void FormClick(QObject* sender);
   // Stops every timer and thread and waits for the threads; runs from the
@@ -365,7 +378,14 @@ public:
   // Stops the download, lithology and export threads, joins them and
   // forgets their entries.
   void StopHistoryThreads();
-  void RequestMudLogID();
+  // The wellbore's mud-log uid into MudLogID, asked on a worker while the
+  // loading window waits (kLookUpWaitMs at most, with Cancel). False when
+  // the look-up failed, timed out or was cancelled.
+  bool RequestMudLogID();
+  static constexpr int kLookUpWaitMs = 5000;
+  // The last history download left objects without their history (the
+  // user was told which); the next Run downloads again.
+  bool HistoryIncomplete() const { return m_historyIncomplete; }
   void ReadDataFileLithology(screen::LithologyEntry& entry);
   void ReadAllLithology();
   void CreateLithologyRealtimeRequest(viewer::ScreenObject* object);
@@ -420,11 +440,15 @@ private:
   // A depth looked up before a rebuild: the builders take it instead of
   // asking.
   std::optional<float> m_prefetchedDepth;
-  // Run afresh waiting for its depth (null when none waits).
+  // Run afresh waiting for its depth (null when none waits); late: the
+  // screen runs already and waits on for the depth it started without.
   QTimer* m_depthWait = nullptr;
+  bool m_depthLate = false;
   void EndDepthWait();
   // Stops, joins and forgets one of the window's threads.
   void DropThread(platform::TThread* thread);
+  // Takes one of the window's threads out of its list (null when not there).
+  std::unique_ptr<platform::TThread> TakeThread(platform::TThread* thread);
   void ConnectHistoryTimers();
   // The steps of CreateThread, in their order.
   struct HistoryDownloadStart;
@@ -455,6 +479,20 @@ private:
                        int windows);
   // Puts the comment box's entry last (real time reads the first curve's) and starts the check.
   void AwaitHistoryWindows(int mostWindows);
+
+  // Held by each method that runs events (see InOwnMethod).
+  class OwnMethod {
+  public:
+    explicit OwnMethod(TMDIForm& w) : m_w(w) { ++m_w.m_ownMethods; }
+    ~OwnMethod();
+    OwnMethod(const OwnMethod&) = delete;
+    OwnMethod& operator=(const OwnMethod&) = delete;
+
+  private:
+    TMDIForm& m_w;
+  };
+  int m_ownMethods = 0;
+  std::vector<std::function<void()>> m_afterOwnMethod;
 
   std::vector<std::unique_ptr<platform::TThread>> m_threads;
   QPointer<QWidget> m_backImage;
@@ -490,6 +528,15 @@ private:
   // Counts the ends of downloads: a plotting pass that let events run sees
   // whether its entries are still the ones it took.
   uint64_t m_downloadGeneration = 0;
+  // Lithology columns of the running download whose mud-log look-up got
+  // no answer, with the look-up's status (0: none came in time).
+  std::vector<std::pair<QString, int>> m_noMudLog;
+  int m_mudLogStatus = 0;
+  bool m_historyIncomplete = false;
+  // Handed over from the window this one replaces; the stamp real time
+  // started with (no good reply yet while the cell still holds it).
+  int64_t m_lastGoodData = 0;
+  int64_t m_realTimeStamp = 0;
 };
 
 // The most recently created screen window; null once it is destroyed.

@@ -345,6 +345,7 @@ void TMDIForm::RefreshObject(const QString&, const QString&, ScreenObject* o) {
 }
 
 void TMDIForm::UpdateMainInterfaceToolbar() {
+  OwnMethod own(*this);
   try {
     screen::ScreenHost& host = screen::Host();
     const std::vector<real_data_struct> values = Shared->RealTimeValues.Snapshot();
@@ -383,7 +384,7 @@ void TMDIForm::UpdateMainInterfaceToolbar() {
       } else {
         continue;
       }
-      // Input stays out: nothing may close this window while it writes.
+      // Input stays out; a close queued meanwhile waits for this method.
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
   } catch (const std::exception& e) {

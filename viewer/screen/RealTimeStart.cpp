@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 template <class T>
@@ -36,6 +37,28 @@ void TMDIForm::DropThread(platform::TThread* thread) {
   m_threads.erase(it);
 }
 
+std::unique_ptr<platform::TThread> TMDIForm::TakeThread(platform::TThread* thread) {
+  auto it = std::find_if(m_threads.begin(), m_threads.end(),
+                         [thread](const auto& t) { return t.get() == thread; });
+  if (it == m_threads.end())
+    return nullptr;
+  std::unique_ptr<platform::TThread> taken = std::move(*it);
+  m_threads.erase(it);
+  return taken;
+}
+
+int64_t TMDIForm::LastGoodData() const {
+  return RealTimeThread ? Shared->LastGoodReply.load() : m_lastGoodData;
+}
+
+void TMDIForm::TakeLastGoodData(int64_t utc) {
+  m_lastGoodData = utc;
+  // Real time already started without a good reply: it counts from there.
+  int64_t untouched = m_realTimeStamp;
+  if (RealTimeThread && utc > 0)
+    Shared->LastGoodReply.compare_exchange_strong(untouched, utc);
+}
+
 void TMDIForm::StartRealTimeThread() {
   // One real-time thread per window: a restart replaces the running one.
   if (RealTimeThread) {
@@ -53,8 +76,10 @@ void TMDIForm::StartRealTimeThread() {
       Shared, &Shared->RealTimeValues);
   feed.Messages = std::shared_ptr<screen::LockedList<screen::real_Message_struct>>(
       Shared, &Shared->RealTimeMessages);
-  // No data yet: the screen counts as stale from the start of real time on.
-  Shared->LastGoodReply = platform::UtcNow();
+  // No data yet: the screen counts as stale from its last good data on, or
+  // from the start of real time when it never had any.
+  m_realTimeStamp = m_lastGoodData > 0 ? m_lastGoodData : platform::UtcNow();
+  Shared->LastGoodReply = m_realTimeStamp;
   feed.LastGoodReply = std::shared_ptr<std::atomic<int64_t>>(Shared, &Shared->LastGoodReply);
   auto thread = StartJob(std::make_unique<TRealTimeThreadScreen>(
       *session, WellID, WellboreID, RealTimeUID, RealTimeRequest, false, std::move(feed)));
@@ -110,18 +135,24 @@ float TMDIForm::LastDepthFromServer(viewer::ScreenObject* object) {
   const std::shared_ptr<DepthLookup> lookup = StartDepthLookup(object);
   if (!lookup)
     return 0;
-  // The window may close while it waits: its stop steps then join the
-  // thread, and nothing of the thread is touched here afterwards. A server
-  // that does not answer holds the window no longer than the depth wait.
-  QElapsedTimer waited;
-  waited.start();
-  const bool done = WaitModal(this, [&] {
-    return lookup->Done() || m_destroyed || waited.elapsed() >= kDepthWaitMs;
-  });
-  if (!done || m_destroyed || !lookup->Done())
+  // The window may go while it waits: its stop steps then join the thread,
+  // and nothing of the thread is touched here afterwards. A server that
+  // does not answer holds the step no longer than the depth wait, and the
+  // user may give it up sooner: the depth windows then start without it.
+  const screen::ScreenHost::LookUpEnd end = screen::Host().WaitForLookUp(
+      this, [&] { return lookup->Done() || m_destroyed; }, kDepthWaitMs);
+  if (end == screen::ScreenHost::LookUpEnd::WindowGone || m_destroyed)
     return 0;
-  const float depth = lookup->Depth();
-  // The result is in: the thread's closing sleeps serve nobody.
+  const bool answered = end == screen::ScreenHost::LookUpEnd::Done && lookup->Done();
+  const float depth = answered ? lookup->Depth() : 0.0f;
+  if (!answered)
+    ErrorLog(objectName(), QStringLiteral("getLastDepth_ByStandardValue"),
+             end == screen::ScreenHost::LookUpEnd::Cancelled
+                 ? QStringLiteral("the depth look-up was cancelled")
+                 : QStringLiteral("the server gave no depth in %1 s").arg(kDepthWaitMs / 1000),
+             end == screen::ScreenHost::LookUpEnd::Cancelled ? QStringLiteral("EAbort")
+                                                             : QStringLiteral("ETimeout"));
+  // In or given up: the thread's request and closing sleeps serve nobody.
   DropThread(lookup->thread);
   return depth;
 }
@@ -137,6 +168,7 @@ viewer::ScreenObject* TMDIForm::DepthLookupObject() const {
 }
 
 void TMDIForm::EndDepthWait() {
+  m_depthLate = false;
   if (!m_depthWait)
     return;
   m_depthWait->stop();
@@ -183,7 +215,7 @@ void TMDIForm::RunAfresh(int64_t startTime, const QString& wellID, const QString
       DropThread(lookup->thread);
       if (!*built) {
         build(depth);
-      } else if (RunState() == ScreenRunState::Running) {
+      } else if (RunState() == ScreenRunState::Running && depth > 0) {
         // Late: the running screen is laid out again for the real depth.
         LastDepthKnown = false;
         m_prefetchedDepth = depth;
@@ -199,10 +231,25 @@ void TMDIForm::RunAfresh(int64_t startTime, const QString& wellID, const QString
                QStringLiteral("the server gave no depth in %1 s; the depth windows start without it")
                    .arg(kDepthWaitMs / 1000),
                QStringLiteral("ETimeout"));
+      // The look-up goes on past this build: its thread and this wait stay
+      // out of the stop steps the build runs, so that a late depth still
+      // lays the running screen out again.
+      std::unique_ptr<platform::TThread> thread = TakeThread(lookup->thread);
+      QTimer* wait = std::exchange(m_depthWait, nullptr);
+      wait->stop();
       build(std::nullopt);
       // Building ran the events: the window may have gone or moved on.
-      if (m_destroyed || RunState() != ScreenRunState::Running)
-        EndDepthWait();
+      if (m_destroyed || RunState() != ScreenRunState::Running || m_depthWait) {
+        if (thread)
+          thread->StopAndWait();
+        wait->deleteLater();
+        return;
+      }
+      if (thread)
+        AdoptThread(std::move(thread));
+      m_depthWait = wait;
+      m_depthLate = true;
+      wait->start();
     }
   });
   m_depthWait->start();

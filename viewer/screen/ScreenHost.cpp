@@ -1,6 +1,10 @@
 #include "viewer/screen/ScreenHost.h"
 
 #include "platform/Paths.h"
+#include "viewer/screen/MDIScreenForm.h"
+#include "viewer/threads/ThreadProtocol.h"
+
+#include <QElapsedTimer>
 
 namespace screen {
 
@@ -10,6 +14,22 @@ QString ScreenHost::RequestTemplatePath(const QString& fileName) const {
 }
 
 int ScreenHost::OtherScreenWindows(const TMDIForm*) const { return 0; }
+
+ScreenHost::LookUpEnd ScreenHost::WaitForLookUp(TMDIForm* w, const std::function<bool()>& done,
+                                                int boundMs) {
+  QElapsedTimer waited;
+  waited.start();
+  bool timedOut = false;
+  const bool ended = WaitModal(w, [&] {
+    if (done())
+      return true;
+    timedOut = waited.elapsed() >= boundMs;
+    return timedOut;
+  });
+  if (!ended)
+    return LookUpEnd::WindowGone;
+  return timedOut ? LookUpEnd::TimedOut : LookUpEnd::Done;
+}
 
 namespace {
 ScreenHost g_default;

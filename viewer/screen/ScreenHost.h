@@ -5,6 +5,8 @@
 // the defaults below answer.
 #include <QString>
 
+#include <functional>
+
 class QLabel;
 class Session;
 class TMDIForm;
@@ -58,6 +60,14 @@ public:
   // window takes no input meanwhile.
   virtual void ShowLoading(TMDIForm* /*w*/) {}
   virtual void CloseLoading(TMDIForm* /*w*/) {}
+  // How a wait for a look-up a step needs ended.
+  enum class LookUpEnd { Done, Cancelled, TimedOut, WindowGone };
+  // Waits for done() (a look-up on a worker) with the loading window up
+  // over w and its Cancel: the animation draws, nothing but Cancel takes
+  // input, and the wait ends within boundMs. WindowGone: w went meanwhile
+  // (the caller touches nothing of it). Without a main window the wait has
+  // no loading window and no Cancel.
+  virtual LookUpEnd WaitForLookUp(TMDIForm* w, const std::function<bool()>& done, int boundMs);
   // A screen scrolled into its history: the main window offers the way
   // back to live (and Run).
   virtual void EnableBackOnline() {}

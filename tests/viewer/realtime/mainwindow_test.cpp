@@ -8,6 +8,12 @@
 #include "viewer/mainwindow/MainForm.h"
 #include "viewer/mainwindow/SessionState.h"
 #include "viewer/sound/AlarmPlayer.h"
+#include "common/EpicDate.h"
+#include "controls/DepthTrack.h"
+#include "platform/TimeUtil.h"
+#include "platform/NumText.h"
+
+#include <algorithm>
 
 #include <QComboBox>
 #include <QPointer>
@@ -274,6 +280,96 @@ TEST_F(MainWindowRealTime, ADepthThatComesInTimeLaysTheScreenOutFromIt) {
   EXPECT_TRUE(w->LastDepthKnown);
   EXPECT_GT(w->LastDepth, 530.0f);
   EXPECT_FALSE(ErrorLogText().contains("ETimeout"));
+}
+
+TEST_F(MainWindowRealTime, ARefreshWhoseDownloadsAreAllRefusedSaysSoAndSinceWhenNoDataCame) {
+  main->RefreshControlsSec() = 1;
+  // The data tables' exports go to the server as well.
+  main->session().SetExportEndpointURL(QString::fromStdString(server->ExportUrl()));
+  TMDIForm* w = OpenAndRun("window_builders.xml");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(WaitFor([&] { return w->Shared->RealTimeValues.Size() > 0; }));
+  server->ExpireTokens();
+  ASSERT_TRUE(WaitFor([&] { return RefusalBoxes(prompter) == 1; }));
+  const int64_t lastGood = w->LastGoodData();
+  // Later than the last good reply by more than the time's resolution.
+  ASSERT_TRUE(WaitFor([&] { return platform::UtcNow() >= lastGood + 2; }));
+  prompter.Clear();
+  const int oldId = w->ScreenId;
+  main->btnRefreshCurrentScreenClick();
+  TMDIForm* refreshed = main->ActiveScreen();
+  ASSERT_TRUE(refreshed);
+  ASSERT_NE(refreshed->ScreenId, oldId);
+  ASSERT_TRUE(WaitFor([&] {
+    return main->isEnabled() && !refreshed->HistoryDownloadRunning() && refreshed->PlayingFlag;
+  }, 30000));
+  EXPECT_TRUE(WaitFor([&] {
+    for (const QString& t : prompter.MessageTexts())
+      if (t.startsWith("Communication Error."))
+        return true;
+    return false;
+  }, 1000)) << prompter.MessageTexts().join(" | ").toStdString();
+  const QString since =
+      QString::fromStdString(GetDateFromEpic(lastGood + refreshed->TimeZoneOffset));
+  EXPECT_TRUE(WaitFor([&] { return refreshed->windowTitle().contains(" - no data since " + since); }))
+      << refreshed->windowTitle().toStdString() << " / " << since.toStdString();
+  EXPECT_TRUE(refreshed->HistoryIncomplete());
+}
+
+// The well's measured depth as the server gives it now.
+double ServerDepth(witsml::SimServer& server, const Session& session) {
+  auto read = [&](const char* name) {
+    QFile f(session.XMLRequestsPath() + name);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  };
+  QString body = read("RealTimeRequest.txt");
+  body.replace("@request", read("RealTimeChannelRequest.txt").replace("@mnemonic", "DMEA"))
+      .replace("@wellID", "W-001")
+      .replace("@wellboreID", "WB-001-1")
+      .replace("@realtimeID", "RT-1")
+      .replace("@Token", session.Token());
+  const witsml::SimServer::Reply r = server.Answer("/WMLS/Store", "driller", body.toStdString());
+  pugi::xml_document doc;
+  if (r.status != 200 || !doc.load_string(r.body.c_str()))
+    return 0;
+  double depth = 0;
+  xmlread::WalkDescendants(doc, [&](const pugi::xml_node& n) {
+    if (xmlread::Named(n, "value") && xmlread::ParentNamed(n, "channel"))
+      depth = platform::LeadingDouble(xmlread::ElementText(n));
+  });
+  return depth;
+}
+
+TEST_F(MainWindowRealTime, ADepthThatComesAfterTheWaitLaysTheRunningScreenOutForIt) {
+  TMDIForm* w = OpenDepthScreen();
+  ASSERT_TRUE(w);
+  const double depth = ServerDepth(*server, session);
+  ASSERT_GT(depth, 1000.0);
+  // Only the look-up is held past the wait; real time answers at once.
+  server->SetFault(witsml::RequestKind::RealtimeValues,
+                   {witsml::FaultMode::Delay, TMDIForm::kDepthWaitMs + 2500, 1});
+  main->btnRunClick();
+  ASSERT_TRUE(WaitFor([&] { return w->PlayingFlag; }, TMDIForm::kDepthWaitMs + 5000));
+  EXPECT_TRUE(ErrorLogText().contains("ETimeout")) << ErrorLogText().toStdString();
+  auto tracks = [&] { return w->findChildren<TGraphicControl3*>(); };
+  // Each depth track is laid out around the depth: its window runs from
+  // 500 above the depth's whole ten down to the 60 below that the download
+  // adds (live samples below it only stretch the track).
+  auto holds = [&](TGraphicControl3* t) {
+    return t->TopDepth() <= depth && depth <= t->TopDepth() + 560.0;
+  };
+  ASSERT_FALSE(tracks().empty());
+  EXPECT_FALSE(holds(tracks().front())) << "laid out for the depth before it came";
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const auto all = tracks();
+        return !all.empty() && w->PlayingFlag && !w->HistoryDownloadRunning() &&
+               std::all_of(all.begin(), all.end(), holds);
+      },
+      15000))
+      << "top depth " << tracks().front()->TopDepth() << ", server depth " << depth;
+  EXPECT_EQ(w->RunState(), ScreenRunState::Running);
+  EXPECT_FALSE(w->StartPending());
 }
 
 } // namespace

@@ -82,6 +82,9 @@ TEST_F(StartTest, RunFollowsTheWellLive) {
 }
 
 TEST_F(StartTest, RunPauseRunKeepsOneThread) {
+  // The data tables' exports have their server too: the history comes
+  // whole, and Run after Pause only resumes.
+  session.SetExportEndpointURL(QString::fromStdString(server->ExportUrl()));
   TMDIForm* w = Build("window_builders.xml");
   w->PlayButtonRun(kWell, kWellbore);
   ASSERT_TRUE(WaitFor([&] { return w->Shared->RealTimeValues.Size() > 0; }));

@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
+
 namespace {
 
 class SilentPlayer : public AlarmPlayer {
@@ -144,6 +146,9 @@ TEST_F(MainWindowScreens, RunPauseRunRefreshAndAnotherWellbore) {
   ASSERT_TRUE(w);
   QPointer<QWidget> firstTrack = w->findChild<TGraphicControl2*>();
   ASSERT_TRUE(firstTrack);
+  // No server here: every download would fail, and a screen left without
+  // its history runs afresh on its next Run. This one starts real time at once.
+  w->StartHistoryDownload = [](TMDIForm* f) { f->CreateRealTimeThread(); };
 
   // A live screen's first run downloads its history behind the loading
   // window, with the main window disabled; it is back once that is done.
@@ -256,6 +261,43 @@ TEST_F(MainWindowScreens, ClosingTheSubWindowRunsTheStopSteps) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(main->ToolBarTimer()->isActive());
   EXPECT_EQ(Windows(), 0);
+}
+
+// The close box queues its close; a method of the window that lets events
+// run must not be deleted under it (AddressSanitizer reports the use of the
+// freed window otherwise). The close comes right after the method returns.
+TEST_F(MainWindowScreens, ACloseQueuedWhileAMethodOfTheWindowRunsWaitsForIt) {
+  ChooseWell("W-001", "WB-001-1");
+  const struct {
+    const char* step;
+    std::function<void(TMDIForm*)> run;
+  } cases[] = {
+      {"top panel update", [](TMDIForm* w) { w->UpdateMainInterfaceToolbar(); }},
+      {"run", [](TMDIForm* w) { w->PlayButtonRun("W-001", "WB-001-1"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    TMDIForm* w = Open("DrillingOverview.xml");
+    ASSERT_NE(w, nullptr);
+    // Every top-panel channel has a value: the update lets events run after each.
+    std::vector<screen::real_data_struct> values;
+    for (TMDIForm::ToolBarStruct& t : w->ToolBarValues) {
+      t.RealtimeMnemonic = t.StandardValue;
+      screen::real_data_struct v;
+      v.mnemonic = t.StandardValue;
+      v.value = "12";
+      v.uom = "m";
+      values.push_back(v);
+    }
+    w->Shared->RealTimeValues.Replace(std::move(values));
+    QPointer<TMDIForm> alive = w;
+    w->SubWindow()->close();
+    c.run(w);
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_TRUE(testenv::WaitFor([&] { return alive.isNull(); }, 10000));
+    EXPECT_EQ(Windows(), 0);
+    EXPECT_FALSE(main->btnRun()->isEnabled());
+  }
 }
 
 TEST_F(MainWindowScreens, ExitAsksFirstAndClosesTheScreens) {

@@ -1,0 +1,379 @@
+// The viewer against a server that stalls: every step of a screen keeps the
+// program answering (a posted event is handled within 250 ms throughout)
+// and ends within its bound; what the stall kept from the screen is named,
+// and the screen has it once the server answers again.
+#include "RealTimeRig.h"
+
+#include "controls/Lithology.h"
+#include "platform/Prompter.h"
+#include "viewer/dialogs/AppTerminate.h"
+#include "viewer/dialogs/FrmLoading.h"
+#include "viewer/dialogs/FrmSearch.h"
+#include "viewer/mainwindow/MainForm.h"
+#include "viewer/sound/AlarmPlayer.h"
+
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+class QuietPlayer : public AlarmPlayer {
+public:
+  bool Open(const QString&) override { return true; }
+  void Play() override {}
+  void Stop() override {}
+  bool IsPlaying() const override { return false; }
+};
+
+// A stall: far longer than any bound of the program, shorter than the
+// client's own time-out.
+constexpr int kStallMs = 60000;
+// What a step may take beyond its look-up's bound: the downloads and the
+// building that follow it.
+constexpr int kStepSlackMs = 10000;
+
+// Pings the main thread while the server holds a request back, and keeps
+// the longest a ping waited (a ping still waiting counts with its age): the
+// user's thread must answer while the program waits on the server. The
+// building and plotting around the wait are the program's own work.
+class StallProbe {
+public:
+  explicit StallProbe(const witsml::SimServer& server) : m_server(server) {
+    m_thread = std::thread([this] { Run(); });
+  }
+  ~StallProbe() { Stop(); }
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> l(m_lock);
+      if (m_pending)
+        m_worstMs = std::max(m_worstMs, AgeMs());
+      m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+      m_thread.join();
+  }
+  long long WorstMs() const {
+    std::lock_guard<std::mutex> l(m_lock);
+    return m_worstMs;
+  }
+  int Handled() const {
+    std::lock_guard<std::mutex> l(m_lock);
+    return m_handled;
+  }
+
+private:
+  using Clock = std::chrono::steady_clock;
+  long long AgeMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_postedAt).count();
+  }
+  void Run() {
+    std::unique_lock<std::mutex> l(m_lock);
+    while (!m_stop) {
+      if (m_server.Delaying() == 0) {
+        m_wake.wait_for(l, std::chrono::milliseconds(5), [this] { return m_stop; });
+        continue;
+      }
+      m_pending = true;
+      m_postedAt = Clock::now();
+      QMetaObject::invokeMethod(
+          &m_receiver,
+          [this] {
+            std::lock_guard<std::mutex> g(m_lock);
+            if (!m_pending)
+              return;
+            m_pending = false;
+            ++m_handled;
+            m_worstMs = std::max(m_worstMs, AgeMs());
+            m_wake.notify_all();
+          },
+          Qt::QueuedConnection);
+      m_wake.wait(l, [this] { return m_stop || !m_pending; });
+      m_wake.wait_for(l, std::chrono::milliseconds(20), [this] { return m_stop; });
+    }
+  }
+
+  const witsml::SimServer& m_server;
+  QObject m_receiver;
+  std::thread m_thread;
+  mutable std::mutex m_lock;
+  std::condition_variable m_wake;
+  bool m_stop = false, m_pending = false;
+  Clock::time_point m_postedAt;
+  long long m_worstMs = 0;
+  int m_handled = 0;
+};
+
+class SlowServer : public RealTimeTest {
+protected:
+  void SetUp() override {
+    RealTimeTest::SetUp();
+    screen::SetHost(nullptr);
+    apptermination::ResetForTests();
+    SetAlarmPlayerFactory([] { return std::make_unique<QuietPlayer>(); });
+    platform::SetPrompter(&prompter);
+    StartServer();
+    MapChannels();
+    main = std::make_unique<TMainForm>();
+    Session& s = main->session();
+    s.SetXMLRequestsPath(session.XMLRequestsPath());
+    s.SetServerURL(session.ServerURL());
+    s.SetUserName(session.UserName());
+    s.SetPassword(session.Password());
+    s.SetToken(session.Token());
+    s.SetExportEndpointURL(QString::fromStdString(server->ExportUrl()));
+    main->resize(1600, 900);
+    main->show();
+    main->LoadTimer()->stop();
+    QCoreApplication::processEvents();
+    main->txtWell()->addItem("Brenna", kWell);
+    main->txtWellbore()->addItem("Main", QStringList{kWellbore, kWell});
+    ChooseWell();
+  }
+  // The last close empties the boxes: each step chooses the well again.
+  void ChooseWell() {
+    main->txtWell()->setCurrentIndex(0);
+    main->txtWellbore()->setCurrentIndex(0);
+    main->txtWellboreChange();
+  }
+  void TearDown() override {
+    server->ClearFaults();
+    main.reset();
+    platform::SetPrompter(nullptr);
+    SetAlarmPlayerFactory(nullptr);
+    apptermination::ResetForTests();
+    RealTimeTest::TearDown();
+  }
+
+public:
+  TMDIForm* Open(const QString& screen) {
+    prompter.PushPath(ProgramFolder() + "/Screens/" + screen);
+    main->btnOpenClick();
+    return main->ActiveScreen();
+  }
+  // The front screen has done what its step started: the loading window is
+  // gone and the screen runs (or shows its history) with its download in.
+  bool Settled(bool runs = true) const {
+    TMDIForm* f = main->ActiveScreen();
+    return main->isEnabled() && f && !f->StartPending() && !f->HistoryDownloadRunning() &&
+           (!runs || f->PlayingFlag || f->HistoryMode);
+  }
+  bool Settle(int ms, bool runs = true) {
+    const bool ok = WaitFor([&] { return Settled(runs); }, ms);
+    if (!ok) {
+      TMDIForm* f = main->ActiveScreen();
+      ADD_FAILURE() << "enabled " << main->isEnabled() << " screen " << (f != nullptr)
+                    << " pending " << (f && f->StartPending()) << " downloading "
+                    << (f && f->HistoryDownloadRunning()) << " playing " << (f && f->PlayingFlag)
+                    << " history " << (f && f->HistoryMode);
+    }
+    return ok;
+  }
+  void Run() {
+    main->btnRunClick();
+    ASSERT_TRUE(Settle(30000));
+  }
+  // Whether a box of this run told the user text.
+  bool Told(const QString& text) const {
+    for (const auto& r : prompter.Records())
+      if (r.text.contains(text))
+        return true;
+    return false;
+  }
+  int LogEntries(const char* text) const { return static_cast<int>(ErrorLogText().count(text)); }
+  static bool ColumnFilled(TMDIForm* w) {
+    const auto columns = w->findChildren<TLithologyControl*>();
+    return !columns.isEmpty() && !columns.front()->Intervals.empty();
+  }
+
+  platform::ScriptedPrompter prompter;
+  std::unique_ptr<TMainForm> main;
+};
+
+struct StepCase {
+  const char* step;
+  const char* screen;
+  witsml::RequestKind stalled;
+  // Brings the screen to where the step starts, with the server answering.
+  std::function<void(SlowServer&)> prepare;
+  std::function<void(SlowServer&)> act;
+  // The step reaches the mud-log look-up: the column is named as without
+  // history, and has it after the server answers again.
+  bool reachesMudLog;
+  // The step runs the screen (Open leaves it idle).
+  bool runs = true;
+};
+
+class SlowServerSteps : public SlowServer {
+public:
+  void Check(const StepCase& c) {
+    SCOPED_TRACE(c.step);
+    ChooseWell();
+    c.prepare(*this);
+    if (HasFatalFailure())
+      return;
+    prompter.Clear();
+    server->SetFault(c.stalled, {witsml::FaultMode::Delay, kStallMs, -1});
+    const int asked = Seen(c.stalled);
+    const int entries = LogEntries("RequestMudLogID");
+    StallProbe probe(*server);
+    c.act(*this);
+    // The probe ends once the program gave the held request up (its log
+    // entry) or the step ended without asking.
+    const bool gaveUp = WaitFor(
+        [&] {
+          return LogEntries("RequestMudLogID") > entries || (!c.reachesMudLog && Settled(c.runs));
+        },
+        TMDIForm::kLookUpWaitMs + kStepSlackMs);
+    probe.Stop();
+    const bool settled = gaveUp && Settle(kStepSlackMs, c.runs);
+    EXPECT_TRUE(settled) << "the step did not end within its bound";
+    EXPECT_LT(probe.WorstMs(), 250) << "the program stopped answering while the server held a request";
+    if (c.reachesMudLog) {
+      EXPECT_GT(probe.Handled(), 0);
+    } else {
+      EXPECT_EQ(Seen(c.stalled), asked) << "the step asked the server";
+    }
+    if (c.reachesMudLog) {
+      EXPECT_TRUE(Told("Lithology Lithology doesn't load")) << "the column without history was not named";
+    }
+    // The server answers again: the next Refresh asks for what is missing.
+    server->ClearFaults();
+    if (!settled) {
+      ASSERT_TRUE(Settle(kStallMs + 30000, c.runs));
+    }
+    if (!c.runs)
+      return;
+    main->btnRefreshCurrentScreenClick();
+    ASSERT_TRUE(Settle(30000));
+    TMDIForm* w = main->ActiveScreen();
+    if (c.reachesMudLog) {
+      EXPECT_TRUE(WaitFor([&] { return ColumnFilled(w); })) << "no history after the server came back";
+    }
+    EXPECT_FALSE(w->HistoryIncomplete());
+  }
+};
+
+void OpenOnly(SlowServer&) {}
+
+TEST_F(SlowServerSteps, EachStepOfAScreenWithALithologyColumnAnswersAndEndsInTime) {
+  const auto open = [](const char* screen) {
+    return [screen](SlowServer& t) { ASSERT_TRUE(t.Open(screen)); };
+  };
+  const auto openAndRun = [](const char* screen) {
+    return [screen](SlowServer& t) {
+      ASSERT_TRUE(t.Open(screen));
+      t.Run();
+    };
+  };
+  using witsml::RequestKind;
+  const StepCase cases[] = {
+      // Open asks nothing of the server: a guard.
+      {"Open", "DrillingOverview.xml", RequestKind::MudLogs, OpenOnly,
+       [](SlowServer& t) { ASSERT_TRUE(t.Open("DrillingOverview.xml")); }, false, false},
+      {"Run", "DrillingOverview.xml", RequestKind::MudLogs, open("DrillingOverview.xml"),
+       [](SlowServer& t) { t.main->btnRunClick(); }, true},
+      {"Refresh", "DrillingOverview.xml", RequestKind::MudLogs, openAndRun("DrillingOverview.xml"),
+       [](SlowServer& t) { t.main->btnRefreshCurrentScreenClick(); }, true},
+  };
+  // The first screen of the program pays its one-off costs (fonts,
+  // pictures) while it is built; the steps are measured after it.
+  ASSERT_TRUE(Open("DrillingOverview.xml"));
+  main->CloseMenuItemClick(main->ActiveScreen()->ScreenId);
+  for (const StepCase& c : cases) {
+    Check(c);
+    // Each row starts from an empty frame.
+    for (TMDIForm* w : main->ScreenWindows())
+      main->CloseMenuItemClick(w->ScreenId);
+    ASSERT_TRUE(main->ScreenWindows().empty());
+  }
+}
+
+// Cancel on the loading window ends the mud-log wait at once: the rest of
+// the download goes on, and the column is named as without history.
+TEST_F(SlowServer, CancelEndsTheMudLogWaitAndTheRestOfTheScreenComes) {
+  ASSERT_TRUE(Open("DrillingOverview.xml"));
+  server->SetFault(witsml::RequestKind::MudLogs, {witsml::FaultMode::Delay, kStallMs, -1});
+  bool clicked = false;
+  QTimer cancel;
+  QObject::connect(&cancel, &QTimer::timeout, [&] {
+    // Once the look-up waits: the server holds the request.
+    if (server->Delaying() == 0)
+      return;
+    for (TFrmLoading* f : main->findChildren<TFrmLoading*>())
+      if (f->btnCancel->isVisible()) {
+        f->btnCancel->click();
+        clicked = true;
+        cancel.stop();
+      }
+  });
+  cancel.start(20);
+  StallProbe probe(*server);
+  main->btnRunClick();
+  ASSERT_TRUE(WaitFor([&] { return ErrorLogText().contains("EAbort"); },
+                      TMDIForm::kLookUpWaitMs + kStepSlackMs));
+  probe.Stop();
+  ASSERT_TRUE(Settle(kStepSlackMs));
+  EXPECT_TRUE(clicked);
+  EXPECT_LT(probe.WorstMs(), 250);
+  EXPECT_TRUE(Told("Lithology Lithology doesn't load"));
+  EXPECT_TRUE(ErrorLogText().contains("EAbort")) << ErrorLogText().toStdString();
+  TMDIForm* w = main->ActiveScreen();
+  EXPECT_TRUE(w->HistoryIncomplete());
+  EXPECT_EQ(w->RunState(), ScreenRunState::Running);
+  // Paused and run again, the screen asks for what it lacks.
+  server->ClearFaults();
+  main->btnRunClick();
+  EXPECT_EQ(w->RunState(), ScreenRunState::Paused);
+  main->btnRunClick();
+  ASSERT_TRUE(Settle(30000));
+  EXPECT_TRUE(WaitFor([&] { return ColumnFilled(main->ActiveScreen()); }));
+  EXPECT_FALSE(main->ActiveScreen()->HistoryIncomplete());
+}
+
+// The depth search asks the well's depth before its dialog: Cancel on the
+// loading window ends that wait, and the dialog comes without the depth.
+TEST_F(SlowServer, CancelEndsTheDepthWaitOfADepthSearch) {
+  ASSERT_TRUE(Open("DepthScreen.xml"));
+  server->SetFault(witsml::RequestKind::RealtimeValues, {witsml::FaultMode::Delay, kStallMs, -1});
+  bool clicked = false;
+  QTimer cancel;
+  QObject::connect(&cancel, &QTimer::timeout, [&] {
+    if (server->Delaying() == 0)
+      return;
+    for (TFrmLoading* f : main->findChildren<TFrmLoading*>())
+      if (f->btnCancel->isVisible()) {
+        f->btnCancel->click();
+        clicked = true;
+        cancel.stop();
+      }
+  });
+  cancel.start(20);
+  // The dialog, once it comes, is left at once.
+  int offered = -1;
+  QTimer dialog;
+  QObject::connect(&dialog, &QTimer::timeout, [&] {
+    if (auto* d = qobject_cast<TfrmSearchDepth*>(QApplication::activeModalWidget())) {
+      dialog.stop();
+      offered = d->MaxDepth;
+      d->btnCancelClick();
+    }
+  });
+  dialog.start(10);
+  StallProbe probe(*server);
+  main->btnSearchClick();
+  probe.Stop();
+  EXPECT_TRUE(clicked);
+  EXPECT_LT(probe.WorstMs(), 250);
+  EXPECT_EQ(offered, 0);
+  EXPECT_TRUE(ErrorLogText().contains("the depth look-up was cancelled")) << ErrorLogText().toStdString();
+}
+
+} // namespace
