@@ -122,7 +122,7 @@ double HistoryStart(bool cold) {
   w.StartTime = g_clock - 600;
   w.StartTimeIndex = g_clock - 36 * 3600;
   bool live = false;
-  w.StartRealTime = [&](TMDIForm*) { live = true; };
+  w.Seams().StartRealTime = [&](TMDIForm*) { live = true; };
   w.GetScreenObjects(true);
   const auto t0 = Clock::now();
   w.PlayButtonRun("W-001", "WB-001-1");

@@ -46,7 +46,7 @@ Rig& TheRig() {
     r.w->WellID = kWell;
     r.w->WellboreID = kWellbore;
     // The request and the stored mnemonics, without a thread.
-    r.w->StartRealTime = [](TMDIForm*) {};
+    r.w->Seams().StartRealTime = [](TMDIForm*) {};
     r.w->CreateRealTimeThread();
     r.w->RealTimeTimer->stop();
     // A fifth of the alarms on and crossed: those controls blink.

@@ -113,7 +113,7 @@ Opened OpenScreen(const QString& path) {
   w.resize(1600, 900);
   w.StartTime = g_clock;
   bool live = false;
-  w.StartRealTime = [&](TMDIForm*) { live = true; };
+  w.Seams().StartRealTime = [&](TMDIForm*) { live = true; };
   w.GetScreenObjects(true);
   w.show();
   w.PlayButtonRun("W-001", "WB-001-1");

@@ -7,7 +7,7 @@
 //
 //   testenv::MainThreadProbe probe;
 //   step();
-//   EXPECT_LT(probe.WorstMs(), 250);
+//   EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs);
 #include <QObject>
 
 #include <atomic>
@@ -17,6 +17,23 @@
 #include <thread>
 
 namespace testenv {
+
+// How long a posted event may wait and the program still counts as
+// answering: 250 ms, as a user feels it. The sanitizer builds run each step
+// several times slower, beside the other test programs, so there it is four
+// times that: still far below any hold of the server that the tests make
+// (5 s and more), which is what a request on the user's thread would show.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr int kAnsweredMs = 1000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr int kAnsweredMs = 1000;
+#else
+inline constexpr int kAnsweredMs = 250;
+#endif
+#else
+inline constexpr int kAnsweredMs = 250;
+#endif
 
 class MainThreadProbe {
 public:

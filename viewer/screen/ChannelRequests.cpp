@@ -119,8 +119,8 @@ void TMDIForm::CreateRealTimeThread() {
       RealTimeUID = row->value(0).toString();
     Shared->RealTimeGate = true;
     Shared->StopFlag = false;
-    if (StartRealTime)
-      StartRealTime(this);
+    if (m_seams.StartRealTime)
+      m_seams.StartRealTime(this);
     else
       StartRealTimeThread();
     RealTimeTimer->start();
@@ -135,7 +135,7 @@ float TMDIForm::getLastDepth_ByStandardValue(viewer::ScreenObject* object) {
   if (!object || !viewer::HasStandardValue(object->standardvalue.trimmed()))
     return 0;
   try {
-    return LastDepthLookup ? LastDepthLookup(this, object) : LastDepthFromServer(object);
+    return m_seams.LastDepthLookup ? m_seams.LastDepthLookup(this, object) : LastDepthFromServer(object);
   } catch (const std::exception& e) {
     LogFailure("getLastDepth_ByStandardValue", e);
     return 0;

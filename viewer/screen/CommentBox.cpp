@@ -202,8 +202,7 @@ void TMDIForm::NextGrid1VerticalScroll(QWidget* grid, int position) {
   HistoryScrolled = true;
   GraphAutoScrollTimer->start();
   QPointer<TMDIForm> self(this);
-  if (StartHistoryDownload)
-    StartHistoryDownload(this);
+  StartHistoryDownload();
   if (self)
     animation->hide();
 }

@@ -172,15 +172,18 @@ void TMDIForm::ConnectHistoryTimers() {
   connect(logValueTimer, &QTimer::timeout, this, [this] { logValueTimerTimer(); });
   connect(RealTimeLithologyTimer, &QTimer::timeout, this, [this] { RealTimeLithologyTimerTimer(); });
   connect(HistoryScroll_Timer, &QTimer::timeout, this, [this] { HistoryScroll_TimerTimer(); });
-  StartHistoryDownload = [](TMDIForm* w) {
-    // Without a server session there is no history to fetch.
-    if (screen::Host().session()) {
-      w->CreateThread();
-      return;
-    }
-    w->CreateRealTimeThread();
-    screen::Host().StartToolBarTimer();
-  };
+}
+
+void TMDIForm::StartHistoryDownload() {
+  if (m_seams.StartHistoryDownload)
+    return m_seams.StartHistoryDownload(this);
+  // Without a server session there is no history to fetch.
+  if (screen::Host().session()) {
+    CreateThread();
+    return;
+  }
+  CreateRealTimeThread();
+  screen::Host().StartToolBarTimer();
 }
 
 void TMDIForm::StopHistoryThreads() {

@@ -312,6 +312,5 @@ void TMDIForm::MoveGraphHistory(int direction, QScrollArea* box) {
 
   RealTimeTimer->start();
   GraphAutoScrollTimer->start();
-  if (StartHistoryDownload)
-    StartHistoryDownload(this);
+  StartHistoryDownload();
 }

@@ -597,8 +597,8 @@ void TMDIForm::PlayButtonRun(const QString& wellID, const QString& wellboreID) {
       return;
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (NeedsHistory() && StartHistoryDownload) {
-      StartHistoryDownload(this);
+    if (NeedsHistory()) {
+      StartHistoryDownload();
     } else {
       CreateRealTimeThread();
       RealTimeTimer->start();

@@ -59,6 +59,20 @@ struct ScreenRecordOpen {
   bool SkipLastDepthLookup = true;
 };
 
+class TMDIForm;
+
+// The steps of a screen window that a test replaces; each one left empty,
+// the window takes its own.
+struct TMDIFormSeams {
+  // In place of the history download's start.
+  std::function<void(TMDIForm*)> StartHistoryDownload;
+  // In place of starting the real-time thread (tests that look at the
+  // request only).
+  std::function<void(TMDIForm*)> StartRealTime;
+  // In place of asking the server for the well's latest depth.
+  std::function<float(TMDIForm*, viewer::ScreenObject*)> LastDepthLookup;
+};
+
 class TMDIForm : public QWidget {
   Q_OBJECT
 public:
@@ -238,12 +252,11 @@ public:
   void CreateRealTimeThread();
   QString RealTimeRequest;
   QString RealTimeUID;
-  // Start of the history download; set by the history download when it
-  // exists. Until then the first Run goes straight to real time.
-  std::function<void(TMDIForm*)> StartHistoryDownload;
-  // When set, called in place of starting the real-time thread (tests that
-  // look at the request only).
-  std::function<void(TMDIForm*)> StartRealTime;
+  // Start of the history download: a download while there is a server
+  // session, else real time at once.
+  void StartHistoryDownload();
+  // What a test puts in place of the window's own steps.
+  TMDIFormSeams& Seams() { return m_seams; }
   void SetScreenStartIndex();
   // The same look-up for the given uids: a screen reopened from its record
   // keeps its own well and wellbore, whatever the main window has chosen.
@@ -255,10 +268,9 @@ public:
   QString DepthCurveChannelRequest(viewer::CurveObj* curve);
   QString ToolbarChannelRequest(ToolBarStruct* entry);
   // Latest depth of the well from the channel of the object's standard
-  // value, whole part; 0 when none. Asks LastDepthLookup in place of the
-  // server when one is set.
+  // value, whole part; 0 when none. Asks the seams' LastDepthLookup in
+  // place of the server when one is set.
   float getLastDepth_ByStandardValue(viewer::ScreenObject* object);
-  std::function<float(TMDIForm*, viewer::ScreenObject*)> LastDepthLookup;
 
   // ---- real time -----------------------------------------------------------
   // The window's real-time thread (owned with the other threads); null
@@ -403,6 +415,7 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  TMDIFormSeams m_seams;
   void CreateMenus();
   void AddAlarmRecord(const viewer::ScreenObject* r);
   void Place(QWidget* w, const viewer::ScreenObject* r);

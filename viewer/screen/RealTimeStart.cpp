@@ -184,7 +184,7 @@ void TMDIForm::RunAfresh(int64_t startTime, const QString& wellID, const QString
   }
   viewer::ScreenObject* depthObject = DepthLookupObject();
   std::shared_ptr<DepthLookup> lookup =
-      depthObject && !LastDepthLookup ? StartDepthLookup(depthObject) : nullptr;
+      depthObject && !m_seams.LastDepthLookup ? StartDepthLookup(depthObject) : nullptr;
   if (!lookup) {
     Rebuild(startTime);
     PlayButtonRun(wellID, wellboreID);

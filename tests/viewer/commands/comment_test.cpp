@@ -128,7 +128,7 @@ TEST_F(CommentTest, RowsAlternateTheBoxColoursAndScrollingUpAsksForOneMoreDay) {
   }
 
   int downloads = 0;
-  window->StartHistoryDownload = [&](TMDIForm* w) {
+  window->Seams().StartHistoryDownload = [&](TMDIForm* w) {
     ++downloads;
     EXPECT_TRUE(w->HistoryScrolled);
     EXPECT_FALSE(w->HistoryMode);  // only the box looks back; the screen stays live

@@ -53,11 +53,11 @@ protected:
     window->resize(1200, 900);
     window->StartTime = kStart;
     window->SkipLastDepthLookup = false;
-    window->LastDepthLookup = [this](TMDIForm*, viewer::ScreenObject*) {
+    window->Seams().LastDepthLookup = [this](TMDIForm*, viewer::ScreenObject*) {
       ++lookups;
       return lastDepth;
     };
-    window->StartHistoryDownload = [this](TMDIForm* w) {
+    window->Seams().StartHistoryDownload = [this](TMDIForm* w) {
       ++downloads;
       w->CheckLogThreadTimer->start();  // the download now runs
     };

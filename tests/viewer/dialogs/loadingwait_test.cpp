@@ -34,7 +34,7 @@ TEST(MainThreadProbe, SeesABlockedMainThreadAndNotAnIdleOne) {
   {
     testenv::MainThreadProbe probe;
     testenv::WaitFor([&] { return probe.Handled() >= 10; });
-    EXPECT_LT(probe.WorstMs(), 250);
+    EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs);
   }
   {
     // A block that lasts to the end of the step counts too.
@@ -116,7 +116,7 @@ TEST(LoadingWait, EndsForEachReasonWithinItsBoundAndStaysLive) {
       worker.join();
 
     EXPECT_EQ(HelperAppManager::WaitEndName(end), std::string(HelperAppManager::WaitEndName(c.expected)));
-    EXPECT_LT(probe.WorstMs(), 250);
+    EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs);
     EXPECT_LT(took, bound + 250);
     if (c.expected == WaitEnd::TimedOut) {
       EXPECT_GE(took, bound);

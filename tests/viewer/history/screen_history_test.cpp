@@ -106,7 +106,7 @@ protected:
     // The screen's time window: the start rounded down to ten minutes.
     window->StartTime = kClock - 600;
     window->StartTimeIndex = historyStart;
-    window->StartRealTime = [this](TMDIForm*) { ++realTimeStarts; };
+    window->Seams().StartRealTime = [this](TMDIForm*) { ++realTimeStarts; };
     if (searchAt)
       window->OpenFromRecord({"W-001", "WB-001-1", {}, true, *searchAt, 0, false});
     else

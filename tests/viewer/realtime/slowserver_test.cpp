@@ -1,11 +1,12 @@
 // The viewer against a server that stalls: every step of a screen keeps the
-// program answering (a posted event is handled within 250 ms throughout)
+// program answering (a posted event is handled in time, testenv::kAnsweredMs, throughout)
 // and ends within its bound; what the stall kept from the screen is named,
 // and the screen has it once the server answers again.
 #include "RealTimeRig.h"
 
 #include "controls/Lithology.h"
 #include "platform/Prompter.h"
+#include "support/MainThreadProbe.h"
 #include "viewer/dialogs/AppTerminate.h"
 #include "viewer/dialogs/FrmLoading.h"
 #include "viewer/dialogs/FrmSearch.h"
@@ -235,7 +236,7 @@ public:
     probe.Stop();
     const bool settled = gaveUp && Settle(kStepSlackMs, c.runs);
     EXPECT_TRUE(settled) << "the step did not end within its bound";
-    EXPECT_LT(probe.WorstMs(), 250) << "the program stopped answering while the server held a request";
+    EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs) << "the program stopped answering while the server held a request";
     if (c.reachesMudLog) {
       EXPECT_GT(probe.Handled(), 0);
     } else {
@@ -322,7 +323,7 @@ TEST_F(SlowServer, CancelEndsTheMudLogWaitAndTheRestOfTheScreenComes) {
   probe.Stop();
   ASSERT_TRUE(Settle(kStepSlackMs));
   EXPECT_TRUE(clicked);
-  EXPECT_LT(probe.WorstMs(), 250);
+  EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs);
   EXPECT_TRUE(Told("Lithology Lithology doesn't load"));
   EXPECT_TRUE(ErrorLogText().contains("EAbort")) << ErrorLogText().toStdString();
   TMDIForm* w = main->ActiveScreen();
@@ -371,7 +372,7 @@ TEST_F(SlowServer, CancelEndsTheDepthWaitOfADepthSearch) {
   main->btnSearchClick();
   probe.Stop();
   EXPECT_TRUE(clicked);
-  EXPECT_LT(probe.WorstMs(), 250);
+  EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs);
   EXPECT_EQ(offered, 0);
   EXPECT_TRUE(ErrorLogText().contains("the depth look-up was cancelled")) << ErrorLogText().toStdString();
 }

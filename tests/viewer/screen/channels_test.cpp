@@ -82,7 +82,7 @@ TEST_F(ChannelTest, RealTimeRequestCoversTheScreenAndTheToolbar) {
   w->WellID = "W-001";
   w->WellboreID = "WB-001-1";
   int started = 0;
-  w->StartRealTime = [&](TMDIForm* f) {
+  w->Seams().StartRealTime = [&](TMDIForm* f) {
     ++started;
     EXPECT_TRUE(f->Shared->RealTimeGate);
   };
@@ -103,7 +103,7 @@ TEST_F(ChannelTest, RealTimeRequestCoversTheScreenAndTheToolbar) {
 TEST_F(ChannelTest, LastDepthOfAnObjectWithoutAStandardValueIsZero) {
   TMDIForm w(nullptr, "x.xml", 1);
   int asked = 0;
-  w.LastDepthLookup = [&](TMDIForm*, viewer::ScreenObject*) {
+  w.Seams().LastDepthLookup = [&](TMDIForm*, viewer::ScreenObject*) {
     ++asked;
     return 1523.0f;
   };

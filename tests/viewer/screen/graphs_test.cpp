@@ -91,7 +91,7 @@ TEST_F(ScreenTest, TimeTrackHeightAndStartForLiveAndHistoryScreens) {
 TEST_F(ScreenTest, DepthWindowWithTheLookUpSkipped) {
   int asked = 0;
   TMDIForm* w = BuildFixture("window_graphs.xml", 1600, 900, [&](TMDIForm* f) {
-    f->LastDepthLookup = [&](TMDIForm*, viewer::ScreenObject*) {
+    f->Seams().LastDepthLookup = [&](TMDIForm*, viewer::ScreenObject*) {
       ++asked;
       return 1234.0f;
     };
@@ -132,7 +132,7 @@ TEST_F(ScreenTest, DepthWindowFromTheLatestDepth) {
       f->SkipLastDepthLookup = false;
       f->HistoryMode = c.historyMode;
       f->StartDepth = 2000;
-      f->LastDepthLookup = [&](TMDIForm*, viewer::ScreenObject*) {
+      f->Seams().LastDepthLookup = [&](TMDIForm*, viewer::ScreenObject*) {
         ++asked;
         return c.latest;
       };
@@ -157,7 +157,7 @@ TEST_F(ScreenTest, LithologyAloneUses500WithoutADepth) {
   ASSERT_TRUE(testenv::WriteTextFile(TempPath("litho.xml"), text));
   TMDIForm* w = Build(TempPath("litho.xml"), 800, 600, [](TMDIForm* f) {
     f->SkipLastDepthLookup = false;
-    f->LastDepthLookup = [](TMDIForm*, viewer::ScreenObject*) { return 420.0f; };
+    f->Seams().LastDepthLookup = [](TMDIForm*, viewer::ScreenObject*) { return 420.0f; };
   });
   EXPECT_FLOAT_EQ(Record(w, 23)->EndDepth, 500.0f);
   EXPECT_EQ(Record(w, 23)->StartDepth, 0);

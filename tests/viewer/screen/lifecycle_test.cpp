@@ -70,8 +70,8 @@ TEST_F(ScreenTest, ClicksGiveTheWheelItsScrollArea) {
 TEST_F(ScreenTest, RunPauseRunKeepsOneStart) {
   TMDIForm* w = BuildFixture("window_builders.xml", 800, 600);
   int realTimeStarts = 0, historyStarts = 0;
-  w->StartRealTime = [&](TMDIForm*) { ++realTimeStarts; };
-  w->StartHistoryDownload = [&](TMDIForm*) { ++historyStarts; };
+  w->Seams().StartRealTime = [&](TMDIForm*) { ++realTimeStarts; };
+  w->Seams().StartHistoryDownload = [&](TMDIForm*) { ++historyStarts; };
   w->PlayButtonRun("W-001", "WB-001-1");
   // Data tables and a message box download history first.
   EXPECT_EQ(historyStarts, 1);
@@ -98,8 +98,8 @@ TEST_F(ScreenTest, ScreenWithoutHistoryStartsRealTimeAtOnce) {
       "<standardvalue>HKLA</standardvalue></object></screen>"));
   TMDIForm* w = Build(TempPath("values.xml"), 400, 300);
   int realTimeStarts = 0;
-  w->StartRealTime = [&](TMDIForm*) { ++realTimeStarts; };
-  w->StartHistoryDownload = [&](TMDIForm*) { FAIL() << "no history to download"; };
+  w->Seams().StartRealTime = [&](TMDIForm*) { ++realTimeStarts; };
+  w->Seams().StartHistoryDownload = [&](TMDIForm*) { FAIL() << "no history to download"; };
   w->PlayButtonRun("W-001", "WB-001-1");
   EXPECT_EQ(realTimeStarts, 1);
   EXPECT_TRUE(w->RealTimeTimer->isActive());

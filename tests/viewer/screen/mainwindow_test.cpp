@@ -148,7 +148,7 @@ TEST_F(MainWindowScreens, RunPauseRunRefreshAndAnotherWellbore) {
   ASSERT_TRUE(firstTrack);
   // No server here: every download would fail, and a screen left without
   // its history runs afresh on its next Run. This one starts real time at once.
-  w->StartHistoryDownload = [](TMDIForm* f) { f->CreateRealTimeThread(); };
+  w->Seams().StartHistoryDownload = [](TMDIForm* f) { f->CreateRealTimeThread(); };
 
   // A live screen's first run downloads its history behind the loading
   // window, with the main window disabled; it is back once that is done.

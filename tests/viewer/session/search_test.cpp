@@ -210,7 +210,7 @@ TEST_F(SessionTest, DepthSearchAsksTheLatestDepthAndKeepsTheWindowsStartTime) {
   ASSERT_TRUE(live);
   live->WellID = "W-002";
   live->WellboreID = "WB-002-1";
-  live->LastDepthLookup = [](TMDIForm*, viewer::ScreenObject*) { return 2500.4f; };
+  live->Seams().LastDepthLookup = [](TMDIForm*, viewer::ScreenObject*) { return 2500.4f; };
   const int64_t start = live->StartTime;
   // The old window is gone: a new one may well sit at its address, so it is
   // told apart by its guard and its screen id, not by its pointer.

@@ -156,7 +156,7 @@ TEST_F(SlowServerTest, StepsTheUserWaitsOnStayLiveAndEndOnCancelOrTheirBound) {
       step.run();
       const qint64 ms = took.elapsed();
       probe.Stop();
-      EXPECT_LT(probe.WorstMs(), 250) << "the user's thread stood still";
+      EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs) << "the user's thread stood still";
       if (cancel) {
         EXPECT_TRUE(*clicked) << "no loading window with Cancel came up";
         EXPECT_LT(ms, 2500);
@@ -248,7 +248,7 @@ TEST_F(SlowServerTest, ActivationShowsTheWindowsOwnWellWithoutWaitingOnTheServer
     EXPECT_TRUE(testenv::WaitFor([&] { return !main->WindowWellPending(); }, 7000));
     const qint64 ms = took.elapsed();
     probe.Stop();
-    EXPECT_LT(probe.WorstMs(), 250) << "the user's thread stood still";
+    EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs) << "the user's thread stood still";
     EXPECT_LT(ms, 6500);
     EXPECT_EQ(WellInBox(), front->WellID);
     EXPECT_EQ(WellboreInBox(), (QStringList{front->WellboreID, front->WellID}));
@@ -367,7 +367,7 @@ TEST_F(SlowServerTest, LoginAndConnectionCheckStayLiveAndEndOnCancelOrTheirBound
     login.btnOkClick();
     const qint64 ms = took.elapsed();
     probe.Stop();
-    EXPECT_LT(probe.WorstMs(), 250);
+    EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs);
     EXPECT_FALSE(login.LoginDone);
     EXPECT_FALSE(apptermination::Requested());
     if (cancel) {
@@ -404,7 +404,7 @@ TEST_F(SlowServerTest, LoginAndConnectionCheckStayLiveAndEndOnCancelOrTheirBound
     });
     main->btnSettingClick();
     EXPECT_GE(worst, 0) << "the settings dialog did not come up";
-    EXPECT_LT(worst, 250);
+    EXPECT_LT(worst, testenv::kAnsweredMs);
     if (cancel) {
       EXPECT_TRUE(clicked && *clicked);
       EXPECT_LT(ms, 2500);

@@ -65,7 +65,7 @@ TEST_F(ToolbarTest, PrintIsEnabledForAScreenWithTracksRunningAfterSearchOrBackOn
   // Search by depth on a depth screen.
   TMDIForm* depth = OpenOn("DepthScreen.xml", "W-002", "WB-002-1");
   ASSERT_TRUE(depth);
-  depth->LastDepthLookup = [](TMDIForm*, viewer::ScreenObject*) { return 1500.0f; };
+  depth->Seams().LastDepthLookup = [](TMDIForm*, viewer::ScreenObject*) { return 1500.0f; };
   OnNextModal([](QWidget* m) {
     auto* d = qobject_cast<TfrmSearchDepth*>(m);
     ASSERT_TRUE(d);
