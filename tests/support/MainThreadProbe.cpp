@@ -5,7 +5,10 @@
 
 namespace testenv {
 
-MainThreadProbe::MainThreadProbe() { m_thread = std::thread([this] { Run(); }); }
+MainThreadProbe::MainThreadProbe(Condition onlyWhile)
+    : m_onlyWhile(std::move(onlyWhile)) {
+  m_thread = std::thread([this] { Run(); });
+}
 
 MainThreadProbe::~MainThreadProbe() { Stop(); }
 
@@ -41,6 +44,10 @@ int MainThreadProbe::Handled() const {
 void MainThreadProbe::Run() {
   std::unique_lock<std::mutex> l(m_lock);
   while (!m_stop) {
+    if (m_onlyWhile && !m_onlyWhile()) {
+      m_wake.wait_for(l, std::chrono::milliseconds(5), [this] { return m_stop; });
+      continue;
+    }
     m_pending = true;
     m_postedAt = Clock::now();
     l.unlock();

@@ -3,7 +3,9 @@
 // handled, while a step runs: a side thread posts one ping at a time (the
 // next 20 ms after the last was handled) and keeps the worst wait seen. A
 // ping still waiting counts with its age so far, so a step that blocks the
-// main thread to its very end is caught too.
+// main thread to its very end is caught too. Given a condition, it pings
+// only while that holds (for example while the server holds a request
+// back), so the program's own work around the wait does not count.
 //
 //   testenv::MainThreadProbe probe;
 //   step();
@@ -13,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -37,8 +40,10 @@ inline constexpr int kAnsweredMs = 250;
 
 class MainThreadProbe {
 public:
-  // Starts at once; construct it on the main thread.
-  MainThreadProbe();
+  using Condition = std::function<bool()>;
+  // Starts at once; construct it on the main thread. onlyWhile is asked on
+  // the probe's own thread.
+  explicit MainThreadProbe(Condition onlyWhile = {});
   ~MainThreadProbe();
   MainThreadProbe(const MainThreadProbe&) = delete;
   MainThreadProbe& operator=(const MainThreadProbe&) = delete;
@@ -54,6 +59,7 @@ private:
   using Clock = std::chrono::steady_clock;
   void Run();
 
+  Condition m_onlyWhile;
   QObject m_receiver;
   std::thread m_thread;
   mutable std::mutex m_lock;

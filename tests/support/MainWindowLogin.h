@@ -52,16 +52,9 @@ inline void LogInMainWindow(TMainForm& main, const witsml::SimServer& server,
   main.session().SetToken(login.Token);
 }
 
-// Puts the well and wellbore in the main window's boxes and chooses them,
-// mapped already (one row in each mapping table), so that the choice starts
-// no download.
-inline void ChooseMappedWell(TMainForm& main, const QString& well, const QString& wellbore) {
-  main.txtWell()->clear();
-  main.txtWell()->addItem("Well " + well, well);
-  main.txtWell()->setCurrentIndex(0);
-  main.txtWellbore()->clear();
-  main.txtWellbore()->addItem("Wellbore " + wellbore, QStringList{wellbore, well});
-  main.txtWellbore()->setCurrentIndex(0);
+// One row for the well and wellbore in each mapping table: the well counts
+// as mapped, so that choosing it starts no download.
+inline void MapWellInTables(const QString& well, const QString& wellbore) {
   localdb::LogMappingRow log;
   log.WitsmlWellID = well;
   log.WitsmlWellboreID = wellbore;
@@ -73,5 +66,17 @@ inline void ChooseMappedWell(TMainForm& main, const QString& well, const QString
   rt.WitsmlWellboreID = wellbore;
   rt.StandardValueID = "HKLA";
   localdb::InsertRealtimeMapping(rt);
+}
+
+// Puts the well and wellbore in the main window's boxes and chooses them,
+// mapped already, so that the choice starts no download.
+inline void ChooseMappedWell(TMainForm& main, const QString& well, const QString& wellbore) {
+  main.txtWell()->clear();
+  main.txtWell()->addItem("Well " + well, well);
+  main.txtWell()->setCurrentIndex(0);
+  main.txtWellbore()->clear();
+  main.txtWellbore()->addItem("Wellbore " + wellbore, QStringList{wellbore, well});
+  main.txtWellbore()->setCurrentIndex(0);
+  MapWellInTables(well, wellbore);
   main.txtWellboreChange();
 }

@@ -40,77 +40,12 @@ constexpr int kStallMs = 60000;
 // building that follow it.
 constexpr int kStepSlackMs = 10000;
 
-// Pings the main thread while the server holds a request back, and keeps
-// the longest a ping waited (a ping still waiting counts with its age): the
-// user's thread must answer while the program waits on the server. The
-// building and plotting around the wait are the program's own work.
-class StallProbe {
-public:
-  explicit StallProbe(const witsml::SimServer& server) : m_server(server) {
-    m_thread = std::thread([this] { Run(); });
-  }
-  ~StallProbe() { Stop(); }
-  void Stop() {
-    {
-      std::lock_guard<std::mutex> l(m_lock);
-      if (m_pending)
-        m_worstMs = std::max(m_worstMs, AgeMs());
-      m_stop = true;
-    }
-    m_wake.notify_all();
-    if (m_thread.joinable())
-      m_thread.join();
-  }
-  long long WorstMs() const {
-    std::lock_guard<std::mutex> l(m_lock);
-    return m_worstMs;
-  }
-  int Handled() const {
-    std::lock_guard<std::mutex> l(m_lock);
-    return m_handled;
-  }
-
-private:
-  using Clock = std::chrono::steady_clock;
-  long long AgeMs() const {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_postedAt).count();
-  }
-  void Run() {
-    std::unique_lock<std::mutex> l(m_lock);
-    while (!m_stop) {
-      if (m_server.Delaying() == 0) {
-        m_wake.wait_for(l, std::chrono::milliseconds(5), [this] { return m_stop; });
-        continue;
-      }
-      m_pending = true;
-      m_postedAt = Clock::now();
-      QMetaObject::invokeMethod(
-          &m_receiver,
-          [this] {
-            std::lock_guard<std::mutex> g(m_lock);
-            if (!m_pending)
-              return;
-            m_pending = false;
-            ++m_handled;
-            m_worstMs = std::max(m_worstMs, AgeMs());
-            m_wake.notify_all();
-          },
-          Qt::QueuedConnection);
-      m_wake.wait(l, [this] { return m_stop || !m_pending; });
-      m_wake.wait_for(l, std::chrono::milliseconds(20), [this] { return m_stop; });
-    }
-  }
-
-  const witsml::SimServer& m_server;
-  QObject m_receiver;
-  std::thread m_thread;
-  mutable std::mutex m_lock;
-  std::condition_variable m_wake;
-  bool m_stop = false, m_pending = false;
-  Clock::time_point m_postedAt;
-  long long m_worstMs = 0;
-  int m_handled = 0;
-};
+// Pings the main thread while the server holds a request back: the user's
+// thread must answer while the program waits on the server. The building
+// and plotting around the wait are the program's own work.
+testenv::MainThreadProbe::Condition WhileHeld(const witsml::SimServer& server) {
+  return [&server] { return server.Delaying() > 0; };
+}
 
 class SlowServer : public RealTimeTest {
 protected:
@@ -224,7 +159,7 @@ public:
     server->SetFault(c.stalled, {witsml::FaultMode::Delay, kStallMs, -1});
     const int asked = Seen(c.stalled);
     const int entries = LogEntries("RequestMudLogID");
-    StallProbe probe(*server);
+    testenv::MainThreadProbe probe(WhileHeld(*server));
     c.act(*this);
     // The probe ends once the program gave the held request up (its log
     // entry) or the step ended without asking.
@@ -316,7 +251,7 @@ TEST_F(SlowServer, CancelEndsTheMudLogWaitAndTheRestOfTheScreenComes) {
       }
   });
   cancel.start(20);
-  StallProbe probe(*server);
+  testenv::MainThreadProbe probe(WhileHeld(*server));
   main->btnRunClick();
   ASSERT_TRUE(WaitFor([&] { return ErrorLogText().contains("EAbort"); },
                       TMDIForm::kLookUpWaitMs + kStepSlackMs));
@@ -368,7 +303,7 @@ TEST_F(SlowServer, CancelEndsTheDepthWaitOfADepthSearch) {
     }
   });
   dialog.start(10);
-  StallProbe probe(*server);
+  testenv::MainThreadProbe probe(WhileHeld(*server));
   main->btnSearchClick();
   probe.Stop();
   EXPECT_TRUE(clicked);

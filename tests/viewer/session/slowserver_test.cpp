@@ -85,19 +85,6 @@ protected:
     poll->start(10);
     return clicked;
   }
-  static void MapWell(const QString& well, const QString& wellbore) {
-    localdb::LogMappingRow log;
-    log.WitsmlWellID = well;
-    log.WitsmlWellboreID = wellbore;
-    log.StandardValueID = "HKLA";
-    localdb::InsertLogMapping(localdb::LogIndex::Depth, log);
-    localdb::InsertLogMapping(localdb::LogIndex::Time, log);
-    localdb::RealtimeMappingRow rt;
-    rt.WitsmlWellID = well;
-    rt.WitsmlWellboreID = wellbore;
-    rt.StandardValueID = "HKLA";
-    localdb::InsertRealtimeMapping(rt);
-  }
   QString WellInBox() const { return main->txtWell()->currentData().toString(); }
   QStringList WellboreInBox() const { return main->txtWellbore()->currentData().toStringList(); }
 
@@ -202,7 +189,7 @@ TEST_F(SlowServerTest, StepsTheUserWaitsOnStayLiveAndEndOnCancelOrTheirBound) {
 // it came or 5 s passed; a list that did not come leaves the window's uids
 // in the boxes, so that Run still acts on its well.
 TEST_F(SlowServerTest, ActivationShowsTheWindowsOwnWellWithoutWaitingOnTheServer) {
-  MapWell("W-001", "WB-001-1");  // W-002's mapping is missing: downloaded, not waited for
+  MapWellInTables("W-001", "WB-001-1");  // W-002's mapping is missing: downloaded, not waited for
   main->txtWellDropDown();       // the well list is held, the wellbore lists are not
   ASSERT_EQ(main->txtWell()->count(), 2);
   TMDIForm* a = Open("DrillingOverview.xml");
@@ -296,7 +283,7 @@ TEST_F(SlowServerTest, ActivationShowsTheWindowsOwnWellWithoutWaitingOnTheServer
 TEST_F(SlowServerTest, AWellChosenBesideAPausedScreenStaysWhenTheMainWindowIsActivatedAgain) {
   // W-002 is not mapped: its choice downloads the mapping behind the
   // loading window, the main window disabled meanwhile.
-  MapWell("W-001", "WB-001-1");
+  MapWellInTables("W-001", "WB-001-1");
   main->txtWellDropDown();
   main->txtWell()->setCurrentIndex(main->txtWell()->findData("W-001"));
   main->txtWellChange();
