@@ -5,6 +5,19 @@
 
 namespace testenv {
 
+void MainThreadProbeReceiver::Ping() { m_probe.TakePing(std::chrono::steady_clock::now()); }
+
+void MainThreadProbe::TakePing(Clock::time_point now) {
+  std::lock_guard<std::mutex> g(m_lock);
+  if (!m_pending)
+    return;
+  m_pending = false;
+  ++m_handled;
+  m_worstMs = std::max<long long>(
+      m_worstMs, std::chrono::duration_cast<std::chrono::milliseconds>(now - m_postedAt).count());
+  m_wake.notify_all();
+}
+
 MainThreadProbe::MainThreadProbe(Condition onlyWhile)
     : m_onlyWhile(std::move(onlyWhile)) {
   m_thread = std::thread([this] { Run(); });
@@ -51,21 +64,7 @@ void MainThreadProbe::Run() {
     m_pending = true;
     m_postedAt = Clock::now();
     l.unlock();
-    QMetaObject::invokeMethod(
-        &m_receiver,
-        [this] {
-          std::lock_guard<std::mutex> g(m_lock);
-          if (!m_pending)
-            return;
-          m_pending = false;
-          ++m_handled;
-          m_worstMs = std::max<long long>(
-              m_worstMs, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() -
-                                                                               m_postedAt)
-                             .count());
-          m_wake.notify_all();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&m_receiver, "Ping", Qt::QueuedConnection);
     l.lock();
     m_wake.wait(l, [this] { return m_stop || !m_pending; });
     if (m_stop)

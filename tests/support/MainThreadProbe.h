@@ -38,6 +38,21 @@ inline constexpr int kAnsweredMs = 250;
 inline constexpr int kAnsweredMs = 250;
 #endif
 
+class MainThreadProbe;
+
+// Takes the pings on the main thread. They are invoked by name, so that no
+// data of the probe's thread (a captured functor) crosses to the main
+// thread outside Qt's own queue.
+class MainThreadProbeReceiver : public QObject {
+  Q_OBJECT
+public:
+  explicit MainThreadProbeReceiver(MainThreadProbe& probe) : m_probe(probe) {}
+  Q_INVOKABLE void Ping();
+
+private:
+  MainThreadProbe& m_probe;
+};
+
 class MainThreadProbe {
 public:
   using Condition = std::function<bool()>;
@@ -57,10 +72,13 @@ public:
 
 private:
   using Clock = std::chrono::steady_clock;
+  friend class MainThreadProbeReceiver;
+  // On the main thread: the ping in flight is handled.
+  void TakePing(Clock::time_point now);
   void Run();
 
   Condition m_onlyWhile;
-  QObject m_receiver;
+  MainThreadProbeReceiver m_receiver{*this};
   std::thread m_thread;
   mutable std::mutex m_lock;
   std::condition_variable m_wake;
