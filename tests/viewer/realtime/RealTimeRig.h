@@ -9,6 +9,7 @@
 #include "support/TestEnv.h"
 #include "tools/witsml-sim/SimServer.h"
 #include "tools/witsml-sim/SimWell.h"
+#include "viewer/mainwindow/MainForm.h"
 #include "viewer/screen/MDIScreenForm.h"
 #include "viewer/screen/ScreenHost.h"
 #include "viewer/threads/ServerClient.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QThread>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -132,3 +134,19 @@ protected:
   std::unique_ptr<witsml::SimServer> server;
   std::vector<std::unique_ptr<TMDIForm>> windows;
 };
+
+// A main window on the rig's logged-in session, shown at a fixed size; its
+// start-up timer is left to the test.
+inline std::unique_ptr<TMainForm> ShownMainWindow(const Session& session) {
+  auto main = std::make_unique<TMainForm>();
+  Session& s = main->session();
+  s.SetXMLRequestsPath(session.XMLRequestsPath());
+  s.SetServerURL(session.ServerURL());
+  s.SetUserName(session.UserName());
+  s.SetPassword(session.Password());
+  s.SetToken(session.Token());
+  main->resize(1600, 900);
+  main->show();
+  main->LoadTimer()->stop();
+  return main;
+}

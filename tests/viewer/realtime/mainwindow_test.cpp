@@ -51,16 +51,7 @@ protected:
     platform::SetPrompter(&prompter);
     StartServer();
     MapChannels();
-    main = std::make_unique<TMainForm>();
-    Session& s = main->session();
-    s.SetXMLRequestsPath(session.XMLRequestsPath());
-    s.SetServerURL(session.ServerURL());
-    s.SetUserName(session.UserName());
-    s.SetPassword(session.Password());
-    s.SetToken(session.Token());
-    main->resize(1600, 900);
-    main->show();
-    main->LoadTimer()->stop();
+    main = ShownMainWindow(session);
     QCoreApplication::processEvents();
   }
   void TearDown() override {
