@@ -49,10 +49,15 @@ protected:
 private:
   void Fit() {
     QRect bounds(0, 0, 1, 1);
-    // A control that follows the view does not size what it follows.
-    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-      if (!w->isHidden() && !w->property(kFollowsView).toBool())
-        bounds = bounds.united(w->geometry());
+    // A control that follows the view does not lengthen what it follows,
+    // but it still needs its width: without it the inside ends left of the
+    // control and clips it to nothing.
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (w->isHidden())
+        continue;
+      const QRect g = w->geometry();
+      bounds = bounds.united(w->property(kFollowsView).toBool() ? QRect(g.x(), 0, g.width(), 1) : g);
+    }
     const QSize want(bounds.right() + 1, bounds.bottom() + 1);
     if (want != size())
       resize(want);

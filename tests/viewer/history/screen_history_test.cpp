@@ -31,6 +31,7 @@
 #include <QWheelEvent>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -335,57 +336,69 @@ TEST_F(ScreenHistoryTest, ADepthTablesIntervalPastAnIntIsAskedForAsTheLargest) {
   ASSERT_TRUE(WaitForRealTime());
 }
 
-// The sample time screen's lithology column, live: once its pass is in and
-// the view follows now, the column shows its intervals where it stands on
-// the screen. The column counts in depth from the well's depth less 500;
-// the time tracks beside it give it no time of its own.
+// The sample time screen's lithology column, live, as the program runs it:
+// the real-time thread, refresh and auto-scroll bring the view to now, the
+// lithology timer loads the column's own pass. What the user sees there,
+// the box's visible rows, shows the intervals. The column counts in depth
+// from the well's depth less 500; the time tracks beside it give it no time
+// of its own.
 TEST_F(ScreenHistoryTest, LiveTimeScreensLithologyColumnShowsItsIntervalsWhileFollowingNow) {
   // The well drilled from 300: its cuttings fill most of the column.
   Open("DrillingOverview.xml", false, std::nullopt, "W-002", "WB-002-1");
+  window->Seams().StartRealTime = nullptr;
+  // The program's timers, minutes apart, a few tenths of a second here.
+  window->RealTimeTimer->setInterval(200);
+  window->GraphAutoScrollTimer->setInterval(300);
+  window->RealTimeLithologyTimer->setInterval(300);
   window->show();
   window->PlayButtonRun("W-002", "WB-002-1");
-  ASSERT_TRUE(WaitForRealTime());
+  ASSERT_TRUE(testenv::WaitFor([&] { return window->RealTimeThread != nullptr; }, 180000));
   auto* column = Control<TLithologyControl>("Lithology");
   ASSERT_NE(column, nullptr);
   ASSERT_EQ(window->LithologyEntries.size(), 1u);
   const auto feed = window->LithologyEntries.front().Feed;
   ASSERT_TRUE(feed);
-  ASSERT_TRUE(testenv::WaitFor([&] { return feed->PassReady.load(); }, 20000));
-  window->RealTimeLithologyTimerTimer();
-  ASSERT_FALSE(column->Intervals.isEmpty());
-  // Following now: the tracks' box at its newest rows (here the real-time
-  // refresh that would move it is not running, so the box is put there).
+  // A tick of the lithology timer after the column's pass came in loads it.
+  int loads = 0;
+  QObject::connect(window->RealTimeLithologyTimer, &QTimer::timeout, window.get(),
+                   [&] { loads += feed->PassReady ? 1 : 0; });
   QWidget* viewport = column->parentWidget()->parentWidget();
   ASSERT_NE(viewport, nullptr);
   auto* box = qobject_cast<QScrollArea*>(viewport->parentWidget());
   ASSERT_NE(box, nullptr);
-  box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+  // Following now: the newest rows, a day below the top of the box.
+  ASSERT_TRUE(testenv::WaitFor(
+      [&] { return loads > 0 && box->verticalScrollBar()->value() > 1000; }, 60000))
+      << "loads " << loads << ", scrolled to " << box->verticalScrollBar()->value();
   QCoreApplication::processEvents();
-  ASSERT_GT(box->verticalScrollBar()->value(), 1000);
-  const QRect shown =
-      QRect(column->mapTo(viewport, QPoint(0, 0)), column->size()).intersected(viewport->rect());
-  ASSERT_GT(shown.height(), 100) << "the column is in view";
-  pixels::SaveArtefact(viewport->grab().toImage(), QStringLiteral("viewer-live-lithology.png"));
-  // Each interval's rows are painted, at its depth less the top depth; the
-  // rows above the first interval keep the column's background.
-  const QImage shot = column->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(column->Intervals.isEmpty());
+  EXPECT_EQ(column->TopDepth,
+            static_cast<int>(std::trunc(window->LithologyEntries.front().DepthEnd - 500.0f)));
+  const QImage shot = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  pixels::SaveArtefact(shot, QStringLiteral("viewer-live-lithology.png"));
+  // Each interval's rows are painted, at its depth less the top depth, in
+  // the column's place in the box; the rows above the first interval keep
+  // the column's background.
+  const QPoint at = column->mapTo(viewport, QPoint(0, 0));
+  const QRect place = QRect(at, column->size()).intersected(viewport->rect());
+  ASSERT_GT(place.height(), 100) << "the column's place is in view";
   const uint32_t back = platform::TColorToQRgb(0xFFFFFF) & 0xFFFFFF;
-  const QRect inView(QPoint(0, shown.top() - column->mapTo(viewport, QPoint(0, 0)).y()),
-                     shown.size());
-  int rows = 0;
+  int rows = 0, blank = 0, firstBlank = -1;
   for (const auto* iv : column->Intervals) {
-    const QRect band = QRect(0, iv->TopPixel, shot.width(), iv->BottomPixel - iv->TopPixel)
-                           .intersected(inView);
+    const QRect band =
+        QRect(at.x(), at.y() + iv->TopPixel, column->width(), iv->BottomPixel - iv->TopPixel)
+            .intersected(place);
     if (band.isEmpty())
       continue;
     rows += band.height();
-    EXPECT_LT(pixels::Count(shot, back, band), band.width() * band.height() / 10)
-        << "interval from " << iv->StartDepth + column->TopDepth;
+    if (pixels::Count(shot, back, band) >= band.width() * band.height() / 10 && blank++ == 0)
+      firstBlank = iv->StartDepth + column->TopDepth;
   }
   EXPECT_GT(rows, 20) << "intervals in view";
-  const int firstTop = column->Intervals.front()->TopPixel;
-  if (firstTop > 10) {
-    const QRect above(0, 0, shot.width(), firstTop - 1);
+  EXPECT_EQ(blank, 0) << "blank intervals, the first from " << firstBlank;
+  const int firstTop = at.y() + column->Intervals.front()->TopPixel;
+  if (firstTop > place.top() + 10) {
+    const QRect above(place.left(), place.top(), place.width(), firstTop - 1 - place.top());
     EXPECT_EQ(pixels::Count(shot, back, above), above.width() * above.height());
   }
 }

@@ -204,8 +204,10 @@ TEST_F(ScreenTest, ALithologyColumnBesideTimeTracksStaysInViewAsTheBoxScrolls) {
   EXPECT_EQ(column->y(), top + box->verticalScrollBar()->value());
   const QRect shown(QPoint(0, box->verticalScrollBar()->value()), box->viewport()->size());
   EXPECT_TRUE(shown.intersects(column->geometry()));
-  // The column does not make the box longer than its tracks.
+  // The column does not make the box longer than its tracks, but the box
+  // stays as wide as the column, or the column is cut off.
   EXPECT_EQ(content->height(), track->geometry().bottom() + 1);
+  EXPECT_EQ(content->width(), column->geometry().right() + 1);
   box->verticalScrollBar()->setValue(0);
   EXPECT_EQ(column->y(), top);
 }
