@@ -46,19 +46,15 @@ protected:
   void SetUp() override {
     RealTimeTest::SetUp();
     screen::SetHost(nullptr);
-    apptermination::ResetForTests();
-    SetAlarmPlayerFactory([c = counts] { return std::make_unique<CountingPlayer>(c); });
-    platform::SetPrompter(&prompter);
     StartServer();
     MapChannels();
-    main = ShownMainWindow(session);
-    QCoreApplication::processEvents();
+    testenv::MainWindowRig::Options o;
+    o.players = [c = counts] { return std::make_unique<CountingPlayer>(c); };
+    o.loginOf = &session;
+    rig.SetUp(ProgramFolder(), std::move(o));
   }
   void TearDown() override {
-    main.reset();
-    platform::SetPrompter(nullptr);
-    SetAlarmPlayerFactory(nullptr);
-    apptermination::ResetForTests();
+    rig.TearDown();
     RealTimeTest::TearDown();
   }
   TMDIForm* OpenAndRun(const QString& screen) {
@@ -104,8 +100,9 @@ protected:
   static constexpr int kShortDepthWaitMs = 1000;
 
   std::shared_ptr<CountingPlayer::Counts> counts = std::make_shared<CountingPlayer::Counts>();
-  platform::ScriptedPrompter prompter;
-  std::unique_ptr<TMainForm> main;
+  testenv::MainWindowRig rig;
+  platform::ScriptedPrompter& prompter = rig.prompter;
+  std::unique_ptr<TMainForm>& main = rig.main;
 };
 
 TEST_F(MainWindowRealTime, ToolbarFollowsTheActiveScreenWhileItsThreadWrites) {
