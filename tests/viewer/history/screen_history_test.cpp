@@ -765,7 +765,7 @@ TEST_F(HistoryScopeTest, AScrollDownloadsOnlyForWhatAskedAndTheTableHoldsEachRow
          table->WindowTime = static_cast<int32_t>(held.front() - window->TimeZoneOffset);
          table->LoadFlag = true;
          WheelAtEdge(120);
-         ASSERT_GE(ExchangesOf(RequestKind::LogData).size(), 1u);
+         ASSERT_FALSE(ExchangesOf(RequestKind::ExportByTime).empty());
          const std::vector<int64_t> after = TableTimes("asked again");
          // Each row it held is there once.
          int notOnce = 0;
@@ -773,7 +773,7 @@ TEST_F(HistoryScopeTest, AScrollDownloadsOnlyForWhatAskedAndTheTableHoldsEachRow
            notOnce += std::count(after.begin(), after.end(), t) != 1;
          EXPECT_EQ(notOnce, 0) << "of " << held.size() << " rows held before";
        },
-       std::set<RequestKind>{RequestKind::LogData, RequestKind::LogMessages,
+       std::set<RequestKind>{RequestKind::LogData, RequestKind::LogMessages, RequestKind::ExportByTime,
                              RequestKind::CuttingsLithology, RequestKind::RealtimeValues}},
       {"history screen's week moved back", true, std::nullopt,
        [&] {
