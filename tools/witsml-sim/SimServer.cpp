@@ -430,6 +430,7 @@ struct SimServer::Impl {
   std::map<RequestKind, Fault> faults;
   std::vector<Exchange> exchanges;
   int delaying = 0;  // requests held back by a Delay fault now
+  uint64_t releases = 0;  // ReleaseHeld calls so far
   struct Token {
     std::string user;
     std::chrono::steady_clock::time_point expires;
@@ -557,7 +558,9 @@ struct SimServer::Impl {
       if (fault.mode == FaultMode::Delay) {
         std::unique_lock<std::mutex> guard(lock);
         ++delaying;
-        wake.wait_for(guard, std::chrono::milliseconds(fault.delayMs), [&] { return stopping; });
+        const uint64_t release = releases;
+        wake.wait_for(guard, std::chrono::milliseconds(fault.delayMs),
+                      [&] { return stopping || releases != release; });
         --delaying;
       }
       r = Answer(req.path, cred.user, p);
@@ -746,6 +749,14 @@ void SimServer::ClearFaults() {
 std::vector<Exchange> SimServer::Exchanges() const {
   std::lock_guard<std::mutex> guard(m->lock);
   return m->exchanges;
+}
+
+void SimServer::ReleaseHeld() {
+  {
+    std::lock_guard<std::mutex> guard(m->lock);
+    ++m->releases;
+  }
+  m->wake.notify_all();
 }
 
 int SimServer::Delaying() const {

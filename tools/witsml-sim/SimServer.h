@@ -169,6 +169,8 @@ public:
   void ClearExchanges();
   // Requests a Delay fault holds back now (received, not yet answered).
   int Delaying() const;
+  // Answers the requests held back now at once, as if their delay were up.
+  void ReleaseHeld();
   // Makes every token issued so far expire.
   void ExpireTokens();
   // TLS hand-shakes accepted so far, and how many of them resumed a session.

@@ -10,6 +10,7 @@
 #include "platform/TimeUtil.h"
 #include "viewer/document/ScreenReader.h"
 #include "viewer/screen/ScreenHost.h"
+#include "viewer/threads/Session.h"
 #include "controls/DepthTrack.h"
 #include "controls/Lithology.h"
 #include "controls/TimeTrack.h"
@@ -137,7 +138,9 @@ void TMDIForm::AfterOwnMethod(std::function<void()> f) {
 
 void TMDIForm::ApplyTimerIntervals() {
   screen::ScreenHost& host = screen::Host();
-  RealTimeTimer->setInterval(host.RefreshControlsSec() * 1000);
+  const Session* session = host.session();
+  RealTimeTimer->setInterval(session && session->RefreshPeriodMs > 0 ? session->RefreshPeriodMs.load()
+                                                                     : host.RefreshControlsSec() * 1000);
   RealTimeLithologyTimer->setInterval(host.RefreshLithologyMin() * 60000);
   GraphAutoScrollTimer->setInterval(host.GraphAutoScrollMin() * 60000);
 }

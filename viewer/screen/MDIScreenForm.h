@@ -71,6 +71,9 @@ struct TMDIFormSeams {
   std::function<void(TMDIForm*)> StartRealTime;
   // In place of asking the server for the well's latest depth.
   std::function<float(TMDIForm*, viewer::ScreenObject*)> LastDepthLookup;
+  // How long Run waits for the well's depth before the screen starts
+  // without it; 0 keeps TMDIForm::kDepthWaitMs.
+  int DepthWaitMs = 0;
 };
 
 class TMDIForm : public QWidget {
@@ -175,6 +178,7 @@ public:
   // later builds the running screen again with it.
   void RunAfresh(int64_t startTime, const QString& wellID, const QString& wellboreID);
   static constexpr int kDepthWaitMs = 5000;
+  int DepthWaitMs() const { return m_seams.DepthWaitMs > 0 ? m_seams.DepthWaitMs : kDepthWaitMs; }
   // Run was pressed and the screen waits for its depth before it starts.
   bool StartPending() const { return m_depthWait != nullptr && !m_depthLate; }
   // Neither running nor paused: a saved screen that opens without running.

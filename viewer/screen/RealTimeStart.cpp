@@ -140,7 +140,7 @@ float TMDIForm::LastDepthFromServer(viewer::ScreenObject* object) {
   // does not answer holds the step no longer than the depth wait, and the
   // user may give it up sooner: the depth windows then start without it.
   const screen::ScreenHost::LookUpEnd end = screen::Host().WaitForLookUp(
-      this, [&] { return lookup->Done() || m_destroyed; }, kDepthWaitMs);
+      this, [&] { return lookup->Done() || m_destroyed; }, DepthWaitMs());
   if (end == screen::ScreenHost::LookUpEnd::WindowGone || m_destroyed)
     return 0;
   const bool answered = end == screen::ScreenHost::LookUpEnd::Done && lookup->Done();
@@ -149,7 +149,7 @@ float TMDIForm::LastDepthFromServer(viewer::ScreenObject* object) {
     ErrorLog(objectName(), QStringLiteral("getLastDepth_ByStandardValue"),
              end == screen::ScreenHost::LookUpEnd::Cancelled
                  ? QStringLiteral("the depth look-up was cancelled")
-                 : QStringLiteral("the server gave no depth in %1 s").arg(kDepthWaitMs / 1000),
+                 : QStringLiteral("the server gave no depth in %1 s").arg(DepthWaitMs() / 1000),
              end == screen::ScreenHost::LookUpEnd::Cancelled ? QStringLiteral("EAbort")
                                                              : QStringLiteral("ETimeout"));
   // In or given up: the thread's request and closing sleeps serve nobody.
@@ -225,11 +225,11 @@ void TMDIForm::RunAfresh(int64_t startTime, const QString& wellID, const QString
       }
       return;
     }
-    if (!*built && waited->elapsed() >= kDepthWaitMs) {
+    if (!*built && waited->elapsed() >= DepthWaitMs()) {
       *built = true;
       ErrorLog(objectName(), QStringLiteral("getLastDepth_ByStandardValue"),
                QStringLiteral("the server gave no depth in %1 s; the depth windows start without it")
-                   .arg(kDepthWaitMs / 1000),
+                   .arg(DepthWaitMs() / 1000),
                QStringLiteral("ETimeout"));
       // The look-up goes on past this build: its thread and this wait stay
       // out of the stop steps the build runs, so that a late depth still

@@ -89,8 +89,7 @@ void TRealTimeThreadScreen::Execute() {
       }
       if (!m_values.empty())
         m_firstPass = false;
-      // A period of 0 from the settings would post without a pause.
-      Pause(std::max(1, m_session.RefreshControlsSec.load()) * 1000);
+      Pause(m_session.RefreshPauseMs());
     }
   } catch (const std::exception& e) {
     LogException(kUnit, "Execute -- ErrorCode", e);

@@ -7,6 +7,7 @@
 // settings it uses live, through the session.
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -56,6 +57,15 @@ public:
   // Refresh settings (the saved settings replace the defaults).
   std::atomic<int> RefreshLithologyMin{5};
   std::atomic<int> RefreshControlsSec{1};
+  // A pass period in milliseconds in place of RefreshControlsSec (tests that
+  // watch many passes); 0 keeps the setting.
+  std::atomic<int> RefreshPeriodMs{0};
+  // The pause between real-time passes: a period of 0 from the settings
+  // would post without a pause.
+  int RefreshPauseMs() const {
+    const int ms = RefreshPeriodMs.load();
+    return ms > 0 ? ms : std::max(1, RefreshControlsSec.load()) * 1000;
+  }
   std::atomic<int> GraphAutoScrollMin{1};
   std::atomic<int> PrintShowDateHours{12};
   // Seconds that local time is ahead of UTC; set once by the constructor of

@@ -125,9 +125,10 @@ void ExpectWholeBlocks(const QString& text, int expected) {
   }
   EXPECT_EQ(blocks, expected);
 }
-} // namespace
 
-TEST_F(ErrorLogTest, ConcurrentThreadsAndProcessesNeverInterleave) {
+// Fifty large entries from each of threads threads and from one child
+// process, all at once.
+void WriteFromThreadsAndAProcess(int threads) {
   const std::string big(3000, 'x');
   auto writeMany = [&](int who) {
     for (int i = 0; i < 50; ++i)
@@ -139,14 +140,19 @@ TEST_F(ErrorLogTest, ConcurrentThreadsAndProcessesNeverInterleave) {
     writeMany(99);
     ::_exit(0);
   }
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 8; ++t)
-    threads.emplace_back(writeMany, t);
-  for (auto& t : threads)
+  std::vector<std::thread> writers;
+  for (int t = 0; t < threads; ++t)
+    writers.emplace_back(writeMany, t);
+  for (auto& t : writers)
     t.join();
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
+}
+} // namespace
+
+TEST_F(ErrorLogTest, ConcurrentThreadsAndProcessesNeverInterleave) {
+  ASSERT_NO_FATAL_FAILURE(WriteFromThreadsAndAProcess(8));
   ExpectWholeBlocks(ErrorLogText(), 9 * 50);
 }
 
@@ -207,25 +213,7 @@ TEST_F(ErrorLogTest, ConcurrentWritersRollWithoutLosingOrSplittingEntries) {
   // 100 kB of room: the writers below take the log past the bound once.
   const int filled = FillLogNearBound(path, 100 * 1024);
   ASSERT_GT(filled, 0);
-  const std::string big(3000, 'x');
-  auto writeMany = [&](int who) {
-    for (int i = 0; i < 50; ++i)
-      ErrorLog("Unit" + std::to_string(who), "Method", "payload-" + big, "EClass");
-  };
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    writeMany(99);
-    ::_exit(0);
-  }
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t)
-    threads.emplace_back(writeMany, t);
-  for (auto& t : threads)
-    t.join();
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NO_FATAL_FAILURE(WriteFromThreadsAndAProcess(4));
   const QString now = ReadLog(path), before = ReadLog(old);
   EXPECT_LE(QFileInfo(path).size(), kErrorLogBound);
   EXPECT_LE(QFileInfo(old).size(), kErrorLogBound);

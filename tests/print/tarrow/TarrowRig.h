@@ -10,6 +10,17 @@
 
 namespace tarrowrig {
 
+// A test with the program data the print window reads: its icons and its
+// database.
+class PrintTest : public MorwickTest {
+protected:
+  void SetUp() override {
+    MorwickTest::SetUp();
+    InstallProgramData(QStringLiteral("Icons"));
+    InstallProgramData(QStringLiteral("db"));
+  }
+};
+
 // 15/12/2026 00:00:00 on the wall clock.
 constexpr int64_t kStart = 1797292800;
 

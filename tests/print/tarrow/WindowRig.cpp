@@ -1,6 +1,8 @@
 #include "WindowRig.h"
 
 #include <cups/cups.h>
+#include <pwd.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -193,6 +195,37 @@ QString PrivateCups::Start(const QString& queue, const QString& ppdFile) {
   if (!admin.waitForFinished(30000) || admin.exitCode() != 0)
     return QStringLiteral("lpadmin failed: ") + QString::fromLocal8Bit(admin.readAll());
   return {};
+}
+
+QString PdfFolderOfUser() {
+  const passwd* pw = getpwuid(getuid());
+  return QString::fromLocal8Bit(pw ? pw->pw_dir : qgetenv("HOME").constData()) + "/PDF";
+}
+
+PdfOutputs::PdfOutputs(const QString& pattern)
+    : m_lock(QDir::tempPath() + QStringLiteral("/tarrow-cups-pdf.lock")),
+      m_folder(PdfFolderOfUser()), m_pattern(pattern) {
+  m_lock.setStaleLockTime(0);
+  m_held = m_lock.lock();
+  if (m_held)
+    for (const QString& old : Files())
+      QFile::remove(m_folder + '/' + old);
+}
+
+QStringList PdfOutputs::Files() const {
+  return QDir(m_folder).entryList({m_pattern}, QDir::Files);
+}
+
+QString PdfOutputs::First() const {
+  const QStringList files = Files();
+  return files.isEmpty() ? QString() : m_folder + '/' + files.front();
+}
+
+QString StartAndUse(PrivateCups& cups, const QString& queue, const QString& ppd) {
+  const QString why = cups.Start(queue, ppd);
+  if (why.isEmpty())
+    UseCupsServer(cups.Socket());
+  return why;
 }
 
 } // namespace tarrowrig

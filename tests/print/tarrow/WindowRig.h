@@ -4,7 +4,9 @@
 #include "TarrowRig.h"
 #include "print/window/MainForm.h"
 
+#include <QLockFile>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -31,6 +33,28 @@ int LastJobOf(const QString& queue);
 // pdfinfo's value of key for a PDF file; empty when it cannot be read.
 QString PdfInfo(const QString& pdf, const QString& key);
 
+// The folder the PDF queue writes into: the PDF folder of the job's user.
+QString PdfFolderOfUser();
+
+// The PDF queue's files of one title in that folder. Another run of these
+// tests prints there at the same time: the folder is held (a lock) from
+// the start, and the files of an earlier run are removed.
+class PdfOutputs {
+public:
+  // pattern: the file names, as "Tarrow_Doc*.pdf".
+  explicit PdfOutputs(const QString& pattern);
+  bool Held() const { return m_held; }
+  QString Folder() const { return m_folder; }
+  QStringList Files() const;
+  // The path of the first file; empty while there is none.
+  QString First() const;
+
+private:
+  QLockFile m_lock;
+  QString m_folder, m_pattern;
+  bool m_held = false;
+};
+
 // cupsd on a socket in its own folder with one PDF queue.
 class PrivateCups {
 public:
@@ -47,5 +71,9 @@ private:
   QTemporaryDir m_dir;
   std::unique_ptr<QProcess> m_cupsd;
 };
+
+// Starts cups with the queue and points the print system at it; empty when
+// it runs, else why it cannot (the test then skips).
+QString StartAndUse(PrivateCups& cups, const QString& queue, const QString& ppd = QString());
 
 } // namespace tarrowrig

@@ -9,33 +9,19 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QLockFile>
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QThread>
 #include <QToolButton>
 
-#include <pwd.h>
-#include <unistd.h>
 
 using namespace tarrowrig;
 
 namespace {
 
-// The PDF printer writes into the PDF folder of the job's user.
-QString PdfFolderOfUser() {
-  const passwd* pw = getpwuid(getuid());
-  return QString::fromLocal8Bit(pw ? pw->pw_dir : qgetenv("HOME").constData()) + "/PDF";
-}
-
-class CupsTest : public MorwickTest {
+class CupsTest : public tarrowrig::PrintTest {
 protected:
-  void SetUp() override {
-    MorwickTest::SetUp();
-    InstallProgramData(QStringLiteral("Icons"));
-    InstallProgramData(QStringLiteral("db"));
-  }
   void TearDown() override {
     UseCupsServer(TempPath(QStringLiteral("no-cups.sock")));
     MorwickTest::TearDown();
@@ -46,10 +32,8 @@ protected:
 
 TEST_F(CupsTest, PagesTwoToFourOfFiveReachThePdfQueue) {
   PrivateCups cups;
-  const QString why = cups.Start(QStringLiteral("TarrowPDF"));
-  if (!why.isEmpty())
+  if (const QString why = StartAndUse(cups, QStringLiteral("TarrowPDF")); !why.isEmpty())
     GTEST_SKIP() << "no CUPS server here: " << why.toStdString();
-  UseCupsServer(cups.Socket());
   platform::ScriptedPrompter prompter;
   platform::ScopedPrompter scoped(&prompter);
 
@@ -70,16 +54,8 @@ TEST_F(CupsTest, PagesTwoToFourOfFiveReachThePdfQueue) {
 
   // The PDF printer names its file after the job title (with a suffix of
   // its own).
-  const QString folder = PdfFolderOfUser();
-  // Another run of these tests prints into the same folder at the same time.
-  QLockFile lock(QDir::tempPath() + QStringLiteral("/tarrow-cups-pdf.lock"));
-  lock.setStaleLockTime(0);
-  ASSERT_TRUE(lock.lock());
-  auto outputs = [&] {
-    return QDir(folder).entryList({QStringLiteral("Tarrow_Doc*.pdf")}, QDir::Files);
-  };
-  for (const QString& old : outputs())
-    QFile::remove(folder + '/' + old);
+  const PdfOutputs outputs(QStringLiteral("Tarrow_Doc*.pdf"));
+  ASSERT_TRUE(outputs.Held());
   w.txtPages->setText(QStringLiteral("2-4"));
   w.btnPrintClick();
   EXPECT_TRUE(prompter.MessageTexts().isEmpty()) << prompter.MessageTexts().join('|').toStdString();
@@ -88,10 +64,9 @@ TEST_F(CupsTest, PagesTwoToFourOfFiveReachThePdfQueue) {
   clock.start();
   QString out, pages;
   while (clock.elapsed() < 120000 && pages.isEmpty()) {
-    if (!outputs().isEmpty()) {
-      out = folder + '/' + outputs().front();
+    out = outputs.First();
+    if (!out.isEmpty())
       pages = PdfInfo(out, QStringLiteral("Pages"));
-    }
     QThread::msleep(250);
   }
   ASSERT_FALSE(out.isEmpty()) << cups.Log().toStdString();
@@ -121,10 +96,8 @@ TEST_F(CupsTest, PaperSourcesOfTheQueueAndTheChosenOneReachesTheJob) {
   if (!WriteTraysPpd(ppd))
     GTEST_SKIP() << "the PDF printer's PPD is not installed";
   PrivateCups cups;
-  const QString why = cups.Start(QStringLiteral("TarrowTrays"), ppd);
-  if (!why.isEmpty())
+  if (const QString why = StartAndUse(cups, QStringLiteral("TarrowTrays"), ppd); !why.isEmpty())
     GTEST_SKIP() << "no CUPS server here: " << why.toStdString();
-  UseCupsServer(cups.Socket());
   platform::ScriptedPrompter prompter;
   platform::ScopedPrompter scoped(&prompter);
 
@@ -174,10 +147,8 @@ TEST_F(CupsTest, PaperSourcesOfTheQueueAndTheChosenOneReachesTheJob) {
 // composed at its printable size.
 TEST_F(CupsTest, EveryPaperSizeOfTheQueueCanBeChosen) {
   PrivateCups cups;
-  const QString why = cups.Start(QStringLiteral("TarrowPDF"));
-  if (!why.isEmpty())
+  if (const QString why = StartAndUse(cups, QStringLiteral("TarrowPDF")); !why.isEmpty())
     GTEST_SKIP() << "no CUPS server here: " << why.toStdString();
-  UseCupsServer(cups.Socket());
   platform::ScriptedPrompter prompter;
   platform::ScopedPrompter scoped(&prompter);
   const QString jobPath = DataFolder() + "/Tarrow_.xml";

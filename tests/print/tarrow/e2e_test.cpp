@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLockFile>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -23,7 +22,6 @@
 
 #include <cstdio>
 
-#include <pwd.h>
 #include <unistd.h>
 
 using jobrig::kStart;
@@ -38,12 +36,6 @@ QString PatternOf(const std::string& rock) {
       {"COAL", "Coal.bmp"},     {"CGL", "Conglomerate.bmp"}, {"CHT", "Chert.bmp"}};
   auto it = files.find(rock);
   return QString::fromLatin1(it == files.end() ? "Unknown.bmp" : it->second);
-}
-
-// The PDF printer writes into the PDF folder of the job's user.
-QString PdfFolderOfUser() {
-  const passwd* pw = getpwuid(getuid());
-  return QString::fromLocal8Bit(pw ? pw->pw_dir : qgetenv("HOME").constData()) + "/PDF";
 }
 
 // An X server of the test's own, and xdotool on it.
@@ -154,13 +146,11 @@ protected:
 // a PDF queue: every page of the PDF is the page the preview shows.
 TEST_F(EndToEndTest, DayLongJobPrintedByTheProgramMatchesThePreview) {
   tarrowrig::PrivateCups cups;
-  const QString why = cups.Start(QStringLiteral("TarrowPDF"));
-  if (!why.isEmpty())
+  if (const QString why = tarrowrig::StartAndUse(cups, QStringLiteral("TarrowPDF")); !why.isEmpty())
     GTEST_SKIP() << "no CUPS server here: " << why.toStdString();
   Display display;
   if (!display.Start())
     GTEST_SKIP() << "no X server (Xvfb) here";
-  tarrowrig::UseCupsServer(cups.Socket());
 
   witsml::SimWell well(7, kStart - 2 * 86400, 1500);
   const int rop = witsml::ChannelIndexByStandard("ROPA");
@@ -230,15 +220,8 @@ TEST_F(EndToEndTest, DayLongJobPrintedByTheProgramMatchesThePreview) {
             lith.width() * 150);
   const QPoint print = preview.btnPrint->mapTo(&preview, preview.btnPrint->rect().center());
 
-  const QString folder = PdfFolderOfUser();
-  QLockFile lock(QDir::tempPath() + QStringLiteral("/tarrow-cups-pdf.lock"));
-  lock.setStaleLockTime(0);
-  ASSERT_TRUE(lock.lock());
-  auto outputs = [&] {
-    return QDir(folder).entryList({QStringLiteral("Tarrow_Doc*.pdf")}, QDir::Files);
-  };
-  for (const QString& old : outputs())
-    QFile::remove(folder + '/' + old);
+  const tarrowrig::PdfOutputs outputs(QStringLiteral("Tarrow_Doc*.pdf"));
+  ASSERT_TRUE(outputs.Held());
 
   // The program on the X display, its Print button pressed as a user does.
   QProcess p;
@@ -262,10 +245,9 @@ TEST_F(EndToEndTest, DayLongJobPrintedByTheProgramMatchesThePreview) {
   clock.start();
   QString out, pdfPages;
   while (clock.elapsed() < 240000 && pdfPages.isEmpty()) {
-    if (!outputs().isEmpty()) {
-      out = folder + '/' + outputs().front();
+    out = outputs.First();
+    if (!out.isEmpty())
       pdfPages = tarrowrig::PdfInfo(out, QStringLiteral("Pages"));
-    }
     if (pdfPages.isEmpty())
       QThread::msleep(250);
   }

@@ -10,14 +10,7 @@ using tarrow::PrintType::TimeGraph;
 
 namespace {
 
-class LongJobTest : public MorwickTest {
-protected:
-  void SetUp() override {
-    MorwickTest::SetUp();
-    InstallProgramData(QStringLiteral("Icons"));
-    InstallProgramData(QStringLiteral("db"));
-  }
-};
+class LongJobTest : public tarrowrig::PrintTest {};
 
 // The box around the pixels of page that differ from white inside r.
 QRect InkBox(const QImage& page, const QRect& r) {

@@ -15,14 +15,7 @@ using tarrow::Slice;
 
 namespace {
 
-class PagesTest : public MorwickTest {
-protected:
-  void SetUp() override {
-    MorwickTest::SetUp();
-    InstallProgramData(QStringLiteral("Icons"));
-    InstallProgramData(QStringLiteral("db"));
-  }
-};
+class PagesTest : public tarrowrig::PrintTest {};
 
 } // namespace
 

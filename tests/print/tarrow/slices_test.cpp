@@ -13,14 +13,7 @@ using tarrow::PrintType::TimeGraph;
 
 namespace {
 
-class SlicesTest : public MorwickTest {
-protected:
-  void SetUp() override {
-    MorwickTest::SetUp();
-    InstallProgramData(QStringLiteral("Icons"));
-    InstallProgramData(QStringLiteral("db"));
-  }
-};
+class SlicesTest : public tarrowrig::PrintTest {};
 
 constexpr int kHatch = 0x00A000;  // green hatching
 constexpr int kSeconds = 14000;   // 7000 rows at 10 s a pixel: three pages

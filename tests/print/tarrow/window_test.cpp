@@ -28,12 +28,10 @@ void PressEnter(QWidget* w) {
   QCoreApplication::sendEvent(w, &release);
 }
 
-class WindowTest : public MorwickTest {
+class WindowTest : public tarrowrig::PrintTest {
 protected:
   void SetUp() override {
-    MorwickTest::SetUp();
-    InstallProgramData(QStringLiteral("Icons"));
-    InstallProgramData(QStringLiteral("db"));
+    PrintTest::SetUp();
     UseCupsServer(TempPath(QStringLiteral("no-cups.sock")));
     jobPath = DataFolder() + "/Tarrow_.xml";
     QDir().mkpath(TempPath(QString()));

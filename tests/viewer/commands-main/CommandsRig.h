@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "support/MainWindowLogin.h"
+#include "support/MainWindowRig.h"
 #include "support/TestEnv.h"
 #include "viewer/dialogs/AppTerminate.h"
 #include "viewer/mainwindow/MainForm.h"
@@ -66,30 +67,22 @@ protected:
   void SetUp() override {
     MorwickTest::SetUp();
     InstallProgramData();
-    apptermination::ResetForTests();
-    SetAlarmPlayerFactory([this] {
+    testenv::MainWindowRig::Options o;
+    o.players = [this] {
       auto p = std::make_unique<RecordingPlayer>(
           players.emplace_back(std::make_shared<RecordingPlayer::Log>()), audioOutputs);
       if (!mainPlayer)
         mainPlayer = p.get();
       return p;
-    });
-    platform::SetPrompter(&prompter);
-    main = std::make_unique<TMainForm>();
-    main->session().SetXMLRequestsPath(ProgramFolder() + "/XMLRequests/");
-    main->session().SetUserName("ann");
-    main->QuitApplication = [this] { ++quits; };
-    main->resize(1600, 900);
-    main->show();
-    main->LoadTimer()->stop();
-    QCoreApplication::processEvents();
+    };
+    o.prepare = [this](TMainForm& m) {
+      m.session().SetUserName("ann");
+      m.QuitApplication = [this] { ++quits; };
+    };
+    rig.SetUp(ProgramFolder(), std::move(o));
   }
   void TearDown() override {
-    main.reset();
-    platform::SetPrompter(nullptr);
-    SetAlarmPlayerFactory(nullptr);
-    localdb::CloseThreadDatabase();
-    apptermination::ResetForTests();
+    rig.TearDown();
     MorwickTest::TearDown();
   }
   void ChooseWell(const QString& well, const QString& wellbore) {
@@ -130,10 +123,11 @@ protected:
     poll->start();
   }
 
-  platform::ScriptedPrompter prompter;
   std::shared_ptr<bool> audioOutputs = std::make_shared<bool>(true);
   std::vector<std::shared_ptr<RecordingPlayer::Log>> players;
   RecordingPlayer* mainPlayer = nullptr;
-  std::unique_ptr<TMainForm> main;
   int quits = 0;
+  testenv::MainWindowRig rig;
+  platform::ScriptedPrompter& prompter = rig.prompter;
+  std::unique_ptr<TMainForm>& main = rig.main;
 };

@@ -41,12 +41,7 @@ protected:
     server->ClearExchanges();
     prompter.Clear();
   }
-  void TearDown() override {
-    main.reset();
-    server.reset();
-    CommandsTest::TearDown();
-  }
-  std::unique_ptr<witsml::SimServer> server;
+  std::unique_ptr<witsml::SimServer>& server = rig.server;
 };
 
 QByteArray ReadBytes(const QString& path) {

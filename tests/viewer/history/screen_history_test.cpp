@@ -30,6 +30,7 @@
 #include <QTreeWidget>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -765,6 +766,27 @@ TEST_F(HistoryScopeTest, AScrollDownloadsOnlyForWhatAskedAndTheTableHoldsEachRow
          EXPECT_EQ(ExchangesOf(RequestKind::LogMessages).size(), 4u);
        },
        std::set<RequestKind>{RequestKind::LogData, RequestKind::LogMessages,
+                             RequestKind::CuttingsLithology, RequestKind::RealtimeValues}},
+      {"data table asked again over the rows it holds", false, std::nullopt,
+       [&] {
+         viewer::ScreenObject* table = FirstOfType(viewer::ObjectType::DataTable);
+         ASSERT_NE(table, nullptr);
+         const std::vector<int64_t> held = TableTimes("before the scroll");
+         ASSERT_FALSE(held.empty());
+         // The table's window starts at its oldest row: the day from there
+         // brings every row it holds again.
+         table->WindowTime = static_cast<int32_t>(held.front() - window->TimeZoneOffset);
+         table->LoadFlag = true;
+         WheelAtEdge(120);
+         ASSERT_FALSE(ExchangesOf(RequestKind::ExportByTime).empty());
+         const std::vector<int64_t> after = TableTimes("asked again");
+         // Each row it held is there once.
+         int notOnce = 0;
+         for (const int64_t t : held)
+           notOnce += std::count(after.begin(), after.end(), t) != 1;
+         EXPECT_EQ(notOnce, 0) << "of " << held.size() << " rows held before";
+       },
+       std::set<RequestKind>{RequestKind::LogData, RequestKind::LogMessages, RequestKind::ExportByTime,
                              RequestKind::CuttingsLithology, RequestKind::RealtimeValues}},
       {"history screen's week moved back", true, std::nullopt,
        [&] {

@@ -2,6 +2,7 @@
 #include "localdb/LocalTables.h"
 #include "platform/Prompter.h"
 #include "support/MainWindowLogin.h"
+#include "support/MainWindowRig.h"
 #include "support/Pixels.h"
 #include "support/ProcessCheck.h"
 #include "support/TestEnv.h"
@@ -45,18 +46,13 @@ protected:
   void SetUp() override {
     MorwickTest::SetUp();
     InstallProgramData();
-    apptermination::ResetForTests();
-    SetAlarmPlayerFactory([] { return std::make_unique<SilentPlayer>(); });
-    platform::SetPrompter(&prompter);
-    main = std::make_unique<TMainForm>();
-    main->session().SetXMLRequestsPath(ProgramFolder() + "/XMLRequests/");
+    testenv::MainWindowRig::Options o;
+    o.players = [] { return std::make_unique<SilentPlayer>(); };
+    o.shown = false;
+    rig.SetUp(ProgramFolder(), std::move(o));
   }
   void TearDown() override {
-    main.reset();
-    platform::SetPrompter(nullptr);
-    SetAlarmPlayerFactory(nullptr);
-    localdb::CloseThreadDatabase();
-    apptermination::ResetForTests();
+    rig.TearDown();
     MorwickTest::TearDown();
   }
   void StartServer(bool tls = false) {
@@ -74,9 +70,10 @@ protected:
     login->btnOkClick();
     return login;
   }
-  platform::ScriptedPrompter prompter;
-  std::unique_ptr<TMainForm> main;
-  std::unique_ptr<witsml::SimServer> server;
+  testenv::MainWindowRig rig;
+  platform::ScriptedPrompter& prompter = rig.prompter;
+  std::unique_ptr<TMainForm>& main = rig.main;
+  std::unique_ptr<witsml::SimServer>& server = rig.server;
 };
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "common/ErrorLog.h"
 #include "common/XmlRead.h"
 #include "localdb/LocalTables.h"
+#include "support/MainWindowRig.h"
 #include "support/SessionLogin.h"
 #include "support/TestEnv.h"
 #include "tools/witsml-sim/SimServer.h"
@@ -138,15 +139,5 @@ protected:
 // A main window on the rig's logged-in session, shown at a fixed size; its
 // start-up timer is left to the test.
 inline std::unique_ptr<TMainForm> ShownMainWindow(const Session& session) {
-  auto main = std::make_unique<TMainForm>();
-  Session& s = main->session();
-  s.SetXMLRequestsPath(session.XMLRequestsPath());
-  s.SetServerURL(session.ServerURL());
-  s.SetUserName(session.UserName());
-  s.SetPassword(session.Password());
-  s.SetToken(session.Token());
-  main->resize(1600, 900);
-  main->show();
-  main->LoadTimer()->stop();
-  return main;
+  return testenv::ShownMainWindowOn(session);
 }

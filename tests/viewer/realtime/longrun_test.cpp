@@ -18,6 +18,8 @@ class LongRunTest : public RealTimeTest {
 protected:
   void SetUp() override {
     RealTimeTest::SetUp();
+    // Many passes go by: a short period keeps the case's time down.
+    session.RefreshPeriodMs = 250;
     StartServer();
     MapChannels();
   }

@@ -46,19 +46,15 @@ protected:
   void SetUp() override {
     RealTimeTest::SetUp();
     screen::SetHost(nullptr);
-    apptermination::ResetForTests();
-    SetAlarmPlayerFactory([c = counts] { return std::make_unique<CountingPlayer>(c); });
-    platform::SetPrompter(&prompter);
     StartServer();
     MapChannels();
-    main = ShownMainWindow(session);
-    QCoreApplication::processEvents();
+    testenv::MainWindowRig::Options o;
+    o.players = [c = counts] { return std::make_unique<CountingPlayer>(c); };
+    o.loginOf = &session;
+    rig.SetUp(ProgramFolder(), std::move(o));
   }
   void TearDown() override {
-    main.reset();
-    platform::SetPrompter(nullptr);
-    SetAlarmPlayerFactory(nullptr);
-    apptermination::ResetForTests();
+    rig.TearDown();
     RealTimeTest::TearDown();
   }
   TMDIForm* OpenAndRun(const QString& screen) {
@@ -99,9 +95,14 @@ protected:
     return main->ActiveScreen();
   }
 
+  // The depth wait of the cases that wait it out: long enough for a
+  // loopback answer, short of the window's own.
+  static constexpr int kShortDepthWaitMs = 1000;
+
   std::shared_ptr<CountingPlayer::Counts> counts = std::make_shared<CountingPlayer::Counts>();
-  platform::ScriptedPrompter prompter;
-  std::unique_ptr<TMainForm> main;
+  testenv::MainWindowRig rig;
+  platform::ScriptedPrompter& prompter = rig.prompter;
+  std::unique_ptr<TMainForm>& main = rig.main;
 };
 
 TEST_F(MainWindowRealTime, ToolbarFollowsTheActiveScreenWhileItsThreadWrites) {
@@ -162,6 +163,8 @@ int RefusalBoxes(const platform::ScriptedPrompter& p) {
 
 TEST_F(MainWindowRealTime, ARefusedSessionIsToldOnceAndTheScreenShowsItsDataAreOld) {
   main->RefreshControlsSec() = 1;
+  // Passes come four times a second: the refused ones below go by sooner.
+  main->session().RefreshPeriodMs = 250;
   TMDIForm* w = OpenAndRun("window_builders.xml");
   ASSERT_TRUE(w);
   const QString caption = w->ScreenCaption();
@@ -172,7 +175,8 @@ TEST_F(MainWindowRealTime, ARefusedSessionIsToldOnceAndTheScreenShowsItsDataAreO
   ASSERT_TRUE(WaitFor([&] { return RefusalBoxes(prompter) == 1; }));
   ASSERT_TRUE(WaitFor([&] { return w->windowTitle().startsWith(caption + " - no data since "); }));
   // Told once, however many passes are refused.
-  WaitFor([] { return false; }, 3000);
+  const size_t asked = server->Exchanges().size();
+  ASSERT_TRUE(WaitFor([&] { return server->Exchanges().size() >= asked + 4; }));
   EXPECT_EQ(RefusalBoxes(prompter), 1);
   main->ToolBarTimerTimer();
   EXPECT_TRUE(main->txtTime()->text().contains("no data since")) << main->txtTime()->text().toStdString();
@@ -192,7 +196,8 @@ TEST_F(MainWindowRealTime, AServerWithoutGoodRepliesShowsAsStaleUntilItAnswersAg
   const QString caption = w->ScreenCaption();
   ASSERT_TRUE(WaitFor([&] { return w->Shared->RealTimeValues.Size() > 0; }));
   // A stalled server, and one that answers 200 with a page that is no XML.
-  for (const Case& c : {Case{witsml::FaultMode::Delay, 6000, true},
+  // The stalled one holds its reply until the title says so, then answers.
+  for (const Case& c : {Case{witsml::FaultMode::Delay, 60000, true},
                         Case{witsml::FaultMode::NotXml, 0, false}}) {
     SCOPED_TRACE(witsml::FaultModeName(c.fault));
     const int before = ErrorLogBlocks();
@@ -200,6 +205,7 @@ TEST_F(MainWindowRealTime, AServerWithoutGoodRepliesShowsAsStaleUntilItAnswersAg
     ASSERT_TRUE(WaitFor([&] { return w->windowTitle().contains(" - no data since "); }, 15000));
     EXPECT_EQ(RefusalBoxes(prompter), 0);
     server->ClearFaults();
+    server->ReleaseHeld();
     ASSERT_TRUE(WaitFor([&] { return w->windowTitle() == caption; }, 20000));
     EXPECT_FALSE(main->txtTime()->text().contains("no data since"));
     // One log entry per change of the server's answer, not one a pass.
@@ -244,6 +250,7 @@ TEST_F(MainWindowRealTime, ABriefRefusalStopsTheMessagesAndTheValuesResume) {
 TEST_F(MainWindowRealTime, AServerThatGivesNoDepthHoldsNeitherTheProgramNorTheScreen) {
   TMDIForm* w = OpenDepthScreen();
   ASSERT_TRUE(w);
+  w->Seams().DepthWaitMs = kShortDepthWaitMs;
   // The depth look-up (a real-time value request) gets no answer for long.
   server->SetFault(witsml::RequestKind::RealtimeValues, {witsml::FaultMode::Delay, 30000, -1});
   main->btnRunClick();
@@ -253,7 +260,7 @@ TEST_F(MainWindowRealTime, AServerThatGivesNoDepthHoldsNeitherTheProgramNorTheSc
   EXPECT_TRUE(WaitFor([&] { return handled; }, 1000));
   EXPECT_FALSE(w->PlayingFlag);
   // After the wait the screen runs without the depth.
-  ASSERT_TRUE(WaitFor([&] { return w->PlayingFlag; }, TMDIForm::kDepthWaitMs + 5000));
+  ASSERT_TRUE(WaitFor([&] { return w->PlayingFlag; }, kShortDepthWaitMs + 5000));
   EXPECT_TRUE(ErrorLogText().contains("ETimeout")) << ErrorLogText().toStdString();
   // Closing it ends the look-up that still waits.
   QPointer<TMDIForm> gone = w;
@@ -336,11 +343,12 @@ TEST_F(MainWindowRealTime, ADepthThatComesAfterTheWaitLaysTheRunningScreenOutFor
   ASSERT_TRUE(w);
   const double depth = ServerDepth(*server, session);
   ASSERT_GT(depth, 1000.0);
+  w->Seams().DepthWaitMs = kShortDepthWaitMs;
   // Only the look-up is held past the wait; real time answers at once.
   server->SetFault(witsml::RequestKind::RealtimeValues,
-                   {witsml::FaultMode::Delay, TMDIForm::kDepthWaitMs + 2500, 1});
+                   {witsml::FaultMode::Delay, kShortDepthWaitMs + 1500, 1});
   main->btnRunClick();
-  ASSERT_TRUE(WaitFor([&] { return w->PlayingFlag; }, TMDIForm::kDepthWaitMs + 5000));
+  ASSERT_TRUE(WaitFor([&] { return w->PlayingFlag; }, kShortDepthWaitMs + 5000));
   EXPECT_TRUE(ErrorLogText().contains("ETimeout")) << ErrorLogText().toStdString();
   auto tracks = [&] { return w->findChildren<TGraphicControl3*>(); };
   // Each depth track is laid out around the depth: its window runs from

@@ -5,6 +5,7 @@
 #include "platform/Prompter.h"
 #include "platform/TimeUtil.h"
 #include "support/MainWindowLogin.h"
+#include "support/MainWindowRig.h"
 #include "support/TestEnv.h"
 #include "viewer/dialogs/AppTerminate.h"
 #include "viewer/mainwindow/MainForm.h"
@@ -25,14 +26,6 @@
 
 namespace {
 
-class SilentPlayer : public AlarmPlayer {
-public:
-  bool Open(const QString& file) override { return QFile::exists(file); }
-  void Play() override {}
-  void Stop() override {}
-  bool IsPlaying() const override { return false; }
-};
-
 // 14:37:12 UTC: a clock the tests pin the main window to.
 int64_t PinnedNow() { return platform::EpochFromParts(2026, 12, 15, 14, 37, 12); }
 
@@ -41,25 +34,12 @@ protected:
   void SetUp() override {
     MorwickTest::SetUp();
     InstallProgramData();
-    apptermination::ResetForTests();
-    SetAlarmPlayerFactory([] { return std::make_unique<SilentPlayer>(); });
-    platform::SetPrompter(&prompter);
-    main = std::make_unique<TMainForm>();
-    main->session().SetXMLRequestsPath(ProgramFolder() + "/XMLRequests/");
-    main->resize(1600, 900);
-    main->show();
-    // Its first tick switches to full screen, which the offscreen screen
-    // would shrink the frame to; the tests keep their frame size.
-    main->LoadTimer()->stop();
-    QCoreApplication::processEvents();
+    testenv::MainWindowRig::Options o;
+    rig.SetUp(ProgramFolder(), std::move(o));
   }
   void TearDown() override {
     TMainForm::UtcClock = &platform::UtcNow;
-    main.reset();
-    platform::SetPrompter(nullptr);
-    SetAlarmPlayerFactory(nullptr);
-    localdb::CloseThreadDatabase();
-    apptermination::ResetForTests();
+    rig.TearDown();
     MorwickTest::TearDown();
   }
   void ChooseWell(const QString& well, const QString& wellbore) {
@@ -74,8 +54,9 @@ protected:
   QString RunPicture() const { return main->btnRun()->property("runPicture").toString(); }
   int Windows() const { return static_cast<int>(main->ScreenWindows().size()); }
 
-  platform::ScriptedPrompter prompter;
-  std::unique_ptr<TMainForm> main;
+  testenv::MainWindowRig rig;
+  platform::ScriptedPrompter& prompter = rig.prompter;
+  std::unique_ptr<TMainForm>& main = rig.main;
 };
 
 TEST_F(MainWindowScreens, RunAndRefreshWithoutAScreenDoNothing) {

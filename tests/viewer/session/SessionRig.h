@@ -4,6 +4,7 @@
 #include "localdb/LocalTables.h"
 #include "platform/Prompter.h"
 #include "support/MainWindowLogin.h"
+#include "support/MainWindowRig.h"
 #include "support/TestEnv.h"
 #include "tools/witsml-sim/SimServer.h"
 #include "viewer/dialogs/AppTerminate.h"
@@ -43,35 +44,24 @@ protected:
   void SetUp() override {
     MorwickTest::SetUp();
     InstallProgramData();
-    apptermination::ResetForTests();
     SilentPlayer::opened.clear();
-    SetAlarmPlayerFactory([] { return std::make_unique<SilentPlayer>(); });
-    platform::SetPrompter(&prompter);
-    witsml::SimOptions o;
-    o.fixedClock = kNow;
-    testenv::StartSimForLogin(server, ProgramFolder(), o);
-    Start();
+    testenv::MainWindowRig::Options o;
+    o.players = [] { return std::make_unique<SilentPlayer>(); };
+    o.startSim = true;
+    o.sim.fixedClock = kNow;
+    o.logInAs = QStringLiteral("driller");
+    rig.SetUp(ProgramFolder(), std::move(o));
+    prompter.Clear();
   }
   void TearDown() override {
-    main.reset();
-    server.reset();
-    platform::SetPrompter(nullptr);
-    SetAlarmPlayerFactory(nullptr);
-    localdb::CloseThreadDatabase();
-    apptermination::ResetForTests();
+    rig.TearDown();
     MorwickTest::TearDown();
   }
 
   // A new main window for user, logged in, shown at a fixed size; the start-up
   // timer is left to the test.
   void Start(const QString& user = QStringLiteral("driller")) {
-    main = std::make_unique<TMainForm>();
-    main->session().SetXMLRequestsPath(ProgramFolder() + "/XMLRequests/");
-    LogInMainWindow(*main, *server, user);
-    main->resize(1600, 900);
-    main->show();
-    main->LoadTimer()->stop();
-    QCoreApplication::processEvents();
+    rig.NewWindow(user);
     prompter.Clear();
   }
   // Closes the viewer the way the user does (the exit question answered
@@ -120,7 +110,8 @@ protected:
     timer->start(10);
   }
 
-  platform::ScriptedPrompter prompter;
-  std::unique_ptr<witsml::SimServer> server;
-  std::unique_ptr<TMainForm> main;
+  testenv::MainWindowRig rig;
+  platform::ScriptedPrompter& prompter = rig.prompter;
+  std::unique_ptr<witsml::SimServer>& server = rig.server;
+  std::unique_ptr<TMainForm>& main = rig.main;
 };

@@ -2,6 +2,7 @@
 #include "localdb/LocalTables.h"
 #include "platform/Prompter.h"
 #include "support/MainWindowLogin.h"
+#include "support/MainWindowRig.h"
 #include "support/TestEnv.h"
 #include "tools/witsml-sim/SimServer.h"
 #include "tools/witsml-sim/SimWell.h"
@@ -36,14 +37,6 @@ const char* kMappingError =
     "There's been a connection error while downloading the mapping values. \nPlease try again "
     "later.";
 
-class SilentPlayer : public AlarmPlayer {
-public:
-  bool Open(const QString& file) override { return QFile::exists(file); }
-  void Play() override {}
-  void Stop() override {}
-  bool IsPlaying() const override { return false; }
-};
-
 // Counts the loading windows shown and the times the main window was
 // disabled.
 class LoadingWatch : public QObject {
@@ -64,28 +57,20 @@ protected:
   void SetUp() override {
     MorwickTest::SetUp();
     InstallProgramData();
-    apptermination::ResetForTests();
-    SetAlarmPlayerFactory([] { return std::make_unique<SilentPlayer>(); });
-    platform::SetPrompter(&prompter);
     qApp->installEventFilter(&watch);
-    main = std::make_unique<TMainForm>();
-    main->session().SetXMLRequestsPath(ProgramFolder() + "/XMLRequests/");
-
-    witsml::SimOptions o;
-    o.fixedClock = kNow;
-    testenv::StartSimForLogin(server, ProgramFolder(), o);
-    LogInMainWindow(*main, *server);
+    testenv::MainWindowRig::Options o;
+    o.startSim = true;
+    o.sim.fixedClock = kNow;
+    o.logInAs = QStringLiteral("driller");
+    o.shown = false;
+    rig.SetUp(ProgramFolder(), std::move(o));
+    ASSERT_TRUE(server && main);
     server->ClearExchanges();
     prompter.Clear();
   }
   void TearDown() override {
-    main.reset();
-    server.reset();
+    rig.TearDown();
     qApp->removeEventFilter(&watch);
-    platform::SetPrompter(nullptr);
-    SetAlarmPlayerFactory(nullptr);
-    localdb::CloseThreadDatabase();
-    apptermination::ResetForTests();
     MorwickTest::TearDown();
   }
 
@@ -138,10 +123,11 @@ protected:
   }
 
   static constexpr int64_t kNow = 1765800000;  // 2025-12-15 12:00:00 UTC
-  platform::ScriptedPrompter prompter;
   LoadingWatch watch;
-  std::unique_ptr<TMainForm> main;
-  std::unique_ptr<witsml::SimServer> server;
+  testenv::MainWindowRig rig;
+  platform::ScriptedPrompter& prompter = rig.prompter;
+  std::unique_ptr<TMainForm>& main = rig.main;
+  std::unique_ptr<witsml::SimServer>& server = rig.server;
 };
 
 QStringList Items(const QComboBox* box) {
