@@ -36,8 +36,16 @@ struct LoadFailure {
 // Thrown when a source holds more objects than a window may.
 struct ObjectLimit {};
 
-using xmlread::Is;
-using xmlread::IsAny;
+// Every leaf element is matched against a long list of field names, most of
+// which differ from it in the first letter: that letter is compared before
+// the call.
+inline bool Is(const char* a, const char* b) { return *a == *b && std::strcmp(a, b) == 0; }
+inline bool IsAny(const char* name, std::initializer_list<const char*> names) {
+  for (const char* n : names)
+    if (Is(name, n))
+      return true;
+  return false;
+}
 
 bool IsDocumentElement(const pugi::xml_node& n) {
   return n.type() == pugi::node_element && n.parent().type() == pugi::node_document;
