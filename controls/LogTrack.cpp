@@ -350,6 +350,7 @@ void TLogTrack::ResizeBackBuffer(int w, int h, bool keepPixels) {
   // one call spares a page fault per page (a screen of tracks opens with
   // thousands). Rows below stay uncommitted. Where the system does not know
   // the call, the fill commits them as before.
+#ifdef MADV_POPULATE_WRITE
   {
     const size_t from = sameRows ? size_t(kept) * line : 0;
     const size_t to = size_t(h) * line;
@@ -358,6 +359,7 @@ void TLogTrack::ResizeBackBuffer(int w, int h, bool keepPixels) {
     if (to > start)
       madvise(m_rows.get() + start, to - start, MADV_POPULATE_WRITE);
   }
+#endif
   // A new layout is cleared by the caller that draws it; growth fills what
   // it adds with the background.
   if (keepPixels) {
