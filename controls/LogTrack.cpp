@@ -346,6 +346,20 @@ void TLogTrack::ResizeBackBuffer(int w, int h, bool keepPixels) {
   // fixed size is touched once and gains nothing from them.
   if (keepPixels)
     AdviseHugeRows(size_t(h) * line);
+  // The rows about to be filled are all written at once: committing them in
+  // one call spares a page fault per page (a screen of tracks opens with
+  // thousands). Rows below stay uncommitted. Where the system does not know
+  // the call, the fill commits them as before.
+#ifdef MADV_POPULATE_WRITE
+  {
+    const size_t from = sameRows ? size_t(kept) * line : 0;
+    const size_t to = size_t(h) * line;
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t start = from / page * page;
+    if (to > start)
+      madvise(m_rows.get() + start, to - start, MADV_POPULATE_WRITE);
+  }
+#endif
   // A new layout is cleared by the caller that draws it; growth fills what
   // it adds with the background.
   if (keepPixels) {

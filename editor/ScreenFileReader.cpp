@@ -36,8 +36,16 @@ struct LoadFailure {
 // Thrown when a source holds more objects than a window may.
 struct ObjectLimit {};
 
-using xmlread::Is;
-using xmlread::IsAny;
+// Every leaf element is matched against a long list of field names, most of
+// which differ from it in the first letter: that letter is compared before
+// the call.
+inline bool Is(const char* a, const char* b) { return *a == *b && std::strcmp(a, b) == 0; }
+inline bool IsAny(const char* name, std::initializer_list<const char*> names) {
+  for (const char* n : names)
+    if (Is(name, n))
+      return true;
+  return false;
+}
 
 bool IsDocumentElement(const pugi::xml_node& n) {
   return n.type() == pugi::node_element && n.parent().type() == pugi::node_document;
@@ -440,23 +448,25 @@ private:
 bool ReadXmlFile(EditorModel& model, const std::string& source, bool fromText) {
   (fromText ? model.PastedObjects : model.ScreenObjects).clear();
   try {
-    std::string text;
-    if (fromText) {
-      text = source;
-    } else {
+    // A file is parsed in the bytes read from it: a large screen's text is
+    // not copied again on its way to the parser. The bytes outlive doc.
+    QByteArray bytes;
+    if (!fromText) {
       QFile file(QString::fromStdString(source));
       if (!file.open(QIODevice::ReadOnly))
         throw LoadFailure{"cannot open \"" + source + "\": " + file.errorString().toStdString(),
                           "EFOpenError"};
-      const QByteArray bytes = file.readAll();
+      bytes = file.readAll();
       if (file.error() != QFileDevice::NoError)
         throw LoadFailure{"cannot read \"" + source + "\": " + file.errorString().toStdString(),
                           "EReadError"};
-      text.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
     }
     pugi::xml_document doc;
     std::string error;
-    if (!LoadXml(doc, text, error))
+    const bool loaded =
+        fromText ? LoadXml(doc, source, error)
+                 : LoadXmlInPlace(doc, bytes.data(), static_cast<size_t>(bytes.size()), error);
+    if (!loaded)
       throw LoadFailure{error, "EDOMParseError"};
     Reader(model, fromText).Read(doc.document_element());
     return true;

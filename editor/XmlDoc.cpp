@@ -4,13 +4,22 @@
 
 namespace editor {
 
-bool LoadXml(pugi::xml_document& doc, std::string_view text, std::string& error) {
-  const pugi::xml_parse_result r =
-      doc.load_buffer(text.data(), text.size(), kXmlParseOptions, pugi::encoding_auto);
+namespace {
+bool Loaded(const pugi::xml_parse_result& r, std::string& error) {
   if (r)
     return true;
   error = std::string(r.description()) + " at offset " + std::to_string(r.offset);
   return false;
+}
+} // namespace
+
+bool LoadXml(pugi::xml_document& doc, std::string_view text, std::string& error) {
+  return Loaded(doc.load_buffer(text.data(), text.size(), kXmlParseOptions, pugi::encoding_auto),
+                error);
+}
+
+bool LoadXmlInPlace(pugi::xml_document& doc, char* text, size_t size, std::string& error) {
+  return Loaded(doc.load_buffer_inplace(text, size, kXmlParseOptions, pugi::encoding_auto), error);
 }
 
 namespace {

@@ -12,6 +12,9 @@ inline constexpr unsigned kXmlParseOptions = pugi::parse_default | pugi::parse_w
 
 // Loads text into doc; on failure returns false with the reason in error.
 bool LoadXml(pugi::xml_document& doc, std::string_view text, std::string& error);
+// The same, parsing in text's own bytes (which it changes): no copy of the
+// text is made. text must outlive doc.
+bool LoadXmlInPlace(pugi::xml_document& doc, char* text, size_t size, std::string& error);
 // The document's serialisation (UTF-8, indented, a carriage return in a text
 // as a character reference); with a declaration for files, without for
 // clipboard pieces. Time and text grow linearly with the document.

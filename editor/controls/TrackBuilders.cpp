@@ -47,10 +47,13 @@ TPanel* HeaderPanelOf(QWidget* parentControl) {
   QWidget* container = parentControl->parentWidget();
   if (!container)
     return nullptr;
-  const QString name = QStringLiteral("graph_Header") + QString::number(Tag(parentControl));
+  const int tag = Tag(parentControl);
+  const QString name = QStringLiteral("graph_Header") + QString::number(tag);
+  // The name first: reading a property is a look-up by text, and a large
+  // surface has hundreds of panels.
   for (QObject* o : container->children()) {
     auto* p = qobject_cast<TPanel*>(o);
-    if (p && Tag(p) == Tag(parentControl) && p->objectName() == name)
+    if (p && p->objectName() == name && Tag(p) == tag)
       return p;
   }
   return nullptr;

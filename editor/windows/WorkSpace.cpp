@@ -238,9 +238,15 @@ void TWorkSpace_Frm::ShowBackground(bool show) {
 void TWorkSpace_Frm::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setPen(Qt::black);
-  for (int y = 0; y < height(); y += 10)
+  // The grid's points in one call per row: a large surface has thousands.
+  std::vector<QPoint> row;
+  row.reserve(static_cast<size_t>(width() / 10 + 1));
+  for (int y = 0; y < height(); y += 10) {
+    row.clear();
     for (int x = 0; x < width(); x += 10)
-      p.drawPoint(x, y);
+      row.emplace_back(x, y);
+    p.drawPoints(row.data(), static_cast<int>(row.size()));
+  }
   if (RubberBand && !RubberBandRect.isEmpty()) {
     p.setPen(QPen(Qt::black, 1, Qt::DotLine));
     p.setBrush(Qt::NoBrush);

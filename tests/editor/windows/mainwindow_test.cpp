@@ -169,6 +169,24 @@ TEST_F(MainScreenTest, ANewScreenHasOneRecordAndOneListItemAndTheDesignSize) {
   EXPECT_EQ(1, Surface().NextObjectNumber);
 }
 
+// The design grid: a black point every ten pixels from the corner, the
+// surface's colour everywhere else.
+TEST_F(MainScreenTest, TheSurfaceShowsABlackPointEveryTenPixels) {
+  Start();
+  const QImage shot = Surface().grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(Surface().size(), shot.size());
+  const QRgb face = shot.pixel(5, 5);
+  ASSERT_NE(qRgb(0, 0, 0), face);
+  int wrong = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      const QRgb want = (x % 10 == 0 && y % 10 == 0) ? qRgb(0, 0, 0) : face;
+      if (shot.pixel(x, y) != want && ++wrong <= 5)
+        ADD_FAILURE() << "pixel " << x << "," << y;
+    }
+  EXPECT_EQ(0, wrong);
+}
+
 TEST_F(MainScreenTest, TheObjectListShowsPagesAndPicksControls) {
   TMainScreen& m = Start({Fixture("every_type.xml")});
   ASSERT_GT(m.txtScreenObjects->count(), 2);
