@@ -93,6 +93,7 @@ protected:
 
 public:
   static constexpr int64_t kServerClock = kClock;
+  static constexpr const char* kChosenWell = kWell;
   TMDIForm* Open(const QString& screen) {
     prompter.PushPath(ProgramFolder() + "/Screens/" + screen);
     main->btnOpenClick();
@@ -246,13 +247,16 @@ TEST_F(SlowServerSteps, EachStepOfAScreenWithALithologyColumnAnswersAndEndsInTim
       t.Run();
     };
   };
-  // A history screen of a date search, the live screen closed for it.
+  // A history screen of a date search, the screen it was searched from
+  // closed for it. Searched from a screen opened and not run: the search
+  // is of the well chosen in the boxes.
   const auto searched = [](SlowServer& t) {
     ASSERT_TRUE(t.Open("DrillingOverview.xml"));
-    t.Run();
     SearchByDate(t);
     ASSERT_TRUE(t.Settle(30000));
     ASSERT_TRUE(t.main->ActiveScreen()->HistoryMode);
+    ASSERT_EQ(t.main->ActiveScreen()->WellID, QString::fromLatin1(kChosenWell)) << "the search was of no well";
+    ASSERT_EQ(t.main->SelectedWellID(), QString::fromLatin1(kChosenWell));
   };
   using witsml::RequestKind;
   const StepCase cases[] = {
@@ -329,7 +333,7 @@ TEST_F(SlowServer, AFailedMudLogLookUpIsToldAndAskedAgain) {
 // time-out, with Cancel: a server slow to answer leaves the program
 // answering, and the step ends done once the answer comes.
 TEST_F(SlowServer, ExportsAndAMessageAnswerWhileTheServerIsSlowAndEndDone) {
-  constexpr int kHoldMs = 1500;
+  constexpr int kHoldMs = 700;
   const QDateTime from = QDateTime::fromSecsSinceEpoch(kClock - 3600).toLocalTime();
   const QString saved = TempPath("slow export");
   const struct {
