@@ -292,6 +292,9 @@ void TMainForm::txtWellChange() { WellChange(UserWaitBoundMs); }
 
 void TMainForm::WellChange(int boundMs) {
   platform::TBusyCursor busy;
+  // The user's pick ends what an activation was still putting in the
+  // boxes: a list it waits for is kept when it comes, the boxes left alone.
+  m_windowWell.active = false;
   try {
     m_txtWellbore->clear();
     m_btnSearch->setEnabled(false);
@@ -362,6 +365,7 @@ void TMainForm::WellboreChange(int boundMs) {
   platform::TBusyCursor busy;
   if (m_txtWellbore->currentText().trimmed().isEmpty())
     return;
+  m_windowWell.active = false;
   bool disabled = false;
   try {
     const QStringList ids = m_txtWellbore->currentData().toStringList();
@@ -584,11 +588,16 @@ void TMainForm::PollListRequests() {
         if (!job->xmlError.empty())
           ErrorLog("MainForm", "SelectWindowWell", job->xmlError.c_str(), EXmlReplyError::ClassName);
         if (ok && job->kind == TWellListJob::Wells) {
-          ClearWells();
-          m_WellList = std::move(job->wells);
-          m_WellLastIndex = static_cast<int>(m_WellList.size()) - 1;
-          m_txtWell->clear();
-          FillWellCombo();
+          // Once the user picked meanwhile, the box is the user's.
+          if (m_windowWell.active || m_WellList.empty()) {
+            ClearWells();
+            m_WellList = std::move(job->wells);
+            m_WellLastIndex = static_cast<int>(m_WellList.size()) - 1;
+          }
+          if (m_windowWell.active) {
+            m_txtWell->clear();
+            FillWellCombo();
+          }
         } else if (ok) {
           m_wellboreLists.insert(job->wellId, std::move(job->wellbores));
         }

@@ -486,6 +486,77 @@ TEST_F(SlowServerTest, OpenThroughTheFileDialogAndRunBesideAPausedScreenRunOnThe
   EXPECT_EQ(WellInBox(), "W-002");
 }
 
+// An activation whose wellbore list is still on its way when the user
+// picks another well in the boxes (Open enables them): the list that comes
+// later is kept, and does not put the activated window's well back over
+// the user's pick, nor does Run then act on the old well.
+TEST_F(SlowServerTest, AWellPickedWhileAnActivationsListIsOnItsWayStays) {
+  MapWellInTables("W-001", "WB-001-1");
+  MapWellInTables("W-002", "WB-002-1");
+  main->txtWellDropDown();
+  ASSERT_EQ(main->txtWell()->count(), 2);
+  TMDIForm* a = Open("DrillingOverview.xml");
+  TMDIForm* b = Open("DepthScreen.xml");
+  ASSERT_TRUE(a && b);
+  a->WellID = "W-001";
+  a->WellboreID = "WB-001-1";
+  b->WellID = "W-002";
+  b->WellboreID = "WB-002-1";
+  const auto asked = [&] {
+    int n = 0;
+    for (const witsml::Exchange& e : server->Exchanges())
+      n += e.kind == RequestKind::Wellbores;
+    return n;
+  };
+  // The late list comes after the user's wellbore pick, or between the
+  // well pick and the wellbore pick (Run would then take the old well).
+  for (const bool between : {false, true}) {
+    SCOPED_TRACE(between ? "the list comes between the picks" : "the list comes after the picks");
+    Activate(b);
+    ASSERT_TRUE(testenv::WaitFor([&] { return !main->WindowWellPending(); }, 7000));
+    // A fresh well list: no wellbore list is held. Only the activation's
+    // wellbore list is slow.
+    main->btnRefreshWellboreClick();
+    server->SetFault(RequestKind::Wellbores, {FaultMode::Delay, 2500, 1});
+    const int before = asked();
+    Activate(a);
+    ASSERT_TRUE(main->WindowWellPending());
+    const auto listCame = [&] {
+      return testenv::WaitFor([&] { return asked() >= before + 2 && server->Delaying() == 0; }, 7000) &&
+             testenv::WaitFor([&] { return !main->WindowWellPending(); }, 7000);
+    };
+
+    // Open: the new window comes, the boxes are the user's again.
+    TMDIForm* fresh = Open("DepthScreen.xml");
+    ASSERT_TRUE(fresh && fresh != a);
+    ASSERT_TRUE(main->txtWell()->isEnabled());
+    main->txtWell()->setCurrentIndex(main->txtWell()->findData("W-002"));
+    main->txtWellChange();
+    ASSERT_EQ(main->txtWellbore()->count(), 1);
+    if (between) {
+      EXPECT_TRUE(listCame());
+      QCoreApplication::processEvents();
+    }
+    main->txtWellbore()->setCurrentIndex(0);
+    main->txtWellboreChange();
+    if (!between) {
+      EXPECT_TRUE(listCame());
+      QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(WellInBox(), "W-002") << "the activation's late list put the old well back";
+    EXPECT_EQ(WellboreInBox(), (QStringList{"WB-002-1", "W-002"}));
+    EXPECT_EQ(main->SelectedWellID(), "W-002");
+
+    main->btnRunClick();
+    TMDIForm* running = main->ActiveScreen();
+    ASSERT_TRUE(running);
+    EXPECT_EQ(running->WellID, "W-002");
+    EXPECT_EQ(WellInBox(), "W-002");
+    EXPECT_TRUE(testenv::WaitFor([&] { return !running->StartPending(); }, 15000));
+    main->btnRunClick();  // paused, so that the boxes take the next activation
+  }
+}
+
 // The login and the settings dialog's connection check post on a worker:
 // the dialog waits with the loading window, Cancel gives the attempt up
 // and the dialog stays; past the bound the failure is told.
