@@ -73,11 +73,13 @@ public:
   // with the loading window (its Cancel, and boundMs); they append to the
   // session lists only a reply that parsed (callers empty the lists first
   // when they want a fresh list), throw EXmlReplyError on a reply that is
-  // no XML, and say how the wait ended.
+  // no XML, and say how the wait ended. *listCame: the server gave a list
+  // (a wait that ended Done may still have had another status or no reply).
   static int UserWaitBoundMs;  // a wait the user asked for
   static int StepWaitBoundMs;  // a look-up a step needs
-  HelperAppManager::WaitEnd Load_Wells(int boundMs = UserWaitBoundMs);
-  HelperAppManager::WaitEnd Load_Wellbores(const QString& wellID, int boundMs = UserWaitBoundMs);
+  HelperAppManager::WaitEnd Load_Wells(int boundMs = UserWaitBoundMs, bool* listCame = nullptr);
+  HelperAppManager::WaitEnd Load_Wellbores(const QString& wellID, int boundMs = UserWaitBoundMs,
+                                           bool* listCame = nullptr);
   void ParseWells(const pugi::xml_node& node);
   void ParseWellbores(const pugi::xml_node& node);
   // Empty the well list / wellbore list (their last indexes back to -1).

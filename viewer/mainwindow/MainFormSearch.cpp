@@ -40,6 +40,12 @@ void TMainForm::btnSearchClick() {
       m_btnBackOnline->setEnabled(true);
       return;
     }
+    if (active->WellID.isEmpty()) {
+      // Opened and not run yet, the screen has no well of its own: it is
+      // searched on the well chosen in the boxes (its depth asked of it).
+      active->WellID = m_SelectedWellID;
+      active->WellboreID = m_SelectedWellboreID;
+    }
     m_SelectedWellID = active->WellID;
     m_SelectedWellboreID = active->WellboreID;
     using namespace viewer::ObjectType;

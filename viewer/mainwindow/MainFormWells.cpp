@@ -160,7 +160,9 @@ WaitEnd TMainForm::RunListRequest(std::unique_ptr<TWellListJob> job, int boundMs
   return end;
 }
 
-WaitEnd TMainForm::Load_Wells(int boundMs) {
+WaitEnd TMainForm::Load_Wells(int boundMs, bool* listCame) {
+  if (listCame)
+    *listCame = false;
   std::unique_ptr<platform::TThread> done;
   const WaitEnd end = RunListRequest(
       std::make_unique<TWellListJob>(m_session, TWellListJob::Wells, QString()), boundMs, done);
@@ -169,13 +171,17 @@ WaitEnd TMainForm::Load_Wells(int boundMs) {
   auto& job = done->JobAs<TWellListJob>();
   if (!job.xmlError.empty())
     throw EXmlReplyError(job.xmlError);
+  if (listCame)
+    *listCame = job.Ok();
   for (well_struct& w : job.wells)
     m_WellList.push_back(std::move(w));
   m_WellLastIndex = static_cast<int>(m_WellList.size()) - 1;
   return end;
 }
 
-WaitEnd TMainForm::Load_Wellbores(const QString& wellID, int boundMs) {
+WaitEnd TMainForm::Load_Wellbores(const QString& wellID, int boundMs, bool* listCame) {
+  if (listCame)
+    *listCame = false;
   std::unique_ptr<platform::TThread> done;
   const WaitEnd end = RunListRequest(
       std::make_unique<TWellListJob>(m_session, TWellListJob::Wellbores, wellID), boundMs, done);
@@ -184,6 +190,8 @@ WaitEnd TMainForm::Load_Wellbores(const QString& wellID, int boundMs) {
   auto& job = done->JobAs<TWellListJob>();
   if (!job.xmlError.empty())
     throw EXmlReplyError(job.xmlError);
+  if (listCame)
+    *listCame = job.Ok();
   for (wellbore_struct& b : job.wellbores)
     m_WellboreList.push_back(std::move(b));
   m_WellboreLastIndex = static_cast<int>(m_WellboreList.size()) - 1;
@@ -257,13 +265,15 @@ void TMainForm::btnRefreshWellboreClick() {
   try {
     ClearWells();
     QPointer<TMainForm> self(this);
-    const WaitEnd end = Load_Wells();
+    bool listCame = false;
+    const WaitEnd end = Load_Wells(UserWaitBoundMs, &listCame);
     if (end == WaitEnd::OwnerGone || self.isNull())
       return;
-    if (end != WaitEnd::Done) {
+    if (end != WaitEnd::Done || !listCame) {
       m_WellList = std::move(old);
       m_WellLastIndex = static_cast<int>(m_WellList.size()) - 1;
-      if (end == WaitEnd::TimedOut)
+      // A server that refused or went away gave no list: not an empty one.
+      if (end != WaitEnd::Cancelled)
         HelperAppManager::ShowCommunicationError();
       return;
     }
@@ -282,6 +292,9 @@ void TMainForm::txtWellChange() { WellChange(UserWaitBoundMs); }
 
 void TMainForm::WellChange(int boundMs) {
   platform::TBusyCursor busy;
+  // The user's pick ends what an activation was still putting in the
+  // boxes: a list it waits for is kept when it comes, the boxes left alone.
+  m_windowWell.active = false;
   try {
     m_txtWellbore->clear();
     m_btnSearch->setEnabled(false);
@@ -291,12 +304,14 @@ void TMainForm::WellChange(int boundMs) {
     const QVariant uid = m_txtWell->currentData();
     const QString wellId = uid.isValid() ? uid.toString() : GetWellID(m_txtWell->currentText());
     QPointer<TMainForm> self(this);
-    const WaitEnd end = Load_Wellbores(wellId, boundMs);
+    bool listCame = false;
+    const WaitEnd end = Load_Wellbores(wellId, boundMs, &listCame);
     if (end == WaitEnd::OwnerGone || self.isNull())
       return;
-    if (end == WaitEnd::TimedOut)
+    // No list is not an empty list: it is not held as the well's either.
+    if (end == WaitEnd::TimedOut || (end == WaitEnd::Done && !listCame))
       HelperAppManager::ShowCommunicationError();
-    if (end != WaitEnd::Done)
+    if (end != WaitEnd::Done || !listCame)
       return;
     if (!wellId.trimmed().isEmpty())
       m_wellboreLists.insert(wellId, m_WellboreList);
@@ -350,6 +365,7 @@ void TMainForm::WellboreChange(int boundMs) {
   platform::TBusyCursor busy;
   if (m_txtWellbore->currentText().trimmed().isEmpty())
     return;
+  m_windowWell.active = false;
   bool disabled = false;
   try {
     const QStringList ids = m_txtWellbore->currentData().toStringList();
@@ -572,11 +588,16 @@ void TMainForm::PollListRequests() {
         if (!job->xmlError.empty())
           ErrorLog("MainForm", "SelectWindowWell", job->xmlError.c_str(), EXmlReplyError::ClassName);
         if (ok && job->kind == TWellListJob::Wells) {
-          ClearWells();
-          m_WellList = std::move(job->wells);
-          m_WellLastIndex = static_cast<int>(m_WellList.size()) - 1;
-          m_txtWell->clear();
-          FillWellCombo();
+          // Once the user picked meanwhile, the box is the user's.
+          if (m_windowWell.active || m_WellList.empty()) {
+            ClearWells();
+            m_WellList = std::move(job->wells);
+            m_WellLastIndex = static_cast<int>(m_WellList.size()) - 1;
+          }
+          if (m_windowWell.active) {
+            m_txtWell->clear();
+            FillWellCombo();
+          }
         } else if (ok) {
           m_wellboreLists.insert(job->wellId, std::move(job->wellbores));
         }

@@ -8,12 +8,24 @@
 #include "platform/Prompter.h"
 #include "support/MainThreadProbe.h"
 #include "viewer/dialogs/AppTerminate.h"
+#include "viewer/dialogs/FrmExport.h"
 #include "viewer/dialogs/FrmLoading.h"
+#include "viewer/dialogs/FrmSendMessage.h"
 #include "viewer/dialogs/FrmSearch.h"
 #include "viewer/mainwindow/MainForm.h"
 #include "viewer/sound/AlarmPlayer.h"
 
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QTimeEdit>
 #include <QTimer>
 
 #include <algorithm>
@@ -80,6 +92,8 @@ protected:
   }
 
 public:
+  static constexpr int64_t kServerClock = kClock;
+  static constexpr const char* kChosenWell = kWell;
   TMDIForm* Open(const QString& screen) {
     prompter.PushPath(ProgramFolder() + "/Screens/" + screen);
     main->btnOpenClick();
@@ -190,6 +204,39 @@ public:
 
 void OpenOnly(SlowServer&) {}
 
+// Runs act on the next modal dialog of type D once it is up.
+template <class D> void OnDialog(std::function<void(D*)> act) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, act] {
+    if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
+      poll->stop();
+      poll->deleteLater();
+      act(d);
+    }
+  });
+  poll->start(10);
+}
+
+// The date search half an hour back from the server's clock, in local time.
+void SearchByDate(SlowServer& t) {
+  const QDateTime at = QDateTime::fromSecsSinceEpoch(SlowServer::kServerClock - 1800).toLocalTime();
+  OnDialog<TfrmSearchData>([at](TfrmSearchData* d) {
+    d->txtStartDate->setText(at.date().toString(QStringLiteral("dd/MM/yyyy")));
+    d->txtStartTime->setTime(at.time());
+    d->btnOkClick();
+  });
+  t.main->btnSearchClick();
+}
+
+// The depth search 50 m above the latest depth.
+void SearchByDepth(SlowServer& t) {
+  OnDialog<TfrmSearchDepth>([](TfrmSearchDepth* d) {
+    d->txtStartDepth->setValue(std::max(0, d->MaxDepth - 50));
+    d->btnOkClick();
+  });
+  t.main->btnSearchClick();
+}
+
 TEST_F(SlowServerSteps, EachStepOfAScreenWithALithologyColumnAnswersAndEndsInTime) {
   const auto open = [](const char* screen) {
     return [screen](SlowServer& t) { ASSERT_TRUE(t.Open(screen)); };
@@ -200,6 +247,17 @@ TEST_F(SlowServerSteps, EachStepOfAScreenWithALithologyColumnAnswersAndEndsInTim
       t.Run();
     };
   };
+  // A history screen of a date search, the screen it was searched from
+  // closed for it. Searched from a screen opened and not run: the search
+  // is of the well chosen in the boxes.
+  const auto searched = [](SlowServer& t) {
+    ASSERT_TRUE(t.Open("DrillingOverview.xml"));
+    SearchByDate(t);
+    ASSERT_TRUE(t.Settle(30000));
+    ASSERT_TRUE(t.main->ActiveScreen()->HistoryMode);
+    ASSERT_EQ(t.main->ActiveScreen()->WellID, QString::fromLatin1(kChosenWell)) << "the search was of no well";
+    ASSERT_EQ(t.main->SelectedWellID(), QString::fromLatin1(kChosenWell));
+  };
   using witsml::RequestKind;
   const StepCase cases[] = {
       // Open asks nothing of the server: a guard.
@@ -209,6 +267,14 @@ TEST_F(SlowServerSteps, EachStepOfAScreenWithALithologyColumnAnswersAndEndsInTim
        [](SlowServer& t) { t.main->btnRunClick(); }, true},
       {"Refresh", "DrillingOverview.xml", RequestKind::MudLogs, openAndRun("DrillingOverview.xml"),
        [](SlowServer& t) { t.main->btnRefreshCurrentScreenClick(); }, true},
+      {"Search by date", "DrillingOverview.xml", RequestKind::MudLogs,
+       openAndRun("DrillingOverview.xml"), SearchByDate, true},
+      // The depth look-up of the dialog answers; the history window's
+      // download reaches the mud-log look-up.
+      {"Search by depth", "DepthScreen.xml", RequestKind::MudLogs, openAndRun("DepthScreen.xml"),
+       SearchByDepth, true},
+      {"Back Online", "DrillingOverview.xml", RequestKind::MudLogs, searched,
+       [](SlowServer& t) { t.main->btnBackOnlineClick(); }, true},
   };
   // The first screen of the program pays its one-off costs (fonts,
   // pictures) while it is built; the steps are measured after it.
@@ -220,6 +286,124 @@ TEST_F(SlowServerSteps, EachStepOfAScreenWithALithologyColumnAnswersAndEndsInTim
     for (TMDIForm* w : main->ScreenWindows())
       main->CloseMenuItemClick(w->ScreenId);
     ASSERT_TRUE(main->ScreenWindows().empty());
+  }
+}
+
+// A mud-log look-up that fails at once (the server gone mid-step, an
+// internal error, a reply that is not XML) leaves the rest of the screen
+// running and the column named with the reason; the screen is not taken
+// for complete, and the next Refresh fills the column.
+TEST_F(SlowServer, AFailedMudLogLookUpIsToldAndAskedAgain) {
+  using witsml::FaultMode;
+  const struct {
+    FaultMode fault;
+    const char* told;
+  } faults[] = {
+      {FaultMode::CloseWithoutReply, "Lithology Lithology doesn't load beacause of Error in Connection"},
+      {FaultMode::ServerError, "Lithology Lithology doesn't load beacause of Inernal Server Error"},
+      {FaultMode::NotXml, "Lithology Lithology doesn't load beacause of Error in Connection"},
+  };
+  for (const auto& c : faults) {
+    SCOPED_TRACE(witsml::FaultModeName(c.fault));
+    ChooseWell();
+    ASSERT_TRUE(Open("DrillingOverview.xml"));
+    prompter.Clear();
+    server->SetFault(witsml::RequestKind::MudLogs, {c.fault, 0, -1});
+    const int asked = Seen(witsml::RequestKind::MudLogs);
+    main->btnRunClick();
+    // No wait on an answer that came: well inside the look-up's bound.
+    ASSERT_TRUE(Settle(TMDIForm::kLookUpWaitMs + kStepSlackMs));
+    EXPECT_GT(Seen(witsml::RequestKind::MudLogs), asked);
+    EXPECT_TRUE(Told(c.told)) << prompter.MessageTexts().join("|").toStdString();
+    TMDIForm* w = main->ActiveScreen();
+    EXPECT_TRUE(w->HistoryIncomplete());
+    EXPECT_FALSE(ColumnFilled(w));
+    server->ClearFaults();
+    main->btnRefreshCurrentScreenClick();
+    ASSERT_TRUE(Settle(30000));
+    w = main->ActiveScreen();
+    EXPECT_TRUE(WaitFor([&] { return ColumnFilled(w); })) << "no history after the server came back";
+    EXPECT_FALSE(w->HistoryIncomplete());
+    for (TMDIForm* s : main->ScreenWindows())
+      main->CloseMenuItemClick(s->ScreenId);
+  }
+}
+
+// The export and the message wait on the server for as long as its own
+// time-out, with Cancel: a server slow to answer leaves the program
+// answering, and the step ends done once the answer comes.
+TEST_F(SlowServer, ExportsAndAMessageAnswerWhileTheServerIsSlowAndEndDone) {
+  constexpr int kHoldMs = 700;
+  const QDateTime from = QDateTime::fromSecsSinceEpoch(kClock - 3600).toLocalTime();
+  const QString saved = TempPath("slow export");
+  const struct {
+    const char* step;
+    witsml::RequestKind held;
+    std::function<void(SlowServer&)> act;
+    QString file;  // what the step saves; empty: the message
+  } steps[] = {
+      {"CSV export by time", witsml::RequestKind::ExportByTime,
+       [&](SlowServer& t) {
+         OnDialog<Tfrm_ExportTime>([&](Tfrm_ExportTime* d) {
+           d->OpenFile = [](const QString&) {};
+           d->Today = [&] { return from.date(); };
+           d->btn_AddCurveClick();
+           d->SetRowValue(0, "Rate of Penetration");
+           d->txtStartDate->setDate(from.date());
+           d->txtStartTime->setTime(from.time());
+           d->txtEndDate->setDate(from.addSecs(600).date());
+           d->txtEndTime->setTime(from.addSecs(600).time());
+           d->txtInterval->setValue(60);
+           t.prompter.PushPath(saved);
+           d->btnOk->click();
+         });
+         t.main->TimeExport_menuItem()->trigger();
+       },
+       saved + ".csv"},
+      {"LAS export by depth", witsml::RequestKind::ExportByDepth,
+       [&](SlowServer& t) {
+         OnDialog<Tfrm_ExportDepth>([&](Tfrm_ExportDepth* d) {
+           d->OpenFile = [](const QString&) {};
+           d->btn_AddCurveClick();
+           d->SetRowValue(0, "Rate of Penetration");
+           d->txtStartDepth->setValue(500);
+           d->txtEndDepth->setValue(510);
+           d->txtInterval->setValue(1);
+           d->txtExportas->setCurrentIndex(1);
+           t.prompter.PushPath(saved);
+           d->btnOk->click();
+         });
+         t.main->DepthExport_menuItem()->trigger();
+       },
+       saved + ".LAS"},
+      {"send message", witsml::RequestKind::SubmitMessage,
+       [](SlowServer& t) {
+         OnDialog<TFrmSendMessage>([](TFrmSendMessage* d) {
+           d->txtMsg->setPlainText("Pump off at the connection");
+           d->btnOk->click();
+         });
+         t.main->btnSend_Msg()->click();
+       },
+       QString()},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.step);
+    prompter.Clear();
+    server->SetFault(step.held, {witsml::FaultMode::Delay, kHoldMs, -1});
+    const int asked = Seen(step.held);
+    testenv::MainThreadProbe probe(WhileHeld(*server));
+    step.act(*this);
+    probe.Stop();
+    server->ClearFaults();
+    EXPECT_GT(probe.Handled(), 0) << "the server did not hold the request";
+    EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs) << "the program stopped answering while the server held a request";
+    EXPECT_EQ(Seen(step.held), asked + 1);
+    EXPECT_TRUE(prompter.MessageTexts().isEmpty()) << prompter.MessageTexts().join("|").toStdString();
+    if (!step.file.isEmpty()) {
+      EXPECT_TRUE(QFile::exists(step.file)) << "nothing saved";
+    }
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(main->isEnabled());
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -183,6 +184,93 @@ TEST_F(SlowServerTest, StepsTheUserWaitsOnStayLiveAndEndOnCancelOrTheirBound) {
   EXPECT_TRUE(prompter.MessageTexts().isEmpty()) << prompter.MessageTexts().join("|").toStdString();
 }
 
+// The server gone mid-step, an internal error or a reply that is not XML
+// on a list or mapping request: the step ends at once with its message and
+// does not show a failed list as the server's (a well without wellbores, an
+// empty well list); once the server answers again the step does its work.
+TEST_F(SlowServerTest, AFailedListOrMappingIsToldAndNotShownAsTheServersAnswer) {
+  const struct Step {
+    const char* name;
+    std::vector<RequestKind> failing;
+    std::function<void()> prepare;
+    std::function<void()> run;
+    const char* told;
+    // What the boxes show (or the tables hold) after the failure, and after
+    // the server answered.
+    std::function<bool()> failed;
+    std::function<bool()> done;
+  } steps[] = {
+      {"well change", {RequestKind::Wellbores},
+       [&] {
+         main->txtWell()->clear();
+         main->txtWell()->addItem("Halden B-2", "W-002");
+         main->txtWell()->setCurrentIndex(0);
+       },
+       [&] { main->txtWellChange(); }, "Communication Error.",
+       [&] { return main->txtWellbore()->count() == 0; },
+       [&] { return main->txtWellbore()->count() == 1; }},
+      {"Refresh Wells", {RequestKind::Wells},
+       [&] {
+         main->txtWell()->clear();
+         main->ClearWells();
+         main->txtWellDropDown();
+       },
+       // The wells shown stay until a new list came.
+       [&] { main->btnRefreshWellboreClick(); }, "Communication Error.",
+       [&] { return main->txtWell()->count() == 2; },
+       [&] { return main->txtWell()->count() == 2 && main->WellList().size() == 2; }},
+      {"wellbore change and its mapping", {RequestKind::WellLogs, RequestKind::RealtimeObjects},
+       [&] {
+         localdb::DeleteMapping("W-002", "WB-002-1");
+         main->txtWellbore()->clear();
+         main->txtWellbore()->addItem("B-2 Main Bore", QStringList{"WB-002-1", "W-002"});
+         main->txtWellbore()->setCurrentIndex(0);
+       },
+       [&] {
+         main->txtWellboreChange();
+         ASSERT_TRUE(testenv::WaitFor([&] { return main->MappingThreadsRunning() == 0; }));
+       },
+       kMappingError,
+       [] {
+         return !HelperAppManager::CheckExistMapping(HelperAppManager::RealtimeMapping, "W-002",
+                                                     "WB-002-1") &&
+                !HelperAppManager::CheckExistMapping(HelperAppManager::LogMapping, "W-002", "WB-002-1");
+       },
+       [] {
+         return HelperAppManager::CheckExistMapping(HelperAppManager::RealtimeMapping, "W-002",
+                                                    "WB-002-1") &&
+                HelperAppManager::CheckExistMapping(HelperAppManager::LogMapping, "W-002", "WB-002-1");
+       }},
+  };
+  for (const Step& step : steps) {
+    for (const FaultMode fault : {FaultMode::CloseWithoutReply, FaultMode::ServerError, FaultMode::NotXml}) {
+      SCOPED_TRACE(std::string(step.name) + ", " + witsml::FaultModeName(fault));
+      server->ClearFaults();
+      step.prepare();
+      prompter.Clear();
+      for (RequestKind k : step.failing)
+        server->SetFault(k, {fault, 0, -1});
+      QElapsedTimer took;
+      took.start();
+      step.run();
+      EXPECT_LT(took.elapsed(), TMainForm::StepWaitBoundMs) << "a failed reply was waited on";
+      EXPECT_TRUE(step.failed()) << "a failed reply shown as the server's";
+      const QStringList told = prompter.MessageTexts();
+      EXPECT_TRUE(!told.isEmpty() && told[0].startsWith(step.told))
+          << "the failure was not told: " << told.join("|").toStdString();
+      EXPECT_EQ(ShownLoadingWindow(), nullptr);
+      EXPECT_TRUE(main->isEnabled());
+
+      server->ClearFaults();
+      prompter.Clear();
+      step.prepare();
+      step.run();
+      EXPECT_TRUE(step.done()) << "the server answers again and the step did not do its work";
+      EXPECT_TRUE(prompter.MessageTexts().isEmpty()) << prompter.MessageTexts().join("|").toStdString();
+    }
+  }
+}
+
 // However a screen comes to the front (a click, Ctrl+Tab, a close), the
 // boxes take its own well and wellbore with no request on the user's
 // thread: a list not held is fetched on a worker, the boxes disabled until
@@ -333,6 +421,140 @@ TEST_F(SlowServerTest, AWellChosenBesideAPausedScreenStaysWhenTheMainWindowIsAct
   EXPECT_EQ(running->WellID, "W-002");
   EXPECT_EQ(running->WellboreID, "WB-002-1");
   EXPECT_TRUE(testenv::WaitFor([&] { return !running->StartPending(); }, 15000));
+}
+
+// The same with the real file dialog and the real loading windows shown and
+// closed between the choice and the new window: the windows coming and
+// going hand the activation back and forth, and none of it may put the
+// paused screen's well back over the choice.
+TEST_F(SlowServerTest, OpenThroughTheFileDialogAndRunBesideAPausedScreenRunOnTheWellChosen) {
+  MapWellInTables("W-001", "WB-001-1");
+  main->txtWellDropDown();
+  main->txtWell()->setCurrentIndex(main->txtWell()->findData("W-001"));
+  main->txtWellChange();
+  main->txtWellbore()->setCurrentIndex(0);
+  main->txtWellboreChange();
+  TMDIForm* paused = Open("DrillingOverview.xml");
+  ASSERT_TRUE(paused);
+  main->btnRunClick();
+  ASSERT_TRUE(testenv::WaitFor([&] { return !paused->StartPending() && paused->PlayingFlag; }, 30000));
+  main->btnRunClick();
+  ASSERT_EQ(paused->RunState(), ScreenRunState::Paused);
+  ASSERT_EQ(paused->WellID, "W-001");
+
+  main->txtWell()->setCurrentIndex(main->txtWell()->findData("W-002"));
+  main->txtWellChange();
+  ASSERT_EQ(main->txtWellbore()->count(), 1);
+  main->txtWellbore()->setCurrentIndex(0);
+  main->txtWellboreChange();
+  ASSERT_TRUE(testenv::WaitFor([&] { return main->MappingThreadsRunning() == 0; }));
+  ASSERT_EQ(WellInBox(), "W-002");
+
+  // The user's own file dialog, driven as the user does.
+  const QString path = ProgramFolder() + "/Screens/DepthScreen.xml";
+  bool chosen = false;
+  {
+    platform::QtPrompter real;
+    platform::ScopedPrompter usesReal(&real);
+    OnNextModal([&](QWidget* m) {
+      auto* d = qobject_cast<QFileDialog*>(m);
+      ASSERT_TRUE(d) << m->metaObject()->className();
+      d->selectFile(path);
+      chosen = true;
+      static_cast<QDialog*>(d)->accept();
+    });
+    main->btnOpenClick();
+  }
+  ASSERT_TRUE(chosen);
+  TMDIForm* fresh = main->ActiveScreen();
+  ASSERT_TRUE(fresh && fresh != paused);
+  // What the window system delivers after the dialog went.
+  testenv::WaitFor([] { return false; }, 500);
+  EXPECT_EQ(WellInBox(), "W-002") << "the paused screen's well came back after Open";
+  EXPECT_EQ(main->SelectedWellID(), "W-002");
+
+  main->btnRunClick();
+  testenv::WaitFor([] { return false; }, 500);
+  TMDIForm* running = main->ActiveScreen();
+  ASSERT_TRUE(running);
+  EXPECT_EQ(running->ScreenFilePath, path);
+  EXPECT_EQ(running->WellID, "W-002");
+  EXPECT_EQ(WellInBox(), "W-002") << "the paused screen's well came back after Run";
+  EXPECT_EQ(paused->WellID, "W-001");
+  EXPECT_EQ(paused->RunState(), ScreenRunState::Paused);
+  EXPECT_TRUE(testenv::WaitFor([&] { return !running->StartPending(); }, 15000));
+  EXPECT_EQ(WellInBox(), "W-002");
+}
+
+// An activation whose wellbore list is still on its way when the user
+// picks another well in the boxes (Open enables them): the list that comes
+// later is kept, and does not put the activated window's well back over
+// the user's pick, nor does Run then act on the old well.
+TEST_F(SlowServerTest, AWellPickedWhileAnActivationsListIsOnItsWayStays) {
+  MapWellInTables("W-001", "WB-001-1");
+  MapWellInTables("W-002", "WB-002-1");
+  main->txtWellDropDown();
+  ASSERT_EQ(main->txtWell()->count(), 2);
+  TMDIForm* a = Open("DrillingOverview.xml");
+  TMDIForm* b = Open("DepthScreen.xml");
+  ASSERT_TRUE(a && b);
+  a->WellID = "W-001";
+  a->WellboreID = "WB-001-1";
+  b->WellID = "W-002";
+  b->WellboreID = "WB-002-1";
+  const auto asked = [&] {
+    int n = 0;
+    for (const witsml::Exchange& e : server->Exchanges())
+      n += e.kind == RequestKind::Wellbores;
+    return n;
+  };
+  // The late list comes after the user's wellbore pick, or between the
+  // well pick and the wellbore pick (Run would then take the old well).
+  for (const bool between : {false, true}) {
+    SCOPED_TRACE(between ? "the list comes between the picks" : "the list comes after the picks");
+    Activate(b);
+    ASSERT_TRUE(testenv::WaitFor([&] { return !main->WindowWellPending(); }, 7000));
+    // A fresh well list: no wellbore list is held. Only the activation's
+    // wellbore list is slow.
+    main->btnRefreshWellboreClick();
+    server->SetFault(RequestKind::Wellbores, {FaultMode::Delay, 2500, 1});
+    const int before = asked();
+    Activate(a);
+    ASSERT_TRUE(main->WindowWellPending());
+    const auto listCame = [&] {
+      return testenv::WaitFor([&] { return asked() >= before + 2 && server->Delaying() == 0; }, 7000) &&
+             testenv::WaitFor([&] { return !main->WindowWellPending(); }, 7000);
+    };
+
+    // Open: the new window comes, the boxes are the user's again.
+    TMDIForm* fresh = Open("DepthScreen.xml");
+    ASSERT_TRUE(fresh && fresh != a);
+    ASSERT_TRUE(main->txtWell()->isEnabled());
+    main->txtWell()->setCurrentIndex(main->txtWell()->findData("W-002"));
+    main->txtWellChange();
+    ASSERT_EQ(main->txtWellbore()->count(), 1);
+    if (between) {
+      EXPECT_TRUE(listCame());
+      QCoreApplication::processEvents();
+    }
+    main->txtWellbore()->setCurrentIndex(0);
+    main->txtWellboreChange();
+    if (!between) {
+      EXPECT_TRUE(listCame());
+      QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(WellInBox(), "W-002") << "the activation's late list put the old well back";
+    EXPECT_EQ(WellboreInBox(), (QStringList{"WB-002-1", "W-002"}));
+    EXPECT_EQ(main->SelectedWellID(), "W-002");
+
+    main->btnRunClick();
+    TMDIForm* running = main->ActiveScreen();
+    ASSERT_TRUE(running);
+    EXPECT_EQ(running->WellID, "W-002");
+    EXPECT_EQ(WellInBox(), "W-002");
+    EXPECT_TRUE(testenv::WaitFor([&] { return !running->StartPending(); }, 15000));
+    main->btnRunClick();  // paused, so that the boxes take the next activation
+  }
 }
 
 // The login and the settings dialog's connection check post on a worker:
