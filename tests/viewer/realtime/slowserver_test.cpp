@@ -7,13 +7,12 @@
 #include "controls/Lithology.h"
 #include "platform/Prompter.h"
 #include "support/MainThreadProbe.h"
-#include "viewer/dialogs/AppTerminate.h"
+#include "support/MainWindowRig.h"
 #include "viewer/dialogs/FrmExport.h"
 #include "viewer/dialogs/FrmLoading.h"
 #include "viewer/dialogs/FrmSendMessage.h"
 #include "viewer/dialogs/FrmSearch.h"
 #include "viewer/mainwindow/MainForm.h"
-#include "viewer/sound/AlarmPlayer.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -37,14 +36,6 @@
 
 namespace {
 
-class QuietPlayer : public AlarmPlayer {
-public:
-  bool Open(const QString&) override { return true; }
-  void Play() override {}
-  void Stop() override {}
-  bool IsPlaying() const override { return false; }
-};
-
 // A stall: far longer than any bound of the program, shorter than the
 // client's own time-out.
 constexpr int kStallMs = 60000;
@@ -64,12 +55,11 @@ protected:
   void SetUp() override {
     RealTimeTest::SetUp();
     screen::SetHost(nullptr);
-    apptermination::ResetForTests();
-    SetAlarmPlayerFactory([] { return std::make_unique<QuietPlayer>(); });
-    platform::SetPrompter(&prompter);
     StartServer();
     MapChannels();
-    main = ShownMainWindow(session);
+    testenv::MainWindowRig::Options o;
+    o.loginOf = &session;
+    rig.SetUp(ProgramFolder(), std::move(o));
     main->session().SetExportEndpointURL(QString::fromStdString(server->ExportUrl()));
     QCoreApplication::processEvents();
     main->txtWell()->addItem("Brenna", kWell);
@@ -84,10 +74,7 @@ protected:
   }
   void TearDown() override {
     server->ClearFaults();
-    main.reset();
-    platform::SetPrompter(nullptr);
-    SetAlarmPlayerFactory(nullptr);
-    apptermination::ResetForTests();
+    rig.TearDown();
     RealTimeTest::TearDown();
   }
 
@@ -134,8 +121,9 @@ public:
     return !columns.isEmpty() && !columns.front()->Intervals.empty();
   }
 
-  platform::ScriptedPrompter prompter;
-  std::unique_ptr<TMainForm> main;
+  testenv::MainWindowRig rig;
+  platform::ScriptedPrompter& prompter = rig.prompter;
+  std::unique_ptr<TMainForm>& main = rig.main;
 };
 
 struct StepCase {
