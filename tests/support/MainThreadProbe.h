@@ -23,14 +23,16 @@ namespace testenv {
 
 // How long a posted event may wait and the program still counts as
 // answering: 250 ms, as a user feels it. The sanitizer builds run each step
-// several times slower, beside the other test programs, so there it is four
-// times that: still far below any hold of the server that the tests make
-// (5 s and more), which is what a request on the user's thread would show.
+// several times slower, beside the other test programs on every core, where
+// a ping now and then waits out the scheduler (a step that answers in 70 ms
+// alone was seen at 1,018 ms in a full parallel run), so there it is 2 s:
+// still well below the shortest hold of the server that the tests make
+// (5 s), which is what a request on the user's thread would show.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr int kAnsweredMs = 1000;
+inline constexpr int kAnsweredMs = 2000;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-inline constexpr int kAnsweredMs = 1000;
+inline constexpr int kAnsweredMs = 2000;
 #else
 inline constexpr int kAnsweredMs = 250;
 #endif

@@ -321,7 +321,9 @@ TEST_F(SlowServer, AFailedMudLogLookUpIsToldAndAskedAgain) {
 // time-out, with Cancel: a server slow to answer leaves the program
 // answering, and the step ends done once the answer comes.
 TEST_F(SlowServer, ExportsAndAMessageAnswerWhileTheServerIsSlowAndEndDone) {
-  constexpr int kHoldMs = 700;
+  // Longer than a posted event may wait, so that a request made on the
+  // user's thread would show.
+  constexpr int kHoldMs = testenv::kAnsweredMs + 1500;
   const QDateTime from = QDateTime::fromSecsSinceEpoch(kClock - 3600).toLocalTime();
   const QString saved = TempPath("slow export");
   const struct {

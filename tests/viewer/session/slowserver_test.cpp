@@ -86,6 +86,15 @@ protected:
     poll->start(10);
     return clicked;
   }
+  // The user picks a listed well in its box, and the first wellbore.
+  void PickWell(const char* well) {
+    main->txtWell()->setCurrentIndex(main->txtWell()->findData(well));
+    main->txtWellChange();
+  }
+  void PickFirstWellbore() {
+    main->txtWellbore()->setCurrentIndex(0);
+    main->txtWellboreChange();
+  }
   QString WellInBox() const { return main->txtWell()->currentData().toString(); }
   QStringList WellboreInBox() const { return main->txtWellbore()->currentData().toStringList(); }
 
@@ -173,11 +182,9 @@ TEST_F(SlowServerTest, StepsTheUserWaitsOnStayLiveAndEndOnCancelOrTheirBound) {
   main->ClearWells();
   main->txtWellDropDown();
   EXPECT_EQ(main->txtWell()->count(), 2);
-  main->txtWell()->setCurrentIndex(main->txtWell()->findData("W-002"));
-  main->txtWellChange();
+  PickWell("W-002");
   ASSERT_EQ(main->txtWellbore()->count(), 1);
-  main->txtWellbore()->setCurrentIndex(0);
-  main->txtWellboreChange();
+  PickFirstWellbore();
   EXPECT_TRUE(testenv::WaitFor([&] { return main->MappingThreadsRunning() == 0; }));
   EXPECT_TRUE(HelperAppManager::CheckExistMapping(HelperAppManager::RealtimeMapping, "W-002", "WB-002-1"));
   EXPECT_TRUE(HelperAppManager::CheckExistMapping(HelperAppManager::LogMapping, "W-002", "WB-002-1"));
@@ -373,21 +380,17 @@ TEST_F(SlowServerTest, AWellChosenBesideAPausedScreenStaysWhenTheMainWindowIsAct
   // loading window, the main window disabled meanwhile.
   MapWellInTables("W-001", "WB-001-1");
   main->txtWellDropDown();
-  main->txtWell()->setCurrentIndex(main->txtWell()->findData("W-001"));
-  main->txtWellChange();
-  main->txtWellbore()->setCurrentIndex(0);
-  main->txtWellboreChange();
+  PickWell("W-001");
+  PickFirstWellbore();
   TMDIForm* paused = Open("DrillingOverview.xml");
   ASSERT_TRUE(paused);
   paused->WellID = "W-001";
   paused->WellboreID = "WB-001-1";
 
   // The user picks the other well and its wellbore.
-  main->txtWell()->setCurrentIndex(main->txtWell()->findData("W-002"));
-  main->txtWellChange();
+  PickWell("W-002");
   ASSERT_EQ(main->txtWellbore()->count(), 1);
-  main->txtWellbore()->setCurrentIndex(0);
-  main->txtWellboreChange();
+  PickFirstWellbore();
   ASSERT_TRUE(testenv::WaitFor([&] { return main->MappingThreadsRunning() == 0; }));
   QCoreApplication::processEvents();
   EXPECT_EQ(WellInBox(), "W-002") << "the wait's end brought the paused screen's well back";
@@ -430,10 +433,8 @@ TEST_F(SlowServerTest, AWellChosenBesideAPausedScreenStaysWhenTheMainWindowIsAct
 TEST_F(SlowServerTest, OpenThroughTheFileDialogAndRunBesideAPausedScreenRunOnTheWellChosen) {
   MapWellInTables("W-001", "WB-001-1");
   main->txtWellDropDown();
-  main->txtWell()->setCurrentIndex(main->txtWell()->findData("W-001"));
-  main->txtWellChange();
-  main->txtWellbore()->setCurrentIndex(0);
-  main->txtWellboreChange();
+  PickWell("W-001");
+  PickFirstWellbore();
   TMDIForm* paused = Open("DrillingOverview.xml");
   ASSERT_TRUE(paused);
   main->btnRunClick();
@@ -442,11 +443,9 @@ TEST_F(SlowServerTest, OpenThroughTheFileDialogAndRunBesideAPausedScreenRunOnThe
   ASSERT_EQ(paused->RunState(), ScreenRunState::Paused);
   ASSERT_EQ(paused->WellID, "W-001");
 
-  main->txtWell()->setCurrentIndex(main->txtWell()->findData("W-002"));
-  main->txtWellChange();
+  PickWell("W-002");
   ASSERT_EQ(main->txtWellbore()->count(), 1);
-  main->txtWellbore()->setCurrentIndex(0);
-  main->txtWellboreChange();
+  PickFirstWellbore();
   ASSERT_TRUE(testenv::WaitFor([&] { return main->MappingThreadsRunning() == 0; }));
   ASSERT_EQ(WellInBox(), "W-002");
 
@@ -530,15 +529,13 @@ TEST_F(SlowServerTest, AWellPickedWhileAnActivationsListIsOnItsWayStays) {
     TMDIForm* fresh = Open("DepthScreen.xml");
     ASSERT_TRUE(fresh && fresh != a);
     ASSERT_TRUE(main->txtWell()->isEnabled());
-    main->txtWell()->setCurrentIndex(main->txtWell()->findData("W-002"));
-    main->txtWellChange();
+    PickWell("W-002");
     ASSERT_EQ(main->txtWellbore()->count(), 1);
     if (between) {
       EXPECT_TRUE(listCame());
       QCoreApplication::processEvents();
     }
-    main->txtWellbore()->setCurrentIndex(0);
-    main->txtWellboreChange();
+    PickFirstWellbore();
     if (!between) {
       EXPECT_TRUE(listCame());
       QCoreApplication::processEvents();
