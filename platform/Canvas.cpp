@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -104,8 +105,12 @@ int TFontMeasure::Width(const QString& text) {
 
 const TFontMeasure& TCanvas::CachedFont() {
   const TFont key = WithoutColor(Font);
-  if (!m_font || !(m_fontKey == key)) {
+  // The widths are one thread's: a canvas drawn on by another thread since
+  // takes that thread's.
+  const std::thread::id thread = std::this_thread::get_id();
+  if (!m_font || !(m_fontKey == key) || m_fontThread != thread) {
     m_fontKey = key;
+    m_fontThread = thread;
     m_font = std::make_unique<TFontMeasure>(key);
   }
   return *m_font;

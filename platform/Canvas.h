@@ -17,6 +17,7 @@
 #include <QVector>
 #include <cstddef>
 #include <memory>
+#include <thread>
 #include <vector>
 
 class QPainter;
@@ -175,6 +176,7 @@ private:
   TColor m_runColor = 0;
   int m_runWidth = 1;
   TFont m_fontKey;
+  std::thread::id m_fontThread;
   std::unique_ptr<TFontMeasure> m_font;
 };
 
