@@ -330,12 +330,12 @@ QList<TGraphicControl1::RowLayout> TGraphicControl1::Layout(bool print) const {
   font.Name = HeaderFontName;
   font.Size = HeaderFontSize;
   font.Bold = HeaderFontBold;
-  const QFontMetrics metrics(font.ToQFont());
+  TFontMeasure measure(font);
   const Drawing drawing =
       !print ? Drawing::Screen : PrintCurveTitles ? Drawing::PrintWithTitles : Drawing::Print;
   return LayoutLines(Lines, width(), Logarithmic, HeaderFontSize, CurveSpace, drawing,
-                     [&](const QString& t) { return metrics.horizontalAdvance(t); },
-                     metrics.height());
+                     [&](const QString& t) { return measure.Width(t); },
+                     measure.Metrics.height());
 }
 
 void TGraphicControl1::SizeBackBuffer() {

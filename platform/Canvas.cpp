@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -61,6 +63,57 @@ void TCanvas::Release() {
   }
   m_indexes = QImage();
   m_direct = Direct();
+  m_font.reset();
+}
+
+namespace {
+
+TFont WithoutColor(TFont f) {
+  f.Color = clBlack;  // the colour is no part of the QFont
+  return f;
+}
+
+// The widths measured lately on this thread, per font: at most kMaxFonts
+// fonts. Plain strings and numbers, safe to destroy after the application.
+std::shared_ptr<QHash<QString, int>> WidthsOf(const TFont& key) {
+  constexpr size_t kMaxFonts = 32;
+  thread_local std::vector<std::pair<TFont, std::shared_ptr<QHash<QString, int>>>> fonts;
+  for (const auto& [k, widths] : fonts)
+    if (k == key)
+      return widths;
+  if (fonts.size() >= kMaxFonts)
+    fonts.erase(fonts.begin());
+  fonts.emplace_back(key, std::make_shared<QHash<QString, int>>());
+  return fonts.back().second;
+}
+
+} // namespace
+
+TFontMeasure::TFontMeasure(const TFont& f)
+    : Font(f.ToQFont()), Metrics(Font), m_widths(WidthsOf(WithoutColor(f))) {}
+
+int TFontMeasure::Width(const QString& text) {
+  constexpr qsizetype kMaxTexts = 4096;
+  if (const auto it = m_widths->constFind(text); it != m_widths->cend())
+    return *it;
+  if (m_widths->size() >= kMaxTexts)
+    m_widths->clear();
+  const int w = Metrics.horizontalAdvance(text);
+  m_widths->insert(text, w);
+  return w;
+}
+
+const TFontMeasure& TCanvas::CachedFont() {
+  const TFont key = WithoutColor(Font);
+  // The widths are one thread's: a canvas drawn on by another thread since
+  // takes that thread's.
+  const std::thread::id thread = std::this_thread::get_id();
+  if (!m_font || !(m_fontKey == key) || m_fontThread != thread) {
+    m_fontKey = key;
+    m_fontThread = thread;
+    m_font = std::make_unique<TFontMeasure>(key);
+  }
+  return *m_font;
 }
 
 bool TCanvas::Indexed() const { return m_image && m_image->format() == QImage::Format_Indexed8; }
@@ -475,14 +528,14 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
   QPainter* p = Painter();
   if (!p)
     return;
-  const QFont f = Font.ToQFont();
-  p->setFont(f);
-  const QFontMetrics fm(f);
-  const QRect cell(x, y, fm.horizontalAdvance(text), fm.height());
+  CachedFont();
+  TFontMeasure& f = *m_font;
+  p->setFont(f.Font);
+  const QRect cell(x, y, f.Width(text), f.Metrics.height());
   if (Brush.Style != bsClear)
     p->fillRect(cell, Q(Brush.Color));
   p->setPen(Q(Font.Color));
-  p->drawText(QPoint(x, y + fm.ascent()), text);
+  p->drawText(QPoint(x, y + f.Metrics.ascent()), text);
   PenPos = QPoint(x + cell.width(), y);
 }
 
@@ -490,16 +543,17 @@ void TCanvas::TextRect(const QRect& r, const QString& text, int alignFlags) {
   QPainter* p = Painter();
   if (!p)
     return;
-  p->setFont(Font.ToQFont());
+  p->setFont(CachedFont().Font);
   p->setPen(Q(Font.Color));
   p->drawText(r, alignFlags, text);
 }
 
 int TCanvas::TextWidth(const QString& text) {
-  return QFontMetrics(Font.ToQFont()).horizontalAdvance(text);
+  CachedFont();
+  return m_font->Width(text);
 }
 
-int TCanvas::TextHeight(const QString&) { return QFontMetrics(Font.ToQFont()).height(); }
+int TCanvas::TextHeight(const QString&) { return CachedFont().Metrics.height(); }
 
 void TCanvas::Draw(int x, int y, const QImage& image) {
   QPainter* p = Painter();

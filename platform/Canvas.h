@@ -8,6 +8,8 @@
 #include "platform/Color.h"
 
 #include <QFont>
+#include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -15,6 +17,7 @@
 #include <QVector>
 #include <cstddef>
 #include <memory>
+#include <thread>
 #include <vector>
 
 class QPainter;
@@ -52,6 +55,20 @@ struct TFont {
 
 // Pixel height of a point size at 96 dpi, whatever the screen says.
 int PointsToPixels96(int points);
+
+// A font as a QFont with its metrics, and the widths of the texts measured
+// in it. Texts are measured and drawn in turn, and the time labels of many
+// tracks repeat the same few texts: the widths are shared by the measures of
+// the same font (its colour aside) on one thread.
+struct TFontMeasure {
+  explicit TFontMeasure(const TFont& f);
+  QFont Font;
+  QFontMetrics Metrics;
+  int Width(const QString& text);
+
+private:
+  std::shared_ptr<QHash<QString, int>> m_widths;
+};
 
 // True where a hatch brush style paints (8x8 patterns anchored at the
 // image's origin); bsSolid everywhere, bsClear nowhere.
@@ -135,6 +152,9 @@ private:
   // One solid segment of a 1- or 2-px pen from (x0, y0) to (x, y) on the
   // open direct pixels in value.
   void DirectLine(int x0, int y0, int x, int y, int width, uint32_t value);
+  // The measure of Font, looked up again when a field but the colour
+  // changes; dropped by Release().
+  const TFontMeasure& CachedFont();
 
   struct Direct {
     uchar* bits = nullptr;
@@ -155,6 +175,9 @@ private:
   std::vector<QPoint> m_run;
   TColor m_runColor = 0;
   int m_runWidth = 1;
+  TFont m_fontKey;
+  std::thread::id m_fontThread;
+  std::unique_ptr<TFontMeasure> m_font;
 };
 
 } // namespace platform

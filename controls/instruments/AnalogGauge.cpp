@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace instruments {
 
@@ -104,18 +106,31 @@ void TAnalogGauge::paintEvent(QPaintEvent*) {
   QFont lf(QStringLiteral("Tahoma"));
   lf.setPixelSize(std::max(6, static_cast<int>(R * 0.13)));
   lf.setStyleStrategy(QFont::PreferAntialias);
-  const QFontMetricsF lfm(lf);
+  TTextWidths labelWidths(lf);
+  const QFontMetricsF& lfm = labelWidths.Metrics();
   const bool labels = R >= 20;
   const double arc = R * 0.66 * kSweep * std::numbers::pi / 180.0;
   int divisions = R >= 60 ? 10 : R >= 30 ? 5 : 2;
   TScaleTicks ticks = MakeTicks(Minimum(), Maximum(), divisions);
-  if (labels) {
+  // Each label's text and width, measured once for the fit and the drawing.
+  std::vector<std::pair<QString, double>> texts;
+  auto measure = [&] {
+    texts.clear();
     double widest = 0;
-    for (double v : ticks.Major)
-      widest = std::max(widest, lfm.horizontalAdvance(TickLabel(v, ticks.Decimals)));
+    for (double v : ticks.Major) {
+      QString text = TickLabel(v, ticks.Decimals);
+      const double w = labelWidths.Width(text);
+      widest = std::max(widest, w);
+      texts.emplace_back(std::move(text), w);
+    }
+    return widest;
+  };
+  if (labels) {
+    const double widest = measure();
     if (widest + 4 > arc / divisions) {
       divisions = std::clamp(static_cast<int>(arc / (widest + 4)), 1, divisions);
       ticks = MakeTicks(Minimum(), Maximum(), divisions);
+      measure();
     }
   }
   p.setPen(QPen(TColorToQColor(MinorTicksColor()), std::max(1.0, R * 0.012), Qt::SolidLine,
@@ -129,12 +144,11 @@ void TAnalogGauge::paintEvent(QPaintEvent*) {
   if (labels) {
     p.setFont(lf);
     p.setPen(TColorToQColor(LabelsColor()));
-    for (double v : ticks.Major) {
-      const QString text = TickLabel(v, ticks.Decimals);
-      const QPointF at = Polar(c, R * 0.66, angleOf(v));
-      const double w = lfm.horizontalAdvance(text);
-      p.drawText(QRectF(at.x() - w / 2 - 2, at.y() - lfm.height() / 2, w + 4, lfm.height()),
-                 Qt::AlignCenter, text);
+    const double h = lfm.height();
+    for (size_t i = 0; i < ticks.Major.size(); ++i) {
+      const auto& [text, w] = texts[i];
+      const QPointF at = Polar(c, R * 0.66, angleOf(ticks.Major[i]));
+      p.drawText(QRectF(at.x() - w / 2 - 2, at.y() - h / 2, w + 4, h), Qt::AlignCenter, text);
     }
   }
 
@@ -142,14 +156,13 @@ void TAnalogGauge::paintEvent(QPaintEvent*) {
   double y = c.y() + R * 0.28;
   auto caption = [&](const QString& text, const TInstrumentFont& f) {
     const QFont qf = CaptionQFont(f);
-    const QFontMetricsF fm(qf);
+    const double h = QFontMetricsF(qf).height();
     if (!text.isEmpty()) {
       p.setFont(qf);
       p.setPen(TColorToQColor(f.Color));
-      p.drawText(QRectF(face.left(), y, face.width(), fm.height()),
-                 Qt::AlignHCenter | Qt::AlignTop, text);
+      p.drawText(QRectF(face.left(), y, face.width(), h), Qt::AlignHCenter | Qt::AlignTop, text);
     }
-    y += fm.height();
+    y += h;
   };
   caption(CaptionText(), CaptionFont());
   for (int i = 0; i < AdditionalCaptionCount(); ++i)

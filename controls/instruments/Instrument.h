@@ -5,8 +5,11 @@
 #include "platform/Color.h"
 
 #include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -46,6 +49,19 @@ struct TScaleTicks {
 };
 TScaleTicks MakeTicks(double min, double max, int maxMajor);
 QString TickLabel(double v, int decimals);
+
+// The widths of texts in a font as its QFontMetricsF gives them, remembered
+// per font on this thread: the gauges of a screen share their few labels.
+class TTextWidths {
+public:
+  explicit TTextWidths(const QFont& f);
+  const QFontMetricsF& Metrics() const { return m_metrics; }
+  double Width(const QString& text);
+
+private:
+  QFontMetricsF m_metrics;
+  std::shared_ptr<QHash<QString, double>> m_widths;
+};
 
 // Fills the ring between outer and outer shrunk by width with a light/dark
 // gradient; round draws an elliptic ring, else a rectangle with radius.

@@ -6,6 +6,8 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace instruments {
 
@@ -66,13 +68,21 @@ void TLinearGauge::paintEvent(QPaintEvent*) {
   QFont lf(QStringLiteral("Tahoma"));
   lf.setPixelSize(std::clamp(static_cast<int>(side * 0.12), 6, 40));
   lf.setStyleStrategy(QFont::PreferAntialias);
-  const QFontMetricsF lfm(lf);
+  TTextWidths labelWidths(lf);
+  const double lh = labelWidths.Metrics().height();
   const bool labels = breadth >= 30;
+  // Each label's text and width, measured once for the fit and the drawing.
+  std::vector<std::pair<QString, double>> texts;
   auto widestOf = [&](const TScaleTicks& t) {
+    texts.clear();
     double w = 0;
     if (labels)
-      for (double v : t.Major)
-        w = std::max(w, lfm.horizontalAdvance(TickLabel(v, t.Decimals)));
+      for (double v : t.Major) {
+        QString text = TickLabel(v, t.Decimals);
+        const double tw = labelWidths.Width(text);
+        w = std::max(w, tw);
+        texts.emplace_back(std::move(text), tw);
+      }
     return w;
   };
   int divisions = std::clamp(static_cast<int>(length / 30), 1, 10);
@@ -86,8 +96,7 @@ void TLinearGauge::paintEvent(QPaintEvent*) {
   }
 
   // Ends of the scale leave room for half a label.
-  const double endPad = std::min(
-      length / 4, labels ? (horizontal ? widest / 2 : lfm.height() / 2) : 1.0);
+  const double endPad = std::min(length / 4, labels ? (horizontal ? widest / 2 : lh / 2) : 1.0);
   const double start = horizontal ? area.left() + endPad : area.bottom() - endPad;
   const double end = horizontal ? area.right() - endPad : area.top() + endPad;
   const double b0 = horizontal ? area.top() : area.left();
@@ -114,14 +123,11 @@ void TLinearGauge::paintEvent(QPaintEvent*) {
   if (labels) {
     p.setFont(lf);
     p.setPen(TColorToQColor(LabelsColor()));
-    for (double v : ticks.Major) {
-      const QString text = TickLabel(v, ticks.Decimals);
-      const double w = lfm.horizontalAdvance(text);
-      const QPointF anchor = at(frac(v), lineB + breadth * 0.24);
-      const QRectF box = horizontal
-                             ? QRectF(anchor.x() - w / 2 - 1, anchor.y(), w + 2, lfm.height())
-                             : QRectF(anchor.x(), anchor.y() - lfm.height() / 2, w + 2,
-                                      lfm.height());
+    for (size_t i = 0; i < ticks.Major.size(); ++i) {
+      const auto& [text, w] = texts[i];
+      const QPointF anchor = at(frac(ticks.Major[i]), lineB + breadth * 0.24);
+      const QRectF box = horizontal ? QRectF(anchor.x() - w / 2 - 1, anchor.y(), w + 2, lh)
+                                    : QRectF(anchor.x(), anchor.y() - lh / 2, w + 2, lh);
       p.drawText(box, Qt::AlignLeft | Qt::AlignTop, text);
     }
   }

@@ -505,6 +505,50 @@ TEST(Canvas, IndexedPictureDrawsAsAFullColourOne) {
   EXPECT_TRUE(indexed.convertToFormat(QImage::Format_RGB32) == full);
 }
 
+// Text sizes follow every change of the font, whichever font and text were
+// measured before, on this canvas or another; the colour alone changes no
+// size. Drawn text advances the pen by its width.
+TEST(Canvas, TextSizesFollowEveryFontChange) {
+  TFont plain;
+  plain.Name = QStringLiteral("DejaVu Sans");
+  TFont bold = plain, big = plain, italic = plain, serif = plain;
+  bold.Bold = true;
+  big.Size = 14;
+  italic.Italic = true;
+  serif.Name = QStringLiteral("DejaVu Serif");
+  const TFont fonts[] = {plain, bold, big, italic, serif};
+  const QString texts[] = {QStringLiteral("17:44"), QStringLiteral("Hook Load 2500"),
+                           QStringLiteral("WWWW"), QString()};
+  auto width = [](const TFont& f, const QString& t) {
+    return QFontMetrics(f.ToQFont()).horizontalAdvance(t);
+  };
+  // The fonts tell apart: a size kept from another font would show.
+  ASSERT_NE(width(plain, texts[1]), width(bold, texts[1]));
+  ASSERT_NE(width(plain, texts[1]), width(big, texts[1]));
+  ASSERT_NE(width(plain, texts[1]), width(serif, texts[1]));
+
+  QImage img(200, 40, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  TCanvas a(&img), b(&img);
+  for (int round = 0; round < 2; ++round)
+    for (const QString& t : texts)
+      for (const TFont& f : fonts)
+        for (TCanvas* c : {&a, &b}) {
+          c->Font = f;
+          c->Font.Color = round ? clRed : clBlack;
+          SCOPED_TRACE(f.Name.toStdString() + " " + std::to_string(f.Size) +
+                       (f.Bold ? " bold " : " ") + (f.Italic ? "italic " : "") + t.toStdString());
+          EXPECT_EQ(c->TextWidth(t), width(f, t));
+          EXPECT_EQ(c->TextHeight(t), QFontMetrics(f.ToQFont()).height());
+          c->TextOut(3, 5, t);
+          EXPECT_EQ(c->PenPos, QPoint(3 + width(f, t), 5));
+        }
+  // After the picture was released and changed, the canvas measures anew.
+  a.Release();
+  a.Font = big;
+  EXPECT_EQ(a.TextWidth(texts[0]), width(big, texts[0]));
+}
+
 // A run of segments draws what moving to its first point and drawing a line
 // to each further one draws, for the pens written directly and for those
 // that go through the painter, on full-colour and 8-bit pictures; the pen

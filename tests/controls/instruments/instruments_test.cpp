@@ -169,6 +169,31 @@ TEST(InstrumentScale, TicksFallOnRoundNumbers) {
     EXPECT_TRUE(std::isfinite(v));
 }
 
+// The label widths a gauge fits its ticks by are those of the font it draws
+// with, whichever fonts were measured before on this thread.
+TEST(InstrumentScale, LabelWidthsAreThoseOfTheirFont) {
+  QFont small(QStringLiteral("DejaVu Sans"));
+  small.setPixelSize(9);
+  QFont large = small, bold = small, serif = small;
+  large.setPixelSize(17);
+  bold.setBold(true);
+  serif.setFamily(QStringLiteral("DejaVu Serif"));
+  const QString texts[] = {QStringLiteral("0"), QStringLiteral("1000"), QStringLiteral("-2.5"),
+                           QStringLiteral("12.75")};
+  ASSERT_NE(QFontMetricsF(small).horizontalAdvance(texts[1]),
+            QFontMetricsF(large).horizontalAdvance(texts[1]));
+  ASSERT_NE(QFontMetricsF(small).horizontalAdvance(texts[1]),
+            QFontMetricsF(bold).horizontalAdvance(texts[1]));
+  for (int round = 0; round < 2; ++round)
+    for (const QString& t : texts)
+      for (const QFont& f : {small, large, bold, serif}) {
+        TTextWidths widths(f);
+        SCOPED_TRACE(f.toString().toStdString() + " " + t.toStdString());
+        EXPECT_EQ(widths.Width(t), QFontMetricsF(f).horizontalAdvance(t));
+        EXPECT_EQ(widths.Metrics().height(), QFontMetricsF(f).height());
+      }
+}
+
 TEST(AnalogGauge, NeedlePointsAtTheValue) {
   TAnalogGauge g;
   ScreenLook(g);
