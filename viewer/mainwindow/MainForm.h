@@ -97,6 +97,8 @@ public:
   int MappingThreadsRunning();
   // Whether the boxes wait for a list that an activation asked for.
   bool WindowWellPending() const { return m_windowWell.active; }
+  // A well or wellbore list asked for an activation has not been taken yet.
+  bool WellListOnItsWay() const { return m_listThread != nullptr; }
 
   // The session: owned here, handed by reference to the server client and
   // to every thread. The accessors keep the names the other parts use.

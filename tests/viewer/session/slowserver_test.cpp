@@ -516,13 +516,18 @@ TEST_F(SlowServerTest, AWellPickedWhileAnActivationsListIsOnItsWayStays) {
     // A fresh well list: no wellbore list is held. Only the activation's
     // wellbore list is slow.
     main->btnRefreshWellboreClick();
+    // The refresh's loading window went: the frame gets the main window's
+    // activation back (and its screen in front again) before the click.
+    testenv::WaitFor([&] { return QApplication::activeWindow() == main.get(); }, 2000);
+    QCoreApplication::processEvents();
     server->SetFault(RequestKind::Wellbores, {FaultMode::Delay, 2500, 1});
     const int before = asked();
     Activate(a);
     ASSERT_TRUE(main->WindowWellPending());
     const auto listCame = [&] {
+      // Answered by the server and taken by the window, not only sent.
       return testenv::WaitFor([&] { return asked() >= before + 2 && server->Delaying() == 0; }, 7000) &&
-             testenv::WaitFor([&] { return !main->WindowWellPending(); }, 7000);
+             testenv::WaitFor([&] { return !main->WellListOnItsWay() && !main->WindowWellPending(); }, 7000);
     };
 
     // Open: the new window comes, the boxes are the user's again.
