@@ -724,7 +724,8 @@ TEST_F(HistoryScopeTest, AScrollDownloadsOnlyForWhatAskedAndTheTableHoldsEachRow
          const int64_t boxStart = box->WindowTime;
          const int shownBefore = grid->rowCount();
          window->NextGrid1VerticalScroll(grid, 0);
-         ASSERT_TRUE(window->HistoryDownloadRunning());
+         // A day of messages can be in before the scroll returns: the
+         // request itself is checked below.
          ASSERT_TRUE(WaitForDownload());
          // Only the box's day before; the screen stays live.
          const auto messages = ExchangesOf(RequestKind::LogMessages);
