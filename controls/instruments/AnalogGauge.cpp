@@ -114,17 +114,7 @@ void TAnalogGauge::paintEvent(QPaintEvent*) {
   TScaleTicks ticks = MakeTicks(Minimum(), Maximum(), divisions);
   // Each label's text and width, measured once for the fit and the drawing.
   std::vector<std::pair<QString, double>> texts;
-  auto measure = [&] {
-    texts.clear();
-    double widest = 0;
-    for (double v : ticks.Major) {
-      QString text = TickLabel(v, ticks.Decimals);
-      const double w = labelWidths.Width(text);
-      widest = std::max(widest, w);
-      texts.emplace_back(std::move(text), w);
-    }
-    return widest;
-  };
+  auto measure = [&] { return labelWidths.Labels(ticks, texts); };
   if (labels) {
     const double widest = measure();
     if (widest + 4 > arc / divisions) {

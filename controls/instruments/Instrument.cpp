@@ -134,6 +134,19 @@ double TTextWidths::Width(const QString& text) {
   return w;
 }
 
+double TTextWidths::Labels(const TScaleTicks& ticks,
+                           std::vector<std::pair<QString, double>>& texts) {
+  texts.clear();
+  double widest = 0;
+  for (double v : ticks.Major) {
+    QString text = TickLabel(v, ticks.Decimals);
+    const double w = Width(text);
+    widest = std::max(widest, w);
+    texts.emplace_back(std::move(text), w);
+  }
+  return widest;
+}
+
 void DrawBevel(QPainter& p, const QRectF& outer, double width, TBevelStyle style, bool round,
                double radius) {
   if (style == TBevelStyle::None || width <= 0 || outer.width() <= 2 * width ||

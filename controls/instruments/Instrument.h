@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -57,6 +58,9 @@ public:
   explicit TTextWidths(const QFont& f);
   const QFontMetricsF& Metrics() const { return m_metrics; }
   double Width(const QString& text);
+  // The scale's major tick labels with their widths, measured once for the
+  // fit and the drawing; returns the widest.
+  double Labels(const TScaleTicks& ticks, std::vector<std::pair<QString, double>>& texts);
 
 private:
   QFontMetricsF m_metrics;

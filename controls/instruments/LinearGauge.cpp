@@ -74,16 +74,11 @@ void TLinearGauge::paintEvent(QPaintEvent*) {
   // Each label's text and width, measured once for the fit and the drawing.
   std::vector<std::pair<QString, double>> texts;
   auto widestOf = [&](const TScaleTicks& t) {
-    texts.clear();
-    double w = 0;
-    if (labels)
-      for (double v : t.Major) {
-        QString text = TickLabel(v, t.Decimals);
-        const double tw = labelWidths.Width(text);
-        w = std::max(w, tw);
-        texts.emplace_back(std::move(text), tw);
-      }
-    return w;
+    if (!labels) {
+      texts.clear();
+      return 0.0;
+    }
+    return labelWidths.Labels(t, texts);
   };
   int divisions = std::clamp(static_cast<int>(length / 30), 1, 10);
   TScaleTicks ticks = MakeTicks(Minimum(), Maximum(), divisions);
