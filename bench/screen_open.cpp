@@ -148,13 +148,6 @@ Opened OpenScreen(const QString& path) {
   return o;
 }
 
-double Median(std::vector<double> v) {
-  if (v.empty())
-    return 0;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // The first open of the process pays for what later ones find made (fonts,
 // the TLS context, the server's threads and well tables): it is reported
@@ -189,11 +182,11 @@ void BM_OpenLiveScreenOverTls(benchmark::State& state) {
     cpu.push_back(last.guiCpuMs);
   }
   state.counters["cold"] = cold ? 1 : 0;
-  state.counters["later_ms"] = Median(total);
+  state.counters["later_ms"] = bench::Median(total);
   state.counters["later_max_ms"] = total.empty() ? 0 : *std::max_element(total.begin(), total.end());
-  state.counters["later_live_ms"] = Median(live);
-  state.counters["later_plot_and_paint_ms"] = Median(paint);
-  state.counters["later_gui_cpu_ms"] = Median(cpu);
+  state.counters["later_live_ms"] = bench::Median(live);
+  state.counters["later_plot_and_paint_ms"] = bench::Median(paint);
+  state.counters["later_gui_cpu_ms"] = bench::Median(cpu);
   state.counters["tracks"] = last.tracks;
   state.counters["curves"] = last.curves;
   state.counters["goal_ms"] = kGoalMs;

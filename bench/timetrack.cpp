@@ -16,6 +16,7 @@
 // - the memory a one-week history track holds, against 50 MB.
 // Each round times the track and then its references; the figures are the
 // medians of the rounds.
+#include "bench/BenchSupport.h"
 #include "controls/TimeTrack.h"
 #include "tools/witsml-sim/SimWell.h"
 
@@ -52,13 +53,6 @@ double CpuMs() {
 
 constexpr int kDay = 43200;  // the samples of a 12-hour window
 
-double Median(std::vector<double> v) {
-  if (v.empty())
-    return 0;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // The pens of a track's curves and the values they are fed.
 struct CurveSet {
@@ -222,20 +216,20 @@ void AppendAndPaint(benchmark::State& state, bool wholePicture, const CurveSet& 
       strokerCpu.push_back(cpu);
     }
   }
-  const double trackMs = Median(track), cpuMs = Median(trackCpu);
+  const double trackMs = bench::Median(track), cpuMs = bench::Median(trackCpu);
   state.counters["samples"] = 43200.0 * kCurves;
   state.counters["track_ms"] = trackMs;
-  state.counters["paint_ms"] = Median(paint);
+  state.counters["paint_ms"] = bench::Median(paint);
   state.counters["track_cpu_ms"] = cpuMs;
   // Against 1-px polylines: the reference of 1-px curves; beside the
   // stroker's where a curve is wider.
-  state.counters["reference_1px_ms"] = Median(thin);
-  state.counters["ratio_1px"] = trackMs / Median(thin);
-  state.counters["cpu_ratio_1px"] = cpuMs / Median(thinCpu);
+  state.counters["reference_1px_ms"] = bench::Median(thin);
+  state.counters["ratio_1px"] = trackMs / bench::Median(thin);
+  state.counters["cpu_ratio_1px"] = cpuMs / bench::Median(thinCpu);
   if (widePen) {
-    state.counters["reference_stroker_ms"] = Median(stroker);
-    state.counters["ratio_stroker"] = trackMs / Median(stroker);
-    state.counters["cpu_ratio_stroker"] = cpuMs / Median(strokerCpu);
+    state.counters["reference_stroker_ms"] = bench::Median(stroker);
+    state.counters["ratio_stroker"] = trackMs / bench::Median(stroker);
+    state.counters["cpu_ratio_stroker"] = cpuMs / bench::Median(strokerCpu);
   }
 }
 

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMouseEvent>
+#include <QWidget>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
@@ -70,6 +72,14 @@ QByteArray FlatScreenFile(int n) {
 QByteArray ReadBinaryFile(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void PostClick(QWidget* w) {
+  const QPointF at = QPointF(w->rect().center());
+  QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, at, w->mapToGlobal(at),
+                                                 Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, at, w->mapToGlobal(at),
+                                                 Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
 }
 
 bool WriteTextFile(const QString& path, const QByteArray& bytes) {

@@ -3,6 +3,8 @@
 // a temporary program folder.
 #include <QString>
 
+class QWidget;
+
 #include <functional>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -30,6 +32,9 @@ bool WriteTextFile(const QString& path, const QByteArray& bytes);
 bool CopyTree(const QString& from, const QString& to);
 // Runs the event loop until done() or ms have passed; false on time-out.
 bool WaitFor(const std::function<bool()>& done, int ms = 10000);
+// Posts a left click on the middle of w, as the window system delivers one
+// (it reaches w only once the event loop runs, e.g. inside a modal wait).
+void PostClick(QWidget* w);
 
 // Sets TZ for the life of the object (and tzset), then puts it back.
 class ScopedZone {

@@ -397,9 +397,11 @@ private:
   void PollListRequests();
   void AbandonList(std::unique_ptr<platform::TThread> thread);
   QWidget* WaitOwner();
-  // The wait of a list request (see Load_Wells); fills job's lists.
+  // The wait of a list request (see Load_Wells): once Done, done holds the
+  // finished job and *listCame whether its reply held a list; a reply that
+  // is not XML throws EXmlReplyError.
   HelperAppManager::WaitEnd RunListRequest(std::unique_ptr<TWellListJob> job, int boundMs,
-                                           std::unique_ptr<platform::TThread>& done);
+                                           bool* listCame, std::unique_ptr<platform::TThread>& done);
   void FillWellboreCombo();
   void WellChange(int boundMs);
   void WellboreChange(int boundMs);

@@ -135,8 +135,10 @@ void TMainForm::AbandonList(std::unique_ptr<platform::TThread> thread) {
   m_listPoll->start();
 }
 
-WaitEnd TMainForm::RunListRequest(std::unique_ptr<TWellListJob> job, int boundMs,
+WaitEnd TMainForm::RunListRequest(std::unique_ptr<TWellListJob> job, int boundMs, bool* listCame,
                                   std::unique_ptr<platform::TThread>& done) {
+  if (listCame)
+    *listCame = false;
   const std::shared_ptr<ThreadOutcome> outcome = job->Outcome();
   std::unique_ptr<platform::TThread> thread = StartJob(std::move(job));
   QPointer<TMainForm> self(this);
@@ -156,43 +158,36 @@ WaitEnd TMainForm::RunListRequest(std::unique_ptr<TWellListJob> job, int boundMs
     return end == WaitEnd::OwnerGone ? WaitEnd::Cancelled : end;
   }
   thread->WaitFor();
+  const auto& finished = thread->JobAs<TWellListJob>();
+  if (!finished.xmlError.empty())
+    throw EXmlReplyError(finished.xmlError);
+  if (listCame)
+    *listCame = finished.Ok();
   done = std::move(thread);
   return end;
 }
 
 WaitEnd TMainForm::Load_Wells(int boundMs, bool* listCame) {
-  if (listCame)
-    *listCame = false;
   std::unique_ptr<platform::TThread> done;
   const WaitEnd end = RunListRequest(
-      std::make_unique<TWellListJob>(m_session, TWellListJob::Wells, QString()), boundMs, done);
+      std::make_unique<TWellListJob>(m_session, TWellListJob::Wells, QString()), boundMs, listCame,
+      done);
   if (end != WaitEnd::Done)
     return end;
-  auto& job = done->JobAs<TWellListJob>();
-  if (!job.xmlError.empty())
-    throw EXmlReplyError(job.xmlError);
-  if (listCame)
-    *listCame = job.Ok();
-  for (well_struct& w : job.wells)
+  for (well_struct& w : done->JobAs<TWellListJob>().wells)
     m_WellList.push_back(std::move(w));
   m_WellLastIndex = static_cast<int>(m_WellList.size()) - 1;
   return end;
 }
 
 WaitEnd TMainForm::Load_Wellbores(const QString& wellID, int boundMs, bool* listCame) {
-  if (listCame)
-    *listCame = false;
   std::unique_ptr<platform::TThread> done;
   const WaitEnd end = RunListRequest(
-      std::make_unique<TWellListJob>(m_session, TWellListJob::Wellbores, wellID), boundMs, done);
+      std::make_unique<TWellListJob>(m_session, TWellListJob::Wellbores, wellID), boundMs, listCame,
+      done);
   if (end != WaitEnd::Done)
     return end;
-  auto& job = done->JobAs<TWellListJob>();
-  if (!job.xmlError.empty())
-    throw EXmlReplyError(job.xmlError);
-  if (listCame)
-    *listCame = job.Ok();
-  for (wellbore_struct& b : job.wellbores)
+  for (wellbore_struct& b : done->JobAs<TWellListJob>().wellbores)
     m_WellboreList.push_back(std::move(b));
   m_WellboreLastIndex = static_cast<int>(m_WellboreList.size()) - 1;
   return end;

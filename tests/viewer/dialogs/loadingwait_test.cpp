@@ -20,13 +20,6 @@ using HelperAppManager::WaitEnd;
 
 namespace {
 
-void Click(QWidget* w) {
-  const QPointF at = QPointF(w->rect().center());
-  QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, at, w->mapToGlobal(at),
-                                                 Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-  QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, at, w->mapToGlobal(at),
-                                                 Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
-}
 
 } // namespace
 
@@ -100,7 +93,7 @@ TEST(LoadingWait, EndsForEachReasonWithinItsBoundAndStaysLive) {
       if (auto* shown = owner->findChild<TFrmLoading*>())
         lastFrame = shown->loadingAnimation->Frame();
       if (c.expected == WaitEnd::Cancelled)
-        Click(owner->findChild<TFrmLoading*>()->btnCancel);
+        testenv::PostClick(owner->findChild<TFrmLoading*>()->btnCancel);
       if (c.expected == WaitEnd::OwnerGone)
         delete owner;
     });

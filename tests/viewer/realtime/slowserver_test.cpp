@@ -116,6 +116,21 @@ public:
     return false;
   }
   int LogEntries(const char* text) const { return static_cast<int>(ErrorLogText().count(text)); }
+  // Clicks the Cancel of the loading window once the server holds a request
+  // (the look-up waits), then stops the timer; clicked tells it came to that.
+  void CancelOnceHeld(QTimer& cancel, bool& clicked) {
+    QObject::connect(&cancel, &QTimer::timeout, [this, &cancel, &clicked] {
+      if (server->Delaying() == 0)
+        return;
+      for (TFrmLoading* f : main->findChildren<TFrmLoading*>())
+        if (f->btnCancel->isVisible()) {
+          f->btnCancel->click();
+          clicked = true;
+          cancel.stop();
+        }
+    });
+    cancel.start(20);
+  }
   static bool ColumnFilled(TMDIForm* w) {
     const auto columns = w->findChildren<TLithologyControl*>();
     return !columns.isEmpty() && !columns.front()->Intervals.empty();
@@ -404,18 +419,7 @@ TEST_F(SlowServer, CancelEndsTheMudLogWaitAndTheRestOfTheScreenComes) {
   server->SetFault(witsml::RequestKind::MudLogs, {witsml::FaultMode::Delay, kStallMs, -1});
   bool clicked = false;
   QTimer cancel;
-  QObject::connect(&cancel, &QTimer::timeout, [&] {
-    // Once the look-up waits: the server holds the request.
-    if (server->Delaying() == 0)
-      return;
-    for (TFrmLoading* f : main->findChildren<TFrmLoading*>())
-      if (f->btnCancel->isVisible()) {
-        f->btnCancel->click();
-        clicked = true;
-        cancel.stop();
-      }
-  });
-  cancel.start(20);
+  CancelOnceHeld(cancel, clicked);
   testenv::MainThreadProbe probe(WhileHeld(*server));
   main->btnRunClick();
   ASSERT_TRUE(WaitFor([&] { return ErrorLogText().contains("EAbort"); },
@@ -446,17 +450,7 @@ TEST_F(SlowServer, CancelEndsTheDepthWaitOfADepthSearch) {
   server->SetFault(witsml::RequestKind::RealtimeValues, {witsml::FaultMode::Delay, kStallMs, -1});
   bool clicked = false;
   QTimer cancel;
-  QObject::connect(&cancel, &QTimer::timeout, [&] {
-    if (server->Delaying() == 0)
-      return;
-    for (TFrmLoading* f : main->findChildren<TFrmLoading*>())
-      if (f->btnCancel->isVisible()) {
-        f->btnCancel->click();
-        clicked = true;
-        cancel.stop();
-      }
-  });
-  cancel.start(20);
+  CancelOnceHeld(cancel, clicked);
   // The dialog, once it comes, is left at once.
   int offered = -1;
   QTimer dialog;

@@ -38,13 +38,6 @@ TFrmLoading* ShownLoadingWindow() {
   return nullptr;
 }
 
-void Click(QWidget* w) {
-  const QPointF at = QPointF(w->rect().center());
-  QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, at, w->mapToGlobal(at),
-                                                 Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-  QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, at, w->mapToGlobal(at),
-                                                 Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
-}
 
 class SlowServerTest : public SessionTest {
 protected:
@@ -78,7 +71,7 @@ protected:
         seen->start();
       if (seen->elapsed() < afterMs)
         return;
-      Click(f->btnCancel);
+      testenv::PostClick(f->btnCancel);
       *clicked = true;
       poll->stop();
       poll->deleteLater();
