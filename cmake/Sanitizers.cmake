@@ -19,6 +19,9 @@ if(MORWICK_SANITIZE OR MORWICK_FUZZ)
   add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
+  # Unoptimised, the checked build spends most of a test in calls that -O1
+  # inlines; -O1 keeps the checks and the stack traces.
+  add_compile_options($<$<CONFIG:Debug>:-O1>)
 endif()
 if(MORWICK_FUZZ)
   # Coverage for libFuzzer in every object; only the fuzz targets link its
