@@ -4,6 +4,7 @@
 #include "TarrowRig.h"
 #include "platform/Color.h"
 
+#include <cstring>
 #include <functional>
 
 using namespace tarrowrig;
@@ -61,6 +62,9 @@ int Differing(const QImage& a, const QImage& b) {
   for (int r = 0; r < x.height(); ++r) {
     const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(r));
     const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(r));
+    // Rows of equal bytes hold equal colours; only the others are counted.
+    if (std::memcmp(p, q, size_t(x.width()) * sizeof(QRgb)) == 0)
+      continue;
     for (int c = 0; c < x.width(); ++c)
       n += (p[c] & 0xFFFFFF) != (q[c] & 0xFFFFFF);
   }
@@ -158,9 +162,10 @@ TEST_F(SlicesTest, EveryPageHoldsTheRowsOfTheColumnDrawnWhole) {
           composer.Page(s.PageIndex).copy(place.Header.left(), s.TargetTop, place.Header.width(),
                                           s.Rows);
       const QImage want = whole.copy(0, s.SourceTop, whole.width(), s.Rows);
-      EXPECT_EQ(Differing(onPage, want), 0) << "page " << s.PageIndex + 1;
+      const int differing = Differing(onPage, want);
+      EXPECT_EQ(differing, 0) << "page " << s.PageIndex + 1;
       hatchedPages += pixels::Count(want, hatch) > 2000;
-      if (Differing(onPage, want) != 0)
+      if (differing != 0)
         pixels::SaveArtefact(onPage, QStringLiteral("tarrow-slice-%1-page%2.png")
                                          .arg(QString::fromLatin1(c.name).replace(' ', '-'))
                                          .arg(s.PageIndex + 1));
