@@ -342,10 +342,10 @@ void TLogTrack::ResizeBackBuffer(int w, int h, bool keepPixels) {
   }
   old = QImage();
   m_BackBuffer = PictureOver(m_rows, w, h, small, colours);
-  // Only a picture that grows can span many huge pages; one drawn at a
-  // fixed size is touched once and gains nothing from them.
-  if (keepPixels)
-    AdviseHugeRows(size_t(h) * line);
+  // The stretches the rows fill whole, growing or not: a history track's
+  // picture of some megabytes is then committed in a few huge pages instead
+  // of a page fault per 4 KB; a picture under 2 MB gets none.
+  AdviseHugeRows(size_t(h) * line);
   // The rows about to be filled are all written at once: committing them in
   // one call spares a page fault per page (a screen of tracks opens with
   // thousands). Rows below stay uncommitted. Where the system does not know
