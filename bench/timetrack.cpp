@@ -192,12 +192,14 @@ void AppendAndPaint(benchmark::State& state, bool wholePicture, const CurveSet& 
   bool widePen = false;
   for (const CurveSet::Pen& p : curves.pens)
     widePen = widePen || p.width > 1;
-  std::vector<double> track, trackCpu, paint, thin, thinCpu, stroker, strokerCpu;
+  std::vector<double> makeV, track, trackCpu, paint, thin, thinCpu, stroker, strokerCpu;
   for (auto _ : state) {
     const auto start = Clock::now();
     const double cpuStart = CpuMs();
     auto t = MakeTrack(&host, 10, width, 4400, false, curves);
+    const auto made = Clock::now();
     Feed(*t, 0, kDay, 1, curves);
+    makeV.push_back(Ms(start, made));
     const auto fed = Clock::now();
     const QRect shown = wholePicture ? t->rect()
                                      : QRect(0, std::max(0, 4320 - kShownRows), t->width(),
@@ -220,6 +222,7 @@ void AppendAndPaint(benchmark::State& state, bool wholePicture, const CurveSet& 
   state.counters["samples"] = 43200.0 * kCurves;
   state.counters["track_ms"] = trackMs;
   state.counters["paint_ms"] = bench::Median(paint);
+  state.counters["make_ms"] = bench::Median(makeV);
   state.counters["track_cpu_ms"] = cpuMs;
   // Against 1-px polylines: the reference of 1-px curves; beside the
   // stroker's where a curve is wider.
