@@ -347,6 +347,89 @@ void TCanvas::DirectLine(int x0, int y0, int x, int y, int width, uint32_t value
   ThinLine(x0, y0, x, y, pixel);
 }
 
+namespace {
+// The painter's patterns of a 1-px pen (its documented dash patterns: runs
+// of pixels on and off), from each segment's first pixel to its last, both
+// included.
+struct ThinPattern {
+  int period = 0;
+  bool on[12] = {};
+};
+
+const ThinPattern* ThinPatternOf(TPenStyle s) {
+  auto make = [](std::initializer_list<int> runs) {
+    ThinPattern p;
+    bool on = true;
+    for (int run : runs) {
+      for (int i = 0; i < run; ++i)
+        p.on[p.period++] = on;
+      on = !on;
+    }
+    return p;
+  };
+  static const ThinPattern dot = make({1, 2}), dash = make({4, 2}), dashDot = make({4, 2, 1, 2}),
+                           dashDotDot = make({4, 2, 1, 2, 1, 2});
+  switch (s) {
+    case psDot: return &dot;
+    case psDash: return &dash;
+    case psDashDot: return &dashDot;
+    case psDashDotDot: return &dashDotDot;
+    default: return nullptr;
+  }
+}
+} // namespace
+
+bool TCanvas::DirectPatternRun(const QPoint* points, size_t count) {
+  const ThinPattern* pattern = ThinPatternOf(Pen.Style);
+  if (!pattern || !m_image || m_image->isNull())
+    return false;
+  for (size_t i = 1; i < count; ++i)
+    if (points[i - 1].x() != points[i].x() && points[i - 1].y() != points[i].y())
+      return false;
+  if (m_painter && (m_painter->hasClipping() ||
+                    m_painter->compositionMode() != QPainter::CompositionMode_SourceOver))
+    return false;
+  if (!OpenDirect())
+    return false;
+  const Direct& d = m_direct;
+  const uint32_t value = DirectColor(Pen.Color);
+  for (size_t i = 1; i < count; ++i) {
+    QPoint a = points[i - 1], b = points[i];
+    const int dx = (b.x() > a.x()) - (b.x() < a.x()), dy = (b.y() > a.y()) - (b.y() < a.y());
+    // The painter first clips a line to one pixel beyond the picture's
+    // left and top and two beyond its right and bottom edges; the pattern
+    // starts again where the clipped line starts.
+    auto clip = [](int& from, int& to, int step, int lo, int hi) {
+      if (step == 0)
+        return true;
+      if ((step > 0 && (from > hi || to < lo)) || (step < 0 && (from < lo || to > hi)))
+        return false;
+      from = std::clamp(from, lo, hi);
+      to = std::clamp(to, lo, hi);
+      return true;
+    };
+    int ax = a.x(), ay = a.y(), bx = b.x(), by = b.y();
+    if (!clip(ax, bx, dx, -1, d.w + 1) || !clip(ay, by, dy, -1, d.h + 1))
+      continue;
+    a = QPoint(ax, ay);
+    b = QPoint(bx, by);
+    const int length = std::abs(b.x() - a.x()) + std::abs(b.y() - a.y());
+    int phase = 0;
+    for (int k = 0, x = a.x(), y = a.y(); k <= length; ++k, x += dx, y += dy) {
+      if (pattern->on[phase] && x >= 0 && y >= 0 && x < d.w && y < d.h) {
+        uchar* line = d.bits + y * d.bpl;
+        if (d.indexed)
+          line[x] = uchar(value);
+        else
+          reinterpret_cast<QRgb*>(line)[x] = value;
+      }
+      if (++phase == pattern->period)
+        phase = 0;
+    }
+  }
+  return true;
+}
+
 void TCanvas::LineTo(int x, int y) {
   const QPoint from = PenPos;
   PenPos = QPoint(x, y);
@@ -441,6 +524,10 @@ void TCanvas::DrawRun(const QPoint* points, size_t count) {
     }
     return;
   }
+  // A grid's dotted and dashed rows and columns: the painter's dashes cost
+  // some hundred instructions a pixel.
+  if (w == 1 && DirectPatternRun(points, count))
+    return;
   QPainter* p = Painter();
   if (!p)
     return;

@@ -152,6 +152,10 @@ private:
   // One solid segment of a 1- or 2-px pen from (x0, y0) to (x, y) on the
   // open direct pixels in value.
   void DirectLine(int x0, int y0, int x, int y, int width, uint32_t value);
+  // A run of 1-px patterned segments along rows and columns on the direct
+  // pixels, as the painter draws them; false (nothing drawn) for another
+  // run, or while the painter clips or composes otherwise.
+  bool DirectPatternRun(const QPoint* points, size_t count);
   // The measure of Font, looked up again when a field but the colour
   // changes; dropped by Release().
   const TFontMeasure& CachedFont();

@@ -26,6 +26,7 @@
 #include <cmath>
 #include <limits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <stdexcept>
@@ -463,6 +464,80 @@ TEST(Canvas, TwoPixelLineSetsThePaintersPixels) {
   }
   EXPECT_GT(drawn, 50000);
   EXPECT_LT(differing, drawn / 200);
+}
+
+// A 1-px patterned line along a row or a column is written without the
+// painter and sets exactly the painter's pixels: every pattern, all four
+// directions, points, short and picture-long lines, lines that start or end
+// outside the picture, on full-colour and 8-bit pictures. A painter clipped
+// by its caller keeps drawing them itself, inside its clip.
+TEST(Canvas, ThinPatternedLinesAlongRowsAndColumnsSetThePaintersPixels) {
+  constexpr int kW = 60, kH = 640;
+  const TPenStyle styles[] = {psDot, psDash, psDashDot, psDashDotDot};
+  const Qt::PenStyle qtStyles[] = {Qt::DotLine, Qt::DashLine, Qt::DashDotLine, Qt::DashDotDotLine};
+  std::vector<std::array<int, 4>> segments;
+  for (int len : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 35, 36, 37, 59})
+    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+      segments.push_back({30 - dx * len / 2, 320 - dy * len / 2, 30 + dx * (len - len / 2),
+                          320 + dy * (len - len / 2)});
+  segments.insert(segments.end(), {{7, 0, 7, kH - 1}, {7, kH - 1, 7, 0}, {3, -40, 3, 100},
+                                   {-25, 17, 80, 17}, {50, 630, 50, 900}, {59, 3, -9, 3},
+                                   {20, 700, 20, 500}, {90, 9, 10, 9}, {-3, 30, 100, 30},
+                                   {1, 645, 1, -2}, {5, -1, 5, 40}, {61, 4, 0, 4}});
+  // And along rows and columns at random, in and beyond the picture.
+  std::srand(11);
+  for (int i = 0; i < 300; ++i) {
+    const int a = std::rand() % 100 - 20, b = std::rand() % 100 - 20, at = std::rand() % 80 - 10;
+    segments.push_back(i % 2 ? std::array{a, at, b, at} : std::array{at, a * 7, at, b * 7});
+  }
+  for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_Indexed8}) {
+    for (int s = 0; s < 4; ++s)
+      for (const auto& segment : segments) {
+        const auto [x1, y1, x2, y2] = segment;
+        SCOPED_TRACE(testing::Message() << "format " << format << ", style " << s << ", (" << x1
+                                        << "," << y1 << ")-(" << x2 << "," << y2 << ")");
+        auto blank = [&] {
+          QImage img(kW, kH, format);
+          if (format == QImage::Format_Indexed8) {
+            img.setColorTable({0xFFFFFFFFu});
+            img.fill(0u);
+          } else {
+            img.fill(Qt::white);
+          }
+          return img;
+        };
+        QImage direct = blank(), clipped = blank();
+        auto draw = [&, x1 = x1, y1 = y1, x2 = x2, y2 = y2](QImage& img, bool clip) {
+          TCanvas c(&img);
+          c.Pen = TPen{clBlue, 1, styles[s]};
+          if (clip)
+            c.Painter()->setClipRect(QRect(0, 0, kW, kH));
+          c.MoveTo(x1, y1);
+          c.LineTo(x2, y2);
+          c.Release();
+          EXPECT_EQ(c.PenPos, QPoint(x2, y2));
+        };
+        draw(direct, false);
+        draw(clipped, true);
+        ASSERT_EQ(direct.format(), clipped.format());
+        EXPECT_TRUE(direct == clipped);
+        if (format != QImage::Format_RGB32)
+          continue;
+        // And the painter itself, with the pen the canvas gives it.
+        QImage painted = blank();
+        {
+          QPainter p(&painted);
+          QPen pen(QColor(0, 0, 255), 1, qtStyles[s], Qt::SquareCap, Qt::RoundJoin);
+          p.setPen(pen);
+          p.drawLine(x1, y1, x2, y2);
+        }
+        int differing = 0;
+        for (int y = 0; y < kH; ++y)
+          differing += std::memcmp(direct.constScanLine(y), painted.constScanLine(y),
+                                   size_t(kW) * 4) != 0;
+        EXPECT_EQ(differing, 0);
+      }
+  }
 }
 
 // An 8-bit picture with a colour table draws the same pixels as a 32-bit
