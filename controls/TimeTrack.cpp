@@ -250,9 +250,20 @@ void TGraphicControl2::MoveOn() {
   update();
 }
 
+size_t TGraphicControl2::PointRoom(size_t size) const {
+  // A curve keeps at most a point a second: its first room holds the
+  // seconds the picture shows (within bounds), so a day's history fills it
+  // without a copy on the way; beyond, it doubles. Room not yet filled is
+  // address space, not memory.
+  if (size > 0)
+    return size * 2;
+  const double seconds = double(height()) * m_model.Ts() / (m_model.Zoom > 0 ? m_model.Zoom : 1.0f);
+  return static_cast<size_t>(std::clamp(seconds + 1, 1024.0, double(1 << 17)));
+}
+
 void TGraphicControl2::AddPoint(CurveObj& c, const point_struct& p, bool noGrow) {
   if (c.Points.capacity() == c.Points.size())
-    c.Points.reserve(std::max<size_t>(1024, c.Points.size() * 2));
+    c.Points.reserve(PointRoom(c.Points.size()));
   c.Points.push_back(p);
   m_model.LastPosition = p.Position;
   Grow(p.Y, noGrow);
@@ -358,7 +369,7 @@ void TGraphicControl2::PlaceSample(CurveObj& curve, float value, int position,
     }
   }
   if (c->WrapPoints.capacity() == c->WrapPoints.size())
-    c->WrapPoints.reserve(std::max<size_t>(1024, c->WrapPoints.size() * 2));
+    c->WrapPoints.reserve(PointRoom(c->WrapPoints.size()));
   c->WrapPoints.push_back({wx, y});
 
   point_struct p = NewPoint(x, y, value, position, time);

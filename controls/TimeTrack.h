@@ -131,6 +131,8 @@ private:
   void DrawGridRows(int from, int to);
   // Keeps a drawn sample and lets the track grow below it.
   void AddPoint(CurveObj& curve, const point_struct& p, bool noGrow);
+  // The room a curve's full point list grows to.
+  size_t PointRoom(size_t size) const;
   void DrawSegment(CurveObj& curve, int x1, int y1, int x2, int y2);
   // Keeps a line curve's sample, drawing its segments when draw is set.
   void PlaceSample(CurveObj& curve, float value, int position, const QString& unit,
