@@ -472,23 +472,23 @@ TEST(Canvas, TwoPixelLineSetsThePaintersPixels) {
 // outside the picture, on full-colour and 8-bit pictures. A painter clipped
 // by its caller keeps drawing them itself, inside its clip.
 TEST(Canvas, ThinPatternedLinesAlongRowsAndColumnsSetThePaintersPixels) {
-  constexpr int kW = 60, kH = 640;
+  constexpr int kW = 60, kH = 200;
   const TPenStyle styles[] = {psDot, psDash, psDashDot, psDashDotDot};
   const Qt::PenStyle qtStyles[] = {Qt::DotLine, Qt::DashLine, Qt::DashDotLine, Qt::DashDotDotLine};
   std::vector<std::array<int, 4>> segments;
   for (int len : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 35, 36, 37, 59})
     for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
-      segments.push_back({30 - dx * len / 2, 320 - dy * len / 2, 30 + dx * (len - len / 2),
-                          320 + dy * (len - len / 2)});
+      segments.push_back({30 - dx * len / 2, 100 - dy * len / 2, 30 + dx * (len - len / 2),
+                          100 + dy * (len - len / 2)});
   segments.insert(segments.end(), {{7, 0, 7, kH - 1}, {7, kH - 1, 7, 0}, {3, -40, 3, 100},
-                                   {-25, 17, 80, 17}, {50, 630, 50, 900}, {59, 3, -9, 3},
-                                   {20, 700, 20, 500}, {90, 9, 10, 9}, {-3, 30, 100, 30},
-                                   {1, 645, 1, -2}, {5, -1, 5, 40}, {61, 4, 0, 4}});
+                                   {-25, 17, 80, 17}, {50, 190, 50, 400}, {59, 3, -9, 3},
+                                   {20, 260, 20, 150}, {90, 9, 10, 9}, {-3, 30, 100, 30},
+                                   {1, 205, 1, -2}, {5, -1, 5, 40}, {61, 4, 0, 4}});
   // And along rows and columns at random, in and beyond the picture.
   std::srand(11);
   for (int i = 0; i < 300; ++i) {
     const int a = std::rand() % 100 - 20, b = std::rand() % 100 - 20, at = std::rand() % 80 - 10;
-    segments.push_back(i % 2 ? std::array{a, at, b, at} : std::array{at, a * 7, at, b * 7});
+    segments.push_back(i % 2 ? std::array{a, at, b, at} : std::array{at, a * 2, at, b * 2});
   }
   for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_Indexed8}) {
     for (int s = 0; s < 4; ++s)
