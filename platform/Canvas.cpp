@@ -439,8 +439,9 @@ void TCanvas::LineTo(int x, int y) {
   // A line wholly beside the picture draws nothing: a long curve drawn on a
   // page's slice then costs what the slice shows.
   if (m_image && !m_image->isNull() &&
-      !QRect(from, PenPos).normalized().adjusted(-w - 2, -w - 2, w + 2, w + 2).intersects(
-          m_image->rect()))
+      (std::max(from.x(), x) + w + 2 < 0 || std::max(from.y(), y) + w + 2 < 0 ||
+       std::min(from.x(), x) - w - 2 >= m_image->width() ||
+       std::min(from.y(), y) - w - 2 >= m_image->height()))
     return;
   if (w <= 2 && (Pen.Style == psSolid || Pen.Style == psInsideFrame)) {
     // A curve's samples come one segment at a time: kept, they are drawn in
