@@ -46,7 +46,10 @@ int TTimeTrackModel::ColumnOf(const trackcommon::CurveSettings& c, float value) 
     x = TruncPixel(GetLogarithmicOf(value, Log.Min(), Log.Max()) * w / Xz());
   } else {
     const double k = (c.max == c.min) ? c.min : w / (double(c.max) - c.min);
-    x = TruncPixel((double(value) - c.min) * k / Xz() + 0.5);
+    // Dividing by a zoom of 1 changes nothing: the division is left out.
+    const int xz = Xz();
+    const double scaled = (double(value) - c.min) * k;
+    x = TruncPixel((xz == 1 ? scaled : scaled / xz) + 0.5);
   }
   // Mirrored within the unzoomed width so that x * XZoom stays on the track.
   if (c.IsReversed)

@@ -101,7 +101,10 @@ public:
   // horizontal zoom outside 1 to 1000 as its nearest end.
   int Ts() const { return TimeScale < 1 ? 1 : TimeScale; }
   int Xz() const { return std::clamp(XZoom, 1, 1000); }
-  int UnzoomedWidth() const { return Width / Xz(); }
+  int UnzoomedWidth() const {
+    const int xz = Xz();
+    return xz == 1 ? Width : Width / xz;
+  }
   // Row of a position and unzoomed column of a line value.
   int RowOf(int64_t position) const;
   int ColumnOf(const trackcommon::CurveSettings& curve, float value) const;
