@@ -73,37 +73,16 @@ TFont WithoutColor(TFont f) {
   return f;
 }
 
-// The widths measured lately on this thread, per font: at most kMaxFonts
-// fonts. Plain strings and numbers, safe to destroy after the application.
-std::shared_ptr<QHash<QString, int>> WidthsOf(const TFont& key) {
-  constexpr size_t kMaxFonts = 32;
-  thread_local std::vector<std::pair<TFont, std::shared_ptr<QHash<QString, int>>>> fonts;
-  for (const auto& [k, widths] : fonts)
-    if (k == key)
-      return widths;
-  if (fonts.size() >= kMaxFonts)
-    fonts.erase(fonts.begin());
-  fonts.emplace_back(key, std::make_shared<QHash<QString, int>>());
-  return fonts.back().second;
-}
-
 } // namespace
 
 TFontMeasure::TFontMeasure(const TFont& f)
-    : Font(f.ToQFont()), Metrics(Font), m_widths(WidthsOf(WithoutColor(f))) {}
+    : Font(f.ToQFont()), Metrics(Font), m_widths(WithoutColor(f)) {}
 
 int TFontMeasure::Width(const QString& text) {
-  constexpr qsizetype kMaxTexts = 4096;
-  if (const auto it = m_widths->constFind(text); it != m_widths->cend())
-    return *it;
-  if (m_widths->size() >= kMaxTexts)
-    m_widths->clear();
-  const int w = Metrics.horizontalAdvance(text);
-  m_widths->insert(text, w);
-  return w;
+  return m_widths.Width(text, [this](const QString& t) { return Metrics.horizontalAdvance(t); });
 }
 
-const TFontMeasure& TCanvas::CachedFont() {
+TFontMeasure& TCanvas::CachedFont() {
   const TFont key = WithoutColor(Font);
   // The widths are one thread's: a canvas drawn on by another thread since
   // takes that thread's.
@@ -394,7 +373,7 @@ bool TCanvas::DirectPatternRun(const QPoint* points, size_t count) {
   const Direct& d = m_direct;
   const uint32_t value = DirectColor(Pen.Color);
   for (size_t i = 1; i < count; ++i) {
-    QPoint a = points[i - 1], b = points[i];
+    const QPoint a = points[i - 1], b = points[i];
     const int dx = (b.x() > a.x()) - (b.x() < a.x()), dy = (b.y() > a.y()) - (b.y() < a.y());
     // The painter first clips a line to one pixel beyond the picture's
     // left and top and two beyond its right and bottom edges; the pattern
@@ -411,11 +390,9 @@ bool TCanvas::DirectPatternRun(const QPoint* points, size_t count) {
     int ax = a.x(), ay = a.y(), bx = b.x(), by = b.y();
     if (!clip(ax, bx, dx, -1, d.w + 1) || !clip(ay, by, dy, -1, d.h + 1))
       continue;
-    a = QPoint(ax, ay);
-    b = QPoint(bx, by);
-    const int length = std::abs(b.x() - a.x()) + std::abs(b.y() - a.y());
+    const int length = std::abs(bx - ax) + std::abs(by - ay);
     int phase = 0;
-    for (int k = 0, x = a.x(), y = a.y(); k <= length; ++k, x += dx, y += dy) {
+    for (int k = 0, x = ax, y = ay; k <= length; ++k, x += dx, y += dy) {
       if (pattern->on[phase] && x >= 0 && y >= 0 && x < d.w && y < d.h) {
         uchar* line = d.bits + y * d.bpl;
         if (d.indexed)
@@ -616,8 +593,7 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
   QPainter* p = Painter();
   if (!p)
     return;
-  CachedFont();
-  TFontMeasure& f = *m_font;
+  TFontMeasure& f = CachedFont();
   p->setFont(f.Font);
   const QRect cell(x, y, f.Width(text), f.Metrics.height());
   if (Brush.Style != bsClear)
@@ -637,8 +613,7 @@ void TCanvas::TextRect(const QRect& r, const QString& text, int alignFlags) {
 }
 
 int TCanvas::TextWidth(const QString& text) {
-  CachedFont();
-  return m_font->Width(text);
+  return CachedFont().Width(text);
 }
 
 int TCanvas::TextHeight(const QString&) { return CachedFont().Metrics.height(); }

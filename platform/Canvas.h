@@ -6,10 +6,10 @@
 // drawn gets an entry (256 at most; past that, the nearest entry), and the
 // painter works on the indexes.
 #include "platform/Color.h"
+#include "platform/TextWidths.h"
 
 #include <QFont>
 #include <QFontMetrics>
-#include <QHash>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -67,7 +67,7 @@ struct TFontMeasure {
   int Width(const QString& text);
 
 private:
-  std::shared_ptr<QHash<QString, int>> m_widths;
+  TTextWidthMemo<TFont, int> m_widths;
 };
 
 // True where a hatch brush style paints (8x8 patterns anchored at the
@@ -158,7 +158,7 @@ private:
   bool DirectPatternRun(const QPoint* points, size_t count);
   // The measure of Font, looked up again when a field but the colour
   // changes; dropped by Release().
-  const TFontMeasure& CachedFont();
+  TFontMeasure& CachedFont();
 
   struct Direct {
     uchar* bits = nullptr;

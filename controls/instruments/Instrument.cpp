@@ -106,32 +106,10 @@ TScaleTicks MakeTicks(double min, double max, int maxMajor) {
 
 QString TickLabel(double v, int decimals) { return platform::QFormatFixed(v, decimals); }
 
-TTextWidths::TTextWidths(const QFont& f) : m_metrics(f) {
-  // At most kMaxFonts fonts; plain strings and numbers, safe to destroy
-  // after the application.
-  constexpr size_t kMaxFonts = 32;
-  thread_local std::vector<std::pair<QString, std::shared_ptr<QHash<QString, double>>>> fonts;
-  const QString key = f.key();
-  for (const auto& [k, widths] : fonts)
-    if (k == key) {
-      m_widths = widths;
-      return;
-    }
-  if (fonts.size() >= kMaxFonts)
-    fonts.erase(fonts.begin());
-  fonts.emplace_back(key, std::make_shared<QHash<QString, double>>());
-  m_widths = fonts.back().second;
-}
+TTextWidths::TTextWidths(const QFont& f) : m_metrics(f), m_widths(f.key()) {}
 
 double TTextWidths::Width(const QString& text) {
-  constexpr qsizetype kMaxTexts = 4096;
-  if (const auto it = m_widths->constFind(text); it != m_widths->cend())
-    return *it;
-  if (m_widths->size() >= kMaxTexts)
-    m_widths->clear();
-  const double w = m_metrics.horizontalAdvance(text);
-  m_widths->insert(text, w);
-  return w;
+  return m_widths.Width(text, [this](const QString& t) { return m_metrics.horizontalAdvance(t); });
 }
 
 double TTextWidths::Labels(const TScaleTicks& ticks,

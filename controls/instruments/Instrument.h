@@ -3,10 +3,10 @@
 // range and value, face colour, bevels, border, transparency, the mouse-down
 // signal, and the scale and caption helpers the gauges draw with.
 #include "platform/Color.h"
+#include "platform/TextWidths.h"
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QHash>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -64,7 +64,7 @@ public:
 
 private:
   QFontMetricsF m_metrics;
-  std::shared_ptr<QHash<QString, double>> m_widths;
+  platform::TTextWidthMemo<QString, double> m_widths;
 };
 
 // Fills the ring between outer and outer shrunk by width with a light/dark
