@@ -5,6 +5,7 @@
 #include "common/ErrorLog.h"
 #include "common/ScreenFormat.h"
 #include "editor/FloatText.h"
+#include "editor/ScreenWriter.h"
 #include "editor/XmlDoc.h"
 #include "platform/NumText.h"
 #include "platform/Prompter.h"
@@ -15,6 +16,7 @@
 #include <string>
 #include <initializer_list>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace editor {
 
@@ -443,10 +445,67 @@ private:
   std::unordered_map<const void*, ScreenObject*> m_records;
 };
 
+// Takes out of the screen every record that a save could not write back
+// where it stands, with what it holds, so that what the user sees is what a
+// save keeps; such records and those that stand in no object at all stay in
+// the list, outside the screen. One line for each of them that no other
+// left-out record holds.
+std::vector<std::string> LeaveOutWhatASaveLoses(ScreenObjectList& list, bool fromText) {
+  std::vector<std::string> lines;
+  if (list.empty())
+    return lines;
+  std::unordered_set<const ScreenObject*> inScreen{list[0].get()};
+  std::unordered_map<const ScreenObject*, const char*> refused;
+  std::vector<ScreenObject*> todo{list[0].get()};
+  while (!todo.empty()) {
+    ScreenObject* parent = todo.back();
+    todo.pop_back();
+    std::erase_if(parent->Children, [&](ScreenObject* child) {
+      if (const char* why = WhyNotWrittenBack(*parent, *child, fromText)) {
+        refused[child] = why;
+        return true;
+      }
+      inScreen.insert(child);
+      todo.push_back(child);
+      return false;
+    });
+  }
+  std::unordered_set<const ScreenObject*> held;
+  for (const auto& r : list)
+    if (!inScreen.count(r.get()))
+      held.insert(r->Children.begin(), r->Children.end());
+  for (const auto& r : list) {
+    if (inScreen.count(r.get()) || held.count(r.get()))
+      continue;
+    const auto it = refused.find(r.get());
+    const char* type = ObjectTypeFileText(r->type);
+    lines.push_back("\"" + r->Name + "\" (" + (*type ? std::string(ObjectTypeText(r->type)) + ", " : "") +
+                    "id " + std::to_string(r->id) + "): " +
+                    (it != refused.end() ? it->second : "it stands in no object of the screen"));
+  }
+  return lines;
+}
+
+// Says once which records were left out of the screen.
+void TellWhatWasLeftOut(const std::vector<std::string>& lines) {
+  if (lines.empty())
+    return;
+  constexpr size_t kShown = 10;
+  std::string text = "These objects cannot stay where they stand and are left out of the screen; "
+                     "a save does not keep them:";
+  for (size_t i = 0; i < lines.size() && i < kShown; ++i)
+    text += "\n" + lines[i];
+  if (lines.size() > kShown)
+    text += "\nand " + std::to_string(lines.size() - kShown) + " more.";
+  ErrorLog("Helper", "ReadXmlFile", text, "EScreenFormatError");
+  platform::ShowError(nullptr, QCoreApplication::applicationName(), QString::fromStdString(text));
+}
+
 } // namespace
 
 bool ReadXmlFile(EditorModel& model, const std::string& source, bool fromText) {
-  (fromText ? model.PastedObjects : model.ScreenObjects).clear();
+  ScreenObjectList& list = fromText ? model.PastedObjects : model.ScreenObjects;
+  list.clear();
   try {
     // A file is parsed in the bytes read from it: a large screen's text is
     // not copied again on its way to the parser. The bytes outlive doc.
@@ -469,12 +528,14 @@ bool ReadXmlFile(EditorModel& model, const std::string& source, bool fromText) {
     if (!loaded)
       throw LoadFailure{error, "EDOMParseError"};
     Reader(model, fromText).Read(doc.document_element());
+    TellWhatWasLeftOut(LeaveOutWhatASaveLoses(list, fromText));
     return true;
   } catch (const ObjectLimit&) {
     // The objects read are kept and used; the rest is left out, once said.
     const QString text = screenformat::TooManyObjectsText();
     ErrorLog("Helper", "ReadXmlFile", text.toStdString(), "EScreenLimit");
     platform::ShowError(nullptr, QCoreApplication::applicationName(), text);
+    TellWhatWasLeftOut(LeaveOutWhatASaveLoses(list, fromText));
     return true;
   } catch (const LoadFailure& f) {
     ErrorLog("Helper", "ReadXmlFile", f.message, f.errorClass);

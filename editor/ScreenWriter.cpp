@@ -130,8 +130,8 @@ std::string Part(const char* name, const std::string& text, int32_t color,
   return s + FontBlock("font", font) + Close(name);
 }
 
-// A frame and a graph scroll hold other records: their text is a head, the
-// children's texts and a tail, written by AppendObject without recursion.
+// Each writer gives the start of its record's element: AppendObject adds
+// the children and the end tag, without recursion.
 std::string FrameHead(const ScreenObject& r) {
   return OpenId("object", r.id) + El("type", "Frame") + Geometry_AsXml(r) + ElI("color", r.color) +
          Open("title") + "\n" + ElT("text", r.TitleText) + ElI("color", r.TitleColor) +
@@ -142,7 +142,7 @@ std::string CommentBox_AsXml(const ScreenObject& r) {
   return OpenId("object", r.id) + El("type", "CommentBox") + Geometry_AsXml(r) +
          ElI("TimeColWidth", r.TimeColWidth) + ElI("color", r.color) + ElI("Gridcolor", r.Gridcolor) +
          ElI("Msg1Color", r.Msg1Color) + ElI("Msg2Color", r.Msg2Color) +
-         FontBlock("Timefont", r.Font) + FontBlock("Messagefont", r.CurveTextfont) + Close("object");
+         FontBlock("Timefont", r.Font) + FontBlock("Messagefont", r.CurveTextfont);
 }
 
 std::string Picture_AsXml(const ScreenObject& r, WriteFailures& fail) {
@@ -152,12 +152,12 @@ std::string Picture_AsXml(const ScreenObject& r, WriteFailures& fail) {
     fail.messages.push_back("The picture of \"" + r.Name + "\" cannot be read (" + error + ").");
     return {};
   }
-  return OpenId("object", r.id) + El("type", "Picture") + Geometry_AsXml(r) + block + Close("object");
+  return OpenId("object", r.id) + El("type", "Picture") + Geometry_AsXml(r) + block;
 }
 
 std::string LithologyHeader_AsXml(const ScreenObject& r) {
   return OpenId("object", r.id) + El("type", "Lithology Header") + Geometry_AsXml(r) +
-         ElI("color", r.color) + FontBlock("font", r.Font) + Close("object");
+         ElI("color", r.color) + FontBlock("font", r.Font);
 }
 
 std::string ValueBox_AsXml(const ScreenObject& r, const StandardValueMap& v) {
@@ -167,16 +167,14 @@ std::string ValueBox_AsXml(const ScreenObject& r, const StandardValueMap& v) {
          ElB("ApplyPrecision", r.ApplyPrecision) + ElI("ShowAs", r.ShowAs) +
          Part("title", r.TitleText, r.TitleColor, r.TitleRect, r.TitleFont, nullptr) +
          Part("value", r.ValueText, r.ValueColor, r.ValueRect, r.ValueFont, nullptr) +
-         Part("unit", r.UnitText, r.UnitColor, r.UnitRect, r.UnitFont, &r.UnitAutomatic) +
-         Close("object");
+         Part("unit", r.UnitText, r.UnitColor, r.UnitRect, r.UnitFont, &r.UnitAutomatic);
 }
 
 std::string TextBox_AsXml(const ScreenObject& r, const StandardValueMap& v) {
   return OpenId("object", r.id) + El("type", "TextBox") + ElS("standardvalue", r.standardvalue, v) +
          Geometry_AsXml(r) + ElI("color", r.color) + AlarmColors(r) +
          ElI("borderstyle", r.borderstyle) + ElI("ShowAs", r.ShowAs) + ElI("Precision", r.Precision) +
-         ElB("ApplyPrecision", r.ApplyPrecision) + ElT("text", r.text) + FontBlock("font", r.Font) +
-         Close("object");
+         ElB("ApplyPrecision", r.ApplyPrecision) + ElT("text", r.text) + FontBlock("font", r.Font);
 }
 
 std::string Label_AsXml(const ScreenObject& r, const StandardValueMap& v) {
@@ -186,7 +184,7 @@ std::string Label_AsXml(const ScreenObject& r, const StandardValueMap& v) {
   if (r.lbltype == 1)
     s += ElI("Precision", r.Precision) + ElB("ApplyPrecision", r.ApplyPrecision);
   return s + Geometry_AsXml(r) + ElI("ShowAs", r.ShowAs) + ElI("color", r.color) + AlarmColors(r) +
-         ElI("lbltype", r.lbltype) + ElT("text", r.text) + FontBlock("font", r.Font) + Close("object");
+         ElI("lbltype", r.lbltype) + ElT("text", r.text) + FontBlock("font", r.Font);
 }
 
 // The part analog and linear gauges share.
@@ -201,13 +199,11 @@ std::string GaugeCommon(const ScreenObject& r, const char* type, const StandardV
 
 std::string AnalogGauge_AsXml(const ScreenObject& r, const StandardValueMap& v) {
   return GaugeCommon(r, "AnalogGauge", v) + Open("unit") + "\n" + ElT("text", r.UnitText) +
-         ElB("Automatic", r.UnitAutomatic) + FontBlock("font", r.UnitFont) + Close("unit") +
-         Close("object");
+         ElB("Automatic", r.UnitAutomatic) + FontBlock("font", r.UnitFont) + Close("unit");
 }
 
 std::string LinearGauge_AsXml(const ScreenObject& r, const StandardValueMap& v) {
-  return GaugeCommon(r, "LinearGauge", v) + ElI("orientation", G(r.Gauge).orientation) +
-         Close("object");
+  return GaugeCommon(r, "LinearGauge", v) + ElI("orientation", G(r.Gauge).orientation);
 }
 
 std::string Tank_AsXml(const ScreenObject& r, const StandardValueMap& v) {
@@ -216,29 +212,13 @@ std::string Tank_AsXml(const ScreenObject& r, const StandardValueMap& v) {
          Geometry_AsXml(r) + ElI("color", r.color) + ElI("BorderColor", r.BorderColor) +
          ElI("TankStyle", r.TankStyle) + AlarmColors(r) + El("min", FormatF18(g.min)) +
          El("max", FormatF18(g.max)) + ElI("scaleColor", g.scaleColor) +
-         ElI("orientation", g.orientation) + Close("object");
-}
-
-// A scroll's tracks and lithology columns go in its graphes element, where
-// the readers look for them; any other child goes directly in the scroll's
-// object, after it, where the readers place an object inside an object.
-bool IsTrack(const ScreenObject* r) {
-  return r->type == otTimeGraph || r->type == otDepthGraph || r->type == otLithology;
-}
-
-bool HasTracks(const ScreenObject& r) {
-  return std::any_of(r.Children.begin(), r.Children.end(), IsTrack);
+         ElI("orientation", g.orientation);
 }
 
 std::string PerformanceGraphHead(const ScreenObject& r) {
-  std::string s = OpenId("object", r.id) + El("type", "PerformanceGraph") + Geometry_AsXml(r) +
-                  ElI("color", r.color) + ElI("HeaderTop", r.HeaderTop);
-  if (HasTracks(r))
-    s += Open("graphes") + "\n";
-  return s;
+  return OpenId("object", r.id) + El("type", "PerformanceGraph") + Geometry_AsXml(r) +
+         ElI("color", r.color) + ElI("HeaderTop", r.HeaderTop);
 }
-
-bool IsContainer(int32_t type) { return type == otFrame || type == otGraphScroll; }
 
 std::string Graph_AsXml(const ScreenObject& r, bool timeGraph, const StandardValueMap& v) {
   std::string s = OpenId("graph", r.id) + El("type", timeGraph ? "TimeGraph" : "DepthGraph") +
@@ -258,7 +238,7 @@ std::string Graph_AsXml(const ScreenObject& r, bool timeGraph, const StandardVal
        Font3("Headerfont", r.Headerfont) + Open("curves") + "\n";
   for (const auto& c : r.Curves)
     s += Curve_AsXml(*c, v);
-  return s + Close("curves") + Close("graph");
+  return s + Close("curves");
 }
 
 std::string Lithology_AsXml(const ScreenObject& r, const StandardValueMap& v) {
@@ -266,7 +246,7 @@ std::string Lithology_AsXml(const ScreenObject& r, const StandardValueMap& v) {
          El("scale", FormatF15(r.scale)) + ElS("standardvalue", r.standardvalue, v) +
          ElI("backcolor", r.color) +
          El("lithologyType", r.lithologyType == 'I' ? "Interpreted" : "Cuttings") +
-         ElI("hintBackcolor", r.hintBackcolor) + Font4("Hintfont", r.Hintfont) + "</lithology>";
+         ElI("hintBackcolor", r.hintBackcolor) + Font4("Hintfont", r.Hintfont);
 }
 
 std::string DataTable_AsXml(const ScreenObject& r, const StandardValueMap& v) {
@@ -282,7 +262,7 @@ std::string DataTable_AsXml(const ScreenObject& r, const StandardValueMap& v) {
     s += OpenId("curve", c->id) + ElS("standardvalue", c->standardvalue, v) +
          ElT("CurveTitle", c->CurveTitle) + ElB("ApplyPrecision", c->ApplyPrecision) +
          ElI("Precision", c->Precision) + Close("curve");
-  return s + Close("curves") + Close("object");
+  return s + Close("curves");
 }
 
 } // namespace
@@ -338,47 +318,85 @@ std::string OwnText(const ScreenObject& r, const StandardValueMap& v, WriteFailu
   }
 }
 
+bool HasTracks(const ScreenObject& r) {
+  return std::any_of(r.Children.begin(), r.Children.end(),
+                     [](const ScreenObject* c) { return IsTrack(*c); });
+}
+
+// A track's element takes only tracks: the readers place an object only
+// inside an object's element.
+bool TakesChild(const ScreenObject& parent, const ScreenObject& child, bool tracksPass) {
+  return tracksPass ? IsTrack(child) : !IsTrack(child) && !IsTrack(parent);
+}
+
+const char* EndTag(const ScreenObject& r) {
+  switch (r.type) {
+    case otTimeGraph:
+    case otDepthGraph: return "</graph>\n";
+    case otLithology: return "</lithology>";
+    default: return "</object>\n";
+  }
+}
+
 // Appends the element of top and of everything nested in it: one pass over
-// the records with a stack of open containers, so the time and the text grow
-// with the number of records, whatever their nesting.
+// the records with a stack of open elements, so the time and the text grow
+// with the number of records, whatever their nesting. The children go where
+// the readers put them back into the same record: its tracks inside one
+// graphes element, then its other children directly in an object's element.
 void AppendObject(std::string& out, const ScreenObject& top, const StandardValueMap& v,
                   WriteFailures& fail) {
-  // A scroll's children go in two passes: its tracks (inside graphes),
-  // then the others; a frame's in one.
-  struct Open {
+  struct Level {
     const ScreenObject* rec;
     size_t next;
-    bool tracks;  // this pass takes the tracks of a scroll
+    bool tracks; // this pass takes the tracks, inside graphes
   };
-  std::vector<Open> open;
+  std::vector<Level> open;
   auto enter = [&](const ScreenObject& r) {
-    out += OwnText(r, v, fail);
-    if (IsContainer(r.type))
-      open.push_back({&r, 0, r.type == otGraphScroll});
+    const std::string own = OwnText(r, v, fail);
+    if (own.empty())
+      return; // a record of no written type, or a failed picture
+    out += own;
+    const bool tracks = HasTracks(r);
+    if (tracks)
+      out += Open("graphes") + "\n";
+    open.push_back({&r, 0, tracks});
   };
   enter(top);
   while (!open.empty()) {
-    Open& o = open.back();
+    Level& o = open.back();
     const auto& children = o.rec->Children;
-    const bool scroll = o.rec->type == otGraphScroll;
-    while (o.next < children.size() && scroll && IsTrack(children[o.next]) != o.tracks)
+    while (o.next < children.size() && !TakesChild(*o.rec, *children[o.next], o.tracks))
       ++o.next;
     if (o.next < children.size()) {
       const ScreenObject* child = children[o.next++];
       enter(*child); // may grow the stack; o is not used after this
     } else if (o.tracks) {
-      if (HasTracks(*o.rec))
-        out += Close("graphes");
+      out += Close("graphes");
       o.tracks = false;
       o.next = 0;
     } else {
-      out += Close("object");
+      out += EndTag(*o.rec);
       open.pop_back();
     }
   }
 }
 
 } // namespace
+
+bool IsTrack(const ScreenObject& r) {
+  return r.type == otTimeGraph || r.type == otDepthGraph || r.type == otLithology;
+}
+
+const char* WhyNotWrittenBack(const ScreenObject& parent, const ScreenObject& child, bool fromText) {
+  if (*ObjectTypeFileText(child.type) == '\0')
+    return "it is of no type the editor knows";
+  if (parent.type == otScreen)
+    return IsTrack(child) && !fromText ? "a track or lithology column stands only in a graph scroll"
+                                       : nullptr;
+  if (IsTrack(parent) && !IsTrack(child))
+    return "a track or lithology column holds no other objects";
+  return nullptr;
+}
 
 std::string Object_AsXml(const ScreenObject& r, const StandardValueMap& v, WriteFailures& fail) {
   std::string out;

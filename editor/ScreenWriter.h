@@ -30,6 +30,14 @@ ScreenXmlResult ScreenXML(const ScreenObject& screen, const StandardValueMap& va
 // whose file cannot be read (recorded in failures).
 std::string Object_AsXml(const ScreenObject& rec, const StandardValueMap& values,
                          WriteFailures& failures);
+// A time or depth track or a lithology column: written inside the graphes
+// element of the record that holds it.
+bool IsTrack(const ScreenObject& rec);
+// Why a save cannot write child inside parent so that a read puts it back
+// there, or nullptr when it can. fromText: the records came from copied
+// objects, whose root takes tracks too.
+const char* WhyNotWrittenBack(const ScreenObject& parent, const ScreenObject& child, bool fromText);
+
 // Name, width, height, top, left.
 std::string Geometry_AsXml(const ScreenObject& rec);
 // The seven font fields, starting with a line feed.

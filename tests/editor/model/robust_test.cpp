@@ -10,7 +10,9 @@
 #include "viewer/document/ScreenReader.h"
 
 #include <QDir>
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <gtest/gtest.h>
 
 using namespace editor;
@@ -109,7 +111,8 @@ TEST_F(EditorRobustTest, ObjectsPastTheLimitAreLeftOutOnce) {
 
 // A graph scroll holding another scroll and a label beside its track, and
 // one holding only a record of no known type: read, save, read, save gives
-// the same text twice, and the nested records stay where they were.
+// the same text twice, and the nested records stay where they were. The
+// record of no known type, which no save keeps, is named on the first read.
 TEST_F(EditorRobustTest, NestedScrollsSurviveASecondSave) {
   auto save = [&](const std::string& path) {
     EditorModel m;
@@ -117,6 +120,9 @@ TEST_F(EditorRobustTest, NestedScrollsSurviveASecondSave) {
     return m.Screen() ? Saved(m) : std::string();
   };
   const std::string first = save(testenv::FixturePath("screens/nested_scrolls.xml").toStdString());
+  ASSERT_EQ(prompter.MessageTexts().size(), 1u);
+  EXPECT_TRUE(prompter.MessageTexts()[0].contains("\"unknown\" (id 7)"));
+  prompter.Clear();
   const QString copy = TempPath("first.xml");
   ASSERT_TRUE(testenv::WriteTextFile(copy, QByteArray::fromStdString(first)));
   EXPECT_EQ(first, save(copy.toStdString()));
@@ -132,6 +138,128 @@ TEST_F(EditorRobustTest, NestedScrollsSurviveASecondSave) {
   EXPECT_EQ(childIds("outer scroll"), (std::vector<int>{2, 3, 5}));
   EXPECT_EQ(childIds("inner scroll"), (std::vector<int>{4}));
   EXPECT_TRUE(prompter.Records().empty());
+}
+
+// Where every record of a model stands: parent id, id, type and name of each
+// record reached from the screen record, in walk order.
+using Placement = std::tuple<int, int, int, std::string>;
+static std::vector<Placement> Placements(const EditorModel& m) {
+  std::vector<Placement> out;
+  if (!m.Screen())
+    return out;
+  std::vector<const ScreenObject*> todo{m.Screen()};
+  while (!todo.empty()) {
+    const ScreenObject* p = todo.back();
+    todo.pop_back();
+    for (const ScreenObject* c : p->Children) {
+      out.emplace_back(p->id, c->id, c->type, c->Name);
+      todo.push_back(c);
+    }
+  }
+  return out;
+}
+
+// Tracks and lithology columns inside a frame, beside a label, and inside a
+// record that is no graph scroll: read, save, read, save gives the same text
+// twice, and every record of the first read stands in the same place after
+// the second.
+TEST_F(EditorRobustTest, TracksOutsideAScrollSurviveASecondSave) {
+  auto screen = [](const std::string& inner) {
+    return "<screen screenName=\"s\">" + inner + "</screen>";
+  };
+  const std::string frame = "<object id=\"3\"><type>Frame</type><Name>frame</Name>";
+  const std::string depth = "<graph id=\"8\"><type>DepthGraph</type><Name>depth</Name></graph>";
+  const std::string lith =
+      "<lithology id=\"9\"><type>Lithology</type><Name>column</Name></lithology>";
+  const std::string label = "<object id=\"4\"><type>Label</type><Name>label</Name></object>";
+  const struct {
+    const char* what;
+    std::string file;
+    size_t placed;  // records the first read puts in the screen
+  } cases[] = {
+      {"a depth graph in a frame", testenv::ReadTextFile(testenv::FixturePath("screens/track_in_a_frame.xml")).toStdString(), 2},
+      {"a lithology column in a frame", screen(frame + "<graphes>" + lith + "</graphes></object>"), 2},
+      {"a track and a column beside a label in a frame",
+       screen(frame + label + "<graphes>" + depth + lith + "</graphes></object>"), 4},
+      {"a track inside a label", screen(frame + "<object id=\"4\"><type>Label</type><graphes>" + depth +
+                                        "</graphes></object></object>"), 3},
+      {"a column inside a track", screen(frame + "<graphes><graph id=\"8\"><type>TimeGraph</type><graphes>" +
+                                         lith + "</graphes></graph></graphes></object>"), 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    prompter.Clear();
+    const QString path = TempPath("in.xml"), copy = TempPath("first.xml");
+    ASSERT_TRUE(testenv::WriteTextFile(path, QByteArray::fromStdString(c.file)));
+    EditorModel first;
+    ASSERT_TRUE(ReadXmlFile(first, path.toStdString(), false));
+    EXPECT_EQ(Placements(first).size(), c.placed);
+    const std::string saved1 = Saved(first);
+    ASSERT_TRUE(testenv::WriteTextFile(copy, QByteArray::fromStdString(saved1)));
+    EditorModel second;
+    ASSERT_TRUE(ReadXmlFile(second, copy.toStdString(), false));
+    EXPECT_EQ(Saved(second), saved1);
+    auto sorted = [](std::vector<Placement> v) {
+      std::sort(v.begin(), v.end());
+      return v;
+    };
+    EXPECT_EQ(sorted(Placements(second)), sorted(Placements(first)));
+    EXPECT_TRUE(prompter.Records().empty());
+  }
+}
+
+// What a save cannot write back where it stands is left out of the screen on
+// reading, with one log entry and one message naming it: a record of no
+// known type with what it holds, an object inside a track, a track directly
+// in the screen, an object that stands in no object. The screen keeps the
+// rest, and a second save gives the first save's text.
+TEST_F(EditorRobustTest, WhatASaveCannotKeepIsLeftOutAndNamed) {
+  const struct {
+    const char* what;
+    const char* file;
+    const char* named;
+    size_t placed;
+  } cases[] = {
+      {"a record of no known type",
+       R"(<screen screenName="s"><object id="1"><type>Frame</type><Name>frame</Name>
+          <object id="2"><type>NoSuchType</type><Name>strange</Name>
+            <object id="3"><type>Label</type><Name>inside</Name></object></object></object></screen>)",
+       "\"strange\" (id 2)", 1},
+      {"an object inside a track",
+       R"(<screen screenName="s"><object id="1"><type>PerformanceGraph</type><Name>scroll</Name>
+          <object id="2"><type>TimeGraph</type><Name>track</Name>
+            <object id="3"><type>Label</type><Name>label in a track</Name></object></object></object></screen>)",
+       "\"label in a track\" (Label, id 3)", 2},
+      {"a track directly in the screen",
+       R"(<screen screenName="s"><object id="1"><type>Label</type><Name>label</Name></object>
+          <object id="2"><type>DepthGraph</type><Name>lone track</Name></object></screen>)",
+       "\"lone track\" (Depth Graph, id 2)", 1},
+      {"an object in no object",
+       R"(<screen screenName="s"><object id="1"><type>Label</type><Name>label</Name></object>
+          <box><object id="2"><type>Label</type><Name>boxed</Name></object></box></screen>)",
+       "\"boxed\" (Label, id 2)", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    prompter.Clear();
+    const int blocks = ErrorLogBlocks();
+    const QString path = TempPath("in.xml"), copy = TempPath("first.xml");
+    ASSERT_TRUE(testenv::WriteTextFile(path, c.file));
+    EditorModel first;
+    ASSERT_TRUE(ReadXmlFile(first, path.toStdString(), false));
+    EXPECT_EQ(Placements(first).size(), c.placed);
+    ASSERT_EQ(prompter.MessageTexts().size(), 1u);
+    EXPECT_TRUE(prompter.MessageTexts()[0].contains(c.named)) << prompter.MessageTexts()[0].toStdString();
+    EXPECT_EQ(ErrorLogBlocks(), blocks + 1);
+    const std::string saved1 = Saved(first);
+    ASSERT_TRUE(testenv::WriteTextFile(copy, QByteArray::fromStdString(saved1)));
+    prompter.Clear();
+    EditorModel second;
+    ASSERT_TRUE(ReadXmlFile(second, copy.toStdString(), false));
+    EXPECT_EQ(Saved(second), saved1);
+    EXPECT_EQ(Placements(second), Placements(first));
+    EXPECT_TRUE(prompter.Records().empty());
+  }
 }
 
 // Nested frames are written in one pass: twice the frames give twice the
