@@ -827,16 +827,24 @@ void TGraphicControl2::DrawLineCurve(CurveObj& c, int penWidth, TColor penColor,
     Canvas.Pen.Style = psDot;
     Canvas.Pen.Width = 1;
     Canvas.Pen.Color = penColor;
-    QVector<QPoint> trace;
-    trace.reserve(static_cast<qsizetype>(c.WrapPoints.size()));
     const size_t n = c.Points.size();
+    int right = std::numeric_limits<int>::min();
     for (size_t i = 0; i < c.WrapPoints.size(); ++i) {
       trackmodel::wrap_struct& w = c.WrapPoints[i];
       if (fromTime && i < n)
         w.Y = c.Points[i].Y;
-      trace.append(QPoint(w.X * xz, w.Y));
+      right = std::max(right, w.X);
     }
-    Canvas.Polyline(trace);
+    // The trace of a curve that never passes its right end lies wholly left
+    // of the picture, further than the canvas's margin for a 1-px pen: the
+    // canvas would draw nothing of it, so it is not built.
+    if (!c.WrapPoints.empty() && int64_t(right) * xz + 3 >= 0) {
+      QVector<QPoint> trace;
+      trace.reserve(static_cast<qsizetype>(c.WrapPoints.size()));
+      for (const trackmodel::wrap_struct& w : c.WrapPoints)
+        trace.append(QPoint(w.X * xz, w.Y));
+      Canvas.Polyline(trace);
+    }
   }
 }
 

@@ -134,6 +134,13 @@ TEST_F(TimeTrackDraw, SegmentsAndWrapTrace) {
   EXPECT_NEAR(trace.right(), 100, 4);
   const int dots = pixels::Count(img, Q(kRed), QRect(0, 121, 200, 59));
   EXPECT_LT(dots, 59);  // dotted, not solid
+  // A rebuilt picture draws the trace again, where the curve left the track.
+  track->SetRebuildScale(true);
+  track->Paint();
+  const QRect rebuilt = pixels::BoundingBox(Buffer().copy(0, 121, 200, 59), Q(kRed));
+  ASSERT_FALSE(rebuilt.isNull());
+  EXPECT_NEAR(rebuilt.left(), 40, 4);
+  EXPECT_NEAR(rebuilt.right(), 100, 4);
 }
 
 TEST_F(TimeTrackDraw, ShadingBetweenTwoCurves) {
