@@ -2,7 +2,7 @@
 // curves, as witsml-sim answers it: from reply bytes to the rows the screen
 // window plots (and, apart, on into a time track), timed in the same loop as
 // pugixml's bare parse of the same bytes, whose time is the reference (goal:
-// ingest <= 2x the bare parse). Then the whole history start of the demo
+// ingest <= 1.5x the bare parse). Then the whole history start of the demo
 // screen as a history screen (two time tracks of 3 curves, a lithology
 // column, a data table and a comment box; four 12-hour windows per curve)
 // against witsml-sim on loopback: cold (empty reply cache) and from the
@@ -79,7 +79,7 @@ void BM_IngestVsBareParse(benchmark::State& state) {
   state.counters["bare_parse_ms"] = bareMs / n;
   state.counters["ingest_ms"] = ingestMs / n;
   state.counters["ratio"] = bareMs > 0 ? ingestMs / bareMs : 0;
-  state.counters["goal_ratio"] = 2.0;
+  state.counters["goal_ratio"] = 1.5;
   state.counters["rows"] = static_cast<double>(rows) / n;
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }

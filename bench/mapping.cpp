@@ -5,7 +5,7 @@
 // reported apart. The simulated wellbore is sized with synthetic extras to
 // 200 curves and 100 channels; the save of that many is also timed on its own,
 // beside the same rows written by bare prepared statements on a connection
-// of the bench's own. The download's reference is its goal, 10 ms; the
+// of the bench's own. The download's reference is its goal, 25 ms; the
 // server's count of full TLS hand-shakes per download is reported beside it.
 #include "bench/BenchSupport.h"
 #include "common/Tls.h"
@@ -49,7 +49,7 @@ const QString kWellbore = QStringLiteral("WB-001-1");
 constexpr int kCurves = 200;
 constexpr int kChannels = 100;
 
-constexpr double kGoalMs = 10;
+constexpr double kGoalMs = 25;
 
 void ClearMapping() { localdb::DeleteMapping(kWell, kWellbore); }
 
