@@ -6,7 +6,13 @@
 #   < viewer/document < viewer/threads < viewer/screen < viewer/dialogs, viewer/sound
 #   < viewer/mainwindow < viewer (main.cpp)
 # editor, print and tools sit on controls and localdb beside the viewer: none
-# of the four includes another's headers. Tests are not checked.
+# of the four includes another's headers. Inside a program each sub-folder
+# is a layer of its own:
+#   editor (model, file, clipboard) < editor/controls < editor/dialogs
+#   < editor/windows < editor/main.cpp
+#   print (job records, reader) < print/pages < print/window < print/main.cpp
+# A program's main.cpp sits in the folder of its lowest layer but is its top
+# one; the table ranks it by its own path. Tests are not checked.
 # The build holds the same rule for the libraries: each sees only its own
 # headers and those of the libraries it links; a relative include
 # ("../screen/X.h") is found beside the including file whatever the include
@@ -17,7 +23,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# folder rank family: a file belongs to the layer of its own folder.
+# folder (or file) rank family: a file belongs to the layer named by its own
+# path when the table has it, else to the layer of its folder.
 LAYERS="
 platform 0 base
 common 1 base
@@ -33,12 +40,14 @@ viewer/sound 6 viewer
 viewer/mainwindow 7 viewer
 viewer 8 viewer
 editor 3 editor
-editor/controls 3 editor
-editor/dialogs 3 editor
-editor/windows 3 editor
+editor/controls 4 editor
+editor/dialogs 5 editor
+editor/windows 6 editor
+editor/main.cpp 7 editor
 print 3 print
-print/pages 3 print
-print/window 3 print
+print/pages 4 print
+print/window 5 print
+print/main.cpp 6 print
 tools/assets 3 tools
 tools/demo-setup 3 tools
 tools/patterns 3 tools
@@ -74,6 +83,7 @@ printf '%s\n' "$SOURCES" | xargs grep -H -E '^[[:space:]]*#[[:space:]]*include[[
       k = match(path, /\/[^\/]*$/)
       return k ? substr(path, 1, k - 1) : "."
     }
+    function layer(path) { return (path in rank) ? path : dirname(path) }
     # Folds "." and ".." out of a relative path; "" when it climbs out of the tree.
     function normal(path,   parts, m, i, out, depth, stack) {
       m = split(path, parts, "/")
@@ -100,7 +110,18 @@ printf '%s\n' "$SOURCES" | xargs grep -H -E '^[[:space:]]*#[[:space:]]*include[[
         next  # not one of ours
       else
         target = normal(header)
-      from = dirname(file); to = dirname(target)
+      # A path that is neither beside the file nor from the top of the tree
+      # but ends one of our headers ("window/X.h" for print/window/X.h) is
+      # that header to an include path that reaches it: it is ranked so.
+      if (!(target in known) && !(header in partial)) {
+        partial[header] = ""
+        for (s in known)
+          if (length(s) > length(header) && substr(s, length(s) - length(header)) == "/" header)
+            partial[header] = s
+      }
+      if (!(target in known) && partial[header] != "")
+        target = partial[header]
+      from = layer(file); to = layer(target)
       if (from == to || !(from in rank) || !(to in rank))
         next
       if (family[to] != "base" && family[from] != "base" && family[to] != family[from]) {
