@@ -43,22 +43,29 @@ bool InPoll(long n) {
 
 } // namespace
 
-bool WaitForEventLoop(QProcess& process, int timeoutMs) {
+bool WaitForEventLoop(qint64 pid, const std::function<bool(int)>& endedWithin, int timeoutMs) {
   QElapsedTimer t;
   t.start();
   // Seen in poll three times in a row: a single look may catch a poll of
   // the start-up itself.
   int seen = 0;
   while (t.elapsed() < timeoutMs) {
-    if (process.state() != QProcess::Running)
+    if (endedWithin(0))
       return false;
-    seen = InPoll(MainThreadSyscall(process.processId())) ? seen + 1 : 0;
+    seen = InPoll(MainThreadSyscall(pid)) ? seen + 1 : 0;
     if (seen == 3)
       return true;
-    if (process.waitForFinished(30))
+    if (endedWithin(30))
       return false;
   }
   return false;
+}
+
+bool WaitForEventLoop(QProcess& process, int timeoutMs) {
+  return WaitForEventLoop(
+      process.processId(),
+      [&](int ms) { return process.state() != QProcess::Running || (ms > 0 && process.waitForFinished(ms)); },
+      timeoutMs);
 }
 
 ::testing::AssertionResult EndedCleanly(QProcess& process, int expectedCode,

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace testenv {
@@ -28,6 +29,9 @@ bool HasCrashReport(const QByteArray& standardError);
 // poll: its start-up (arguments, files, first window) is over and it waits
 // for events. False when it ended first or timeoutMs passed.
 bool WaitForEventLoop(QProcess& process, int timeoutMs);
+// The same for a program started otherwise: endedWithin(ms) waits up to ms
+// for it to end and says whether it has.
+bool WaitForEventLoop(qint64 pid, const std::function<bool(int)>& endedWithin, int timeoutMs);
 
 // Makes a program started with env see a machine without GStreamer's
 // plugins, with a registry of its own in the scratch folder.

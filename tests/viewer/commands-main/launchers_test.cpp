@@ -183,8 +183,12 @@ TEST_F(Launchers, TheRealEditorOpensAScreenFileWithABlankInItsPath) {
   });
   ASSERT_GE(argv.size(), 2);
   EXPECT_EQ(QString::fromLocal8Bit(argv[1]), screen);
-  // It opens the file and keeps running until it is told to end.
-  QThread::msleep(1500);
+  // It opens the file, waits for the user and keeps running until it is
+  // told to end.
+  EXPECT_TRUE(testenv::WaitForEventLoop(
+      pid,
+      [&](int ms) { return WaitFor([&] { return state->Ended.load(); }, ms); },
+      60000));
   EXPECT_FALSE(state->Ended) << "the editor ended by itself, wait status " << state->WaitStatus;
   ::kill(pid, SIGTERM);
   ASSERT_TRUE(WaitFor([&] { return state->Ended.load(); }));

@@ -6,6 +6,7 @@
 #include "platform/Thread.h"
 #include "viewer/threads/RealTimeThread.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <pugixml.hpp>
@@ -357,12 +358,14 @@ TEST_F(RealTimeThreadTest, PauseAndGateHoldThePasses) {
 TEST_F(RealTimeThreadTest, AZeroRefreshPeriodStillPausesBetweenPasses) {
   StartServer();
   session.RefreshControlsSec = 0;  // as a settings file may hold
+  QElapsedTimer sinceStart;
+  sinceStart.start();
   auto thread = StartJob(Job({"HKLA"}));
-  QThread::msleep(1500);
+  ASSERT_TRUE(WaitFor([&] { return Seen(RequestKind::RealtimeValues) >= 2; }));
+  // One pass a second, not a loop without pause: the second pass came a
+  // pause after the start at least (a bound that load only lengthens).
+  EXPECT_GE(sinceStart.elapsed(), 1000);
   thread->StopAndWait();
-  // Two requests a pass, one pass a second: not a loop without pause.
-  EXPECT_GE(Seen(RequestKind::RealtimeValues), 1);
-  EXPECT_LE(Seen(RequestKind::RealtimeValues), 3);
 }
 
 TEST_F(RealTimeThreadTest, KeptTlsSessionIsResumed) {
