@@ -1,12 +1,14 @@
 // The time track's hot paths, each beside its reference in the same run:
 // - 12 hours of 4 curves at one sample a second appended and painted, for
-//   the whole picture and for the rows a screen shows, against a bare
-//   QPainter polyline of the same points into the same image; the samples
-//   are made before the timing and handed over as the history plot hands
-//   them (value, position, id, the curve's unit, time). The reference draws
-//   each curve with the track's own pen width: four 1-px curves against
-//   1-px polylines; with one 2-px curve, against Qt's stroker for that
-//   curve and, apart, against 1-px polylines for all;
+//   the whole picture and for the rows a screen shows, against the same
+//   work ending in a bare QPainter polyline of the same points into the
+//   same image: each side makes a track and feeds it as the history plot
+//   does (one list of samples a curve through AppendSamples, the values
+//   made before the timing), then the track paints and the reference draws
+//   the polylines. The reference draws each curve with the track's own pen
+//   width: four 1-px curves against 1-px polylines; with one 2-px curve,
+//   against Qt's stroker for that curve and, apart, against 1-px polylines
+//   for all;
 // - the same with the sample screens' pens (2 px, their scales) and the
 //   simulator's jittery values, against its goal of 100 ms and both
 //   references;
@@ -14,8 +16,8 @@
 //   against its first (growth should cost what it adds);
 // - a full rebuild after a time-scale change;
 // - the memory a one-week history track holds, against 50 MB.
-// Each round times the track and then its references; the figures are the
-// medians of the rounds.
+// Each round times the track and then its references, each with a track of
+// its own; the figures are the medians of the rounds.
 #include "bench/BenchSupport.h"
 #include "controls/TimeTrack.h"
 #include "tools/witsml-sim/SimWell.h"
@@ -140,13 +142,19 @@ const QImage& Show(TGraphicControl2& t, const QRect& shown) {
 }
 
 // As the history plot feeds a track: the curve's unit made once, each
-// curve's rows in turn (Feed), or as live samples arrive, one second of all
+// curve's rows in turn as one list of samples, then a rebuild of the picture
+// on its next paint (Feed); or as live samples arrive, one second of all
 // curves after another (FeedLive).
 void Feed(TGraphicControl2& t, int from, int to, int step, const CurveSet& curves = Smooth()) {
   const QString unit = QStringLiteral("unit");
-  for (int id = 1; id <= kCurves; ++id)
+  std::vector<TGraphicControl2::Sample> samples;
+  for (int id = 1; id <= kCurves; ++id) {
+    samples.clear();
     for (int s = from; s < to; s += step)
-      t.SetXY(curves.Value(id, s), s, id, unit, kStart + s, false);
+      samples.push_back({curves.Value(id, s), s, kStart + s});
+    t.AppendSamples(id, samples, unit, false);
+  }
+  t.SetRebuildScale(true);
 }
 
 void FeedLive(TGraphicControl2& t, int from, int to) {
@@ -157,14 +165,18 @@ void FeedLive(TGraphicControl2& t, int from, int to) {
       t.SetXY(curves.Value(id, s), s, id, unit, kStart + s, false);
 }
 
-// The same points as one polyline a curve into the same image (the
-// track's own picture, cleared first): what drawing the samples costs at
-// least. With the curves' own pens (a 2-px one through Qt's stroker), or
-// with 1-px pens for all.
-double ReferencePolyline(TGraphicControl2& t, bool onePixel, double* cpuMs) {
-  QImage& img = const_cast<QImage&>(t.BackBuffer());
+// A track made and fed as the measured one is, whose points then go as one
+// polyline a curve into its own picture (cleared first): what making,
+// feeding and drawing the samples costs at least. With the curves' own pens
+// (a 2-px one through Qt's stroker), or with 1-px pens for all.
+double ReferencePolyline(QWidget& host, const CurveSet& curves, int width, bool onePixel,
+                         double* cpuMs) {
   const auto start = Clock::now();
   const double cpuStart = CpuMs();
+  auto track = MakeTrack(&host, 10, width, 4400, false, curves);
+  Feed(*track, 0, kDay, 1, curves);
+  TGraphicControl2& t = *track;
+  QImage& img = const_cast<QImage&>(t.BackBuffer());
   img.fill(Qt::white);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing, false);
@@ -173,9 +185,9 @@ double ReferencePolyline(TGraphicControl2& t, bool onePixel, double* cpuMs) {
     line.resize(static_cast<qsizetype>(c->Points.size()));
     for (size_t i = 0; i < c->Points.size(); ++i)
       line[qsizetype(i)] = QPoint(c->Points[i].X, c->Points[i].Y);
-    const int width = onePixel ? 1 : c->LineThickness;
-    QPen pen(platform::TColorToQColor(c->Color), width);
-    pen.setCapStyle(width > 1 ? Qt::RoundCap : Qt::SquareCap);
+    const int penWidth = onePixel ? 1 : c->LineThickness;
+    QPen pen(platform::TColorToQColor(c->Color), penWidth);
+    pen.setCapStyle(penWidth > 1 ? Qt::RoundCap : Qt::SquareCap);
     pen.setJoinStyle(Qt::RoundJoin);
     p.setPen(pen);
     p.drawPolyline(line);
@@ -197,10 +209,9 @@ void AppendAndPaint(benchmark::State& state, bool wholePicture, const CurveSet& 
     const auto start = Clock::now();
     const double cpuStart = CpuMs();
     auto t = MakeTrack(&host, 10, width, 4400, false, curves);
-    const auto made = Clock::now();
     Feed(*t, 0, kDay, 1, curves);
-    makeV.push_back(Ms(start, made));
     const auto fed = Clock::now();
+    makeV.push_back(Ms(start, fed));
     const QRect shown = wholePicture ? t->rect()
                                      : QRect(0, std::max(0, 4320 - kShownRows), t->width(),
                                              kShownRows);
@@ -210,11 +221,12 @@ void AppendAndPaint(benchmark::State& state, bool wholePicture, const CurveSet& 
     paint.push_back(Ms(fed, Clock::now()));
     state.SetIterationTime(ms / 1000);
     track.push_back(ms);
+    t.reset();
     double cpu = 0;
-    thin.push_back(ReferencePolyline(*t, true, &cpu));
+    thin.push_back(ReferencePolyline(host, curves, width, true, &cpu));
     thinCpu.push_back(cpu);
     if (widePen) {
-      stroker.push_back(ReferencePolyline(*t, false, &cpu));
+      stroker.push_back(ReferencePolyline(host, curves, width, false, &cpu));
       strokerCpu.push_back(cpu);
     }
   }
@@ -222,7 +234,7 @@ void AppendAndPaint(benchmark::State& state, bool wholePicture, const CurveSet& 
   state.counters["samples"] = 43200.0 * kCurves;
   state.counters["track_ms"] = trackMs;
   state.counters["paint_ms"] = bench::Median(paint);
-  state.counters["make_ms"] = bench::Median(makeV);
+  state.counters["make_feed_ms"] = bench::Median(makeV);
   state.counters["track_cpu_ms"] = cpuMs;
   // Against 1-px polylines: the reference of 1-px curves; beside the
   // stroker's where a curve is wider.
