@@ -80,17 +80,18 @@ TEST_F(PasteTest, CutThenPasteTwiceStepsTenAndTwenty) {
   ExpectSavedAsShown();
 }
 
-// A file may give an object a name whose number is no id: a paste passes
-// over that number, so the pasted object's id, Tag and name stay one.
+// A file may give objects names whose numbers are no ids, two of them in a
+// row: a paste passes over every such number, so the pasted object's id,
+// Tag and name stay one.
 TEST_F(PasteTest, APasteNeverTakesANameInUse) {
   const QString path = TempPath("names.xml");
   ASSERT_TRUE(testenv::WriteTextFile(path, R"(<screen screenName="Names">
 <width>800</width><height>600</height>
 <object id="1"><type>Label</type><Name>Label1</Name><width>60</width><height>20</height>
 <top>100</top><left>50</left><text>a</text></object>
-<object id="2"><type>Label</type><Name>Label3</Name><width>60</width><height>20</height>
+<object id="2"><type>Label</type><Name>Label5</Name><width>60</width><height>20</height>
 <top>200</top><left>50</left><text>b</text></object>
-<object id="4"><type>Label</type><Name>Label5</Name><width>60</width><height>20</height>
+<object id="4"><type>Label</type><Name>Label6</Name><width>60</width><height>20</height>
 <top>300</top><left>50</left><text>c</text></object></screen>)"));
   main.reset();
   Start({path});
@@ -102,19 +103,19 @@ TEST_F(PasteTest, APasteNeverTakesANameInUse) {
   for (int i = 0; i < 3; ++i)
     main->btnPasteClick();
   ASSERT_EQ(7u, main->Model.ScreenObjects.size());
-  // 5 is taken by a name: 6, then 7 and 8.
-  const std::vector<std::string> names = {"Label6", "Label7", "Label8"};
+  // 5 and 6 are taken by names: 7, then 8 and 9.
+  const std::vector<std::string> names = {"Label7", "Label8", "Label9"};
   for (size_t i = 0; i < names.size(); ++i) {
     const ScreenObject& r = *main->Model.ScreenObjects[4 + i];
     SCOPED_TRACE(r.Name);
     EXPECT_EQ(names[i], r.Name);
-    EXPECT_EQ(static_cast<int>(6 + i), r.id);
+    EXPECT_EQ(static_cast<int>(7 + i), r.id);
     EXPECT_EQ(r.id, designer::Tag(r.DesignerControl));
     EXPECT_EQ(QString::fromStdString(r.Name), r.DesignerControl->objectName());
   }
-  EXPECT_EQ(9, s.NextObjectNumber);
+  EXPECT_EQ(10, s.NextObjectNumber);
   EXPECT_EQ(7, main->txtScreenObjects->count());
-  EXPECT_EQ(6, main->txtScreenObjects->findText(QStringLiteral("Label8")));
+  EXPECT_EQ(6, main->txtScreenObjects->findText(QStringLiteral("Label9")));
   ExpectSavedAsShown();
 }
 
