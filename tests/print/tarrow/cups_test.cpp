@@ -188,3 +188,35 @@ TEST_F(CupsTest, EveryPaperSizeOfTheQueueCanBeChosen) {
   EXPECT_EQ(ErrorLogBlocks(), 0) << ErrorLogText().toStdString();
   EXPECT_TRUE(prompter.MessageTexts().isEmpty());
 }
+
+// A size the printer does not take leaves the one it has: the box shows
+// that one, the size the pages are composed for, and the refusal is logged.
+TEST_F(CupsTest, ASizeThePrinterRefusesLeavesTheBoxOnTheSizeInEffect) {
+  PrivateCups cups;
+  if (const QString why = StartAndUse(cups, QStringLiteral("TarrowPDF")); !why.isEmpty())
+    GTEST_SKIP() << "no CUPS server here: " << why.toStdString();
+  platform::ScriptedPrompter prompter;
+  platform::ScopedPrompter scoped(&prompter);
+  const QString jobPath = DataFolder() + "/Tarrow_.xml";
+  WriteJobOfPages(jobPath, 1, tarrow::MetricsOf(QPrinter().pageLayout(), true));
+  tarrow::TfrmTarrow w(jobPath);
+  ASSERT_TRUE(w.PrinterInstalled) << cups.Log().toStdString();
+  w.show();
+  QCoreApplication::processEvents();
+  const QString inEffect = w.txtPaperSize->currentText();
+  ASSERT_FALSE(inEffect.isEmpty());
+  // An entry of the list that the printer does not take (a size without
+  // measures, as a driver may list one).
+  const QString odd = QStringLiteral("Odd size");
+  w.PaperSizes.push_back({odd, int(QPageSize::Custom), QPageSize()});
+  w.txtPaperSize->addItem(odd);
+  const QSize before(w.Metrics.Width, w.Metrics.Height);
+  w.txtPaperSize->setCurrentIndex(w.txtPaperSize->count() - 1);
+  w.txtPaperSizeChange();
+  EXPECT_EQ(w.txtPaperSize->currentText(), inEffect);
+  EXPECT_EQ(QSize(w.Metrics.Width, w.Metrics.Height), before);
+  EXPECT_EQ(w.Composer.Page(0).size(), before);
+  EXPECT_EQ(ErrorLogBlocks(), 1);
+  EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("refused the paper size Odd size")))
+      << ErrorLogText().toStdString();
+}
