@@ -63,6 +63,16 @@ void TSliceFills::CaptureRows(const QImage& picture, int firstRow, TColor border
         if (x >= w)
           break;
         const int lo = x;
+        // Runs are long and border pixels few: eight at a time until one
+        // of them is border.
+        while (x + 8 <= w) {
+          bool border = false;
+          for (int k = 0; k < 8; ++k)
+            border |= (line[x + k] & 0x00FFFFFFu) == ref;
+          if (border)
+            break;
+          x += 8;
+        }
         while (x < w && (line[x] & 0x00FFFFFFu) != ref)
           ++x;
         m_open.runs.push_back({lo, x - 1});
@@ -160,9 +170,12 @@ void TSliceFills::Paint(platform::TCanvas& canvas, int firstRow, const Region& r
     auto* line = reinterpret_cast<QRgb*>(picture->scanLine(y));
     for (int i = first; i < last; ++i) {
       const Run& r = region.rows.runs[size_t(i)];
-      for (int x = r.lo; x <= std::min(r.hi, w - 1); ++x)
-        if ((mask >> (x & 7)) & 1u)
-          line[x] = paint;
+      const int hi = std::min(r.hi, w - 1);
+      // Each painted column of the pattern, every eighth pixel.
+      for (int b = 0; b < 8; ++b)
+        if ((mask >> b) & 1u)
+          for (int x = r.lo + ((b - r.lo) & 7); x <= hi; x += 8)
+            line[x] = paint;
     }
   }
 }
