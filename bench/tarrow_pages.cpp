@@ -1,10 +1,17 @@
 // The print program's page composition at 300 dpi on an A4-sized page,
 // page by page as the preview and the printer ask for them: time jobs of
-// 12 hours, 24 hours, 48 hours and 7 days (two time tracks of four curves, a sample
-// every ten seconds), the 7 days again with a hatched curve (style 5) in one
-// track and shading between two curves (style 6) in the other, and a
-// 5,000 m depth job (a depth track beside a lithology column). The reference fills the same number of page images
-// with a bare QPainter fill: no composition can cost less than that.
+// 12 hours, 1, 2 and 7 days (two time tracks of four curves, a sample
+// every ten seconds), a 5,000 m depth job (a depth track beside a
+// lithology column), and the 1, 2 and 7 days again hatched (style 5 in
+// both tracks), shaded (style 6 in both) and both (5 in one, 6 in the
+// other), each beside its plain job of the same run: `x_plain` is its CPU
+// time over the plain job's, `peak_over_plain_MB` its peak over the plain
+// job's peak. The reference fills the same number of page images with a
+// bare QPainter fill: no composition can cost less than that.
+//
+// `peak_MB` is each job's own: the resident memory it added at its
+// highest over what the process held when it began (what earlier jobs
+// left is given back to the system first and not counted).
 #include "print/pages/PageComposer.h"
 
 #include <QApplication>
@@ -13,7 +20,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
+#include <malloc.h>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -22,14 +32,25 @@ namespace {
 constexpr int64_t kStart = 1797292800;
 const tarrow::PageMetrics kA4{2364, 3390, tarrow::kPageDpi, true};
 
-// The jobs by benchmark argument.
-enum Kind { k12Hours, k24Hours, k48Hours, k7Days, kDepth5000, k7DaysHatched };
+// The jobs by benchmark argument: the span, and what the first curve of
+// each track is.
+enum Kind { k12Hours, k24Hours, k48Hours, k7Days, kDepth5000 };
+enum Look { kPlain, kHatched, kShaded, kHatchedAndShaded };
 int SecondsOf(int kind) {
   switch (kind) {
   case k12Hours: return 12 * 3600;
   case k24Hours: return 24 * 3600;
   case k48Hours: return 48 * 3600;
   default: return 7 * 86400;
+  }
+}
+// The style of the first curve of track g.
+int StyleOf(int look, int g) {
+  switch (look) {
+  case kHatched: return 5;
+  case kShaded: return 6;
+  case kHatchedAndShaded: return g == 0 ? 5 : 6;
+  default: return 0;
   }
 }
 
@@ -64,7 +85,7 @@ tarrow::ScreenObject& AddColumn(tarrow::PrintJobList& job, int type, int id, int
   return ref;
 }
 
-tarrow::PrintJobList Job(int kind) {
+tarrow::PrintJobList Job(int kind, int look = kPlain) {
   const bool time = kind != kDepth5000;
   tarrow::PrintJobList job;
   job.push_back(std::make_unique<tarrow::ScreenObject>());
@@ -84,8 +105,8 @@ tarrow::PrintJobList Job(int kind) {
         curve.max = 100;
         curve.Color = 0x0000FF << (c % 3 * 8);
         curve.LineThickness = 1;
-        if (kind == k7DaysHatched && c == 0) {
-          curve.Curve_Style = g == 0 ? 5 : 6;
+        if (c == 0 && look != kPlain) {
+          curve.Curve_Style = StyleOf(look, g);
           curve.Hashering_Style = 4;
           curve.Hashering_Color = 0x00C000;
         }
@@ -117,16 +138,36 @@ tarrow::PrintJobList Job(int kind) {
   return job;
 }
 
-// Peak resident memory since the last reset, in MB (the kernel's
-// high-water mark; writing 5 to clear_refs resets it).
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-double PeakMB() {
+// A value of /proc/self/status in MB.
+double StatusMB(const char* key) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0)
-      return std::stod(line.substr(6)) / 1024.0;
+    if (line.rfind(key, 0) == 0)
+      return std::stod(line.substr(std::string(key).size())) / 1024.0;
   return 0;
+}
+
+// The memory a job adds at its highest. Start gives back what earlier jobs
+// freed and resets the kernel's high-water mark to what is resident now
+// (writing 5 to clear_refs); Peak is the mark since, less that.
+class JobPeak {
+public:
+  void Start() {
+    ::malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    m_base = StatusMB("VmRSS:");
+  }
+  double Peak() const { return StatusMB("VmHWM:") - m_base; }
+
+private:
+  double m_base = 0;
+};
+
+double CpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 int PagesOf(int kind) {
@@ -136,11 +177,24 @@ int PagesOf(int kind) {
   return composer.PageCount();
 }
 
-// Every page of the job composed in turn, as printing asks for them.
+// CPU seconds per round and peak of the plain jobs run so far, by span.
+struct PlainFigures {
+  double cpu = 0, peak = 0;
+};
+std::map<int, PlainFigures>& Plain() {
+  static std::map<int, PlainFigures> plain;
+  return plain;
+}
+
+// Every page of the job composed in turn, as printing asks for them;
+// range(0) is the span, range(1) the look.
 void BM_ComposePages(benchmark::State& state) {
-  tarrow::PrintJobList job = Job(int(state.range(0)));
-  ResetPeak();
+  const int kind = int(state.range(0)), look = int(state.range(1));
+  tarrow::PrintJobList job = Job(kind, look);
+  JobPeak peak;
+  peak.Start();
   int pages = 0;
+  const double cpu0 = CpuSeconds();
   for (auto _ : state) {
     tarrow::TPageComposer composer;
     composer.BuildPages(job, kA4);
@@ -148,16 +202,24 @@ void BM_ComposePages(benchmark::State& state) {
     for (int i = 0; i < pages; ++i)
       benchmark::DoNotOptimize(composer.Page(i).constBits());
   }
+  const double cpu = (CpuSeconds() - cpu0) / double(state.iterations());
   state.counters["pages"] = pages;
   state.counters["pages_per_s"] =
       benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["peak_MB"] = PeakMB();
+  state.counters["peak_MB"] = peak.Peak();
+  if (look == kPlain) {
+    Plain()[kind] = {cpu, peak.Peak()};
+  } else if (auto it = Plain().find(kind); it != Plain().end() && it->second.cpu > 0) {
+    state.counters["x_plain"] = cpu / it->second.cpu;
+    state.counters["peak_over_plain_MB"] = peak.Peak() - it->second.peak;
+  }
 }
 
 // The reference: the same number of page images, each filled white.
 void BM_BareFill(benchmark::State& state) {
   const int pages = PagesOf(int(state.range(0)));
-  ResetPeak();
+  JobPeak peak;
+  peak.Start();
   for (auto _ : state) {
     for (int i = 0; i < pages; ++i) {
       QImage page(kA4.Width, kA4.Height, QImage::Format_RGB32);
@@ -170,15 +232,18 @@ void BM_BareFill(benchmark::State& state) {
   state.counters["pages"] = pages;
   state.counters["pages_per_s"] =
       benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["peak_MB"] = PeakMB();
+  state.counters["peak_MB"] = peak.Peak();
 }
 
 } // namespace
 
-// 0: 12 h, 1: 24 h, 2: 48 h, 3: 7 days of time tracks; 4: 5,000 m of depth
-// track and lithology column; 5: 7 days with hatching and shading.
+// First argument 0: 12 h, 1: 24 h, 2: 48 h, 3: 7 days of time tracks; 4:
+// 5,000 m of depth track and lithology column. Second: 0 plain, 1 hatched,
+// 2 shaded, 3 hatched beside shaded; each span's plain job runs first.
 BENCHMARK(BM_ComposePages)
-    ->DenseRange(k12Hours, k7DaysHatched)
+    ->Args({k12Hours, kPlain})
+    ->Args({kDepth5000, kPlain})
+    ->ArgsProduct({{k24Hours, k48Hours, k7Days}, {kPlain, kHatched, kShaded, kHatchedAndShaded}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);
@@ -192,6 +257,15 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
+  {
+    // Fonts, the logo and the program's first allocations are made before
+    // the first job is measured, so that it is measured as the later ones.
+    tarrow::PrintJobList job = Job(k12Hours, kHatchedAndShaded);
+    tarrow::TPageComposer composer;
+    composer.BuildPages(job, kA4);
+    for (int i = 0; i < composer.PageCount(); ++i)
+      benchmark::DoNotOptimize(composer.Page(i).constBits());
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QVector>
 
+#include <algorithm>
+
 namespace {
 const unsigned char kSolid[] = {1, 1};
 const unsigned char kDash[] = {1, 1, 1, 1, 1, 0, 0, 0};
@@ -34,7 +36,12 @@ float DrawDots(platform::TCanvas& canvas, int style, float phase, float x1, floa
     });
   }
   // A wide pen paints each dot as a round spot of its width, as a
-  // zero-length line of that pen does.
+  // zero-length line of that pen does. A line whose spots all lie beside
+  // the picture only moves the pattern on.
+  if (std::max(x1, x2) + float(width) + 2 < 0 || std::max(y1, y2) + float(width) + 2 < 0 ||
+      std::min(x1, x2) - float(width) - 2 >= float(image->width()) ||
+      std::min(y1, y2) - float(width) - 2 >= float(image->height()))
+    return WalkDashLine(style, phase, x1, y1, x2, y2, width, [](int, int) {});
   QVector<QPoint> dots;
   const float out = WalkDashLine(style, phase, x1, y1, x2, y2, width,
                                  [&](int x, int y) { dots.append(QPoint(x, y)); });

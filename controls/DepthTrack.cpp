@@ -168,7 +168,8 @@ void TGraphicControl3::SetXY(float value, float position, int curveId, const QSt
     const bool dashed = c->Curve_Style >= 1 && c->Curve_Style <= 4 && c->LineThickness > 1;
     // A hidden curve keeps its samples (the read-out and the print job use
     // them) but leaves no line.
-    const bool draw = m_model.ScaleUsable() && !m_BackBuffer.isNull() && !c->HideCurve;
+    const bool draw =
+        m_model.ScaleUsable() && !m_BackBuffer.isNull() && !c->HideCurve && !PrintQuiet();
     if (!c->Points.empty()) {
       point_struct& L = c->Points.back();
       if (position < L.Position)
@@ -282,13 +283,19 @@ void TGraphicControl3::DrawCurve(float depthScale, int verticalLines, int width,
     ResizeBackBuffer(width, height, false);
     m_ControlRect = QRect(0, 0, width, height);
     const int W = width, H = height;
-    if (m_BackBuffer.isNull()) {
+    // A quiet print window only lays the track out: its redraw draws it.
+    if (m_BackBuffer.isNull() || PrintQuiet()) {
       Canvas.Release();
       update();
       return;
     }
     ClearPicture();
     Canvas.Brush.Style = bsClear;
+    if (PrintBare()) {
+      Canvas.Release();
+      update();
+      return;
+    }
 
     SetMinorGridPen(W);
     // Rows of the whole track: a print window's picture starts at its
@@ -410,9 +417,9 @@ void TGraphicControl3::RedrawCurve(CurveObj& c, int penWidth, TColor penColor, i
     Canvas.Pen.Width = penWidth;
   }
 
-  if (shown && m_FullRedrawPending && c.Curve_Style == 5 && !c.Points.empty()) {
-    const point_struct& f = c.Points.front();
-    const point_struct& l = c.Points.back();
+  if (shown && m_FullRedrawPending && c.Curve_Style == 5 && HasPoints(c)) {
+    const point_struct f = FirstPoint(c);
+    const point_struct l = LastPoint(c);
     Canvas.Pen.Style = psSolid;
     Canvas.Pen.Width = 1;
     Canvas.Pen.Color = c.Color;
@@ -467,15 +474,17 @@ void TGraphicControl3::Shade(bool scaleRebuild, bool print) {
   CurveObj& c0 = *m_model.CurveList[0];
   CurveObj& c1 = *m_model.CurveList[1];
   RedrawCurve(c1, 1, c0.Color, 0, false, scaleRebuild);
-  if (c0.Points.empty() || c1.Points.empty())
+  if (!HasPoints(c0) || !HasPoints(c1))
     return;
   Canvas.Pen.Style = psSolid;
   Canvas.Pen.Width = 1;
   Canvas.Pen.Color = c0.Color;
-  Canvas.MoveTo(m_model.DrawnX(c1.Points.front().X), c1.Points.front().Y);
-  Canvas.LineTo(m_model.DrawnX(c0.Points.front().X), c0.Points.front().Y);
-  Canvas.MoveTo(m_model.DrawnX(c1.Points.back().X), c1.Points.back().Y);
-  Canvas.LineTo(m_model.DrawnX(c0.Points.back().X), c0.Points.back().Y);
+  const point_struct f0 = FirstPoint(c0), f1 = FirstPoint(c1);
+  const point_struct l0 = LastPoint(c0), l1 = LastPoint(c1);
+  Canvas.MoveTo(m_model.DrawnX(f1.X), f1.Y);
+  Canvas.LineTo(m_model.DrawnX(f0.X), f0.Y);
+  Canvas.MoveTo(m_model.DrawnX(l1.X), l1.Y);
+  Canvas.LineTo(m_model.DrawnX(l0.X), l0.Y);
 
   std::vector<IntersectionPair> pairs =
       Get_IntersectionPoints(c0.Points, c1.Points, c0.LineThickness);
@@ -540,13 +549,16 @@ void TGraphicControl3::Rebuild(bool print) {
     Canvas.Font = m_BaseFont;
     ShowZoomFrame();
   }
-  for (size_t i = 0; i < m_model.CurveList.size(); ++i) {
+  for (size_t i = 0; i < m_model.CurveList.size() && !PrintFillsDone(); ++i) {
     CurveObj& c = *m_model.CurveList[i];
     // The shading is bounded by both lines: without one of them it would
     // flood the track.
     if (i == 1 && m_model.CurveList[0]->Curve_Style >= 6 && !m_model.CurveList[0]->HideCurve &&
-        !c.HideCurve)
+        !c.HideCurve) {
       Shade(scale, print);
+      if (PrintFillsDone())
+        break;
+    }
     RedrawCurve(c, c.LineThickness, c.Color, c.Curve_Style, true, scale);
   }
   Canvas.Release();

@@ -35,9 +35,14 @@ public:
   // top; canvas holds the track's rows from firstRow on and its Brush is
   // the fill's.
   virtual void Fill(platform::TCanvas& canvas, int firstRow, int x, int row, TColor border) = 0;
-  // The fills asked for since the last call were made on one picture: no
-  // drawing came between them.
-  virtual void EndFills() = 0;
+  // Ends a run of fills: those asked for since the last call were made on
+  // one picture, with no drawing between them (none, when the run had no
+  // seed on this slice). Every slice of a track makes the same runs in the
+  // same order, whatever points it holds.
+  virtual void EndFills(platform::TCanvas& canvas, int firstRow) = 0;
+  // Nothing drawn from here on in this slice is wanted (the picture was
+  // only drawn for a run of fills that has ended).
+  virtual bool SliceDone() const { return false; }
 };
 
 // What a time track and a depth track hold alike: the back buffer and its
@@ -114,8 +119,24 @@ public:
     Canvas.Release();
     m_BackBuffer = std::move(view);
     Canvas.SetImage(&m_BackBuffer);
+    // Thin patterned lines run on over the picture's top and bottom as on
+    // the whole track.
+    if (PrintWindow() && !m_BackBuffer.isNull())
+      Canvas.SetRowsBeyond(Geometry().RowOrigin,
+                           m_WindowRows - Geometry().RowOrigin - m_BackBuffer.height());
+    else
+      Canvas.SetRowsBeyond(0, 0);
   }
   bool PrintWindow() const { return m_WindowRows >= 0; }
+  // A print window's samples are kept but not drawn while quiet: a redraw
+  // of the whole picture follows, which draws them all.
+  void SetPrintQuiet(bool quiet) { m_PrintQuiet = quiet; }
+  bool PrintQuiet() const { return m_PrintQuiet && PrintWindow(); }
+  // A print window drawn only to find its fills: the grid, its labels and
+  // the comments are left out (the caller knows that none of their colours
+  // bounds a fill, and they are drawn before any curve).
+  void SetPrintBare(bool bare) { m_PrintBare = bare; }
+  bool PrintBare() const { return m_PrintBare && PrintWindow(); }
   int RowOrigin() const { return Geometry().RowOrigin; }
   // Who decides the flood fills of a print window (not owned; none: the
   // picture is flooded as it stands).
@@ -243,10 +264,12 @@ protected:
     else
       Canvas.FloodFill(x, y, border, platform::fsBorder);
   }
+  // Whether the rest of a redraw would be drawn for nothing.
+  bool PrintFillsDone() const { return m_PrintFills && PrintWindow() && m_PrintFills->SliceDone(); }
   // Ends a run of fills made on one picture.
   void EndFills() {
     if (m_PrintFills && PrintWindow())
-      m_PrintFills->EndFills();
+      m_PrintFills->EndFills(Canvas, Geometry().RowOrigin);
   }
 
   QImage m_BackBuffer;
@@ -285,6 +308,8 @@ protected:
   bool m_PrintMode = false;
   int m_WindowRows = -1;  // rows of the whole track in a print window; -1 none
   int m_WindowMargin = 0;
+  bool m_PrintQuiet = false;
+  bool m_PrintBare = false;
   TPrintFills* m_PrintFills = nullptr;
 
   QPointer<QWidget> m_ValuesPanel;
@@ -326,6 +351,19 @@ public:
     Canvas.Release();
     m_model.ClearSamples();
   }
+  // A print window's slice holds only the points near its rows, but a
+  // hatching and a shading are bounded by lines to each whole curve's first
+  // and last point: kept here from a slice that held every point, they
+  // serve the slices after it (and survive ClearSamples).
+  void KeepPrintEnds() {
+    m_printEnds.clear();
+    for (const auto& c : m_model.CurveList)
+      if (!c->Points.empty())
+        m_printEnds.push_back({c.get(), c->Points.front(), c->Points.back()});
+      else
+        m_printEnds.push_back({c.get(), {}, {}, false});
+  }
+  void DropPrintEnds() { m_printEnds.clear(); }
 
   // Rebuilds the back buffer when a rebuild flag asks for it; paintEvent
   // runs it before copying. The print variant keeps print rules from then on.
@@ -353,6 +391,15 @@ public:
   const std::vector<message_struct>& CommentList() const { return m_model.CommentList; }
 
 protected:
+  // Whether curve c has points, and its first and last one (on the rows of
+  // the picture), as the whole curve has them.
+  bool HasPoints(const CurveObj& c) const {
+    const PrintEnds* e = EndsOf(c);
+    return e ? e->any : !c.Points.empty();
+  }
+  point_struct FirstPoint(const CurveObj& c) const { return EndPoint(c, true); }
+  point_struct LastPoint(const CurveObj& c) const { return EndPoint(c, false); }
+
   // The first label of the values panel and the shapes, made with the
   // first curve.
   virtual void MakeFirstCurveLayout() = 0;
@@ -373,6 +420,27 @@ protected:
   Model m_model;
 
 private:
+  struct PrintEnds {
+    const CurveObj* curve = nullptr;
+    point_struct first, last;
+    bool any = true;
+  };
+  const PrintEnds* EndsOf(const CurveObj& c) const {
+    for (const PrintEnds& e : m_printEnds)
+      if (e.curve == &c)
+        return &e;
+    return nullptr;
+  }
+  point_struct EndPoint(const CurveObj& c, bool first) const {
+    const PrintEnds* e = EndsOf(c);
+    if (!e)
+      return first ? c.Points.front() : c.Points.back();
+    point_struct p = first ? e->first : e->last;
+    p.Y = m_model.RowOf(p.Position);
+    return p;
+  }
+  std::vector<PrintEnds> m_printEnds;
+
   trackmodel::TTrackGeometry& Geometry() override { return m_model; }
   trackcommon::CurveSettings* FindSettings(int id) override { return FindCurve(id); }
   std::vector<trackcommon::CurveSettings*> AllSettings() override {

@@ -284,7 +284,7 @@ void TGraphicControl2::SetXY(float value, int position, int curveId, const QStri
       Canvas.Pen.Style = psSolid;
       m_FullRedrawPending = true;
     }
-    PlaceSample(*c, value, position, unit, time, noGrow, true);
+    PlaceSample(*c, value, position, unit, time, noGrow, !PrintQuiet());
   } catch (...) {
     LogFailure("TGraphicControl2::SetXY");
   }
@@ -412,7 +412,7 @@ void TGraphicControl2::SetXYTextCurve(float value, const QString& text, int posi
         labelPos = position;
       }
     }
-    if (draw) {
+    if (draw && !PrintQuiet()) {
       Canvas.TextOut(x, y, t);
       Touch(QRect(x, y, tw + 1, Canvas.TextHeight(t) + 1));
     }
@@ -440,8 +440,10 @@ void TGraphicControl2::AddComment(int position, const QString& text, int64_t tim
     const int tw = Canvas.TextWidth(text);
     // Centred across the track; kept unzoomed like the curve columns.
     const int x = ((width() - tw) / 2) / m_model.Xz();
-    Canvas.TextOut(x * m_model.Xz(), y, text);
-    Touch(QRect(x * m_model.Xz(), y, tw + 1, Canvas.TextHeight(text) + 1));
+    if (!PrintQuiet()) {
+      Canvas.TextOut(x * m_model.Xz(), y, text);
+      Touch(QRect(x * m_model.Xz(), y, tw + 1, Canvas.TextHeight(text) + 1));
+    }
     message_struct m;
     m.Position = position;
     m.Text = text;
@@ -485,8 +487,12 @@ void TGraphicControl2::DrawCurve(int timeScale, int verticalLines, int width, in
     const int W = this->width(), H = this->height();
     ResizeBackBuffer(W, H, false);
     m_ControlRect = QRect(0, 0, W, H);
-    ClearPicture();
-    DrawGridRows(0, H);
+    // A quiet print window only lays the track out: its redraw draws it.
+    if (!PrintQuiet()) {
+      ClearPicture();
+      if (!PrintBare())
+        DrawGridRows(0, H);
+    }
   } catch (...) {
     LogFailure("Graphic2 : DrawCurve");
   }
@@ -653,12 +659,16 @@ void TGraphicControl2::Rebuild(bool print) {
             m_model.StartTime, m_HideGridValue, m_MinorGridLines, m_MinorGridStyle,
             m_HMinorGridLines);
   if (scale) {
-    DrawComments(true, print);
+    if (!PrintBare())
+      DrawComments(true, print);
     ShowZoomFrame();
   }
-  for (size_t i = 0; i < m_model.CurveList.size(); ++i) {
-    if (i == 1 && m_model.CurveList[0]->Curve_Style >= 6)
+  for (size_t i = 0; i < m_model.CurveList.size() && !PrintFillsDone(); ++i) {
+    if (i == 1 && m_model.CurveList[0]->Curve_Style >= 6) {
       Shade(scale);
+      if (PrintFillsDone())
+        break;
+    }
     CurveObj* c = m_model.CurveList[i].get();
     RedrawOnBuffer(c, c->LineThickness, c->Color, c->Curve_Style, true, scale);
   }
@@ -802,9 +812,9 @@ void TGraphicControl2::DrawLineCurve(CurveObj& c, int penWidth, TColor penColor,
   }
   flushRun();
 
-  if (m_FullRedrawPending && c.Curve_Style == 5 && !c.Points.empty()) {
-    const point_struct& first = c.Points.front();
-    const point_struct& last = c.Points.back();
+  if (m_FullRedrawPending && c.Curve_Style == 5 && HasPoints(c)) {
+    const point_struct first = FirstPoint(c);
+    const point_struct last = LastPoint(c);
     Canvas.Pen = TPen{c.Color, 1, psSolid};
     Canvas.MoveTo(-1, first.Y);
     Canvas.LineTo(first.X * xz, first.Y);
@@ -823,7 +833,25 @@ void TGraphicControl2::DrawLineCurve(CurveObj& c, int penWidth, TColor penColor,
     for (size_t i = 0; i < c.Points.size(); ++i)
       c.WrapPoints[i] = {c.Points[i].X - uw, c.Points[i].Y};
   }
-  if (drawWrap) {
+  if (drawWrap && PrintWindow()) {
+    // A print window shows a slice of a far taller track: the painter would
+    // start the trace's dots again where the slice clips it. The dots run
+    // on from the trace's first point instead, the same on every slice.
+    Canvas.Pen.Width = 1;
+    Canvas.Pen.Color = penColor;
+    float phase = 0;
+    const size_t n = c.Points.size();
+    for (size_t i = 0; i < c.WrapPoints.size(); ++i) {
+      trackmodel::wrap_struct& w = c.WrapPoints[i];
+      if (fromTime && i < n)
+        w.Y = c.Points[i].Y;
+      if (i > 0) {
+        const trackmodel::wrap_struct& from = c.WrapPoints[i - 1];
+        DrawDashLine(Canvas, psDot, &phase, float(from.X * xz), float(from.Y), float(w.X * xz),
+                     float(w.Y));
+      }
+    }
+  } else if (drawWrap) {
     Canvas.Pen.Style = psDot;
     Canvas.Pen.Width = 1;
     Canvas.Pen.Color = penColor;
@@ -855,14 +883,16 @@ void TGraphicControl2::Shade(bool scaleRebuild) {
   RedrawOnBuffer(c1, 1, c0->Color, psSolid, false, scaleRebuild);
   const auto& P0 = c0->Points;
   const auto& P1 = c1->Points;
-  if (P0.empty() || P1.empty())
+  if (!HasPoints(*c0) || !HasPoints(*c1))
     return;
   const int xz = m_model.Xz();
   Canvas.Pen = TPen{c0->Color, 1, psSolid};
-  Canvas.MoveTo(P1.front().X * xz, P1.front().Y);
-  Canvas.LineTo(P0.front().X * xz, P0.front().Y);
-  Canvas.MoveTo(P1.back().X * xz, P1.back().Y);
-  Canvas.LineTo(P0.back().X * xz, P0.back().Y);
+  const point_struct f0 = FirstPoint(*c0), f1 = FirstPoint(*c1);
+  const point_struct l0 = LastPoint(*c0), l1 = LastPoint(*c1);
+  Canvas.MoveTo(f1.X * xz, f1.Y);
+  Canvas.LineTo(f0.X * xz, f0.Y);
+  Canvas.MoveTo(l1.X * xz, l1.Y);
+  Canvas.LineTo(l0.X * xz, l0.Y);
 
   std::vector<IntersectionPair> pairs = Get_IntersectionPoints(P0, P1, c0->LineThickness);
   if (P0.size() >= 2 && P1.size() >= 2)

@@ -98,11 +98,23 @@ size_t TTimeTrackModel::HeldBytes() const {
   return bytes;
 }
 
+namespace {
+// Empties v; room for far more than a print window's slice holds (after a
+// slice that held a whole curve) goes back.
+template <class V>
+void Empty(V& v) {
+  if (v.capacity() > (size_t(1) << 16))
+    V().swap(v);
+  else
+    v.clear();
+}
+} // namespace
+
 void TTimeTrackModel::ClearSamples() {
   for (auto& c : CurveList) {
-    c->Points.clear();
-    c->WrapPoints.clear();
-    c->Texts.clear();
+    Empty(c->Points);
+    Empty(c->WrapPoints);
+    Empty(c->Texts);
     c->DashPhase = 0;
   }
   CommentList.clear();
@@ -113,8 +125,8 @@ void TTimeTrackModel::ClearSamples() {
 
 void TDepthTrackModel::ClearSamples() {
   for (auto& c : CurveList) {
-    c->Points.clear();
-    c->WrapPoints.clear();
+    Empty(c->Points);
+    Empty(c->WrapPoints);
     c->DashPhase = 0;
   }
   CommentList.clear();

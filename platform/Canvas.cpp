@@ -502,8 +502,30 @@ void TCanvas::DrawRun(const QPoint* points, size_t count) {
     }
     return;
   }
+  if (w == 1 && (m_above > 0 || m_below > 0)) {
+    // Segments that run on into rows beyond the image are drawn on their
+    // own; the others as any run.
+    size_t from = 0;
+    for (size_t i = 1; i < count; ++i) {
+      if (!CrossesRowsBeyond(points[i - 1], points[i]))
+        continue;
+      if (i - 1 > from)
+        DrawPatternedRun(points + from, i - from);
+      PatternedLineBeyond(points[i - 1], points[i]);
+      from = i;
+    }
+    if (count - from >= 2)
+      DrawPatternedRun(points + from, count - from);
+    PenPos = points[count - 1];
+    return;
+  }
+  DrawPatternedRun(points, count);
+}
+
+void TCanvas::DrawPatternedRun(const QPoint* points, size_t count) {
   // A grid's dotted and dashed rows and columns: the painter's dashes cost
   // some hundred instructions a pixel.
+  const int w = Pen.Width < 1 ? 1 : Pen.Width;
   if (w == 1 && DirectPatternRun(points, count))
     return;
   QPainter* p = Painter();
@@ -512,6 +534,43 @@ void TCanvas::DrawRun(const QPoint* points, size_t count) {
   p->setPen(MakePen(Pen, Q(Pen.Color)));
   for (size_t i = 1; i < count; ++i)
     p->drawLine(points[i - 1], points[i]);
+}
+
+bool TCanvas::CrossesRowsBeyond(QPoint a, QPoint b) const {
+  if (!m_image || m_image->isNull() || m_image->depth() != 32)
+    return false;
+  const int top = std::min(a.y(), b.y()), bottom = std::max(a.y(), b.y());
+  const int h = m_image->height();
+  return (m_above > 0 && top < 0 && bottom >= 0) || (m_below > 0 && bottom >= h && top < h);
+}
+
+void TCanvas::PatternedLineBeyond(QPoint a, QPoint b) {
+  // The picture of the segment's own spans its box within the taller
+  // picture's rows and the image's columns: where the box ends at the
+  // taller picture's edge, the painter clips there as it does on it, and
+  // nowhere else.
+  const int h = m_image->height(), w = m_image->width();
+  const int x0 = std::max(0, std::min(a.x(), b.x()));
+  const int x1 = std::min(w, std::max(a.x(), b.x()) + 1);
+  const int y0 = std::max(-m_above, std::min(a.y(), b.y()));
+  const int y1 = std::min(h + m_below, std::max(a.y(), b.y()) + 1);
+  if (x1 <= x0 || y1 <= y0)
+    return;
+  Release();
+  QImage own(x1 - x0, y1 - y0, m_image->format());
+  // The image's rows within the box, as they are.
+  const int r0 = std::max(0, y0), r1 = std::min(h, y1);
+  const size_t bytes = size_t(x1 - x0) * 4;
+  for (int r = r0; r < r1; ++r)
+    std::memcpy(own.scanLine(r - y0), m_image->constScanLine(r) + size_t(x0) * 4, bytes);
+  {
+    QPainter p(&own);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(MakePen(Pen, Q(Pen.Color)));
+    p.drawLine(a - QPoint(x0, y0), b - QPoint(x0, y0));
+  }
+  for (int r = r0; r < r1; ++r)
+    std::memcpy(m_image->scanLine(r) + size_t(x0) * 4, own.constScanLine(r - y0), bytes);
 }
 
 void TCanvas::SetPixel(int x, int y, TColor c) {

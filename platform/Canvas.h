@@ -133,6 +133,16 @@ public:
   // above. Valid until Release().
   QPainter* Painter();
 
+  // The image shows rows of a taller picture: `above` of its rows lie over
+  // the image's top, `below` under its bottom. Thin dashed and dotted lines
+  // are patterned as they are on the taller picture: the painter starts a
+  // pattern again where it clips a line, and a line crossing the image's
+  // top or bottom edge is clipped there only on the image.
+  void SetRowsBeyond(int above, int below) {
+    m_above = above > 0 ? above : 0;
+    m_below = below > 0 ? below : 0;
+  }
+
   // The colour as drawn on the image: an 8-bit image's index as a grey.
   QColor Q(TColor c);
 
@@ -156,6 +166,14 @@ private:
   // pixels, as the painter draws them; false (nothing drawn) for another
   // run, or while the painter clips or composes otherwise.
   bool DirectPatternRun(const QPoint* points, size_t count);
+  // A run of thin patterned segments, none reaching into rows beyond.
+  void DrawPatternedRun(const QPoint* points, size_t count);
+  // Whether a thin patterned segment reaches past the image's top or
+  // bottom into rows of the taller picture (SetRowsBeyond).
+  bool CrossesRowsBeyond(QPoint a, QPoint b) const;
+  // Draws such a segment on a picture of its own that covers it as the
+  // taller picture does, and copies the image's rows of it back.
+  void PatternedLineBeyond(QPoint a, QPoint b);
   // The measure of Font, looked up again when a field but the colour
   // changes; dropped by Release().
   TFontMeasure& CachedFont();
@@ -171,6 +189,7 @@ private:
   };
 
   QImage* m_image = nullptr;
+  int m_above = 0, m_below = 0;
   QImage m_indexes;  // the index view an indexed image is painted through
   std::unique_ptr<QPainter> m_painter;
   Direct m_direct;

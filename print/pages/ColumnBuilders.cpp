@@ -80,13 +80,14 @@ std::pair<size_t, size_t> PointsFor(const std::vector<point_struct>& points, boo
   return {lo, hi};
 }
 
-// The points of curve i that a slice of rows rows draws: a fill reaches
-// over the whole column and so takes every sample, a curve whose drawing
-// carries on from sample to sample those from its first.
+// The points of curve i that a slice of rows rows draws: those that reach
+// its rows, and for a curve whose drawing carries on from sample to sample
+// those from its first. (Fills are found on the whole column beforehand,
+// and the ends of the curves that bound them are kept by the track.)
 template <class Layout, class RowOf>
 std::pair<size_t, size_t> SlicePointsOf(const Layout& layout, const std::vector<point_struct>& points,
                                         size_t i, int rows, bool whole, RowOf rowOf) {
-  if (whole || layout.NeedsRedraw)
+  if (whole)
     return {0, points.size()};
   const int M = layout.Margin;
   auto range = PointsFor(points, layout.Sorted[i], -M, rows + M, rowOf);
@@ -103,6 +104,27 @@ std::vector<bool> SortedCurves(const ScreenObject& r, Key key) {
         k.Points.begin(), k.Points.end(),
         [&](const point_struct& a, const point_struct& b) { return key(a) < key(b); }));
   return sorted;
+}
+
+// Whether a column's fills can be found on its curves alone: no colour of
+// its background, grid, labels or comments (all drawn before any curve)
+// is the colour a fill stops at.
+bool FillsBoundByCurvesOnly(const ScreenObject& r) {
+  std::vector<int> borders;
+  for (const CurveObj& k : r.Curves)
+    if (k.Curve_Style == 5)
+      borders.push_back(k.Color);
+  if (r.Curves.size() >= 2 && r.Curves[0].Curve_Style >= 6)
+    borders.push_back(r.Curves[0].Color);
+  std::vector<int> others = {r.backcolor, r.Gridcolor, r.MinorGridcolor};
+  // A missing font draws in the default black.
+  others.push_back(r.Basefont ? r.Basefont->color : 0);
+  others.push_back(r.Commentfont ? r.Commentfont->color : 0);
+  for (int b : borders)
+    for (int o : others)
+      if ((b & 0xFFFFFF) == (o & 0xFFFFFF))
+        return false;
+  return true;
 }
 
 // Hatched curves (style 5) and shading between the first two (6 and up)
@@ -144,24 +166,31 @@ void SetUpPrintTrack(TLogTrack& track, const ScreenObject& record, float g, cons
 // holds the only picture over those rows, so it draws in place; draw puts
 // the grid and the samples, and hatching or shading takes a redraw after.
 // True when the picture drawn is still target's.
-// fills decide the flood fills (none: the picture is flooded as it stands).
+// fills decide the flood fills (none: the picture is flooded as it stands);
+// seeds: the slice holds every sample and gives them their seeds; bare: it
+// is drawn for its fills only, without grid and comments.
 template <class Track, class Draw>
 bool DrawSliceInPlace(Track& track, int first, int bodyRows, int margin, bool needsRedraw,
-                      TSliceFills* fills, QImage target, Draw draw) {
+                      TSliceFills* fills, bool seeds, bool bare, QImage target, Draw draw) {
   track.ClearSamples();
   track.SetPrintWindow(first, bodyRows, margin);
   track.SetPrintFills(fills);
   if (fills)
-    fills->BeginSlice();
+    fills->BeginSlice(seeds);
   const uchar* const rowsAt = target.constBits();
   const int rows = target.height();
   track.SetPrintPicture(std::move(target));
-  draw(rows);
   // Drawn sample by sample in the order a full redraw takes, the picture is
-  // the redrawn one already; only hatching and shading need the redraw.
+  // the redrawn one already; only hatching and shading need the redraw, and
+  // then the samples are only kept for it.
+  track.SetPrintQuiet(needsRedraw);
+  draw(rows);
+  track.SetPrintQuiet(false);
   if (needsRedraw) {
     track.SetRebuildScale(true);
+    track.SetPrintBare(bare);
     track.Print_rePaint();
+    track.SetPrintBare(false);
   }
   const bool drawn = track.BackBuffer().constBits() == rowsAt;
   track.SetPrintPicture(QImage());
@@ -261,6 +290,7 @@ void TPageComposer::LayOutGraph(ScreenObject& record, bool byDepth) {
   layout.Sorted = SortedCurves(record, keyOf);
   layout.Stateful = StatefulCurves(record, byDepth);
   layout.NeedsRedraw = NeedsRedraw(record);
+  layout.PlanBare = FillsBoundByCurvesOnly(record);
   if (layout.NeedsRedraw)
     PlanFills(layout);
   AddLayout(std::move(layout));
@@ -269,21 +299,45 @@ void TPageComposer::LayOutGraph(ScreenObject& record, bool byDepth) {
 void TPageComposer::PlanFills(Layout& layout) {
   layout.Fills = std::make_unique<TSliceFills>(layout.BodyRows, layout.c.Wh);
   // Each run of fills is found on the column as the runs before it left
-  // it, strip by strip from the top; a strip's picture is all the memory
-  // taken beside the runs kept.
-  const int strip = std::clamp(m_metrics.Height, 256, 4096);
+  // it, strip by strip from the top, each strip drawing the samples that
+  // reach it as a page does; a strip's picture is all the memory taken
+  // beside the runs kept. The first strip draws every sample: its fills
+  // have the whole column's seeds, and the track keeps the ends of the
+  // curves from it.
+  const int strip = std::clamp(m_metrics.Height / 4, 256, 1024);
   QImage picture(layout.c.Wh, std::min(strip, layout.BodyRows), QImage::Format_RGB32);
   constexpr int kMostRuns = 8;  // a track makes two at most
-  for (int group = 0; group < kMostRuns; ++group) {
-    layout.Fills->StartCapture(group);
+  int runs = 0;
+  m_planning = true;
+  const struct Done {
+    bool& planning;
+    ~Done() { planning = false; }
+  } done{m_planning};
+  for (int run = 0; run < kMostRuns; ++run) {
+    layout.Fills->StartCapture(run);
     for (int first = 0; first < layout.BodyRows; first += strip) {
       const int rows = std::min(strip, layout.BodyRows - first);
+      m_everyPoint = first == 0;
       DrawBody(layout, first, ViewOf(picture, 0, 0, layout.c.Wh, rows));
+      m_everyPoint = false;
+      if (first == 0 && run == 0) {
+        KeepEnds(layout);
+        runs = layout.Fills->RunsMade();
+        if (runs == 0)
+          return;
+      }
     }
-    if (!layout.Fills->Captured())
-      break;
     layout.Fills->SolveCapture();
+    if (run + 1 >= runs)
+      break;
   }
+}
+
+void TPageComposer::KeepEnds(Layout& layout) {
+  if (layout.record->type == PrintType::TimeGraph)
+    static_cast<TGraphicControl2*>(layout.Body.get())->KeepPrintEnds();
+  else if (layout.record->type == PrintType::DepthGraph)
+    static_cast<TGraphicControl3*>(layout.Body.get())->KeepPrintEnds();
 }
 
 bool TPageComposer::DrawTimeSlice(Layout& layout, int first, QImage target) {
@@ -331,10 +385,27 @@ bool TPageComposer::DrawTimeSlice(Layout& layout, int first, QImage target) {
       if (inside(j) || (j + 1 < comments.size() && inside(j + 1)))
         track->AddComment(comments[j].position, comments[j].text, start + comments[j].position);
     }
+    // A redraw draws a curve's wrap trace as one dotted line through all its
+    // points: where the trace shows, the curve is drawn from its first one.
+    if (layout.NeedsRedraw && !layout.WrapsChecked) {
+      layout.WrapsChecked = true;
+      const int xz = track->Data().Xz();
+      for (size_t i = 0; i < record.Curves.size(); ++i) {
+        const CurveObj& k = record.Curves[i];
+        const auto* curve = track->FindCurve(k.id);
+        if (!curve || k.CurveType != 0)
+          continue;
+        for (const point_struct& p : k.Points)
+          if ((track->ColumnOf(*curve, p.value) - track->Data().UnzoomedWidth()) * xz >= -2) {
+            layout.Stateful[i] = true;
+            break;
+          }
+      }
+    }
     // The height comes from the job: samples near the bottom must not grow it.
     for (size_t i = 0; i < record.Curves.size(); ++i) {
       const CurveObj& k = record.Curves[i];
-      const auto [lo, hi] = SlicePointsOf(layout, k.Points, i, rows, m_whole, [&](const point_struct& p) {
+      const auto [lo, hi] = SlicePointsOf(layout, k.Points, i, rows, m_whole || m_everyPoint, [&](const point_struct& p) {
         return track->RowOf(p.key);
       });
       for (size_t j = lo; j < hi; ++j) {
@@ -359,7 +430,8 @@ bool TPageComposer::DrawTimeSlice(Layout& layout, int first, QImage target) {
     }
   };
   return DrawSliceInPlace(*track, first, layout.BodyRows, M, layout.NeedsRedraw,
-                          m_whole ? nullptr : layout.Fills.get(), std::move(target), draw);
+                          m_whole ? nullptr : layout.Fills.get(), m_everyPoint, m_planning && layout.PlanBare,
+                          std::move(target), draw);
 }
 
 // ---------------------------------------------------------------- depth graphs
@@ -397,7 +469,8 @@ bool TPageComposer::DrawDepthSlice(Layout& layout, int first, QImage target) {
                      record.MinorGridstyle, record.HMinorGridLines);
     for (size_t i = 0; i < record.Curves.size(); ++i) {
       const CurveObj& k = record.Curves[i];
-      const auto [lo, hi] = SlicePointsOf(layout, k.Points, i, rows, m_whole, [&](const point_struct& p) {
+      const auto [lo, hi] = SlicePointsOf(layout, k.Points, i, rows, m_whole || m_everyPoint,
+                                          [&](const point_struct& p) {
         return track->RowOf(p.depthKey);
       });
       for (size_t j = lo; j < hi; ++j)
@@ -405,7 +478,8 @@ bool TPageComposer::DrawDepthSlice(Layout& layout, int first, QImage target) {
     }
   };
   return DrawSliceInPlace(*track, first, layout.BodyRows, M, layout.NeedsRedraw,
-                          m_whole ? nullptr : layout.Fills.get(), std::move(target), draw);
+                          m_whole ? nullptr : layout.Fills.get(), m_everyPoint, m_planning && layout.PlanBare,
+                          std::move(target), draw);
 }
 
 // ---------------------------------------------------------------- lithology columns

@@ -143,6 +143,10 @@ private:
     std::vector<bool> Sorted;
     // Per curve: a slice draws it from its first sample on.
     std::vector<bool> Stateful;
+    // The curves whose wrap trace shows are among Stateful.
+    bool WrapsChecked = false;
+    // Its fills are found on its curves alone (FillsBoundByCurvesOnly).
+    bool PlanBare = false;
     bool NeedsRedraw = false;
     // The regions of its flood fills, found on the whole column.
     std::unique_ptr<TSliceFills> Fills;
@@ -162,6 +166,8 @@ private:
   void DrawHeader(Layout& layout);
   // Finds the regions of a column's flood fills on its whole rows.
   void PlanFills(Layout& layout);
+  // The column's track keeps the ends of its curves as drawn last.
+  static void KeepEnds(Layout& layout);
   // Rows of a body, whatever the job says: the page arithmetic stays in int.
   static int BodyRowsOf(double rows);
   void AddLayout(Layout layout);
@@ -195,6 +201,9 @@ private:
   QHash<int, QString> m_activities;
   bool m_activitiesRead = false;
   bool m_whole = false;  // ColumnWhole is drawing
+  // A slice that draws every sample and gives the fills their seeds.
+  bool m_everyPoint = false;
+  bool m_planning = false;  // PlanFills is drawing
   QHash<QString, bool> m_logged;
 };
 

@@ -5,46 +5,40 @@
 
 namespace tarrow {
 
-void TSliceFills::StartCapture(int group) {
-  m_captureGroup = group;
-  m_captured = false;
+void TSliceFills::StartCapture(int run) {
+  m_captureRun = run;
+  m_haveBorder = false;
   m_capturedRows = 0;
   m_open = Rows();
   m_open.start.reserve(size_t(m_rows) + 1);
   m_open.start.push_back(0);
   m_seeds.clear();
-  m_seedsDone = false;
 }
 
-void TSliceFills::Fill(platform::TCanvas& canvas, int firstRow, int x, int row, TColor border) {
-  const bool first = !m_pending;  // the run's first fill on this slice
-  m_pending = true;
-  if (m_group < int(m_regions.size())) {
-    // A run's fills are made on one picture, so their regions are painted
-    // at its first: painting them again would change nothing.
-    if (first)
-      Paint(canvas, firstRow, m_regions[size_t(m_group)]);
+void TSliceFills::Fill(platform::TCanvas& canvas, int, int x, int row, TColor border) {
+  // Only the run being captured needs its fills: the others are painted
+  // from their regions when the run ends, or not yet at all.
+  if (m_run != m_captureRun || !m_seedsNow)
     return;
+  if (!m_haveBorder) {
+    m_haveBorder = true;
+    m_border = border;
+    m_brush = canvas.Brush;
   }
-  if (m_group != m_captureGroup)
-    return;
-  if (first) {
+  m_seeds.push_back({x, row});
+}
+
+void TSliceFills::EndFills(platform::TCanvas& canvas, int firstRow) {
+  // Nothing is drawn between a run's fills and its end: the picture here is
+  // the one each of its fills found.
+  if (m_run < int(m_regions.size())) {
+    Paint(canvas, firstRow, m_regions[size_t(m_run)]);
+  } else if (m_run == m_captureRun && m_haveBorder) {
     canvas.Release();
     if (canvas.Image())
-      CaptureRows(*canvas.Image(), firstRow, border);
-    if (!m_captured)
-      m_brush = canvas.Brush;
-    m_captured = true;
+      CaptureRows(*canvas.Image(), firstRow, m_border);
   }
-  // Every slice asks for the same fills: the first slice's seeds serve.
-  if (!m_seedsDone)
-    m_seeds.push_back({x, row});
-}
-
-void TSliceFills::EndFills() {
-  if (m_pending)
-    ++m_group;
-  m_pending = false;
+  ++m_run;
 }
 
 void TSliceFills::CaptureRows(const QImage& picture, int firstRow, TColor border) {
@@ -69,6 +63,16 @@ void TSliceFills::CaptureRows(const QImage& picture, int firstRow, TColor border
         if (x >= w)
           break;
         const int lo = x;
+        // Runs are long and border pixels few: eight at a time until one
+        // of them is border.
+        while (x + 8 <= w) {
+          bool border = false;
+          for (int k = 0; k < 8; ++k)
+            border |= (line[x + k] & 0x00FFFFFFu) == ref;
+          if (border)
+            break;
+          x += 8;
+        }
         while (x < w && (line[x] & 0x00FFFFFFu) != ref)
           ++x;
         m_open.runs.push_back({lo, x - 1});
@@ -94,7 +98,7 @@ void TSliceFills::SolveCapture() {
     const auto it = std::partition_point(first, last, [&](const Run& r) { return r.hi < x; });
     return it != last && it->lo <= x ? int(it - all.runs.begin()) : -1;
   };
-  if (m_brush.Style != platform::bsClear)
+  if (m_haveBorder && m_brush.Style != platform::bsClear)
     for (const Seed& s : m_seeds) {
       if (s.x < 0 || s.x >= m_width || s.row < 0 || s.row >= m_rows)
         continue;  // outside the picture: no fill, as on a whole one
@@ -126,6 +130,8 @@ void TSliceFills::SolveCapture() {
   }
   Region region;
   region.brush = m_brush;
+  if (!m_haveBorder)
+    region.brush.Style = platform::bsClear;  // the run had no seed at all
   region.rows.start.reserve(size_t(m_rows) + 1);
   region.rows.start.push_back(0);
   for (int row = 0; row < m_rows; ++row) {
@@ -138,7 +144,7 @@ void TSliceFills::SolveCapture() {
   m_regions.push_back(std::move(region));
   m_open = Rows();
   m_seeds.clear();
-  m_captureGroup = -1;
+  m_captureRun = -1;
 }
 
 void TSliceFills::Paint(platform::TCanvas& canvas, int firstRow, const Region& region) const {
@@ -152,12 +158,24 @@ void TSliceFills::Paint(platform::TCanvas& canvas, int firstRow, const Region& r
     const int row = firstRow + y;
     if (row < 0 || row >= m_rows)
       continue;
+    const int first = region.rows.start[size_t(row)], last = region.rows.start[size_t(row) + 1];
+    if (first == last)
+      continue;
+    // The brush's pattern repeats every 8 pixels along a row.
+    unsigned mask = 0;
+    for (int x = 0; x < 8; ++x)
+      mask |= unsigned(platform::HatchBit(region.brush.Style, x, row)) << x;
+    if (mask == 0)
+      continue;
     auto* line = reinterpret_cast<QRgb*>(picture->scanLine(y));
-    for (int i = region.rows.start[size_t(row)]; i < region.rows.start[size_t(row) + 1]; ++i) {
+    for (int i = first; i < last; ++i) {
       const Run& r = region.rows.runs[size_t(i)];
-      for (int x = r.lo; x <= std::min(r.hi, w - 1); ++x)
-        if (platform::HatchBit(region.brush.Style, x, row))
-          line[x] = paint;
+      const int hi = std::min(r.hi, w - 1);
+      // Each painted column of the pattern, every eighth pixel.
+      for (int b = 0; b < 8; ++b)
+        if ((mask >> b) & 1u)
+          for (int x = r.lo + ((b - r.lo) & 7); x <= hi; x += 8)
+            line[x] = paint;
     }
   }
 }

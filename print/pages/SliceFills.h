@@ -16,27 +16,29 @@ public:
   // A column of rows x width pixels.
   TSliceFills(int rows, int width) : m_rows(rows), m_width(width) {}
 
-  // Each slice's drawing asks for the same fills in the same order; a
-  // slice starts counting them afresh.
-  void BeginSlice() {
-    m_group = 0;
-    m_pending = false;
-    if (m_captured)
-      m_seedsDone = true;
+  // Each slice's drawing makes the same runs of fills in the same order; a
+  // slice starts counting them afresh. Seeds are taken from a slice that
+  // holds every sample of the column (withSeeds).
+  void BeginSlice(bool withSeeds = false) {
+    m_run = 0;
+    m_seedsNow = withSeeds;
   }
-  // Makes the following slices record the picture under fill run `group`
-  // (its pixels as the run found them) instead of painting it; slices must
-  // then come in row order, from row 0 to the column's end.
-  void StartCapture(int group);
-  // Whether the slices drawn since StartCapture asked for that run.
-  bool Captured() const { return m_captured; }
-  // Finds the regions of the captured run from its seeds and keeps them;
-  // later slices paint them.
+  // Makes the following slices record the picture under fill run `run` (its
+  // pixels as the run found them) instead of painting it; slices must then
+  // come in row order, from row 0 to the column's end, the first of them
+  // with its seeds.
+  void StartCapture(int run);
+  // Runs of fills the last slice made.
+  int RunsMade() const { return m_run; }
+  // Finds the region of the captured run from its seeds and keeps it;
+  // later slices paint it.
   void SolveCapture();
-  int Groups() const { return int(m_regions.size()); }
+  int Regions() const { return int(m_regions.size()); }
 
   void Fill(platform::TCanvas& canvas, int firstRow, int x, int row, TColor border) override;
-  void EndFills() override;
+  void EndFills(platform::TCanvas& canvas, int firstRow) override;
+  // While capturing, the drawing after the captured run is not wanted.
+  bool SliceDone() const override { return m_captureRun >= 0 && m_run > m_captureRun; }
 
 private:
   struct Run {
@@ -59,17 +61,18 @@ private:
   void Paint(platform::TCanvas& canvas, int firstRow, const Region& region) const;
 
   int m_rows, m_width;
-  int m_group = 0;
-  bool m_pending = false;
+  int m_run = 0;
+  bool m_seedsNow = false;
   std::vector<Region> m_regions;
 
-  int m_captureGroup = -1;
-  bool m_captured = false;
-  bool m_seedsDone = false;
+  int m_captureRun = -1;
+  // The captured run's border and brush, from the slice with its seeds.
+  bool m_haveBorder = false;
+  TColor m_border = 0;
+  platform::TBrush m_brush;
   int m_capturedRows = 0;
   Rows m_open;  // the picture under the run being captured
   std::vector<Seed> m_seeds;
-  platform::TBrush m_brush;
 };
 
 } // namespace tarrow

@@ -123,6 +123,9 @@ public:
   void btnPrintClick();
   void FillPrinterList();
   void FillPaperLists();
+  // Selects, without its change handler, the paper size box's item of the
+  // size the printer has.
+  void ShowPrintersPaperSize();
   bool ParsePageRange();
   // Page metrics afresh from the printer object and the orientation box.
   void RefreshMetrics();

@@ -44,6 +44,9 @@ bool PrintEach(QPrinter& printer, int n, const std::function<QImage(int)>& page,
     return false;
   }
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  // A page is thin lines and small texts: stored lossily (PDF output would
+  // take JPEG) every one of them rings.
+  painter.setRenderHint(QPainter::LosslessImageRendering);
   // The painter's origin is the printable area's corner.
   const QRect target(QPoint(0, 0), printer.pageRect(QPrinter::DevicePixel).size().toSize());
   for (int i = from; i <= to; ++i) {

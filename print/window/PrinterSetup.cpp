@@ -102,21 +102,26 @@ void TfrmTarrow::FillPaperLists() {
       txtPaperSize->addItem(name);
     }
     txtPaperSize->setCurrentIndex(0);
-    // The printer's size by the queue's own key, else the first of the
-    // same measure (a queue may list one size under two names).
-    const QPageSize current = Printer->pageLayout().pageSize();
-    int chosen = -1;
-    for (size_t i = 0; i < PaperSizes.size() && chosen < 0; ++i)
-      if (PaperSizes[i].Size.key() == current.key())
-        chosen = int(i);
-    for (size_t i = 0; i < PaperSizes.size() && chosen < 0; ++i)
-      if (PaperSizes[i].Size.isEquivalentTo(current))
-        chosen = int(i);
-    if (chosen >= 0)
-      txtPaperSize->setCurrentIndex(chosen);
+    ShowPrintersPaperSize();
   }
   txtOrientation->setCurrentIndex(
       Printer->pageLayout().orientation() == QPageLayout::Portrait ? 0 : 1);
+}
+
+void TfrmTarrow::ShowPrintersPaperSize() {
+  const QSignalBlocker blocker(txtPaperSize);
+  // The printer's size by the queue's own key, else the first of the
+  // same measure (a queue may list one size under two names).
+  const QPageSize current = Printer->pageLayout().pageSize();
+  int chosen = -1;
+  for (size_t i = 0; i < PaperSizes.size() && chosen < 0; ++i)
+    if (PaperSizes[i].Size.key() == current.key())
+      chosen = int(i);
+  for (size_t i = 0; i < PaperSizes.size() && chosen < 0; ++i)
+    if (PaperSizes[i].Size.isEquivalentTo(current))
+      chosen = int(i);
+  if (chosen >= 0)
+    txtPaperSize->setCurrentIndex(chosen);
 }
 
 void TfrmTarrow::ReplacePreview() {
@@ -153,10 +158,13 @@ void TfrmTarrow::txtOrientationChange() {
 void TfrmTarrow::txtPaperSizeChange() {
   const int i = txtPaperSize->currentIndex();
   if (i >= 0 && i < int(PaperSizes.size()) &&
-      !Printer->setPageSize(PaperSizes[size_t(i)].Size))
+      !Printer->setPageSize(PaperSizes[size_t(i)].Size)) {
     ErrorLog(QStringLiteral("TfrmTarrow"), QStringLiteral("txtPaperSizeChange"),
              QStringLiteral("The printer refused the paper size ") + PaperSizes[size_t(i)].PaperName,
              QStringLiteral("EPrinter"));
+    // The pages are composed for the size the printer kept: the box says so.
+    ShowPrintersPaperSize();
+  }
   RefreshMetrics();
   ReplacePreview();
   FitPreviewPanel();

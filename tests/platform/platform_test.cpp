@@ -540,6 +540,54 @@ TEST(Canvas, ThinPatternedLinesAlongRowsAndColumnsSetThePaintersPixels) {
   }
 }
 
+// A picture that shows rows of a taller one (a page's slice of a track)
+// draws a thin dashed or dotted line that runs on over its top or bottom
+// as the taller picture does: the pattern does not start again at the
+// slice's edge. Every pattern; steep, shallow, upright and level lines;
+// lines over one edge, over both, and past the taller picture's own ends.
+TEST(Canvas, ThinPatternedLinesOverASlicesEdgesAreThoseOfTheWholePicture) {
+  constexpr int kW = 90, kH = 400;
+  const TPenStyle styles[] = {psDot, psDash, psDashDot, psDashDotDot};
+  const std::array<int, 4> segments[] = {
+      {10, 40, 80, 160},  {80, 155, 3, 37},   {45, 20, 47, 390}, {30, 120, 30, 260},
+      {0, 95, 89, 105},   {-40, 90, 130, 110}, {60, -30, 20, 430}, {5, 399, 85, 250},
+      {88, 150, 1, 151},  {12, 101, 70, 99},  {33, -5, 34, 150},  {70, 250, 10, 405},
+      {20, 180, 80, 340}, {-15, 130, 40, 70}};
+  struct Slice {
+    int top, rows;
+  };
+  const Slice slices[] = {{0, 100}, {100, 100}, {97, 61}, {150, 200}, {300, 100}, {1, 398}};
+  for (int s = 0; s < 4; ++s)
+    for (const auto& [x1, y1, x2, y2] : segments) {
+      QImage whole(kW, kH, QImage::Format_RGB32);
+      whole.fill(Qt::white);
+      {
+        TCanvas c(&whole);
+        c.Pen = TPen{clBlue, 1, styles[s]};
+        c.MoveTo(x1, y1);
+        c.LineTo(x2, y2);
+        c.Release();
+      }
+      for (const Slice& sl : slices) {
+        SCOPED_TRACE(testing::Message() << "style " << s << ", (" << x1 << "," << y1 << ")-(" << x2
+                                        << "," << y2 << "), rows " << sl.top << " + " << sl.rows);
+        QImage part(kW, sl.rows, QImage::Format_RGB32);
+        part.fill(Qt::white);
+        TCanvas c(&part);
+        c.SetRowsBeyond(sl.top, kH - sl.top - sl.rows);
+        c.Pen = TPen{clBlue, 1, styles[s]};
+        c.MoveTo(x1, y1 - sl.top);
+        c.LineTo(x2, y2 - sl.top);
+        c.Release();
+        int differing = 0;
+        for (int y = 0; y < sl.rows; ++y)
+          differing += std::memcmp(part.constScanLine(y), whole.constScanLine(sl.top + y),
+                                   size_t(kW) * 4) != 0;
+        EXPECT_EQ(differing, 0);
+      }
+    }
+}
+
 // An 8-bit picture with a colour table draws the same pixels as a 32-bit
 // one: lines of every kind, text, shapes and fills, colours exact.
 TEST(Canvas, IndexedPictureDrawsAsAFullColourOne) {

@@ -71,6 +71,16 @@ QString PdfInfo(const QString& pdf, const QString& key) {
   return {};
 }
 
+QStringList PdfImagesList(const QString& pdf) {
+  QProcess p;
+  p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+  if (!p.waitForFinished(60000))
+    return {};
+  QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  // A heading line and a line of dashes.
+  return lines.size() >= 2 ? lines.mid(2) : QStringList();
+}
+
 PrivateCups::PrivateCups() = default;
 
 PrivateCups::~PrivateCups() {
@@ -83,6 +93,13 @@ PrivateCups::~PrivateCups() {
 }
 
 QString PrivateCups::Socket() const { return m_dir.filePath(QStringLiteral("cups.sock")); }
+
+QString PrivateCups::NewestSpooledFile() const {
+  const QDir spool(m_dir.filePath(QStringLiteral("spool")));
+  const QStringList files =
+      spool.entryList({QStringLiteral("d*-001")}, QDir::Files, QDir::Name | QDir::Reversed);
+  return files.isEmpty() ? QString() : spool.filePath(files.front());
+}
 
 QString PrivateCups::Log() const {
   return testenv::ReadTextFile(m_dir.filePath(QStringLiteral("log/error_log")));
@@ -159,7 +176,7 @@ QString PrivateCups::Start(const QString& queue, const QString& ppdFile) {
   if (::chmod(QFile::encodeName(d + "/tmp").constData(), 01777) != 0)
     return QStringLiteral("cannot open the server's temporary folder");
   const QByteArray conf = "Listen " + Socket().toLocal8Bit() +
-                          "\nLogLevel info\nWebInterface No\nBrowsing No\n"
+                          "\nLogLevel info\nWebInterface No\nBrowsing No\nPreserveJobFiles Yes\n"
                           "DefaultAuthType None\n"
                           "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                           "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"

@@ -32,6 +32,9 @@ int LastJobOf(const QString& queue);
 
 // pdfinfo's value of key for a PDF file; empty when it cannot be read.
 QString PdfInfo(const QString& pdf, const QString& key);
+// The pictures of a PDF file as `pdfimages -list` lists them, a line each
+// (its heading left out).
+QStringList PdfImagesList(const QString& pdf);
 
 // The folder the PDF queue writes into: the PDF folder of the job's user.
 QString PdfFolderOfUser();
@@ -66,6 +69,9 @@ public:
   QString Folder() const { return m_dir.path(); }
   QString Socket() const;
   QString Log() const;
+  // The document of the newest job as the queue received it (the server
+  // keeps its job files); empty when there is none.
+  QString NewestSpooledFile() const;
 
 private:
   QTemporaryDir m_dir;

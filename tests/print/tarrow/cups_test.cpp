@@ -28,6 +28,26 @@ protected:
   }
 };
 
+// The print window over a one-page job on a private PDF queue, shown, its
+// boxes answered by a prompter.
+struct WindowOnPdfQueue {
+  PrivateCups cups;
+  platform::ScriptedPrompter prompter;
+  platform::ScopedPrompter scoped{&prompter};
+  std::unique_ptr<tarrow::TfrmTarrow> window;
+  // Empty when the window is up; else why there is no queue.
+  QString Open(const QString& dataFolder) {
+    if (const QString why = StartAndUse(cups, QStringLiteral("TarrowPDF")); !why.isEmpty())
+      return why;
+    const QString jobPath = dataFolder + "/Tarrow_.xml";
+    WriteJobOfPages(jobPath, 1, tarrow::MetricsOf(QPrinter().pageLayout(), true));
+    window = std::make_unique<tarrow::TfrmTarrow>(jobPath);
+    window->show();
+    QCoreApplication::processEvents();
+    return {};
+  }
+};
+
 } // namespace
 
 TEST_F(CupsTest, PagesTwoToFourOfFiveReachThePdfQueue) {
@@ -146,17 +166,12 @@ TEST_F(CupsTest, PaperSourcesOfTheQueueAndTheChosenOneReachesTheJob) {
 // among them: the printer takes the size, and the preview's pages are
 // composed at its printable size.
 TEST_F(CupsTest, EveryPaperSizeOfTheQueueCanBeChosen) {
-  PrivateCups cups;
-  if (const QString why = StartAndUse(cups, QStringLiteral("TarrowPDF")); !why.isEmpty())
+  WindowOnPdfQueue queue;
+  if (const QString why = queue.Open(DataFolder()); !why.isEmpty())
     GTEST_SKIP() << "no CUPS server here: " << why.toStdString();
-  platform::ScriptedPrompter prompter;
-  platform::ScopedPrompter scoped(&prompter);
-  const QString jobPath = DataFolder() + "/Tarrow_.xml";
-  WriteJobOfPages(jobPath, 1, tarrow::MetricsOf(QPrinter().pageLayout(), true));
-  tarrow::TfrmTarrow w(jobPath);
-  ASSERT_TRUE(w.PrinterInstalled) << cups.Log().toStdString();
-  w.show();
-  QCoreApplication::processEvents();
+  tarrow::TfrmTarrow& w = *queue.window;
+  ASSERT_TRUE(w.PrinterInstalled) << queue.cups.Log().toStdString();
+  platform::ScriptedPrompter& prompter = queue.prompter;
   const QList<QPageSize> listed = QPrinterInfo(*w.Printer).supportedPageSizes();
   ASSERT_EQ(w.txtPaperSize->count(), listed.size());
   int withoutId = 0;
@@ -187,4 +202,30 @@ TEST_F(CupsTest, EveryPaperSizeOfTheQueueCanBeChosen) {
   EXPECT_GT(withoutId, 0);
   EXPECT_EQ(ErrorLogBlocks(), 0) << ErrorLogText().toStdString();
   EXPECT_TRUE(prompter.MessageTexts().isEmpty());
+}
+
+// A size the printer does not take leaves the one it has: the box shows
+// that one, the size the pages are composed for, and the refusal is logged.
+TEST_F(CupsTest, ASizeThePrinterRefusesLeavesTheBoxOnTheSizeInEffect) {
+  WindowOnPdfQueue queue;
+  if (const QString why = queue.Open(DataFolder()); !why.isEmpty())
+    GTEST_SKIP() << "no CUPS server here: " << why.toStdString();
+  tarrow::TfrmTarrow& w = *queue.window;
+  ASSERT_TRUE(w.PrinterInstalled) << queue.cups.Log().toStdString();
+  const QString inEffect = w.txtPaperSize->currentText();
+  ASSERT_FALSE(inEffect.isEmpty());
+  // An entry of the list that the printer does not take (a size without
+  // measures, as a driver may list one).
+  const QString odd = QStringLiteral("Odd size");
+  w.PaperSizes.push_back({odd, int(QPageSize::Custom), QPageSize()});
+  w.txtPaperSize->addItem(odd);
+  const QSize before(w.Metrics.Width, w.Metrics.Height);
+  w.txtPaperSize->setCurrentIndex(w.txtPaperSize->count() - 1);
+  w.txtPaperSizeChange();
+  EXPECT_EQ(w.txtPaperSize->currentText(), inEffect);
+  EXPECT_EQ(QSize(w.Metrics.Width, w.Metrics.Height), before);
+  EXPECT_EQ(w.Composer.Page(0).size(), before);
+  EXPECT_EQ(ErrorLogBlocks(), 1);
+  EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("refused the paper size Odd size")))
+      << ErrorLogText().toStdString();
 }

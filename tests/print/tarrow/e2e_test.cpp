@@ -258,17 +258,24 @@ TEST_F(EndToEndTest, DayLongJobPrintedByTheProgramMatchesThePreview) {
   QFile::copy(out, testenv::ArtefactPath("tarrow-e2e-day.pdf"));
   EXPECT_EQ(pdfPages, QString::number(pages));
 
+  // The job file the queue received, before its PDF printer rendered it:
+  // what the program handed over. No page of it is stored lossily.
+  const QString spooled = cups.NewestSpooledFile();
+  ASSERT_FALSE(spooled.isEmpty()) << "the queue kept no job file";
+  QFile::remove(testenv::ArtefactPath("tarrow-e2e-day-spooled.pdf"));
+  QFile::copy(spooled, testenv::ArtefactPath("tarrow-e2e-day-spooled.pdf"));
+  for (const QString& pdf : {spooled, out}) {
+    SCOPED_TRACE(pdf.toStdString());
+    const QStringList list = tarrowrig::PdfImagesList(pdf);
+    ASSERT_EQ(list.size(), pages) << list.join('\n').toStdString();
+    for (const QString& image : list)
+      EXPECT_FALSE(image.contains(QStringLiteral(" jpeg "))) << image.toStdString();
+  }
+
   // Each PDF page holds one picture, the page as the program composed it:
-  // it must be the preview's page. Qt's PDF output stores the pictures
-  // JPEG-compressed, which rings around every one-pixel line, so both are
-  // compared at half size (2 x 2 pixels averaged), a pixel matching within
-  // kChannel on each colour, and at most kOff of them may be further off.
-  // A missing hatching or a tile shifted by a row is off in far more.
-  // (pdftoppm's rendering is kept for people to look at: it places the
-  // picture at the sheet's margin of 10 points, 41.67 pixels, and so
-  // resamples every pixel.)
-  constexpr int kChannel = 40;
-  constexpr double kOff = 0.01;
+  // it must be the preview's page, pixel for pixel. (pdftoppm's rendering
+  // is kept for people to look at: it places the picture at the sheet's
+  // margin of 10 points, 41.67 pixels, and so resamples every pixel.)
   QProcess images;
   images.start("pdfimages", {"-png", out, TempPath("held")});
   ASSERT_TRUE(images.waitForFinished(240000));
@@ -276,28 +283,21 @@ TEST_F(EndToEndTest, DayLongJobPrintedByTheProgramMatchesThePreview) {
   ppm.start("pdftoppm", {"-r", "60", "-png", out, TempPath("day")});
   ASSERT_TRUE(ppm.waitForFinished(240000));
   const int digits = QString::number(pages).size();
-  auto half = [](const QImage& image) {
-    return image.convertToFormat(QImage::Format_RGB32)
-        .scaled(image.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  };
   for (int i = 1; i <= pages; ++i) {
     SCOPED_TRACE(i);
     const QImage held(TempPath("held") + QStringLiteral("-%1.png").arg(i - 1, 3, 10, QChar('0')));
     ASSERT_FALSE(held.isNull());
     const QImage page = preview.Composer.Page(i - 1);
     ASSERT_EQ(held.size(), page.size());
-    const QImage got = half(held), want = half(page);
+    const QImage got = held.convertToFormat(QImage::Format_RGB32);
     int off = 0;
-    for (int y = 0; y < want.height(); ++y) {
+    for (int y = 0; y < page.height(); ++y) {
       const auto* g = reinterpret_cast<const QRgb*>(got.constScanLine(y));
-      const auto* w = reinterpret_cast<const QRgb*>(want.constScanLine(y));
-      for (int x = 0; x < want.width(); ++x)
-        off += std::abs(qRed(g[x]) - qRed(w[x])) > kChannel ||
-               std::abs(qGreen(g[x]) - qGreen(w[x])) > kChannel ||
-               std::abs(qBlue(g[x]) - qBlue(w[x])) > kChannel;
+      const auto* w = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+      for (int x = 0; x < page.width(); ++x)
+        off += (g[x] & 0xFFFFFF) != (w[x] & 0xFFFFFF);
     }
-    EXPECT_LE(off, int(kOff * want.width() * want.height())) << off << " pixels off";
-    std::printf("page %d: %d of %d half-size pixels off\n", i, off, want.width() * want.height());
+    EXPECT_EQ(off, 0) << "pixels of the printed page unlike the preview's";
     const QImage sheet(TempPath("day") + QStringLiteral("-%1.png").arg(i, digits, 10, QChar('0')));
     ASSERT_FALSE(sheet.isNull());
     pixels::SaveArtefact(sheet, QStringLiteral("tarrow-e2e-day-pdf-page%1.png").arg(i));

@@ -51,6 +51,30 @@ tarrow::CurveObj& Single(tarrow::ScreenObject& r, int type, int style, int thick
   return c;
 }
 
+// A curve of the column beside what it holds already: values from value(s)
+// at every step of the column's time or depth.
+tarrow::CurveObj& Beside(tarrow::ScreenObject& r, bool byDepth, int id, int color, int style,
+                         int thickness, const std::function<float(int)>& value) {
+  auto& c = Job::Curve(r, id, 0, 100, color);
+  c.Curve_Style = style;
+  c.LineThickness = thickness;
+  const int n = byDepth ? int(kDepth) : kSeconds;
+  for (int s = 0; s <= n; s += byDepth ? 5 : 50)
+    c.Points.push_back({value(s), byDepth ? 0 : s, byDepth ? float(s) : 0});
+  return c;
+}
+
+// Values far beyond both ends of the scale, back and forth.
+float Beyond(int s) { return float(50 + 130 * std::sin(s / (s > 4000 ? 310.0 : 170.0))); }
+// Noise over and past the scale, the same in every run.
+float Noisy(int s) {
+  uint32_t x = uint32_t(s) * 2654435761u;
+  x ^= x >> 13;
+  x *= 0x5bd1e995u;
+  x ^= x >> 15;
+  return float(int(x % 1600u) - 300) / 10.0f;  // -30 to 130
+}
+
 // Pixels that differ between two pictures of one size (all when the sizes
 // differ).
 int Differing(const QImage& a, const QImage& b) {
@@ -125,6 +149,52 @@ TEST_F(SlicesTest, EveryPageHoldsTheRowsOfTheColumnDrawnWhole) {
        },
        3},
       {"depth, hash with next curve (6)", DepthGraph, [](auto& r) { Crossing(r, true, 6); }, 3},
+      // Columns of several curves of different styles: each curve's dash
+      // pattern runs on over the breaks whatever else the column holds.
+      {"depth, 1-px dashed beside shading (6)", DepthGraph,
+       [](auto& r) {
+         Crossing(r, true, 6);
+         Beside(r, true, 3, 0x008080, 1, 1, [](int s) { return float(50 + 30 * std::cos(s / 90.0)); });
+       },
+       3},
+      {"time, 1-px dash dot dot beyond both ends", TimeGraph,
+       [](auto& r) {
+         Beside(r, false, 1, 0x800080, 4, 1, Beyond);
+         Beside(r, false, 2, 0x008000, 0, 1, [](int s) { return float(50 + 20 * std::sin(s / 700.0)); });
+       },
+       0},
+      {"time, mixed styles beyond the ends beside shading (6)", TimeGraph,
+       [](auto& r) {
+         Crossing(r, false, 6);
+         Beside(r, false, 3, 0x800080, 4, 1, Beyond);
+         Beside(r, false, 4, 0x808000, 1, 3, Beyond);
+         Beside(r, false, 5, 0x004080, 2, 1, Noisy);
+         Beside(r, false, 6, 0x404040, 3, 2, Noisy);
+       },
+       3},
+      {"depth, noisy curves beyond the ends beside shading (6)", DepthGraph,
+       [](auto& r) {
+         Crossing(r, true, 6);
+         Beside(r, true, 3, 0x800080, 1, 1, Noisy);
+         Beside(r, true, 4, 0x808000, 2, 1, Noisy);
+         Beside(r, true, 5, 0x004080, 3, 3, Noisy);
+         Beside(r, true, 6, 0x404040, 4, 2, Beyond);
+       },
+       3},
+      {"depth, noisy curves beyond the ends", DepthGraph,
+       [](auto& r) {
+         Beside(r, true, 1, 0x800080, 1, 1, Noisy);
+         Beside(r, true, 2, 0x004080, 4, 1, Beyond);
+         Beside(r, true, 3, 0x808000, 3, 3, Noisy);
+       },
+       0},
+      {"time, hatched (5) beside dashed curves beyond the ends", TimeGraph,
+       [](auto& r) {
+         Single(r, 0, 5, 1);
+         Beside(r, false, 2, 0x004080, 1, 1, Beyond);
+         Beside(r, false, 3, 0x808000, 2, 3, Noisy);
+       },
+       3},
       {"lithology", Lithology,
        [](auto& r) {
          // Bands of 300 to 400 depth units, each over a page break or two.
@@ -165,10 +235,21 @@ TEST_F(SlicesTest, EveryPageHoldsTheRowsOfTheColumnDrawnWhole) {
       const int differing = Differing(onPage, want);
       EXPECT_EQ(differing, 0) << "page " << s.PageIndex + 1;
       hatchedPages += pixels::Count(want, hatch) > 2000;
-      if (differing != 0)
-        pixels::SaveArtefact(onPage, QStringLiteral("tarrow-slice-%1-page%2.png")
-                                         .arg(QString::fromLatin1(c.name).replace(' ', '-'))
-                                         .arg(s.PageIndex + 1));
+      if (differing != 0) {
+        const QString name = QStringLiteral("tarrow-slice-%1-page%2")
+                                 .arg(QString::fromLatin1(c.name).replace(' ', '-'))
+                                 .arg(s.PageIndex + 1);
+        pixels::SaveArtefact(onPage, name + QStringLiteral(".png"));
+        pixels::SaveArtefact(want, name + QStringLiteral("-whole.png"));
+        // Where they differ, in red on the whole column's rows.
+        QImage where = want.convertToFormat(QImage::Format_RGB32);
+        const QImage got = onPage.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < where.height(); ++y)
+          for (int x = 0; x < where.width(); ++x)
+            if ((where.pixel(x, y) & 0xFFFFFF) != (got.pixel(x, y) & 0xFFFFFF))
+              where.setPixel(x, y, qRgb(255, 0, 0));
+        pixels::SaveArtefact(where, name + QStringLiteral("-where.png"));
+      }
     }
     EXPECT_EQ(hatchedPages, c.hatched);
   }
