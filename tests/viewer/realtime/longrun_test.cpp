@@ -8,6 +8,7 @@
 #include "common/EpicDate.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QPointer>
 #include <QTreeWidget>
@@ -92,9 +93,57 @@ TEST_F(LongRunTest, ALiveScreenStaysWithinItsBoundsPassAfterPass) {
   EXPECT_EQ(w->KeptSeconds(), TMDIForm::kHistoryWindowSeconds);
   EXPECT_GE(table->topLevelItemCount(), 6);
   EXPECT_LE(table->topLevelItemCount(), 7);
-  // The live track keeps what the screen keeps, well short of a week
-  // (how it moves on is the track's own test).
-  EXPECT_LT(track->HeightLimit(), TLogTrack::kMaxHeight / 4);
+  // The live track keeps its rows up to the height limit: days of them,
+  // however little the table keeps (how it moves on is the track's own test).
+  EXPECT_EQ(track->HeightLimit(), TLogTrack::kMaxHeight);
+}
+
+// Users scroll a live track back days: at 10 s and at 60 s a pixel it grows
+// to the height limit before it drops a row, whatever span its screen's
+// tables keep.
+TEST_F(LongRunTest, ALiveTrackKeepsItsWholeRowCap) {
+  QFile fixture(testenv::FixturePath("screens/every_type.xml"));
+  ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+  const QString screenText = QString::fromUtf8(fixture.readAll());
+  ASSERT_EQ(screenText.count(QStringLiteral("<scale>10</scale>")), 1);
+  for (const int scale : {10, 60}) {
+    SCOPED_TRACE(scale);
+    const QString path = TempPath(QStringLiteral("scale%1.xml").arg(scale));
+    QDir().mkpath(QFileInfo(path).path());
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QString(screenText)
+                  .replace(QStringLiteral("<scale>10</scale>"),
+                           QStringLiteral("<scale>%1</scale>").arg(scale))
+                  .toUtf8());
+    out.close();
+    auto w = std::make_unique<TMDIForm>(nullptr, path, scale);
+    w->resize(1200, 900);
+    w->StartTime = kClock;
+    w->GetScreenObjects(true);
+    auto* track = w->findChild<TGraphicControl2*>();
+    ASSERT_TRUE(track);
+    ASSERT_EQ(track->TimeScale(), scale);
+    ASSERT_FALSE(track->CurveList().empty());
+    const int id = track->CurveList().front()->id;
+    // A sample every ten rows, until the newest row lies just above the
+    // limit's last growth step.
+    const int lastRow = (TLogTrack::kMaxHeight - 301) / 10 * 10;
+    for (int row = 0; row <= lastRow; row += 10) {
+      const int position = row * scale;
+      track->SetXY(float(row % 100), position, id, QStringLiteral("m"), track->StartTime() + position,
+                   false);
+      if (track->RebuildScale())
+        track->Paint();
+    }
+    EXPECT_EQ(track->HeightLimit(), TLogTrack::kMaxHeight);
+    EXPECT_GE(track->height(), lastRow + 300);
+    EXPECT_EQ(track->Data().HiddenSeconds, 0);
+    const auto& points = track->CurveList().front()->Points;
+    ASSERT_FALSE(points.empty());
+    EXPECT_EQ(points.front().Position, 0);
+    EXPECT_EQ(points.back().Y, lastRow);
+  }
 }
 
 // The first cycle leaves what the process keeps for good (the one thread
