@@ -11,10 +11,11 @@
 // Every sample prints the process's resident memory beside what the
 // screens keep by part (track pictures, samples, table rows, message rows,
 // lithology intervals) and what that kept data explains in bytes. The
-// table at the end gives, for the phase before every bound was reached and
-// the phase after, per hour of the run (a pass a second, as users run it):
-// the resident growth, what the kept data explains and the difference, and
-// the CPU time the viewer's threads spent. Then the screens are closed and
+// table at the end gives, for the phase before every bound was reached,
+// the phase after and that phase's last half, per hour of the run (a pass
+// a second, as users run it): the resident growth, what the kept data
+// explains and the difference, and the CPU time the viewer's threads
+// spent. Then the screens are closed and
 // opened again for a few cycles: each cycle's remainder after closing all.
 //
 //   bench_soak [--soak_minutes=16] [--soak_overview=5] [--soak_depth=5]
@@ -472,13 +473,18 @@ void BM_SoakLiveScreens(benchmark::State& state) {
     // Filling: from the first sample to the one where every bound is
     // reached; full: from the sample after that (the first move-on's
     // rebuild done) to the end.
-    // Settled: full, from the first sample whose pictures hold what the
-    // sample before held (the depth tracks grow with the hole in steps).
+    // The depth tracks grow with the hole, in steps, after the time-bound
+    // parts are full: the last half of the full phase shows what is left.
     Phase phases[3];
     phases[0].name = "filling";
     phases[1].name = "full";
-    phases[2].name = "full, pictures settled";
-    Parts p, last;
+    phases[2].name = "full, its last half";
+    struct Sample {
+      double s, hours;
+      Parts p;
+    };
+    std::vector<Sample> fullRun;
+    Parts p;
     bool first = true;
     int fullSamples = 0;
     while (clock.elapsed() < total * 1000) {
@@ -499,15 +505,14 @@ void BM_SoakLiveScreens(benchmark::State& state) {
       } else if (fullSamples > 2) {
         phases[1].s1 = s, phases[1].h1 = hours, phases[1].b = p;
       }
-      if (full && fullSamples >= 2) {
-        const bool settled = std::abs(double(p.pictureResident) - double(last.pictureResident)) <
-                             double(1 << 20);
-        if (phases[2].s0 < 0 && settled)
-          phases[2].s0 = s, phases[2].h0 = hours, phases[2].a = p;
-        else if (phases[2].s0 >= 0)
-          phases[2].s1 = s, phases[2].h1 = hours, phases[2].b = p;
-      }
-      last = p;
+      if (full && fullSamples >= 2)
+        fullRun.push_back({s, hours, p});
+    }
+    if (fullRun.size() >= 3) {
+      const Sample& mid = fullRun[fullRun.size() / 2];
+      phases[2].s0 = mid.s, phases[2].h0 = mid.hours, phases[2].a = mid.p;
+      phases[2].s1 = fullRun.back().s, phases[2].h1 = fullRun.back().hours;
+      phases[2].b = fullRun.back().p;
     }
     well.Stop();
     PrintPhases(phases, std::size(phases), screens);
