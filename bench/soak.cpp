@@ -1,26 +1,35 @@
-// Live screens left running: ten 40-control screens (bench/data/tick_screen.xml,
-// and DepthScreen.xml copies when asked) against witsml-sim over TLS for a
-// set time, with a short lithology refresh and auto-scroll period. Every
-// sample prints the process's resident memory beside what the screens hold
-// by part: track pictures (resident and used rows of their blocks), track
-// samples, table rows, message rows, lithology intervals, malloc's heap,
-// the error log and the reply cache. The figure is the resident growth per
-// hour once every bounded part is full, in total and per screen, beside
-// the growth the kept data explains. Then the screens are closed and opened
-// again for a few cycles: each cycle's remainder after closing all.
+// Live screens as users run them: ten screens, half the program's
+// DrillingOverview.xml and half its DepthScreen.xml, against witsml-sim
+// over TLS, with the viewer's default settings: a pass every
+// RefreshControlsSec, tables that keep the history window or the last
+// PrintShowDateHours, time tracks that keep their rows up to the height
+// limit. The simulated well's clock runs --soak_speed times the wall clock,
+// so that a week of the well goes by within the run and every kept part
+// reaches its bound: a time track at 10 s a pixel its 65,536 rows, a time
+// table its twelve hours of rows.
 //
-//   bench_soak [--soak_minutes=6] [--soak_screens=10] [--soak_depth=0]
-//              [--soak_cycles=3] [--soak_cycle_seconds=20] [--soak_kept_seconds=120]
-//              [--soak_print_hours=0] [--soak_thp_off=1]
+// Every sample prints the process's resident memory beside what the
+// screens keep by part (track pictures, samples, table rows, message rows,
+// lithology intervals) and what that kept data explains in bytes. The
+// table at the end gives, for the phase before every bound was reached,
+// the phase after and that phase's last half, per hour of the run (a pass
+// a second, as users run it): the resident growth, what the kept data
+// explains and the difference, and the CPU time the viewer's threads
+// spent. Then the screens are closed and
+// opened again for a few cycles: each cycle's remainder after closing all.
 //
-// What a live screen keeps is its history window or the last
-// PrintShowDateHours, whichever is more (tables and time tracks); the bench
-// makes both short so that they fill within the run. Goal: < 5 MB per hour
-// for ten screens; cycle 2 and later within 10 MB of cycle 1's end.
+//   bench_soak [--soak_minutes=16] [--soak_overview=5] [--soak_depth=5]
+//              [--soak_speed=2000] [--soak_cycles=3] [--soak_cycle_seconds=20]
+//              [--soak_thp_off=0]
+//
+// Goals: once every bound is reached, resident growth below 5 MB an hour
+// for ten screens; before that, growth within 10 % of what the kept data
+// explains; cycle 2 and later within 10 MB of cycle 1's end.
 #include "bench/BenchSupport.h"
 #include "controls/DepthTrack.h"
 #include "controls/Lithology.h"
 #include "controls/TimeTrack.h"
+#include "common/EpicDate.h"
 #include "common/ErrorLog.h"
 #include "localdb/LocalTables.h"
 #include "platform/TimeUtil.h"
@@ -31,7 +40,6 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QPixmapCache>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -40,7 +48,9 @@
 
 #include <malloc.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -51,17 +61,17 @@
 namespace {
 
 struct Options {
-  double minutes = 6;
-  int screens = 10;
-  int depthScreens = 0;  // of the screens, how many are DepthScreen.xml
+  double minutes = 16;
+  int overview = 5;  // DrillingOverview.xml screens
+  int depth = 5;     // DepthScreen.xml screens
+  double speed = 2000;  // seconds of the well per second of the run
   int cycles = 3;
   int cycleSeconds = 20;
-  int keptSeconds = 120;
-  int printHours = 0;
 } g_opt;
 
 Session g_session;
-QString g_tickScreen, g_depthScreen;
+QString g_overviewScreen, g_depthScreen;
+witsml::SimServer* g_server = nullptr;
 
 double Mb(double bytes) { return bytes / (1024.0 * 1024.0); }
 
@@ -76,11 +86,53 @@ size_t ResidentBytes() {
   return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
 }
 
+size_t HeapUsed() {
+  const struct mallinfo2 mi = mallinfo2();
+  return mi.uordblks + mi.hblkhd;
+}
+
 size_t FolderBytes(const QString& folder) {
   size_t bytes = 0;
   for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
     bytes += size_t(QFileInfo(it.next()).size());
   return bytes;
+}
+
+// CPU seconds of the process's threads: the user's thread (the one the
+// program started on), the viewer's workers ("mw:" and their job) and the
+// rest (the in-process server's threads, Qt's own).
+struct Cpu {
+  double gui = 0, workers = 0, rest = 0;
+  double Viewer() const { return gui + workers; }
+};
+
+Cpu ThreadCpu() {
+  Cpu cpu;
+  const double tick = double(sysconf(_SC_CLK_TCK));
+  const QString self = QString::number(getpid());
+  for (const QString& id :
+       QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile f(QStringLiteral("/proc/self/task/") + id + QStringLiteral("/stat"));
+    if (!f.open(QIODevice::ReadOnly))
+      continue;
+    const QByteArray stat = f.readAll();
+    // pid (comm) state ... utime is field 14, stime 15; comm may hold blanks.
+    const qsizetype open = stat.indexOf('('), close = stat.lastIndexOf(')');
+    if (open < 0 || close < open)
+      continue;
+    const QByteArray comm = stat.mid(open + 1, close - open - 1);
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    if (fields.size() < 13)
+      continue;
+    const double s = (fields[11].toDouble() + fields[12].toDouble()) / tick;
+    if (id == self)
+      cpu.gui += s;
+    else if (comm.startsWith("mw:"))
+      cpu.workers += s;
+    else
+      cpu.rest += s;
+  }
+  return cpu;
 }
 
 // Resident memory of the process's mappings, summed by kind: the heap,
@@ -93,15 +145,12 @@ void PrintMappings(const char* when) {
   char line[512];
   std::string name;
   double heap = 0, anon = 0, files = 0, other = 0, anonHuge = 0;
-  size_t bigAnon = 0;
-  size_t currentSize = 0;
   while (fgets(line, sizeof line, f)) {
     unsigned long long a = 0, b = 0;
     char path[400] = "";
     if (sscanf(line, "%llx-%llx %*s %*s %*s %*s %399[^\n]", &a, &b, path) >= 2 &&
         strchr(line, '-') < strchr(line, ' ')) {
       name = path;
-      currentSize = size_t(b - a);
       continue;
     }
     long kb = 0;
@@ -109,11 +158,9 @@ void PrintMappings(const char* when) {
       const double mb = double(kb) / 1024;
       if (name == "[heap]")
         heap += mb;
-      else if (name.empty()) {
+      else if (name.empty())
         anon += mb;
-        if (currentSize >= (size_t(60) << 20))
-          ++bigAnon;
-      } else if (name[0] == '/')
+      else if (name[0] == '/')
         files += mb;
       else
         other += mb;
@@ -122,42 +169,116 @@ void PrintMappings(const char* when) {
     }
   }
   fclose(f);
-  printf("%s: resident by mapping: heap %.1f MB, anonymous %.1f MB (%.1f MB of it in huge pages, "
-         "%zu mappings of 60 MB or more), files %.1f MB, other %.1f MB\n",
-         when, heap, anon, anonHuge, bigAnon, files, other);
+  printf("%s: resident by mapping: heap %.1f MB, anonymous %.1f MB (%.1f MB of it in huge "
+         "pages), files %.1f MB, other %.1f MB\n",
+         when, heap, anon, anonHuge, files, other);
 }
 
-// What the open screens hold, by part.
+// Heap bytes one row of a kind costs, measured on a scratch widget filled
+// the way the screens fill theirs, with texts of the same length.
+struct RowCosts {
+  double tableRow = 0;    // per column count: tableRow * columns + tableRowBase
+  double tableRowBase = 0;
+  double messageRow = 0;
+  double interval = 0;
+};
+RowCosts g_costs;
+
+void MeasureRowCosts() {
+  constexpr int kRows = 4000;
+  const QString date = QString::fromStdString(GetDateFromEpic(platform::UtcNow()));
+  auto tableCost = [&](int columns) {
+    QTreeWidget view;
+    view.setColumnCount(columns + 1);
+    const size_t before = HeapUsed();
+    for (int i = 0; i < kRows; ++i) {
+      auto* item = new QTreeWidgetItem;
+      item->setText(0, date);
+      for (int c = 1; c <= columns; ++c)
+        item->setText(c, QString::number(1000.0 + i * 0.37 + c, 'f', 2));
+      view.addTopLevelItem(item);
+    }
+    return (double(HeapUsed()) - double(before)) / kRows;
+  };
+  const double one = tableCost(1), nine = tableCost(9);
+  g_costs.tableRow = (nine - one) / 8;
+  g_costs.tableRowBase = one - g_costs.tableRow;
+  {
+    QTableWidget grid(0, 2);
+    grid.resize(420, 200);
+    const size_t before = HeapUsed();
+    for (int i = 0; i < kRows; ++i) {
+      grid.insertRow(i);
+      grid.setItem(i, 0, new QTableWidgetItem(date));
+      grid.setItem(i, 1, new QTableWidgetItem(QStringLiteral("Drilling started at 2450.0 m")));
+      grid.resizeRowToContents(i);
+    }
+    g_costs.messageRow = (double(HeapUsed()) - double(before)) / kRows;
+  }
+  {
+    std::vector<std::unique_ptr<TLithologyControl::Interval_Struct>> intervals;
+    std::vector<std::unique_ptr<TLithologyControl::Lithology_Struct>> pieces;
+    const size_t before = HeapUsed();
+    for (int i = 0; i < kRows; ++i) {
+      auto in = std::make_unique<TLithologyControl::Interval_Struct>();
+      auto piece = std::make_unique<TLithologyControl::Lithology_Struct>();
+      piece->PicturePath = QStringLiteral("/opt/morwick/Icons/Lithologiespics/Sandstone.bmp");
+      piece->LithologyName = QStringLiteral("Sandstone");
+      in->Pieces.append(piece.get());
+      intervals.push_back(std::move(in));
+      pieces.push_back(std::move(piece));
+    }
+    g_costs.interval = (double(HeapUsed()) - double(before)) / kRows;
+  }
+  printf("heap a kept row costs: table row %.0f B + %.0f B a column, message row %.0f B, "
+         "lithology interval %.0f B\n",
+         g_costs.tableRowBase, g_costs.tableRow, g_costs.messageRow, g_costs.interval);
+}
+
+// What the open screens keep, by part.
 struct Parts {
   size_t resident = 0;
   size_t pictureResident = 0, pictureReserved = 0, pictureUsed = 0;
-  int pictureBlocks = 0, tracks = 0;
-  size_t sampleBytes = 0, samples = 0;
-  size_t comments = 0;
+  int pictureBlocks = 0;
+  size_t sampleBytes = 0, samples = 0, comments = 0;
   size_t tableRows = 0, messageRows = 0, intervals = 0;
-  size_t heapUsed = 0, heapMapped = 0;
+  double tableBytes = 0;
+  size_t heapUsed = 0;
   size_t errorLog = 0, replyCache = 0;
-  int threads = 0;
+  // Every time track has moved on; every time table has dropped rows.
+  bool tracksFull = true, tablesFull = true;
+  int maxTrackRows = 0;
+  Cpu cpu;
+
+  double Explained() const {
+    return double(pictureResident) + double(sampleBytes) + tableBytes +
+           double(messageRows) * g_costs.messageRow + double(intervals) * g_costs.interval;
+  }
 };
+
+// The first row time each time table showed.
+std::map<const QTreeWidget*, QString> g_firstRows;
 
 Parts Measure(const std::vector<std::unique_ptr<TMDIForm>>& windows) {
   Parts p;
+  p.cpu = ThreadCpu();
   p.resident = ResidentBytes();
   const TLogTrack::RowBlockUse blocks = TLogTrack::RowBlocksInUse();
   p.pictureBlocks = blocks.blocks;
   p.pictureReserved = blocks.reserved;
   p.pictureResident = blocks.resident;
+  bool anyTrack = false, anyTable = false;
   for (const auto& w : windows) {
-    p.threads += w->ThreadCount();
-    for (TLogTrack* t : w->findChildren<TLogTrack*>()) {
-      ++p.tracks;
+    for (TLogTrack* t : w->findChildren<TLogTrack*>())
       p.pictureUsed += t->PictureBytes();
-    }
     for (TGraphicControl2* t : w->findChildren<TGraphicControl2*>()) {
+      anyTrack = true;
       p.sampleBytes += t->Data().HeldBytes();
       p.comments += t->CommentList().size();
       for (const auto& c : t->CurveList())
         p.samples += c->Points.size();
+      p.tracksFull = p.tracksFull && t->Data().HiddenSeconds > 0;
+      p.maxTrackRows = std::max(p.maxTrackRows, t->height());
     }
     for (TGraphicControl3* t : w->findChildren<TGraphicControl3*>())
       for (const auto& c : t->CurveList()) {
@@ -165,40 +286,50 @@ Parts Measure(const std::vector<std::unique_ptr<TMDIForm>>& windows) {
         p.sampleBytes += c->Points.capacity() * sizeof(c->Points[0]) +
                          c->WrapPoints.capacity() * sizeof(c->WrapPoints[0]);
       }
-    for (QTreeWidget* t : w->findChildren<QTreeWidget*>())
-      p.tableRows += size_t(t->topLevelItemCount());
+    for (QTreeWidget* t : w->findChildren<QTreeWidget*>()) {
+      const int rows = t->topLevelItemCount();
+      p.tableRows += size_t(rows);
+      p.tableBytes += double(rows) * (g_costs.tableRowBase +
+                                      g_costs.tableRow * std::max(t->columnCount() - 1, 0));
+      if (rows == 0)
+        continue;
+      anyTable = true;
+      const QString first = t->topLevelItem(0)->text(0);
+      auto [it, fresh] = g_firstRows.emplace(t, first);
+      p.tablesFull = p.tablesFull && !fresh && it->second != first;
+    }
     for (QTableWidget* g : w->findChildren<QTableWidget*>())
       p.messageRows += size_t(g->rowCount());
     for (TLithologyControl* l : w->findChildren<TLithologyControl*>())
       p.intervals += size_t(l->Intervals.size());
   }
-  const struct mallinfo2 mi = mallinfo2();
-  p.heapUsed = mi.uordblks + mi.hblkhd;
-  p.heapMapped = mi.arena + mi.hblkhd;
+  p.tracksFull = p.tracksFull && anyTrack;
+  p.tablesFull = p.tablesFull && anyTable;
+  p.heapUsed = HeapUsed();
   p.errorLog = size_t(QFileInfo(ErrorLogPath()).size());
   p.replyCache = FolderBytes(TReplyCache::DefaultFolder());
   return p;
 }
 
 void PrintHeader() {
-  printf("%8s %9s %9s %9s %9s %6s %9s %9s %8s %8s %8s %7s %9s %8s %8s\n", "seconds", "rss_mb",
-         "pic_res", "pic_used", "pic_resv", "blocks", "samples", "smp_mb", "comments", "tbl_rows",
-         "msg_rows", "intvls", "heap_mb", "errlog_k", "cache_k");
+  printf("%7s %8s %8s %8s %8s %6s %8s %7s %7s %8s %7s %7s %8s %8s %6s %6s\n", "seconds",
+         "well_h", "rss_mb", "expl_mb", "pic_res", "rows", "samples", "smp_mb", "comnts",
+         "tbl_rows", "msg_rw", "intvls", "heap_mb", "errlog_k", "cpu_v", "full");
 }
 
-void PrintParts(double seconds, const Parts& p) {
-  printf("%8.0f %9.1f %9.1f %9.1f %9.0f %6d %9zu %9.2f %8zu %8zu %8zu %7zu %9.1f %8.0f %8.0f\n",
-         seconds, Mb(double(p.resident)), Mb(double(p.pictureResident)), Mb(double(p.pictureUsed)),
-         Mb(double(p.pictureReserved)), p.pictureBlocks, p.samples, Mb(double(p.sampleBytes)),
+void PrintParts(double seconds, double wellHours, const Parts& p) {
+  printf("%7.0f %8.1f %8.1f %8.1f %8.1f %6d %8zu %7.2f %7zu %8zu %7zu %7zu %8.1f %8.0f %6.1f "
+         "%3s%3s\n",
+         seconds, wellHours, Mb(double(p.resident)), Mb(p.Explained()),
+         Mb(double(p.pictureResident)), p.maxTrackRows, p.samples, Mb(double(p.sampleBytes)),
          p.comments, p.tableRows, p.messageRows, p.intervals, Mb(double(p.heapUsed)),
-         double(p.errorLog) / 1024, double(p.replyCache) / 1024);
+         double(p.errorLog) / 1024, p.cpu.Viewer(), p.tracksFull ? "T" : "-",
+         p.tablesFull ? "D" : "-");
   fflush(stdout);
 }
 
 // Runs the event loop for ms, waking on events only.
 void RunFor(int ms) {
-  QTimer wake;
-  wake.start(50);
   QElapsedTimer t;
   t.start();
   while (t.elapsed() < ms)
@@ -207,12 +338,11 @@ void RunFor(int ms) {
 
 std::vector<std::unique_ptr<TMDIForm>> OpenScreens(int64_t start) {
   std::vector<std::unique_ptr<TMDIForm>> windows;
-  for (int i = 0; i < g_opt.screens; ++i) {
-    const QString& path = i < g_opt.depthScreens ? g_depthScreen : g_tickScreen;
+  for (int i = 0; i < g_opt.overview + g_opt.depth; ++i) {
+    const QString& path = i < g_opt.overview ? g_overviewScreen : g_depthScreen;
     auto w = std::make_unique<TMDIForm>(nullptr, path, i + 1);
     w->resize(1600, 900);
     w->StartTime = start;
-    w->KeptHistorySeconds = g_opt.keptSeconds;
     w->GetScreenObjects(true);
     w->show();
     w->PlayButtonRun("W-001", "WB-001-1");
@@ -229,9 +359,11 @@ std::vector<std::unique_ptr<TMDIForm>> OpenScreens(int64_t start) {
   };
   while (!live() && guard.elapsed() < 120000)
     RunFor(100);
-  // Periodic passes come often, so that many of them fall into the run.
+  // The well runs faster than the wall clock: the lithology reload and the
+  // auto-scroll come as often in the well's time as users see them, not a
+  // week of the well apart.
   for (const auto& w : windows) {
-    w->RealTimeLithologyTimer->setInterval(5000);
+    w->RealTimeLithologyTimer->setInterval(10000);
     w->GraphAutoScrollTimer->setInterval(3000);
   }
   return windows;
@@ -243,68 +375,186 @@ void CloseScreens(std::vector<std::unique_ptr<TMDIForm>>& windows) {
   for (auto& w : windows)
     w->FormDestroy();
   windows.clear();
+  g_firstRows.clear();
   // Deferred deletes and the threads' last events.
   RunFor(500);
+}
+
+// The simulated well's clock: from start, speed seconds a second.
+class WellClock {
+public:
+  explicit WellClock(int64_t start) : m_start(start) {
+    m_wall.start();
+    QObject::connect(&m_tick, &QTimer::timeout, [this] { Set(); });
+    Set();
+  }
+  void Run(double speed) {
+    m_base = double(Now() - m_start);
+    m_wall.restart();
+    m_speed = speed;
+    m_tick.start(100);
+  }
+  void Stop() {
+    m_base = double(Now() - m_start);
+    m_speed = 0;
+    m_tick.stop();
+  }
+  int64_t Now() const { return m_start + int64_t(m_base + double(m_wall.elapsed()) / 1000 * m_speed); }
+
+private:
+  void Set() { g_server->SetClock(Now()); }
+  int64_t m_start;
+  double m_base = 0, m_speed = 0;
+  QElapsedTimer m_wall;
+  QTimer m_tick;
+};
+
+// A phase of the run: from one sample to another.
+struct Phase {
+  const char* name = "";
+  double s0 = -1, s1 = -1, h0 = 0, h1 = 0;
+  Parts a, b;
+  bool Taken() const { return s0 >= 0 && s1 > s0; }
+};
+
+void PrintPhases(const Phase* phases, size_t n, int screens) {
+  printf("\n| phase | run s | well hours | resident MB/h | kept data explains MB/h | difference "
+         "MB/h | per screen | pictures MB/h | samples MB/h | table rows MB/h | message rows "
+         "MB/h | intervals MB/h | heap used MB/h | viewer CPU %% of a core (user's thread, "
+         "workers) | other threads CPU %% |\n");
+  printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+  for (size_t i = 0; i < n; ++i) {
+    const Phase& ph = phases[i];
+    if (!ph.Taken()) {
+      printf("| %s | not reached | | | | | | | | | | | | | |\n", ph.name);
+      continue;
+    }
+    const double span = ph.s1 - ph.s0, perHour = 3600.0 / span;
+    auto rate = [&](double a, double b) { return Mb((b - a) * perHour); };
+    const double rss = rate(double(ph.a.resident), double(ph.b.resident));
+    const double kept = rate(ph.a.Explained(), ph.b.Explained());
+    const double cpu = (ph.b.cpu.Viewer() - ph.a.cpu.Viewer()) / span * 100;
+    printf("| %s | %.0f-%.0f | %.0f-%.0f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f "
+           "| %.2f | %.2f | %.1f (%.1f, %.1f) | %.1f |\n",
+           ph.name, ph.s0, ph.s1, ph.h0, ph.h1, rss, kept, rss - kept,
+           (rss - kept) / std::max(1, screens),
+           rate(double(ph.a.pictureResident), double(ph.b.pictureResident)),
+           rate(double(ph.a.sampleBytes), double(ph.b.sampleBytes)),
+           rate(ph.a.tableBytes, ph.b.tableBytes),
+           rate(double(ph.a.messageRows) * g_costs.messageRow,
+                double(ph.b.messageRows) * g_costs.messageRow),
+           rate(double(ph.a.intervals) * g_costs.interval,
+                double(ph.b.intervals) * g_costs.interval),
+           rate(double(ph.a.heapUsed), double(ph.b.heapUsed)), cpu,
+           (ph.b.cpu.gui - ph.a.cpu.gui) / span * 100,
+           (ph.b.cpu.workers - ph.a.cpu.workers) / span * 100,
+           (ph.b.cpu.rest - ph.a.cpu.rest) / span * 100);
+  }
+  fflush(stdout);
 }
 
 int64_t StartTimeNow() { return platform::UtcNow() / 600 * 600; }
 
 void BM_SoakLiveScreens(benchmark::State& state) {
   for (auto _ : state) {
+    MeasureRowCosts();
     const Parts before = Measure({});
     printf("before opening: resident %.1f MB\n", Mb(double(before.resident)));
     PrintMappings("before opening");
-    auto windows = OpenScreens(StartTimeNow());
+    const int64_t start = StartTimeNow();
+    WellClock well(start);
+    auto windows = OpenScreens(start);
+    const int screens = int(windows.size());
     PrintHeader();
     QElapsedTimer clock;
     clock.start();
+    well.Run(g_opt.speed);
     const double total = g_opt.minutes * 60;
-    // The bounded parts fill during the first half of the run; the growth
-    // is taken over the second half.
-    Parts half;
-    double halfAt = 0;
-    bool halfTaken = false;
+    // Filling: from the first sample to the one where every bound is
+    // reached; full: from the sample after that (the first move-on's
+    // rebuild done) to the end.
+    // The depth tracks grow with the hole, in steps, after the time-bound
+    // parts are full: the last half of the full phase shows what is left.
+    Phase phases[3];
+    phases[0].name = "filling";
+    phases[1].name = "full";
+    phases[2].name = "full, its last half";
+    struct Sample {
+      double s, hours;
+      Parts p;
+    };
+    std::vector<Sample> fullRun;
     Parts p;
+    bool first = true;
+    int fullSamples = 0;
     while (clock.elapsed() < total * 1000) {
       RunFor(10000);
       const double s = double(clock.elapsed()) / 1000;
+      const double hours = double(well.Now() - start) / 3600;
       p = Measure(windows);
-      PrintParts(s, p);
-      if (!halfTaken && s >= total / 2) {
-        half = p;
-        halfAt = s;
-        halfTaken = true;
+      PrintParts(s, hours, p);
+      const bool full = p.tracksFull && p.tablesFull;
+      if (first) {
+        phases[0].s0 = s, phases[0].h0 = hours, phases[0].a = p;
+        first = false;
       }
+      if (!full) {
+        phases[0].s1 = s, phases[0].h1 = hours, phases[0].b = p;
+      } else if (++fullSamples == 2) {
+        phases[1].s0 = s, phases[1].h0 = hours, phases[1].a = p;
+      } else if (fullSamples > 2) {
+        phases[1].s1 = s, phases[1].h1 = hours, phases[1].b = p;
+      }
+      if (full && fullSamples >= 2)
+        fullRun.push_back({s, hours, p});
     }
-    const double span = double(clock.elapsed()) / 1000 - halfAt;
-    const double perHour = 3600.0 / std::max(span, 1.0);
-    auto rate = [&](size_t a, size_t b) { return Mb((double(b) - double(a)) * perHour); };
-    const double rss = rate(half.resident, p.resident);
-    const double kept = rate(half.pictureResident + half.sampleBytes,
-                             p.pictureResident + p.sampleBytes);
-    printf("growth over the last %.0f s: resident %.2f MB/h (%.2f per screen); pictures "
-           "resident %.2f MB/h, samples %.2f MB/h, heap used %.2f MB/h\n",
-           span, rss, rss / std::max(1, g_opt.screens),
-           rate(half.pictureResident, p.pictureResident), rate(half.sampleBytes, p.sampleBytes),
-           rate(half.heapUsed, p.heapUsed));
-    state.counters["rss_mb_per_hour"] = rss;
-    state.counters["rss_mb_per_hour_per_screen"] = rss / std::max(1, g_opt.screens);
-    state.counters["kept_mb_per_hour"] = kept;
+    if (fullRun.size() >= 3) {
+      const Sample& mid = fullRun[fullRun.size() / 2];
+      phases[2].s0 = mid.s, phases[2].h0 = mid.hours, phases[2].a = mid.p;
+      phases[2].s1 = fullRun.back().s, phases[2].h1 = fullRun.back().hours;
+      phases[2].b = fullRun.back().p;
+    }
+    well.Stop();
+    PrintPhases(phases, std::size(phases), screens);
+    // At the bounds as users run them (a pass a second): what a time
+    // track, a table and a curve hold then.
+    printf("at the bounds with a pass a second: a 387-px time track's picture %.1f MB, a "
+           "curve's week of points %.1f MB, a 12-hour time table of 5 columns %.1f MB\n",
+           Mb(387.0 * 4 * TLogTrack::kMaxHeight),
+           Mb(double(TLogTrack::kMaxHeight) * 10 *
+              (sizeof(TGraphicControl2::point_struct) + sizeof(trackmodel::wrap_struct))),
+           Mb(43200.0 * (g_costs.tableRowBase + 5 * g_costs.tableRow)));
+    if (phases[2].Taken()) {
+      const Phase& f = phases[2];
+      state.counters["full_rss_mb_per_hour"] =
+          Mb((double(f.b.resident) - double(f.a.resident)) * 3600 / (f.s1 - f.s0));
+      state.counters["full_unexplained_mb_per_hour"] =
+          Mb(((double(f.b.resident) - f.b.Explained()) - (double(f.a.resident) - f.a.Explained())) *
+             3600 / (f.s1 - f.s0));
+    }
+    if (phases[0].Taken()) {
+      const Phase& f = phases[0];
+      const double rss = double(f.b.resident) - double(f.a.resident);
+      const double kept = f.b.Explained() - f.a.Explained();
+      state.counters["filling_rss_vs_explained"] = kept > 0 ? rss / kept : 0;
+    }
+    const double run = double(clock.elapsed()) / 1000 - phases[0].s0;
+    state.counters["viewer_cpu_percent"] =
+        (p.cpu.Viewer() - phases[0].a.cpu.Viewer()) / std::max(run, 1.0) * 100;
     state.counters["rss_open_mb"] = Mb(double(p.resident));
     state.counters["pictures_resident_mb"] = Mb(double(p.pictureResident));
-    state.counters["pictures_used_mb"] = Mb(double(p.pictureUsed));
     CloseScreens(windows);
 
     std::vector<double> ends;
     ends.push_back(Mb(double(Measure({}).resident)));
-    const Parts after1 = Measure({});
     PrintMappings("after cycle 1");
-    printf("cycle 1 (the soak) ends at %.1f MB (opened from %.1f MB); heap used %.1f MB, "
-           "heap held %.1f MB (before opening %.1f / %.1f)\n",
-           ends.back(), Mb(double(before.resident)), Mb(double(after1.heapUsed)),
-           Mb(double(after1.heapMapped)), Mb(double(before.heapUsed)), Mb(double(before.heapMapped)));
+    printf("cycle 1 (the soak) ends at %.1f MB (opened from %.1f MB); heap used %.1f MB (before "
+           "opening %.1f)\n",
+           ends.back(), Mb(double(before.resident)), Mb(double(HeapUsed())),
+           Mb(double(before.heapUsed)));
     for (int c = 2; c <= g_opt.cycles; ++c) {
-      windows = OpenScreens(StartTimeNow());
+      const int64_t at = well.Now() / 600 * 600;
+      windows = OpenScreens(at);
       RunFor(g_opt.cycleSeconds * 1000);
       const Parts open = Measure(windows);
       CloseScreens(windows);
@@ -312,9 +562,9 @@ void BM_SoakLiveScreens(benchmark::State& state) {
       PrintMappings(("after cycle " + std::to_string(c)).c_str());
       ends.push_back(Mb(double(closed.resident)));
       printf("cycle %d: open %.1f MB, closed %.1f MB (%+.1f MB from cycle 1), blocks left %d, "
-             "heap used %.1f MB, heap held %.1f MB\n",
+             "heap used %.1f MB\n",
              c, Mb(double(open.resident)), ends.back(), ends.back() - ends.front(),
-             closed.pictureBlocks, Mb(double(closed.heapUsed)), Mb(double(closed.heapMapped)));
+             closed.pictureBlocks, Mb(double(closed.heapUsed)));
     }
     double worst = 0;
     for (size_t i = 1; i < ends.size(); ++i)
@@ -344,10 +594,12 @@ int main(int argc, char** argv) {
     double v = 0;
     if (TakeOption(argv[i], "--soak_minutes", v))
       g_opt.minutes = v;
-    else if (TakeOption(argv[i], "--soak_screens", v))
-      g_opt.screens = int(v);
+    else if (TakeOption(argv[i], "--soak_overview", v))
+      g_opt.overview = int(v);
     else if (TakeOption(argv[i], "--soak_depth", v))
-      g_opt.depthScreens = int(v);
+      g_opt.depth = int(v);
+    else if (TakeOption(argv[i], "--soak_speed", v))
+      g_opt.speed = v;
     else if (TakeOption(argv[i], "--soak_cycles", v))
       g_opt.cycles = int(v);
     else if (TakeOption(argv[i], "--soak_cycle_seconds", v))
@@ -357,11 +609,7 @@ int main(int argc, char** argv) {
       // without them.
       if (v != 0)
         prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
-    } else if (TakeOption(argv[i], "--soak_kept_seconds", v))
-      g_opt.keptSeconds = int(v);
-    else if (TakeOption(argv[i], "--soak_print_hours", v))
-      g_opt.printHours = int(v);
-    else
+    } else
       rest.push_back(argv[i]);
   }
   int restCount = int(rest.size());
@@ -372,14 +620,14 @@ int main(int argc, char** argv) {
   witsml::SimOptions o;
   o.users = {{"bench", "bench"}};
   o.tls = true;
+  o.fixedClock = StartTimeNow();
   witsml::SimServer server(o);
+  g_server = &server;
   if (!bench::LogIn(server, g_session) || !bench::TrustServerCa(server))
     return 1;
-  g_session.PrintShowDateHours = g_opt.printHours;
-  // Lithology threads ask again after their shortest rest (10 s).
-  g_session.RefreshLithologyMin = 0;
   bench::MapWellbore(g_session, "W-001", "WB-001-1");
-  g_tickScreen = QStringLiteral(MORWICK_BENCH_DATA "/tick_screen.xml");
+  g_overviewScreen =
+      QCoreApplication::applicationDirPath() + QStringLiteral("/Screens/DrillingOverview.xml");
   g_depthScreen = QCoreApplication::applicationDirPath() + QStringLiteral("/Screens/DepthScreen.xml");
   bench::SessionHost host(g_session);
   screen::SetHost(&host);
@@ -394,5 +642,6 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   screen::SetHost(nullptr);
   localdb::CloseThreadDatabase();
+  g_server = nullptr;
   return 0;
 }

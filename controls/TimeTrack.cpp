@@ -213,8 +213,8 @@ void TGraphicControl2::Grow(int y, bool noGrow) {
 }
 
 // A live screen left running meets the height limit after days (a week at
-// 10 s per pixel, less when zoomed), or sooner where its screen keeps less
-// (SetHeightLimit). Rather than stop drawing there, the picture moves on:
+// 10 s per pixel, less when zoomed), or sooner where it keeps fewer seconds
+// (SetKeptSeconds). Rather than stop drawing there, the picture moves on:
 // its oldest quarter and the data behind it go, the kept rows move up and
 // the next paint rebuilds them. Positions keep counting from StartTime, so
 // callers go on as before. Only the hard limit is worth a line in the log.

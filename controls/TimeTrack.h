@@ -89,8 +89,9 @@ public:
   }
   int64_t EndTime() const { return m_model.EndTime; }
 
-  // A live screen keeps this many seconds of the past (0: all, up to the
-  // height limit): the track moves on once it holds a third more.
+  // A track that keeps only this many seconds of the past (0, as the
+  // viewer's live tracks run: all, up to the height limit) moves on once it
+  // holds a third more.
   void SetKeptSeconds(int64_t seconds) { m_keptSeconds = std::max<int64_t>(seconds, 0); }
   // Rows the track grows to before it moves on.
   int HeightLimit() const;

@@ -82,6 +82,17 @@ void TTimeTrackModel::DropHidden() {
                           c->WrapPoints.begin() + static_cast<std::ptrdiff_t>(n));
     if (c->Texts.size() >= n)
       c->Texts.erase(c->Texts.begin(), c->Texts.begin() + static_cast<std::ptrdiff_t>(n));
+    // A move-on past a long history keeps a small part of what the lists
+    // had room for: the room goes back (the touched pages of a large list
+    // stay resident otherwise). A move-on of the picture's oldest quarter
+    // keeps most of it, and its room stays for the rows still to come.
+    auto giveBack = [](auto& list) {
+      if (list.capacity() > 4 * list.size() + 1024)
+        list.shrink_to_fit();
+    };
+    giveBack(P);
+    giveBack(c->WrapPoints);
+    giveBack(c->Texts);
   }
   std::erase_if(CommentList, [&](const message_struct& m) { return m.Time < top; });
 }

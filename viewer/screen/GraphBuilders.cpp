@@ -245,8 +245,9 @@ void TMDIForm::DrawTimeGraph(ScreenObject* r, QWidget* parent) {
   track->DrawCurve(static_cast<int>(std::trunc(r->scale)), r->verticalLines, track->width(),
                    track->height(), r->CurveCount, start, r->hideGridValue, r->MinorGridLines,
                    r->MinorGridstyle, r->HMinorGridLines);
-  // A live track keeps what the screen keeps of the past.
-  track->SetKeptSeconds(HistoryMode || HistoryScreen ? 0 : KeptSeconds());
+  // A live track keeps its rows up to the height limit (a week at 10 s a
+  // pixel), whatever span the screen's tables keep: users scroll it back
+  // days.
   header->show();
   track->show();
   r->DisplayControl = track;

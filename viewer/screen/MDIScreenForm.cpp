@@ -23,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPixmapCache>
 #include <QWheelEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -116,6 +117,11 @@ TMDIForm::~TMDIForm() {
   ScrollGraphs.clear();
   if (MDIForm == this)
     MDIForm = nullptr;
+  // The style keeps the pixmaps it drew the controls with, keyed by their
+  // palettes: the window's controls had palettes of their own, so none of
+  // those pixmaps is asked for again, and they stayed until the cache was
+  // full (some 40-120 KB a window). Other windows draw theirs again.
+  QPixmapCache::clear();
   // What the window and its threads held goes back to the system now, not
   // whenever the allocator next trims its pools.
   malloc_trim(0);

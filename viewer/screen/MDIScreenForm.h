@@ -303,12 +303,12 @@ public:
   void RefreshDataTable(viewer::ScreenObject* object);
   // A live screen downloads the history of the last half day.
   static constexpr int64_t kHistoryWindowSeconds = 43200;
-  // What a live screen keeps of the past while it runs: its data tables
-  // download this window, and tables and time tracks keep at least its
-  // rows or those of the last PrintShowDateHours, whichever is more
-  // (KeptSeconds), dropping the oldest beyond that. Without a bound a
-  // screen left running gains a table row and a track row every few
-  // seconds for weeks. A time table counts the span by its rows' times (and
+  // What a live screen's data tables keep of the past while it runs: they
+  // download this window, and keep at least its rows or those of the last
+  // PrintShowDateHours, whichever is more (KeptSeconds), dropping the
+  // oldest beyond that (time tracks keep their rows up to their height
+  // limit). Without a bound a screen left running gains a table row every
+  // few seconds for weeks. A time table counts the span by its rows' times (and
   // drops in batches of an eighth of it); a depth table, whose rows carry
   // no time, keeps its downloaded rows or a row for every refresh of the
   // span, whichever is more.

@@ -482,6 +482,24 @@ TEST_F(TimeTrackData, HistoryHandedInAfterTheTrackMovedOnKeepsOnlyWhatIsShown) {
   EXPECT_EQ(later.front().Position, first.front().Position);
 }
 
+// A track that moves on past a long history keeps a small part of its
+// points: the room of the points it dropped goes back, not only the points.
+TEST_F(TimeTrackData, AMoveOnPastALongHistoryGivesBackTheRoomOfWhatItDropped) {
+  Add(Curve{});
+  Plain(50, 400);
+  track->SetKeptSeconds(600);
+  std::vector<Track::Sample> history;
+  for (int position = 0; position < 86400; ++position)
+    history.push_back({float(position % 100), position, kStart + position});
+  track->AppendSamples(1, history, QStringLiteral("m/h"), false);
+  ASSERT_GT(track->Data().HiddenSeconds, 0);
+  const auto& points = track->CurveList()[0]->Points;
+  ASSERT_LT(points.size(), history.size() / 10);
+  const size_t keptBytes =
+      points.size() * (sizeof(Track::point_struct) + sizeof(trackmodel::wrap_struct));
+  EXPECT_LE(track->Data().HeldBytes(), 4 * keptBytes + 64 * 1024);
+}
+
 // Huge pages go only to whole 2 MB stretches that the rows fill: a picture
 // of a fixed size and a growing one are resident for the rows they use (a
 // stretch they only reach into would be made resident whole, by the first
