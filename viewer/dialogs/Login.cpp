@@ -11,6 +11,7 @@
 #include "viewer/dialogs/HelperAppManager.h"
 #include "viewer/threads/ServerClient.h"
 #include "viewer/threads/ThreadProtocol.h"
+#include "viewer/dialogs/FrmLoading.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -171,21 +172,19 @@ void TLogin::btnOkClick() {
       }));
   const std::shared_ptr<ThreadOutcome> outcome = thread->JobAs<TCallJob>().Outcome();
   QPointer<TLogin> self(this);
+  // Beside the dialog: the dialog's own buttons stay in sight.
+  QPointer<TFrmLoading> loading(HelperAppManager::ShowLoadingForm(this));
+  HelperAppManager::PlaceLoadingBeside(loading, this);
   const HelperAppManager::WaitEnd end = HelperAppManager::WaitWithLoading(
-      this, nullptr, [&] { return outcome->Finished(); }, LoginWaitBoundMs);
-  if (end == HelperAppManager::WaitEnd::OwnerGone || self.isNull()) {
-    thread->Terminate();
-    return;
-  }
+      this, loading, [&] { return outcome->Finished(); }, LoginWaitBoundMs);
+  if (end != HelperAppManager::WaitEnd::OwnerGone && !loading.isNull())
+    HelperAppManager::CloseLoadingForm(loading);
   if (end != HelperAppManager::WaitEnd::Done) {
-    // The request is cut short and the worker ends within moments; the
-    // dialog keeps drawing until it did.
-    thread->Terminate();
-    QElapsedTimer cut;
-    cut.start();
-    if (!WaitModal(this, [&] { return thread->Finished() || cut.elapsed() > 2000; }))
+    // The attempt is given up: its request is cut short and its worker is
+    // joined once it has ended, never waited for here.
+    AbandonThread(std::move(thread));
+    if (end == HelperAppManager::WaitEnd::OwnerGone || self.isNull())
       return;
-    thread->WaitFor();
     LoginDone = false;
     restore();
     if (end == HelperAppManager::WaitEnd::TimedOut)

@@ -316,8 +316,7 @@ void TMainForm::btnSettingClick() {
       const HelperAppManager::WaitEnd end = HelperAppManager::WaitWithLoading(
           WaitOwner(), nullptr, [&] { return outcome->Finished(); }, UserWaitBoundMs);
       if (end != HelperAppManager::WaitEnd::Done) {
-        if (!self.isNull())
-          AbandonList(std::move(thread));
+        AbandonThread(std::move(thread));
         // Given up by the user: no answer to tell.
         return end == HelperAppManager::WaitEnd::TimedOut ? 0 : -1;
       }

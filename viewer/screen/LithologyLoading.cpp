@@ -60,6 +60,34 @@ private:
 
 } // namespace
 
+// A look-up in flight: its worker and the cells it answers in.
+struct TMDIForm::MudLogLookUp {
+  std::shared_ptr<MudLogAnswer> answer = std::make_shared<MudLogAnswer>();
+  std::shared_ptr<ThreadOutcome> outcome;
+  std::unique_ptr<platform::TThread> thread;
+};
+
+namespace {
+// What an answered look-up says: whether it came (MudLogID then holds the
+// uid it named, if any), its status, and its fault logged.
+bool TakeMudLogAnswer(const QString& unit, MudLogAnswer& answer, QString& mudLogID, int& status) {
+  std::lock_guard<std::mutex> l(answer.lock);
+  const TServerResult& r = answer.result;
+  status = r.status;
+  if (!r.xmlError.empty()) {
+    // The other downloads go on; only the columns go without history.
+    ErrorLog(unit, QStringLiteral("RequestMudLogID"), QString::fromStdString(r.xmlError),
+             QString::fromLatin1(EXmlReplyError::ClassName));
+    return false;
+  }
+  if (r.status != 200)
+    return false;
+  if (!answer.found.isNull())
+    mudLogID = answer.found;
+  return true;
+}
+} // namespace
+
 bool TMDIForm::RequestMudLogID() {
   m_mudLogStatus = 0;
   Session* session = screen::Host().session();
@@ -73,41 +101,62 @@ bool TMDIForm::RequestMudLogID() {
        reqtpl::Text(QStringLiteral("@Token"), client.Credentials().token)});
   if (reqtpl::IsEmptyTemplate(text))
     return false;
-  auto answer = std::make_shared<MudLogAnswer>();
-  auto job = std::make_unique<TMudLogLookUp>(*session, text, answer);
-  const std::shared_ptr<ThreadOutcome> outcome = job->Outcome();
-  std::unique_ptr<platform::TThread> owned = StartJob(std::move(job));
-  platform::TThread* thread = owned.get();
-  // One of the window's threads: a window that goes stops and joins it.
-  AdoptThread(std::move(owned));
+  auto lookUp = std::make_shared<MudLogLookUp>();
+  auto job = std::make_unique<TMudLogLookUp>(*session, text, lookUp->answer);
+  lookUp->outcome = job->Outcome();
+  lookUp->thread = StartJob(std::move(job));
   const screen::ScreenHost::LookUpEnd end = screen::Host().WaitForLookUp(
-      this, [&] { return outcome->Finished(); }, kLookUpWaitMs);
-  if (end == screen::ScreenHost::LookUpEnd::WindowGone)
+      this, [&] { return lookUp->outcome->Finished(); }, kLookUpWaitMs);
+  if (end == screen::ScreenHost::LookUpEnd::WindowGone) {
+    AbandonThread(std::move(lookUp->thread));
     return false;
-  // Answered or not, the thread has nothing more to do here.
-  DropThread(thread);
-  if (end != screen::ScreenHost::LookUpEnd::Done) {
-    const bool cancelled = end == screen::ScreenHost::LookUpEnd::Cancelled;
+  }
+  if (end == screen::ScreenHost::LookUpEnd::TimedOut) {
     ErrorLog(objectName(), QStringLiteral("RequestMudLogID"),
-             cancelled ? QStringLiteral("the mud-log look-up was cancelled")
-                       : QStringLiteral("the server gave no mud log in %1 s").arg(kLookUpWaitMs / 1000),
-             cancelled ? QStringLiteral("EAbort") : QStringLiteral("ETimeout"));
+             QStringLiteral("the server gave no mud log in %1 s; the columns start when it comes")
+                 .arg(kLookUpWaitMs / 1000),
+             QStringLiteral("ETimeout"));
+    // Kept, as a late depth is: the answer starts the columns that wait.
+    m_mudLogPending = lookUp;
+    m_mudLogLate = new QTimer(this);
+    m_mudLogLate->setObjectName(QStringLiteral("MudLogLate"));
+    m_mudLogLate->setInterval(100);
+    connect(m_mudLogLate, &QTimer::timeout, this, &TMDIForm::TakeLateMudLog);
+    m_mudLogLate->start();
     return false;
   }
-  std::lock_guard<std::mutex> l(answer->lock);
-  const TServerResult& r = answer->result;
-  m_mudLogStatus = r.status;
-  if (!r.xmlError.empty()) {
-    // The other downloads go on; only the columns go without history.
-    ErrorLog(objectName(), QStringLiteral("RequestMudLogID"), QString::fromStdString(r.xmlError),
-             QString::fromLatin1(EXmlReplyError::ClassName));
+  // Answered or given up, the worker has nothing more to do here.
+  AbandonThread(std::move(lookUp->thread));
+  if (end == screen::ScreenHost::LookUpEnd::Cancelled) {
+    ErrorLog(objectName(), QStringLiteral("RequestMudLogID"),
+             QStringLiteral("the mud-log look-up was cancelled"), QStringLiteral("EAbort"));
     return false;
   }
-  if (r.status != 200)
-    return false;
-  if (!answer->found.isNull())
-    MudLogID = answer->found;
-  return true;
+  return TakeMudLogAnswer(objectName(), *lookUp->answer, MudLogID, m_mudLogStatus);
+}
+
+void TMDIForm::EndMudLogWait() {
+  m_mudLogColumns.clear();
+  if (m_mudLogPending)
+    AbandonThread(std::move(m_mudLogPending->thread));
+  m_mudLogPending.reset();
+  if (m_mudLogLate) {
+    m_mudLogLate->stop();
+    m_mudLogLate->deleteLater();
+    m_mudLogLate = nullptr;
+  }
+}
+
+void TMDIForm::TakeLateMudLog() {
+  if (!m_mudLogPending || !m_mudLogPending->outcome->Finished())
+    return;
+  const std::shared_ptr<MudLogLookUp> lookUp = m_mudLogPending;
+  const std::vector<viewer::ScreenObject*> columns = m_mudLogColumns;
+  EndMudLogWait();
+  if (!TakeMudLogAnswer(objectName(), *lookUp->answer, MudLogID, m_mudLogStatus) ||
+      MudLogID.trimmed().isEmpty())
+    return;
+  StartLateColumns(columns);
 }
 
 void TMDIForm::ReadDataFileLithology(screen::LithologyEntry& entry) {

@@ -77,6 +77,16 @@ private:
 // joins and deletes the job when it goes.
 std::unique_ptr<platform::TThread> StartJob(std::unique_ptr<TViewerJob> job);
 
+// Gives a worker up: it is told to stop (which cuts its request's
+// connection) and is joined from the event loop once it has ended, so that
+// no user-facing step waits for it.
+void AbandonThread(std::unique_ptr<platform::TThread> thread);
+// Workers given up that have not been joined yet.
+size_t AbandonedThreads();
+// Joins every worker given up; for the end of the session whose objects
+// they use.
+void JoinAbandonedThreads();
+
 // Runs a local event loop, user input dropped, until done() is true
 // (looked at every pollMs) or window is destroyed. Input to passInput (a
 // Cancel button that done() listens to) and its children still arrives.
