@@ -558,12 +558,17 @@ public:
     c.act(*this);
     TMDIForm* w = main->ActiveScreen();
     ASSERT_TRUE(w);
+    // The wait ends with its entry in the log; plotting what came follows.
+    const char* told = end == End::Bound ? "the server sent no history" : "the history download was cancelled";
+    const int before = LogEntries(told);
+    const auto ended = [this, told, before] { return LogEntries(told) > before; };
     if (end == End::Bound) {
       w->Seams().HistoryWaitMs = kBoundMs;
       ASSERT_TRUE(WaitFor([&] { return held.Held(); }, 30000)) << "the history was not asked";
-      ASSERT_TRUE(WaitFor([&] { return Settled(); }, 4 * kBoundMs));
+      ASSERT_TRUE(WaitFor(ended, 4 * kBoundMs)) << "the download did not end";
       EXPECT_LT(held.Ms(), kBoundMs + kBoundMarginMs) << "the download ran past its bound";
       EXPECT_GT(server->Delaying(), 0) << "the server answered: the bound was not what ended it";
+      ASSERT_TRUE(Settle(30000));
     } else {
       for (const int at : {6000, 15000, 30000}) {
         ASSERT_TRUE(WaitFor([&] { return since.elapsed() >= at || Settled(); }, at + 5000));
@@ -573,8 +578,9 @@ public:
       CancellableLoading(*main)->btnCancel->click();
       QElapsedTimer cancelled;
       cancelled.start();
-      ASSERT_TRUE(WaitFor([&] { return Settled(); }, 10000));
-      EXPECT_LT(cancelled.elapsed(), 1000) << "Cancel did not end the wait";
+      ASSERT_TRUE(WaitFor(ended, 10000)) << "Cancel did not end the wait";
+      EXPECT_LT(cancelled.elapsed(), 1000) << "Cancel did not end the wait at once";
+      ASSERT_TRUE(Settle(30000));
     }
     probe.Stop();
     EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs) << "the program stopped answering while the server held a request";
