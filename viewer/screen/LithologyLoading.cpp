@@ -23,56 +23,33 @@
 
 namespace {
 
-// The mud-log look-up's answer, written by its worker before it ends.
+// The mud-log look-up's answer.
 struct MudLogAnswer {
-  std::mutex lock;
   QString found;  // null: the reply named no mud log
   TServerResult result;
 };
 
-class TMudLogLookUp : public TViewerJob {
-public:
-  TMudLogLookUp(Session& session, QString text, std::shared_ptr<MudLogAnswer> answer)
-      : TViewerJob("LithologyLoading"), m_client(session), m_text(std::move(text)),
-        m_answer(std::move(answer)) {}
-
-  void Execute() override {
-    // A stop (the wait given up, the window gone) ends the exchange soon.
-    m_client.SetCancel(StopFlag());
-    QString found;
-    const TServerResult r = m_client.Request(m_text, [&](const pugi::xml_node& root) {
-      // The last "mudLog" of the reply wins.
-      xmlread::WalkDescendants(root, [&](const pugi::xml_node& n) {
-        if (xmlread::Named(n, "mudLog") && xmlread::ParentNamed(n, "mudLogs"))
-          found = xmlread::AttrText(n, "uid");
-      });
+MudLogAnswer LookUpMudLog(TServerClient client, const QString& text, const std::atomic<bool>* stop) {
+  // A stop (the wait given up, the window gone) ends the exchange soon.
+  client.SetCancel(stop);
+  MudLogAnswer answer;
+  answer.result = client.Request(text, [&](const pugi::xml_node& root) {
+    // The last "mudLog" of the reply wins.
+    xmlread::WalkDescendants(root, [&](const pugi::xml_node& n) {
+      if (xmlread::Named(n, "mudLog") && xmlread::ParentNamed(n, "mudLogs"))
+        answer.found = xmlread::AttrText(n, "uid");
     });
-    std::lock_guard<std::mutex> l(m_answer->lock);
-    m_answer->found = found;
-    m_answer->result = r;
-  }
+  });
+  return answer;
+}
 
-private:
-  TServerClient m_client;
-  const QString m_text;
-  std::shared_ptr<MudLogAnswer> m_answer;
-};
-
-} // namespace
-
-// A look-up in flight: its worker and the cells it answers in.
-struct TMDIForm::MudLogLookUp {
-  std::shared_ptr<MudLogAnswer> answer = std::make_shared<MudLogAnswer>();
-  std::shared_ptr<ThreadOutcome> outcome;
-  std::unique_ptr<platform::TThread> thread;
-};
-
-namespace {
-// What an answered look-up says: whether it came (MudLogID then holds the
+// What an answered look-up says: whether it came (mudLogID then holds the
 // uid it named, if any), its status, and its fault logged.
-bool TakeMudLogAnswer(const QString& unit, MudLogAnswer& answer, QString& mudLogID, int& status) {
-  std::lock_guard<std::mutex> l(answer.lock);
-  const TServerResult& r = answer.result;
+bool TakeMudLogAnswer(const QString& unit, const std::optional<MudLogAnswer>& answer,
+                      QString& mudLogID, int& status) {
+  if (!answer)
+    return false;
+  const TServerResult& r = answer->result;
   status = r.status;
   if (!r.xmlError.empty()) {
     // The other downloads go on; only the columns go without history.
@@ -82,11 +59,18 @@ bool TakeMudLogAnswer(const QString& unit, MudLogAnswer& answer, QString& mudLog
   }
   if (r.status != 200)
     return false;
-  if (!answer.found.isNull())
-    mudLogID = answer.found;
+  if (!answer->found.isNull())
+    mudLogID = answer->found;
   return true;
 }
+
 } // namespace
+
+// A look-up in flight.
+struct TMDIForm::MudLogLookUp {
+  MudLogLookUp(const char* unit, TAnswerJob<MudLogAnswer>::Work work) : pending(unit, std::move(work)) {}
+  TPendingAnswer<MudLogAnswer> pending;
+};
 
 bool TMDIForm::RequestMudLogID() {
   m_mudLogStatus = 0;
@@ -101,14 +85,14 @@ bool TMDIForm::RequestMudLogID() {
        reqtpl::Text(QStringLiteral("@Token"), client.Credentials().token)});
   if (reqtpl::IsEmptyTemplate(text))
     return false;
-  auto lookUp = std::make_shared<MudLogLookUp>();
-  auto job = std::make_unique<TMudLogLookUp>(*session, text, lookUp->answer);
-  lookUp->outcome = job->Outcome();
-  lookUp->thread = StartJob(std::move(job));
+  auto lookUp = std::make_shared<MudLogLookUp>(
+      "LithologyLoading", [client, text](const std::atomic<bool>* stop) {
+        return LookUpMudLog(client, text, stop);
+      });
   const screen::ScreenHost::LookUpEnd end = screen::Host().WaitForLookUp(
-      this, [&] { return lookUp->outcome->Finished(); }, kLookUpWaitMs);
+      this, [&] { return lookUp->pending.Finished(); }, kLookUpWaitMs);
   if (end == screen::ScreenHost::LookUpEnd::WindowGone) {
-    AbandonThread(std::move(lookUp->thread));
+    lookUp->pending.GiveUp();
     return false;
   }
   if (end == screen::ScreenHost::LookUpEnd::TimedOut) {
@@ -125,20 +109,19 @@ bool TMDIForm::RequestMudLogID() {
     m_mudLogLate->start();
     return false;
   }
-  // Answered or given up, the worker has nothing more to do here.
-  AbandonThread(std::move(lookUp->thread));
   if (end == screen::ScreenHost::LookUpEnd::Cancelled) {
+    lookUp->pending.GiveUp();
     ErrorLog(objectName(), QStringLiteral("RequestMudLogID"),
              QStringLiteral("the mud-log look-up was cancelled"), QStringLiteral("EAbort"));
     return false;
   }
-  return TakeMudLogAnswer(objectName(), *lookUp->answer, MudLogID, m_mudLogStatus);
+  return TakeMudLogAnswer(objectName(), lookUp->pending.Take(), MudLogID, m_mudLogStatus);
 }
 
 void TMDIForm::EndMudLogWait() {
   m_mudLogColumns.clear();
   if (m_mudLogPending)
-    AbandonThread(std::move(m_mudLogPending->thread));
+    m_mudLogPending->pending.GiveUp();
   m_mudLogPending.reset();
   if (m_mudLogLate) {
     m_mudLogLate->stop();
@@ -148,12 +131,12 @@ void TMDIForm::EndMudLogWait() {
 }
 
 void TMDIForm::TakeLateMudLog() {
-  if (!m_mudLogPending || !m_mudLogPending->outcome->Finished())
+  if (!m_mudLogPending || !m_mudLogPending->pending.Finished())
     return;
-  const std::shared_ptr<MudLogLookUp> lookUp = m_mudLogPending;
+  const std::optional<MudLogAnswer> answer = m_mudLogPending->pending.Take();
   const std::vector<viewer::ScreenObject*> columns = m_mudLogColumns;
   EndMudLogWait();
-  if (!TakeMudLogAnswer(objectName(), *lookUp->answer, MudLogID, m_mudLogStatus) ||
+  if (!TakeMudLogAnswer(objectName(), answer, MudLogID, m_mudLogStatus) ||
       MudLogID.trimmed().isEmpty())
     return;
   StartLateColumns(columns);

@@ -182,14 +182,21 @@ struct StepCase {
 
 class SlowServerSteps : public SlowServer {
 public:
-  void Check(const StepCase& c) {
-    SCOPED_TRACE(c.step);
+  // Brings the screen to the step with the server answering, then holds the
+  // step's request; false when the screen did not get there.
+  bool Prepare(const StepCase& c) {
     ChooseWell();
     c.prepare(*this);
     if (HasFatalFailure())
-      return;
+      return false;
     prompter.Clear();
     server->SetFault(c.stalled, {witsml::FaultMode::Delay, kStallMs, -1});
+    return true;
+  }
+  void Check(const StepCase& c) {
+    SCOPED_TRACE(c.step);
+    if (!Prepare(c))
+      return;
     const int asked = Seen(c.stalled);
     const int entries = LogEntries("RequestMudLogID");
     testenv::MainThreadProbe probe(WhileHeld(*server));
@@ -539,18 +546,14 @@ TFrmLoading* CancellableLoading(TMainForm& main) {
 // A history download that waits on a silent server keeps its Cancel for as
 // long as it lasts and ends at its bound; either way the screen runs, names
 // the objects left without history, and has them after the next Refresh.
-class SlowServerHistory : public SlowServer, public testing::WithParamInterface<int> {
+class SlowServerHistory : public SlowServerSteps, public testing::WithParamInterface<int> {
 public:
   enum class End { Cancel, Bound };
   static constexpr int kBoundMs = 3000;
   void Check(const StepCase& c, End end) {
     SCOPED_TRACE(c.step);
-    ChooseWell();
-    c.prepare(*this);
-    if (HasFatalFailure())
+    if (!Prepare(c))
       return;
-    prompter.Clear();
-    server->SetFault(c.stalled, {witsml::FaultMode::Delay, kStallMs, -1});
     testenv::MainThreadProbe probe(WhileHeld(*server));
     HeldClock held(*server);
     QElapsedTimer since;

@@ -158,8 +158,9 @@ TEST_F(SlowServerTest, StepsTheUserWaitsOnStayLiveAndEndOnCancelOrTheirBound) {
         EXPECT_LT(ms, 2500);
         EXPECT_TRUE(prompter.MessageTexts().isEmpty()) << "a cancelled wait tells nothing";
       } else {
+        // Within its bound and a small margin: a wait of twice the bound fails.
         EXPECT_GE(ms, 1500);
-        EXPECT_LT(ms, 4000);
+        EXPECT_LT(ms, 1500 + kBoundMarginMs);
         if (step.timedOutText) {
           ASSERT_EQ(prompter.MessageTexts().size(), 1);
           EXPECT_TRUE(prompter.MessageTexts()[0].startsWith(step.timedOutText))
