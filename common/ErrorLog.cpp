@@ -168,6 +168,36 @@ void ErrorLog(std::string_view unit, std::string_view method, std::string_view m
   }
 }
 
+bool TRepeatedFault::Came(std::string_view unit, std::string_view method, std::string_view cause,
+                          std::string_view errorClass) {
+  if (m_running && m_unit == unit && m_method == method && m_cause == cause &&
+      m_class == errorClass) {
+    ++m_repeats;
+    return false;
+  }
+  End();
+  m_running = true;
+  m_unit = unit;
+  m_method = method;
+  m_cause = cause;
+  m_class = errorClass;
+  m_repeats = 0;
+  m_since = platform::WallClockNow();
+  return true;
+}
+
+void TRepeatedFault::End() {
+  if (!m_running)
+    return;
+  m_running = false;
+  if (m_repeats == 0)
+    return;
+  ErrorLog(m_unit, m_method,
+           m_cause + " ... repeated " + std::to_string(m_repeats) + " times since " +
+               LogTimeStamp(m_since),
+           m_class);
+}
+
 void ErrorLog(const QString& unit, const QString& method, const QString& message,
               const QString& errorClass) {
   ErrorLog(unit.toStdString(), method.toStdString(), message.toStdString(),

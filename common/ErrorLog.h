@@ -48,6 +48,33 @@ inline constexpr int64_t kErrorLogBound = 10 * 1024 * 1024;
 inline constexpr size_t kQuotedReplyBytes = 1000;
 std::string QuotedReply(std::string_view reply);
 
+// A failure that comes again on every pass of one request (a reply that
+// never parses, a status that stays) is logged when it starts and once
+// when it ends, with how often it came meanwhile, so that the log keeps
+// what came before it. One object per request kind, used by one thread.
+class TRepeatedFault {
+public:
+  TRepeatedFault() = default;
+  TRepeatedFault(const TRepeatedFault&) = delete;
+  TRepeatedFault& operator=(const TRepeatedFault&) = delete;
+  ~TRepeatedFault() { End(); }
+  // The request failed with this cause. True when the caller is to write
+  // the fault's first entries: a new fault, or another cause than the one
+  // running (which is ended first). False while the same cause goes on.
+  bool Came(std::string_view unit, std::string_view method, std::string_view cause,
+            std::string_view errorClass);
+  // The request went well, or no more come: a fault that repeated gets its
+  // one closing entry ("... repeated N times since ...").
+  void End();
+  bool Running() const { return m_running; }
+
+private:
+  bool m_running = false;
+  std::string m_unit, m_method, m_cause, m_class;
+  int64_t m_repeats = 0;
+  int64_t m_since = 0;  // local time of the first entry
+};
+
 // The exact block ErrorLog writes for these texts at the given local time
 // (CR LF line ends).
 std::string FormatErrorBlock(std::string_view unit, std::string_view method,

@@ -8,6 +8,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -74,6 +77,22 @@ void CloseLoadingForm(TFrmLoading* form) {
   delete form;
 }
 
+void PlaceLoadingBeside(TFrmLoading* form, const QWidget* dialog) {
+  if (!form || !dialog)
+    return;
+  const QRect d = dialog->frameGeometry();
+  const QSize size = form->frameGeometry().size();
+  QPoint at(d.right() + 8, d.center().y() - size.height() / 2);
+  if (const QScreen* screen = dialog->screen()) {
+    const QRect area = screen->availableGeometry();
+    if (at.x() + size.width() > area.right())
+      at.setX(d.left() - 8 - size.width());
+    at.setX(std::max(area.left(), at.x()));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - size.height())));
+  }
+  form->move(at);
+}
+
 WaitEnd WaitWithLoading(QWidget* owner, TFrmLoading* form, const std::function<bool()>& done,
                         int boundMs) {
   if (done())
@@ -81,6 +100,7 @@ WaitEnd WaitWithLoading(QWidget* owner, TFrmLoading* form, const std::function<b
   const bool ownForm = form == nullptr;
   if (ownForm)
     form = ShowLoadingForm(owner);
+  const bool wasCancellable = !form->btnCancel->isHidden();
   QPointer<TFrmLoading> formGuard(form);
   // A disabled owner disables the form it owns; its Cancel must stay live.
   form->setEnabled(true);
@@ -112,7 +132,7 @@ WaitEnd WaitWithLoading(QWidget* owner, TFrmLoading* form, const std::function<b
   if (ownForm)
     CloseLoadingForm(formGuard.data());
   else if (!formGuard.isNull())
-    formGuard->SetCancellable(false);
+    formGuard->SetCancellable(wasCancellable);
   return end;
 }
 

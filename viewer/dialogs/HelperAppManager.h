@@ -31,6 +31,9 @@ void ShowCommunicationError();
 // exactly that window to CloseLoadingForm, which frees it.
 TFrmLoading* ShowLoadingForm(QWidget* owner);
 void CloseLoadingForm(TFrmLoading* form);
+// Moves form beside dialog (right of it, or left where the screen ends),
+// so that the dialog's own buttons stay in sight and reach.
+void PlaceLoadingBeside(TFrmLoading* form, const QWidget* dialog);
 
 // How a wait with the loading window ended.
 enum class WaitEnd { Done, Cancelled, TimedOut, OwnerGone };
@@ -39,8 +42,10 @@ enum class WaitEnd { Done, Cancelled, TimedOut, OwnerGone };
 // shown: the animation keeps drawing, only the form takes input, and the
 // wait ends within boundMs. OwnerGone: owner was destroyed meanwhile (the
 // caller then touches nothing of it, nor form, which went with it). form
-// stays up otherwise; the caller closes it. Where the caller shows no form
-// of its own, pass nullptr: one is shown over owner for the wait.
+// stays up otherwise, its Cancel as it was before the wait (a Cancel that
+// ended this wait does not end the caller's wait too); the caller closes
+// it. Where the caller shows no form of its own, pass nullptr: one is
+// shown over owner for the wait.
 WaitEnd WaitWithLoading(QWidget* owner, TFrmLoading* form, const std::function<bool()>& done,
                         int boundMs);
 const char* WaitEndName(WaitEnd end);

@@ -11,6 +11,7 @@
 #include "viewer/dialogs/HelperAppManager.h"
 #include "viewer/threads/ServerClient.h"
 #include "viewer/threads/ThreadProtocol.h"
+#include "viewer/dialogs/FrmLoading.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -148,44 +149,36 @@ void TLogin::btnOkClick() {
   const std::string body = ReadFile_AsString(
       QFile::encodeName(credentials.requestsPath + QStringLiteral("LoginRequest.txt")).toStdString());
   // Posted on a worker: the dialog waits with the loading window, which
-  // draws and offers Cancel (this attempt only). The reply goes to a cell of
-  // its own, never to the dialog, which may go meanwhile.
+  // draws and offers Cancel (this attempt only). The answer never goes to
+  // the dialog, which may go meanwhile.
   struct Reply {
-    std::mutex lock;
     int status = 0;
     QString token;
   };
-  auto cell = std::make_shared<Reply>();
-  auto thread = StartJob(std::make_unique<TCallJob>(
-      "Login", [client, body, cell](const std::atomic<bool>* stop) mutable {
-        client.SetCancel(stop);
-        QString token;
-        // A body that is not XML holds no token: the attempt fails like one
-        // without a token.
-        const TServerResult r = client.RequestBody(body, [&token](const pugi::xml_node& root) {
-          token = TokenFromResponse(root);
-        });
-        std::lock_guard<std::mutex> l(cell->lock);
-        cell->status = r.status;
-        cell->token = token;
-      }));
-  const std::shared_ptr<ThreadOutcome> outcome = thread->JobAs<TCallJob>().Outcome();
+  TPendingAnswer<Reply> pending("Login", [client, body](const std::atomic<bool>* stop) mutable {
+    client.SetCancel(stop);
+    Reply reply;
+    // A body that is not XML holds no token: the attempt fails like one
+    // without a token.
+    reply.status = client.RequestBody(body, [&reply](const pugi::xml_node& root) {
+                             reply.token = TokenFromResponse(root);
+                           }).status;
+    return reply;
+  });
   QPointer<TLogin> self(this);
+  // Beside the dialog: the dialog's own buttons stay in sight.
+  QPointer<TFrmLoading> loading(HelperAppManager::ShowLoadingForm(this));
+  HelperAppManager::PlaceLoadingBeside(loading, this);
   const HelperAppManager::WaitEnd end = HelperAppManager::WaitWithLoading(
-      this, nullptr, [&] { return outcome->Finished(); }, LoginWaitBoundMs);
-  if (end == HelperAppManager::WaitEnd::OwnerGone || self.isNull()) {
-    thread->Terminate();
-    return;
-  }
+      this, loading, [&] { return pending.Finished(); }, LoginWaitBoundMs);
+  if (end != HelperAppManager::WaitEnd::OwnerGone && !loading.isNull())
+    HelperAppManager::CloseLoadingForm(loading);
   if (end != HelperAppManager::WaitEnd::Done) {
-    // The request is cut short and the worker ends within moments; the
-    // dialog keeps drawing until it did.
-    thread->Terminate();
-    QElapsedTimer cut;
-    cut.start();
-    if (!WaitModal(this, [&] { return thread->Finished() || cut.elapsed() > 2000; }))
+    // The attempt is given up: its request is cut short and its worker is
+    // joined once it has ended, never waited for here.
+    pending.GiveUp();
+    if (end == HelperAppManager::WaitEnd::OwnerGone || self.isNull())
       return;
-    thread->WaitFor();
     LoginDone = false;
     restore();
     if (end == HelperAppManager::WaitEnd::TimedOut)
@@ -193,13 +186,9 @@ void TLogin::btnOkClick() {
                                       platform::MsgIcon::Error, platform::mbOK);
     return;
   }
-  thread->WaitFor();
-  int status = 0;
-  {
-    std::lock_guard<std::mutex> l(cell->lock);
-    Token = cell->token;
-    status = cell->status;
-  }
+  const Reply reply = pending.Take().value_or(Reply{});
+  Token = reply.token;
+  const int status = reply.status;
   if (status == 200 && !Token.isEmpty()) {
     SaveCredentials();
     restore();

@@ -274,7 +274,8 @@ TMainForm::~TMainForm() {
     d.thread->StopAndWait();
   m_mappingDownloads.clear();
   m_listThread.reset();
-  m_abandonedLists.clear();
+  // Workers given up read the session too.
+  JoinAbandonedThreads();
   if (MainForm == this)
     MainForm = nullptr;
 }

@@ -391,11 +391,9 @@ private:
   TWellListJob* m_listJob = nullptr;
   // List requests given up (cancelled, timed out, superseded): stopped, and
   // joined once they end.
-  std::vector<std::unique_ptr<platform::TThread>> m_abandonedLists;
   QTimer* m_listPoll = nullptr;
   QElapsedTimer m_listClock;
   void PollListRequests();
-  void AbandonList(std::unique_ptr<platform::TThread> thread);
   QWidget* WaitOwner();
   // The wait of a list request (see Load_Wells): once Done, done holds the
   // finished job and *listCame whether its reply held a list; a reply that

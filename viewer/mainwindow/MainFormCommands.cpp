@@ -305,24 +305,18 @@ void TMainForm::btnSettingClick() {
       client.SetMarkExpiredToken(false);
       const QString text = client.BuildRequest(QStringLiteral("LoginRequest.txt"), {});
       // Posted on a worker; the dialog waits with the loading window.
-      auto status = std::make_shared<std::atomic<int>>(0);
-      auto thread = StartJob(std::make_unique<TCallJob>(
-          "TFrmSetting", [client, text, status](const std::atomic<bool>* stop) mutable {
-            client.SetCancel(stop);
-            *status = client.Post(text).status;
-          }));
-      const std::shared_ptr<ThreadOutcome> outcome = thread->JobAs<TCallJob>().Outcome();
-      QPointer<TMainForm> self(this);
+      TPendingAnswer<int> pending("TFrmSetting", [client, text](const std::atomic<bool>* stop) mutable {
+        client.SetCancel(stop);
+        return client.Post(text).status;
+      });
       const HelperAppManager::WaitEnd end = HelperAppManager::WaitWithLoading(
-          WaitOwner(), nullptr, [&] { return outcome->Finished(); }, UserWaitBoundMs);
+          WaitOwner(), nullptr, [&] { return pending.Finished(); }, UserWaitBoundMs);
       if (end != HelperAppManager::WaitEnd::Done) {
-        if (!self.isNull())
-          AbandonList(std::move(thread));
+        pending.GiveUp();
         // Given up by the user: no answer to tell.
         return end == HelperAppManager::WaitEnd::TimedOut ? 0 : -1;
       }
-      thread->WaitFor();
-      return status->load();
+      return pending.Take().value_or(0);
     };
     // Every open screen takes the new rates, not only the newest one.
     c.RefreshIntervalsChanged = [this, apply] {

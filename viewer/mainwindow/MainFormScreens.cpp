@@ -9,6 +9,7 @@
 #include "platform/Prompter.h"
 #include "platform/TimeUtil.h"
 #include "viewer/dialogs/AppTerminate.h"
+#include "viewer/dialogs/FrmLoading.h"
 #include "viewer/dialogs/HelperAppManager.h"
 #include "viewer/mainwindow/ScreenCommandHost.h"
 #include "viewer/screen/MDIScreenForm.h"
@@ -92,8 +93,17 @@ public:
   void ShowLoading(TMDIForm* w) override {
     if (m_loading.contains(w))
       return;
-    m_loading.insert(w, HelperAppManager::ShowLoadingForm(w));
+    TFrmLoading* form = HelperAppManager::ShowLoadingForm(w);
+    m_loading.insert(w, form);
     m->setEnabled(false);
+    // The disabled main window disables the form it holds; its Cancel
+    // stays live for the whole download.
+    form->setEnabled(true);
+    form->SetCancellable(true);
+  }
+  bool LoadingCancelled(TMDIForm* w) const override {
+    const TFrmLoading* form = m_loading.value(w, nullptr);
+    return form && form->Cancelled();
   }
   void CloseLoading(TMDIForm* w) override {
     if (!m_loading.contains(w))

@@ -127,14 +127,6 @@ QWidget* TMainForm::WaitOwner() {
   return this;
 }
 
-void TMainForm::AbandonList(std::unique_ptr<platform::TThread> thread) {
-  if (!thread)
-    return;
-  thread->Terminate();
-  m_abandonedLists.push_back(std::move(thread));
-  m_listPoll->start();
-}
-
 WaitEnd TMainForm::RunListRequest(std::unique_ptr<TWellListJob> job, int boundMs, bool* listCame,
                                   std::unique_ptr<platform::TThread>& done) {
   if (listCame)
@@ -153,7 +145,7 @@ WaitEnd TMainForm::RunListRequest(std::unique_ptr<TWellListJob> job, int boundMs
   if (!form.isNull())
     HelperAppManager::CloseLoadingForm(form);
   if (end != WaitEnd::Done) {
-    AbandonList(std::move(thread));
+    AbandonThread(std::move(thread));
     // A dialog that went while its list was fetched gave the list up.
     return end == WaitEnd::OwnerGone ? WaitEnd::Cancelled : end;
   }
@@ -473,7 +465,7 @@ void TMainForm::SelectWindowWell(TMDIForm* w) {
   // A wellbore list of another well on its way is no longer wanted here.
   if (m_listJob && m_listJob->kind == TWellListJob::Wellbores && m_listJob->wellId != w->WellID) {
     m_listJob = nullptr;
-    AbandonList(std::move(m_listThread));
+    AbandonThread(std::move(m_listThread));
   }
   ContinueWindowWell();
 }
@@ -561,14 +553,6 @@ void TMainForm::ContinueWindowWell() {
 }
 
 void TMainForm::PollListRequests() {
-  for (auto it = m_abandonedLists.begin(); it != m_abandonedLists.end();) {
-    if ((*it)->Finished()) {
-      (*it)->WaitFor();
-      it = m_abandonedLists.erase(it);
-    } else {
-      ++it;
-    }
-  }
   if (m_listThread) {
     const bool ended = m_listJob->Outcome()->Finished();
     // A look-up the activation needs: the boxes wait 5 s at most.
@@ -607,10 +591,10 @@ void TMainForm::PollListRequests() {
       if (ended)
         thread.reset();
       else
-        AbandonList(std::move(thread));
+        AbandonThread(std::move(thread));
       ContinueWindowWell();
     }
   }
-  if (!m_listThread && m_abandonedLists.empty())
+  if (!m_listThread)
     m_listPoll->stop();
 }

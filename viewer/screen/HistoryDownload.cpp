@@ -143,6 +143,15 @@ std::vector<Item> OrderedUnique(std::vector<Item> items, KeyOf keyOf) {
   return out;
 }
 
+// An object of a download given up ends without its history, told as one
+// whose request got no answer.
+void GaveUp(int& status, bool& complete) {
+  constexpr int kNoAnswer = 120;  // the client's receive failure
+  if (status == 200 || status < 0)
+    status = kNoAnswer;
+  complete = true;
+}
+
 // The objects a download left without history, for the warning at its
 // end: one line each, in the words of the curves' lines.
 struct NoHistory {
@@ -234,6 +243,10 @@ void TMDIForm::CreateThread() {
       throw std::runtime_error("no server session");
     HistoryWindowsLeft = 1;
     m_noMudLog.clear();
+    // A look-up still awaited from the last download is not this one's.
+    EndMudLogWait();
+    m_mudLogAsked = m_mudLogAnswered = false;
+    m_downloadGivenUp = m_lateColumnsOnly = false;
     StopHistoryKeepingUnscrolled();
     kept = {HistoryEntries.size(), LithologyEntries.size(), LithologyThreads.size()};
     ShowHistoryDownloadStarting();
@@ -424,11 +437,21 @@ void TMDIForm::StartCurveDownloads(HistoryDownloadStart& start, ScreenObject* r)
 }
 
 void TMDIForm::StartLithologyDownload(HistoryDownloadStart& start, ScreenObject* r) {
-  if (Trimmed(MudLogID).isEmpty() && !RequestMudLogID()) {
-    // No answer: the column has no history, the user is told so when the
-    // download ends, and the next download asks again.
-    m_noMudLog.push_back({r->Name, m_mudLogStatus == 200 ? 0 : m_mudLogStatus});
-    return;
+  if (Trimmed(MudLogID).isEmpty()) {
+    // One look-up (and one wait) for all the columns of the download.
+    if (!m_mudLogAsked) {
+      m_mudLogAsked = true;
+      m_mudLogAnswered = RequestMudLogID();
+    }
+    if (!m_mudLogAnswered) {
+      // No answer: the column has no history, the user is told so when the
+      // download ends, and the next download asks again; a look-up still
+      // under way starts the column when its answer comes.
+      m_noMudLog.push_back({r->Name, m_mudLogStatus == 200 ? 0 : m_mudLogStatus});
+      if (m_mudLogPending)
+        m_mudLogColumns.push_back(r);
+      return;
+    }
   }
   if (Trimmed(MudLogID).isEmpty())
     return;
@@ -446,6 +469,31 @@ void TMDIForm::StartLithologyDownload(HistoryDownloadStart& start, ScreenObject*
   e.DepthEnd = r->EndDepth;
   LithologyEntries.push_back(std::move(e));
   StartHistoryJob(start, std::move(job), windows);
+}
+
+void TMDIForm::StartLateColumns(const std::vector<ScreenObject*>& columns) {
+  // A paused screen keeps the uid for its next Refresh.
+  Session* session = screen::Host().session();
+  if (!session || Shared->PauseFlag || !(PlayingFlag || HistoryMode) || columns.empty())
+    return;
+  try {
+    HistoryDownloadStart start{*session, {Shared, &Shared->PauseFlag}, {Shared, &Shared->StopFlag},
+                               screen::Commands().UtcNow()};
+    const bool rest = HistoryWindowsLeft >= 1;  // the rest of the download still comes
+    for (ScreenObject* r : columns) {
+      std::erase_if(m_noMudLog, [r](const auto& n) { return n.first == r->Name; });
+      StartLithologyDownload(start, r);
+    }
+    if (rest) {
+      HistoryWindowsLeft = std::max(HistoryWindowsLeft, start.mostWindows);
+    } else {
+      m_lateColumnsOnly = true;
+      m_downloadGivenUp = false;
+      AwaitHistoryWindows(start.mostWindows);
+    }
+  } catch (const std::exception& e) {
+    LogFailure("StartLateColumns", e);
+  }
 }
 
 void TMDIForm::StartDataTableDownload(HistoryDownloadStart& start, ScreenObject* r) {
@@ -520,14 +568,54 @@ void TMDIForm::AwaitHistoryWindows(int mostWindows) {
   // each entry completes with its own last window.
   HistoryWindowsLeft = mostWindows;
   ProgressStep = 100.0f / static_cast<float>(HistoryWindowsLeft);
+  m_historyClock.start();
   CheckLogThreadTimer->start();
 }
 
+void TMDIForm::GiveUpHistoryDownload(bool cancelled) {
+  m_downloadGivenUp = true;
+  ErrorLog(objectName(), QStringLiteral("CheckLogThreadTimerTimer"),
+           cancelled ? QStringLiteral("the history download was cancelled")
+                     : QStringLiteral("the server sent no history in %1 s").arg(HistoryWaitMs() / 1000),
+           cancelled ? QStringLiteral("EAbort") : QStringLiteral("ETimeout"));
+  // A table that came keeps its rows; the others go without.
+  for (auto& e : DataTableEntries) {
+    if (!e.Complete && e.Done->load() && e.Job) {
+      e.Text = e.Job->ReplyText;
+      e.Status = e.Job->Status;
+    }
+    e.Job = nullptr;
+  }
+  // The threads are given up, not waited for: each one's request is cut and
+  // it is joined once it has ended. A window one delivered is still taken.
+  for (auto& e : HistoryEntries)
+    if (!e.Complete && e.Ready && !e.Ready->Ready())
+      e.Ready->Stop();
+  for (auto& e : LithologyEntries)
+    if (!e.Complete && e.Ready && !e.Ready->Ready())
+      e.Ready->Stop();
+  for (auto* list : {&HistoryThreads, &DataTableThreads}) {
+    for (auto& t : *list)
+      AbandonThread(std::move(t));
+    list->clear();
+  }
+  logValueTimerTimer();
+}
+
 std::function<void()> TMDIForm::TakeDeliveriesSoon() {
-  // Threads end (and are joined) before the window goes, and a call queued
-  // for a window that went is dropped with it. The call names the window's
-  // method: no data of the thread's goes with it to the window's thread.
-  return [this] { QMetaObject::invokeMethod(this, "TakeDeliveries", Qt::QueuedConnection); };
+  // A thread given up may still call after the window went: the call goes
+  // to the application and finds the window, if it is still there, on the
+  // window's thread. No data of the thread's goes with it.
+  QPointer<TMDIForm> self(this);
+  return [self] {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self] {
+          if (self)
+            self->TakeDeliveries();
+        },
+        Qt::QueuedConnection);
+  };
 }
 
 void TMDIForm::TakeDeliveries() {
@@ -539,6 +627,11 @@ void TMDIForm::CheckLogThreadTimerTimer() {
   OwnMethod own(*this);
   CheckLogThreadTimer->stop();
   try {
+    if (HistoryWindowsLeft >= 1 && !m_downloadGivenUp && m_historyClock.isValid()) {
+      const bool cancelled = screen::Host().LoadingCancelled(this);
+      if (cancelled || m_historyClock.elapsed() >= HistoryWaitMs())
+        return GiveUpHistoryDownload(cancelled);
+    }
     if (HistoryWindowsLeft >= 1) {
       bool complete = true;
       for (const auto& e : HistoryEntries)
@@ -609,8 +702,12 @@ void TMDIForm::logValueTimerTimer() {
         if (w.Status >= 0 && (e.Status == 200 || e.Status < 0))
           e.Status = w.Status;
         e.Complete = w.Last;
+        if (!w.Last && m_downloadGivenUp)
+          GaveUp(e.Status, e.Complete);
       } else if (!e.Complete && e.Ready->Finished()) {
         e.Complete = true;
+      } else if (!e.Complete && m_downloadGivenUp) {
+        GaveUp(e.Status, e.Complete);
       }
       all = all && e.Complete;
     }
@@ -624,21 +721,27 @@ void TMDIForm::logValueTimerTimer() {
         if (w.Status >= 0 && (e.Status == 200 || e.Status < 0))
           e.Status = w.Status;
         e.Complete = w.Last;
+        if (!w.Last && m_downloadGivenUp)
+          GaveUp(e.Status, e.Complete);
       } else if (!e.Complete && e.Ready->Finished()) {
         e.Complete = true;
+      } else if (!e.Complete && m_downloadGivenUp) {
+        GaveUp(e.Status, e.Complete);
       }
       all = all && e.Complete;
     }
     for (auto& e : DataTableEntries) {
+      if (!e.Complete && !e.Done->load() && m_downloadGivenUp)
+        GaveUp(e.Status, e.Complete);
       e.Complete = e.Complete || e.Done->load();
       all = all && e.Complete;
     }
+    if (!taken.empty())
+      m_historyClock.start();  // the bound counts from the last window that came
 
     if (all) {
       const int64_t endTime = screen::Commands().UtcNow();
       NoHistory missing;
-      for (const auto& [name, status] : m_noMudLog)
-        missing.Add(QStringLiteral("Lithology ") + name, status, false);
       for (size_t i = 0; i < HistoryEntries.size() && generation == m_downloadGeneration; ++i) {
         screen::curveLogstruct& e = HistoryEntries[i];
         if (e.Plotted)
@@ -677,13 +780,18 @@ void TMDIForm::logValueTimerTimer() {
       for (const auto& e : DataTableEntries)
         if (!e.Plotted && e.Object)
           missing.Add(QStringLiteral("Table ") + e.Object->Name, e.Status, !e.Text.isEmpty());
-      // Whatever has no history is asked for again by the next download.
-      m_historyIncomplete = !missing.lines.isEmpty();
+      // Columns started late by their mud log end on their own: what the
+      // first end named beside them stays missing.
+      m_incompleteBesideMudLog = !missing.lines.isEmpty() || (m_lateColumnsOnly && m_incompleteBesideMudLog);
+      for (const auto& [name, status] : m_noMudLog)
+        missing.Add(QStringLiteral("Lithology ") + name, status, false);
+      // Whatever has no history is asked for again by the next Refresh.
+      m_historyIncomplete = m_incompleteBesideMudLog || !missing.lines.isEmpty();
       if (missing.AllRefused()) {
         // Nothing came: the screen is not shown as if it had its history.
         host.ShowCommunicationError();
       } else if (!missing.lines.isEmpty()) {
-        host.ShowWarning(missing.lines);
+        host.ShowWarning(missing.lines + QStringLiteral("Refresh the screen to load them again.\n"));
       }
       for (size_t i = 0; i < LithologyEntries.size() && generation == m_downloadGeneration; ++i)
         if (!std::exchange(LithologyEntries[i].Plotted, true))
@@ -707,7 +815,9 @@ void TMDIForm::logValueTimerTimer() {
     CheckLogThreadTimer->start();
     if (HistoryWindowsLeft == 0) {
       host.ShowHistoryProgress(-1, QString());
-      if (!HistoryScrolled || Shared->RealTimeValues.Size() == 0) {
+      // Late columns join a screen that runs already.
+      const bool lateColumns = std::exchange(m_lateColumnsOnly, false);
+      if (!lateColumns && (!HistoryScrolled || Shared->RealTimeValues.Size() == 0)) {
         CreateRealTimeThread();
         host.StartToolBarTimer();
         HistoryScroll_Timer->start();

@@ -23,42 +23,54 @@
 
 namespace {
 
-// The mud-log look-up's answer, written by its worker before it ends.
+// The mud-log look-up's answer.
 struct MudLogAnswer {
-  std::mutex lock;
   QString found;  // null: the reply named no mud log
   TServerResult result;
 };
 
-class TMudLogLookUp : public TViewerJob {
-public:
-  TMudLogLookUp(Session& session, QString text, std::shared_ptr<MudLogAnswer> answer)
-      : TViewerJob("LithologyLoading"), m_client(session), m_text(std::move(text)),
-        m_answer(std::move(answer)) {}
-
-  void Execute() override {
-    // A stop (the wait given up, the window gone) ends the exchange soon.
-    m_client.SetCancel(StopFlag());
-    QString found;
-    const TServerResult r = m_client.Request(m_text, [&](const pugi::xml_node& root) {
-      // The last "mudLog" of the reply wins.
-      xmlread::WalkDescendants(root, [&](const pugi::xml_node& n) {
-        if (xmlread::Named(n, "mudLog") && xmlread::ParentNamed(n, "mudLogs"))
-          found = xmlread::AttrText(n, "uid");
-      });
+MudLogAnswer LookUpMudLog(TServerClient client, const QString& text, const std::atomic<bool>* stop) {
+  // A stop (the wait given up, the window gone) ends the exchange soon.
+  client.SetCancel(stop);
+  MudLogAnswer answer;
+  answer.result = client.Request(text, [&](const pugi::xml_node& root) {
+    // The last "mudLog" of the reply wins.
+    xmlread::WalkDescendants(root, [&](const pugi::xml_node& n) {
+      if (xmlread::Named(n, "mudLog") && xmlread::ParentNamed(n, "mudLogs"))
+        answer.found = xmlread::AttrText(n, "uid");
     });
-    std::lock_guard<std::mutex> l(m_answer->lock);
-    m_answer->found = found;
-    m_answer->result = r;
-  }
+  });
+  return answer;
+}
 
-private:
-  TServerClient m_client;
-  const QString m_text;
-  std::shared_ptr<MudLogAnswer> m_answer;
-};
+// What an answered look-up says: whether it came (mudLogID then holds the
+// uid it named, if any), its status, and its fault logged.
+bool TakeMudLogAnswer(const QString& unit, const std::optional<MudLogAnswer>& answer,
+                      QString& mudLogID, int& status) {
+  if (!answer)
+    return false;
+  const TServerResult& r = answer->result;
+  status = r.status;
+  if (!r.xmlError.empty()) {
+    // The other downloads go on; only the columns go without history.
+    ErrorLog(unit, QStringLiteral("RequestMudLogID"), QString::fromStdString(r.xmlError),
+             QString::fromLatin1(EXmlReplyError::ClassName));
+    return false;
+  }
+  if (r.status != 200)
+    return false;
+  if (!answer->found.isNull())
+    mudLogID = answer->found;
+  return true;
+}
 
 } // namespace
+
+// A look-up in flight.
+struct TMDIForm::MudLogLookUp {
+  MudLogLookUp(const char* unit, TAnswerJob<MudLogAnswer>::Work work) : pending(unit, std::move(work)) {}
+  TPendingAnswer<MudLogAnswer> pending;
+};
 
 bool TMDIForm::RequestMudLogID() {
   m_mudLogStatus = 0;
@@ -73,41 +85,61 @@ bool TMDIForm::RequestMudLogID() {
        reqtpl::Text(QStringLiteral("@Token"), client.Credentials().token)});
   if (reqtpl::IsEmptyTemplate(text))
     return false;
-  auto answer = std::make_shared<MudLogAnswer>();
-  auto job = std::make_unique<TMudLogLookUp>(*session, text, answer);
-  const std::shared_ptr<ThreadOutcome> outcome = job->Outcome();
-  std::unique_ptr<platform::TThread> owned = StartJob(std::move(job));
-  platform::TThread* thread = owned.get();
-  // One of the window's threads: a window that goes stops and joins it.
-  AdoptThread(std::move(owned));
+  auto lookUp = std::make_shared<MudLogLookUp>(
+      "LithologyLoading", [client, text](const std::atomic<bool>* stop) {
+        return LookUpMudLog(client, text, stop);
+      });
   const screen::ScreenHost::LookUpEnd end = screen::Host().WaitForLookUp(
-      this, [&] { return outcome->Finished(); }, kLookUpWaitMs);
-  if (end == screen::ScreenHost::LookUpEnd::WindowGone)
+      this, [&] { return lookUp->pending.Finished(); }, kLookUpWaitMs);
+  if (end == screen::ScreenHost::LookUpEnd::WindowGone) {
+    lookUp->pending.GiveUp();
     return false;
-  // Answered or not, the thread has nothing more to do here.
-  DropThread(thread);
-  if (end != screen::ScreenHost::LookUpEnd::Done) {
-    const bool cancelled = end == screen::ScreenHost::LookUpEnd::Cancelled;
+  }
+  if (end == screen::ScreenHost::LookUpEnd::TimedOut) {
     ErrorLog(objectName(), QStringLiteral("RequestMudLogID"),
-             cancelled ? QStringLiteral("the mud-log look-up was cancelled")
-                       : QStringLiteral("the server gave no mud log in %1 s").arg(kLookUpWaitMs / 1000),
-             cancelled ? QStringLiteral("EAbort") : QStringLiteral("ETimeout"));
+             QStringLiteral("the server gave no mud log in %1 s; the columns start when it comes")
+                 .arg(kLookUpWaitMs / 1000),
+             QStringLiteral("ETimeout"));
+    // Kept, as a late depth is: the answer starts the columns that wait.
+    m_mudLogPending = lookUp;
+    m_mudLogLate = new QTimer(this);
+    m_mudLogLate->setObjectName(QStringLiteral("MudLogLate"));
+    m_mudLogLate->setInterval(100);
+    connect(m_mudLogLate, &QTimer::timeout, this, &TMDIForm::TakeLateMudLog);
+    m_mudLogLate->start();
     return false;
   }
-  std::lock_guard<std::mutex> l(answer->lock);
-  const TServerResult& r = answer->result;
-  m_mudLogStatus = r.status;
-  if (!r.xmlError.empty()) {
-    // The other downloads go on; only the columns go without history.
-    ErrorLog(objectName(), QStringLiteral("RequestMudLogID"), QString::fromStdString(r.xmlError),
-             QString::fromLatin1(EXmlReplyError::ClassName));
+  if (end == screen::ScreenHost::LookUpEnd::Cancelled) {
+    lookUp->pending.GiveUp();
+    ErrorLog(objectName(), QStringLiteral("RequestMudLogID"),
+             QStringLiteral("the mud-log look-up was cancelled"), QStringLiteral("EAbort"));
     return false;
   }
-  if (r.status != 200)
-    return false;
-  if (!answer->found.isNull())
-    MudLogID = answer->found;
-  return true;
+  return TakeMudLogAnswer(objectName(), lookUp->pending.Take(), MudLogID, m_mudLogStatus);
+}
+
+void TMDIForm::EndMudLogWait() {
+  m_mudLogColumns.clear();
+  if (m_mudLogPending)
+    m_mudLogPending->pending.GiveUp();
+  m_mudLogPending.reset();
+  if (m_mudLogLate) {
+    m_mudLogLate->stop();
+    m_mudLogLate->deleteLater();
+    m_mudLogLate = nullptr;
+  }
+}
+
+void TMDIForm::TakeLateMudLog() {
+  if (!m_mudLogPending || !m_mudLogPending->pending.Finished())
+    return;
+  const std::optional<MudLogAnswer> answer = m_mudLogPending->pending.Take();
+  const std::vector<viewer::ScreenObject*> columns = m_mudLogColumns;
+  EndMudLogWait();
+  if (!TakeMudLogAnswer(objectName(), answer, MudLogID, m_mudLogStatus) ||
+      MudLogID.trimmed().isEmpty())
+    return;
+  StartLateColumns(columns);
 }
 
 void TMDIForm::ReadDataFileLithology(screen::LithologyEntry& entry) {

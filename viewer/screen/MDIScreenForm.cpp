@@ -145,8 +145,9 @@ void TMDIForm::AfterOwnMethod(std::function<void()> f) {
 void TMDIForm::ApplyTimerIntervals() {
   screen::ScreenHost& host = screen::Host();
   const Session* session = host.session();
-  RealTimeTimer->setInterval(session && session->RefreshPeriodMs > 0 ? session->RefreshPeriodMs.load()
-                                                                     : host.RefreshControlsSec() * 1000);
+  // The pass period of the real-time thread, by the session's one rule.
+  RealTimeTimer->setInterval(session ? session->RefreshPauseMs()
+                                     : Session::RefreshPauseMs(0, host.RefreshControlsSec()));
   RealTimeLithologyTimer->setInterval(host.RefreshLithologyMin() * 60000);
   GraphAutoScrollTimer->setInterval(host.GraphAutoScrollMin() * 60000);
 }
@@ -290,6 +291,7 @@ void TMDIForm::AdoptThread(std::unique_ptr<platform::TThread> thread) {
 
 void TMDIForm::StopWork(bool forGood, bool processEvents) {
   EndDepthWait();
+  EndMudLogWait();
   for (QTimer* t : {RealTimeTimer, logValueTimer, RealTimeLithologyTimer, GraphAutoScrollTimer,
                     CheckLogThreadTimer, HistoryScroll_Timer})
     t->stop();
@@ -594,11 +596,9 @@ void TMDIForm::PlayButtonRun(const QString& wellID, const QString& wellboreID) {
       HistoryMode = false;
       Shared->PauseFlag = false;
     }
-    if (Shared->PauseFlag && m_historyIncomplete && NeedsHistory()) {
-      // What the last download could not get is asked for again: the
-      // screen runs afresh instead of resuming.
-      Rebuild(std::nullopt);
-    } else if (Shared->PauseFlag) {
+    // A paused screen resumes as it was; what its download could not get
+    // (the user was told so) is asked for again by Refresh.
+    if (Shared->PauseFlag) {
       Shared->PauseFlag = false;
       PlayingFlag = true;
       RealTimeTimer->start();

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QString>
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -74,6 +75,9 @@ struct TMDIFormSeams {
   // How long Run waits for the well's depth before the screen starts
   // without it; 0 keeps TMDIForm::kDepthWaitMs.
   int DepthWaitMs = 0;
+  // How long a history download waits with no window coming before it is
+  // given up; 0 keeps TMDIForm::kHistoryWaitMs.
+  int HistoryWaitMs = 0;
 };
 
 class TMDIForm : public QWidget {
@@ -179,6 +183,13 @@ public:
   void RunAfresh(int64_t startTime, const QString& wellID, const QString& wellboreID);
   static constexpr int kDepthWaitMs = 5000;
   int DepthWaitMs() const { return m_seams.DepthWaitMs > 0 ? m_seams.DepthWaitMs : kDepthWaitMs; }
+  // A history download that hears nothing for this long (the server's
+  // request time-out) is given up; Cancel on its loading window gives it up
+  // sooner. Either way what came is shown and the rest is named.
+  static constexpr int kHistoryWaitMs = 200000;
+  int HistoryWaitMs() const {
+    return m_seams.HistoryWaitMs > 0 ? m_seams.HistoryWaitMs : kHistoryWaitMs;
+  }
   // Run was pressed and the screen waits for its depth before it starts.
   bool StartPending() const { return m_depthWait != nullptr && !m_depthLate; }
   // Neither running nor paused: a saved screen that opens without running.
@@ -396,11 +407,15 @@ public:
   void StopHistoryThreads();
   // The wellbore's mud-log uid into MudLogID, asked on a worker while the
   // loading window waits (kLookUpWaitMs at most, with Cancel). False when
-  // the look-up failed, timed out or was cancelled.
+  // the look-up failed, timed out or was cancelled. A look-up that timed
+  // out goes on: its answer, when it comes, starts the columns that waited
+  // for it (MudLogLateColumn).
   bool RequestMudLogID();
   static constexpr int kLookUpWaitMs = 5000;
+  // Whether a mud-log look-up that timed out is still awaited.
+  bool MudLogLate() const { return m_mudLogLate != nullptr; }
   // The last history download left objects without their history (the
-  // user was told which); the next Run downloads again.
+  // user was told which); the next Refresh downloads them again.
   bool HistoryIncomplete() const { return m_historyIncomplete; }
   void ReadDataFileLithology(screen::LithologyEntry& entry);
   void ReadAllLithology();
@@ -550,6 +565,29 @@ private:
   std::vector<std::pair<QString, int>> m_noMudLog;
   int m_mudLogStatus = 0;
   bool m_historyIncomplete = false;
+  // Something beside the lithology columns came without its history.
+  bool m_incompleteBesideMudLog = false;
+  // The look-up is asked once per download, whatever the number of columns.
+  bool m_mudLogAsked = false;
+  bool m_mudLogAnswered = false;
+  // The look-up that timed out and is still awaited, and the columns it
+  // starts once its answer comes.
+  struct MudLogLookUp;
+  std::shared_ptr<MudLogLookUp> m_mudLogPending;
+  QTimer* m_mudLogLate = nullptr;
+  std::vector<viewer::ScreenObject*> m_mudLogColumns;
+  void EndMudLogWait();
+  void TakeLateMudLog();
+  // The columns' downloads, once their late mud log came.
+  void StartLateColumns(const std::vector<viewer::ScreenObject*>& columns);
+  // The download's columns started by a late mud log after the rest ended:
+  // their end plots them alone, real time runs on.
+  bool m_lateColumnsOnly = false;
+  // The download heard nothing within its bound or was cancelled: what did
+  // not come is named, the rest is plotted.
+  bool m_downloadGivenUp = false;
+  QElapsedTimer m_historyClock;
+  void GiveUpHistoryDownload(bool cancelled);
   // Handed over from the window this one replaces; the stamp real time
   // started with (no good reply yet while the cell still holds it).
   int64_t m_lastGoodData = 0;

@@ -32,9 +32,11 @@ void TMDIForm::DropThread(platform::TThread* thread) {
                          [thread](const auto& t) { return t.get() == thread; });
   if (it == m_threads.end())
     return;
-  // Its requests and sleeps give up soon after the stop.
-  (*it)->StopAndWait();
+  // Given up, not waited for: its request's connection is cut and it is
+  // joined once it has ended.
+  std::unique_ptr<platform::TThread> dropped = std::move(*it);
   m_threads.erase(it);
+  AbandonThread(std::move(dropped));
 }
 
 std::unique_ptr<platform::TThread> TMDIForm::TakeThread(platform::TThread* thread) {
@@ -240,8 +242,7 @@ void TMDIForm::RunAfresh(int64_t startTime, const QString& wellID, const QString
       build(std::nullopt);
       // Building ran the events: the window may have gone or moved on.
       if (m_destroyed || RunState() != ScreenRunState::Running || m_depthWait) {
-        if (thread)
-          thread->StopAndWait();
+        AbandonThread(std::move(thread));
         wait->deleteLater();
         return;
       }

@@ -56,10 +56,12 @@ public:
   // The main window's history progress: bar and percentage (hidden when
   // percent < 0) and the status line (hidden when empty).
   virtual void ShowHistoryProgress(float /*percent*/, const QString& /*status*/) {}
-  // The loading window over a live screen's first download; the main
-  // window takes no input meanwhile.
+  // The loading window over a live screen's first download, with its
+  // Cancel for as long as it is up; the main window takes no other input
+  // meanwhile. LoadingCancelled: its Cancel was pressed.
   virtual void ShowLoading(TMDIForm* /*w*/) {}
   virtual void CloseLoading(TMDIForm* /*w*/) {}
+  virtual bool LoadingCancelled(TMDIForm* /*w*/) const { return false; }
   // How a wait for a look-up a step needs ended.
   enum class LookUpEnd { Done, Cancelled, TimedOut, WindowGone };
   // Waits for done() (a look-up on a worker) with the loading window up

@@ -94,6 +94,9 @@ void TRealTimeThreadScreen::Execute() {
   } catch (const std::exception& e) {
     LogException(kUnit, "Execute -- ErrorCode", e);
   }
+  // No more requests: a fault that ran until now gets its closing entry.
+  for (RequestState& s : m_state)
+    s.fault.End();
   Pause(500);
 }
 
@@ -124,23 +127,22 @@ void TRealTimeThreadScreen::GetDataFromRealTime(int mode) {
       state.refused = true;
       m_session.SetTokenStatus(QStringLiteral("401"));
       NoteRefusedRequest(reply, mode);
-      ErrorLog(kUnit, QuotedReply(reply.Body()), "Token Error", "401");
+      // The request kind is named; the reply is in the diagnostic file.
+      ErrorLog(kUnit, mode == 1 ? "GetDataFromRealTime (value request)"
+                                : "GetDataFromRealTime (message request)",
+               "Token Error", "401");
     }
     return;
   }
   state.refused = false;
   // Only a reply the server stands by is read: an error page is no data.
   if (reply.status != 200 || !reply.hasBody) {
-    if (reply.status != state.lastBadStatus) {
-      state.lastBadStatus = reply.status;
-      ErrorLog(kUnit, "GetDataFromRealTime",
-               "the server answered the " + std::string(mode == 1 ? "value" : "message") +
-                   " request with status " + std::to_string(reply.status),
-               "EServerReply");
-    }
+    const std::string cause = "the server answered the " + std::string(mode == 1 ? "value" : "message") +
+                              " request with status " + std::to_string(reply.status);
+    if (state.fault.Came(kUnit, "GetDataFromRealTime", cause, "EServerReply"))
+      ErrorLog(kUnit, "GetDataFromRealTime", cause, "EServerReply");
     return;
   }
-  state.lastBadStatus = 200;
   // The screen is live only while replies bring values: a 200 that does
   // not parse, or holds no channel, leaves the last good time as it was.
   if (ParseRealTimeReply(reply, mode) && mode == 1 && m_feed.LastGoodReply)
@@ -176,18 +178,25 @@ void TRealTimeThreadScreen::NoteRefusedRequest(const TServerReply& reply, int mo
 }
 
 bool TRealTimeThreadScreen::ParseRealTimeReply(const std::string& text, int mode) {
-  if (QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed().isEmpty())
+  TRepeatedFault& fault = m_state[mode == 1 ? 0 : 1].fault;
+  if (QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed().isEmpty()) {
+    fault.End();
     return false;
+  }
   try {
     pugi::xml_document doc;
     LoadXmlReply(doc, text);
+    fault.End();
     if (mode == 1)
       return ReadChannels(doc.document_element()) > 0;
     ReadLastMessages(doc.document_element());
     return true;
   } catch (const std::exception& e) {
-    LogException(kParseUnit, "GetDataFromRealTime --- errorcode:", e);
-    ErrorLog(kParseUnit, "GetDataFromRealTime", QuotedReply(text), "Xml Returned From Server");
+    // The first reply of the fault is quoted; its repeats are counted.
+    if (fault.Came(kParseUnit, "GetDataFromRealTime --- errorcode:", e.what(), ExceptionClassName(e))) {
+      LogException(kParseUnit, "GetDataFromRealTime --- errorcode:", e);
+      ErrorLog(kParseUnit, "GetDataFromRealTime", QuotedReply(text), "Xml Returned From Server");
+    }
     m_parseFailed = true;
   }
   return false;

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/ErrorLog.h"
 // Follows real time for one screen window: in a loop it posts the real-time
 // request of the window's well and wellbore, keeps the latest value of every
 // channel, posts the last-messages request, publishes both lists to the
@@ -106,9 +107,9 @@ private:
     // The last exchange was refused with 401: the next refusal is the same
     // one and is not noted again.
     bool refused = false;
-    // The status of the last reply that was not 200 (200: none since the
-    // last good one): each change is logged once.
-    int lastBadStatus = 200;
+    // A bad status or a reply that does not parse, pass after pass: logged
+    // when it starts and when it ends, not on every pass.
+    TRepeatedFault fault;
   };
   RequestState m_state[2];
   std::atomic<bool> m_passDone{false};

@@ -62,9 +62,10 @@ public:
   std::atomic<int> RefreshPeriodMs{0};
   // The pause between real-time passes: a period of 0 from the settings
   // would post without a pause.
-  int RefreshPauseMs() const {
-    const int ms = RefreshPeriodMs.load();
-    return ms > 0 ? ms : std::max(1, RefreshControlsSec.load()) * 1000;
+  int RefreshPauseMs() const { return RefreshPauseMs(RefreshPeriodMs.load(), RefreshControlsSec.load()); }
+  // The one rule, for a period in milliseconds (0: none) and the setting.
+  static int RefreshPauseMs(int periodMs, int controlsSec) {
+    return periodMs > 0 ? periodMs : std::max(1, controlsSec) * 1000;
   }
   std::atomic<int> GraphAutoScrollMin{1};
   std::atomic<int> PrintShowDateHours{12};

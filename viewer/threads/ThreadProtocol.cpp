@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <vector>
+
 void ThreadOutcome::Fail(const std::string& error) {
   std::lock_guard<std::mutex> l(m_lock);
   if (!m_failed)
@@ -46,6 +48,61 @@ std::unique_ptr<platform::TThread> StartJob(std::unique_ptr<TViewerJob> job) {
   auto thread = std::make_unique<platform::TThread>(std::move(job));
   thread->Start();
   return thread;
+}
+
+namespace {
+// The workers given up, joined from the event loop once they have ended.
+struct AbandonedWorkers {
+  std::vector<std::unique_ptr<platform::TThread>> threads;
+  QPointer<QTimer> poll;
+
+  void Reap() {
+    std::erase_if(threads, [](const std::unique_ptr<platform::TThread>& t) {
+      if (!t->Finished())
+        return false;
+      t->WaitFor();  // ended: the join does not wait
+      return true;
+    });
+    if (threads.empty() && poll)
+      poll->stop();
+  }
+};
+
+AbandonedWorkers& Abandoned() {
+  static AbandonedWorkers workers;
+  return workers;
+}
+} // namespace
+
+void AbandonThread(std::unique_ptr<platform::TThread> thread) {
+  if (!thread)
+    return;
+  thread->Terminate();
+  AbandonedWorkers& a = Abandoned();
+  a.threads.push_back(std::move(thread));
+  if (!a.poll && QCoreApplication::instance()) {
+    a.poll = new QTimer(QCoreApplication::instance());
+    a.poll->setInterval(50);
+    QObject::connect(a.poll, &QTimer::timeout, [] { Abandoned().Reap(); });
+  }
+  if (a.poll && !a.poll->isActive())
+    a.poll->start();
+}
+
+size_t AbandonedThreads() {
+  Abandoned().Reap();
+  return Abandoned().threads.size();
+}
+
+void JoinAbandonedThreads() {
+  // Taken out first: a joined job's end may give up another worker.
+  while (!Abandoned().threads.empty()) {
+    std::vector<std::unique_ptr<platform::TThread>> threads = std::move(Abandoned().threads);
+    Abandoned().threads.clear();
+    threads.clear();
+  }
+  if (Abandoned().poll)
+    Abandoned().poll->stop();
 }
 
 namespace {

@@ -17,7 +17,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 
 class ThreadOutcome {
 public:
@@ -58,24 +60,79 @@ private:
   std::shared_ptr<ThreadOutcome> m_outcome = std::make_shared<ThreadOutcome>();
 };
 
-// A job that runs one function on the worker. The function gets the stop
-// flag (for TServerClient::SetCancel); it reports through its own shared
-// cells, never through the object that started it.
-class TCallJob : public TViewerJob {
-public:
-  using Work = std::function<void(const std::atomic<bool>* stop)>;
-  TCallJob(const char* unit, Work work) : TViewerJob(unit), m_work(std::move(work)) {}
-
-protected:
-  void Execute() override { m_work(StopFlag()); }
-
-private:
-  Work m_work;
-};
-
 // Starts job on a thread of its own and returns the thread, which stops,
 // joins and deletes the job when it goes.
 std::unique_ptr<platform::TThread> StartJob(std::unique_ptr<TViewerJob> job);
+
+// Gives a worker up: it is told to stop (which cuts its request's
+// connection) and is joined from the event loop once it has ended, so that
+// no user-facing step waits for it.
+void AbandonThread(std::unique_ptr<platform::TThread> thread);
+// Workers given up that have not been joined yet.
+size_t AbandonedThreads();
+// Joins every worker given up; for the end of the session whose objects
+// they use.
+void JoinAbandonedThreads();
+
+// One request and its answer on a worker, the one shape every worker of a
+// window uses: work runs on the worker (given the stop flag, for
+// TServerClient::SetCancel) and returns the answer; the caller takes it
+// once the request has finished. The answer's cell is shared, so that a
+// request given up answers into it harmlessly.
+template <class Answer>
+class TAnswerJob : public TViewerJob {
+public:
+  using Work = std::function<Answer(const std::atomic<bool>* stop)>;
+  struct Cell {
+    std::mutex lock;
+    std::optional<Answer> answer;
+  };
+  TAnswerJob(const char* unit, Work work) : TViewerJob(unit), m_work(std::move(work)) {}
+  std::shared_ptr<Cell> AnswerCell() const { return m_cell; }
+
+protected:
+  void Execute() override {
+    Answer answer = m_work(StopFlag());
+    std::lock_guard<std::mutex> l(m_cell->lock);
+    m_cell->answer = std::move(answer);
+  }
+
+private:
+  Work m_work;
+  std::shared_ptr<Cell> m_cell = std::make_shared<Cell>();
+};
+
+// The caller's side of one request: started at once on a worker of its own;
+// a request still running when this goes (or is given up) is abandoned,
+// never waited for.
+template <class Answer>
+class TPendingAnswer {
+public:
+  TPendingAnswer(const char* unit, typename TAnswerJob<Answer>::Work work) {
+    auto job = std::make_unique<TAnswerJob<Answer>>(unit, std::move(work));
+    m_outcome = job->Outcome();
+    m_cell = job->AnswerCell();
+    m_thread = StartJob(std::move(job));
+  }
+  TPendingAnswer(const TPendingAnswer&) = delete;
+  TPendingAnswer& operator=(const TPendingAnswer&) = delete;
+  ~TPendingAnswer() { GiveUp(); }
+  bool Finished() const { return m_outcome->Finished(); }
+  // The answer once the request finished; none before, or when its work
+  // failed.
+  std::optional<Answer> Take() {
+    if (!Finished())
+      return std::nullopt;
+    std::lock_guard<std::mutex> l(m_cell->lock);
+    return std::exchange(m_cell->answer, std::nullopt);
+  }
+  void GiveUp() { AbandonThread(std::move(m_thread)); }
+
+private:
+  std::unique_ptr<platform::TThread> m_thread;
+  std::shared_ptr<ThreadOutcome> m_outcome;
+  std::shared_ptr<typename TAnswerJob<Answer>::Cell> m_cell;
+};
 
 // Runs a local event loop, user input dropped, until done() is true
 // (looked at every pollMs) or window is destroyed. Input to passInput (a

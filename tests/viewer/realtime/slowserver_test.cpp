@@ -25,6 +25,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QTimeEdit>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -33,6 +34,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -42,6 +44,29 @@ constexpr int kStallMs = 60000;
 // What a step may take beyond its look-up's bound: the downloads and the
 // building that follow it.
 constexpr int kStepSlackMs = 10000;
+// What a wait may run past its bound (the tick that sees it and the step's
+// own work after it): less than the bound, so that a wait of twice its
+// bound fails.
+constexpr int kBoundMarginMs = 1500;
+
+// Starts once the server holds a request back: how long the program has
+// waited on it.
+class HeldClock {
+public:
+  explicit HeldClock(const witsml::SimServer& server) {
+    QObject::connect(&m_poll, &QTimer::timeout, [this, &server] {
+      if (!m_held.isValid() && server.Delaying() > 0)
+        m_held.start();
+    });
+    m_poll.start(5);
+  }
+  bool Held() const { return m_held.isValid(); }
+  qint64 Ms() const { return m_held.isValid() ? m_held.elapsed() : -1; }
+
+private:
+  QTimer m_poll;
+  QElapsedTimer m_held;
+};
 
 // Pings the main thread while the server holds a request back: the user's
 // thread must answer while the program waits on the server. The building
@@ -157,17 +182,25 @@ struct StepCase {
 
 class SlowServerSteps : public SlowServer {
 public:
-  void Check(const StepCase& c) {
-    SCOPED_TRACE(c.step);
+  // Brings the screen to the step with the server answering, then holds the
+  // step's request; false when the screen did not get there.
+  bool Prepare(const StepCase& c) {
     ChooseWell();
     c.prepare(*this);
     if (HasFatalFailure())
-      return;
+      return false;
     prompter.Clear();
     server->SetFault(c.stalled, {witsml::FaultMode::Delay, kStallMs, -1});
+    return true;
+  }
+  void Check(const StepCase& c) {
+    SCOPED_TRACE(c.step);
+    if (!Prepare(c))
+      return;
     const int asked = Seen(c.stalled);
     const int entries = LogEntries("RequestMudLogID");
     testenv::MainThreadProbe probe(WhileHeld(*server));
+    HeldClock held(*server);
     c.act(*this);
     // The probe ends once the program gave the held request up (its log
     // entry) or the step ended without asking.
@@ -176,7 +209,12 @@ public:
           return LogEntries("RequestMudLogID") > entries || (!c.reachesMudLog && Settled(c.runs));
         },
         TMDIForm::kLookUpWaitMs + kStepSlackMs);
+    const qint64 heldMs = held.Ms();
     probe.Stop();
+    if (c.reachesMudLog) {
+      EXPECT_TRUE(held.Held());
+      EXPECT_LT(heldMs, TMDIForm::kLookUpWaitMs + kBoundMarginMs) << "the mud-log wait ran past its bound";
+    }
     const bool settled = gaveUp && Settle(kStepSlackMs, c.runs);
     EXPECT_TRUE(settled) << "the step did not end within its bound";
     EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs) << "the program stopped answering while the server held a request";
@@ -240,27 +278,32 @@ void SearchByDepth(SlowServer& t) {
   t.main->btnSearchClick();
 }
 
+std::function<void(SlowServer&)> OpenStep(const char* screen) {
+  return [screen](SlowServer& t) { ASSERT_TRUE(t.Open(screen)); };
+}
+std::function<void(SlowServer&)> OpenAndRun(const char* screen) {
+  return [screen](SlowServer& t) {
+    ASSERT_TRUE(t.Open(screen));
+    t.Run();
+  };
+}
+// A history screen of a date search, the screen it was searched from
+// closed for it. Searched from a screen opened and not run: the search
+// is of the well chosen in the boxes.
+void Searched(SlowServer& t) {
+  ASSERT_TRUE(t.Open("DrillingOverview.xml"));
+  SearchByDate(t);
+  ASSERT_TRUE(t.Settle(30000));
+  ASSERT_TRUE(t.main->ActiveScreen()->HistoryMode);
+  ASSERT_EQ(t.main->ActiveScreen()->WellID, QString::fromLatin1(SlowServer::kChosenWell))
+      << "the search was of no well";
+  ASSERT_EQ(t.main->SelectedWellID(), QString::fromLatin1(SlowServer::kChosenWell));
+}
+
 TEST_F(SlowServerSteps, EachStepOfAScreenWithALithologyColumnAnswersAndEndsInTime) {
-  const auto open = [](const char* screen) {
-    return [screen](SlowServer& t) { ASSERT_TRUE(t.Open(screen)); };
-  };
-  const auto openAndRun = [](const char* screen) {
-    return [screen](SlowServer& t) {
-      ASSERT_TRUE(t.Open(screen));
-      t.Run();
-    };
-  };
-  // A history screen of a date search, the screen it was searched from
-  // closed for it. Searched from a screen opened and not run: the search
-  // is of the well chosen in the boxes.
-  const auto searched = [](SlowServer& t) {
-    ASSERT_TRUE(t.Open("DrillingOverview.xml"));
-    SearchByDate(t);
-    ASSERT_TRUE(t.Settle(30000));
-    ASSERT_TRUE(t.main->ActiveScreen()->HistoryMode);
-    ASSERT_EQ(t.main->ActiveScreen()->WellID, QString::fromLatin1(kChosenWell)) << "the search was of no well";
-    ASSERT_EQ(t.main->SelectedWellID(), QString::fromLatin1(kChosenWell));
-  };
+  const auto open = OpenStep;
+  const auto openAndRun = OpenAndRun;
+  const auto searched = Searched;
   using witsml::RequestKind;
   const StepCase cases[] = {
       // Open asks nothing of the server: a guard.
@@ -433,11 +476,17 @@ TEST_F(SlowServer, CancelEndsTheMudLogWaitAndTheRestOfTheScreenComes) {
   TMDIForm* w = main->ActiveScreen();
   EXPECT_TRUE(w->HistoryIncomplete());
   EXPECT_EQ(w->RunState(), ScreenRunState::Running);
-  // Paused and run again, the screen asks for what it lacks.
+  // One Cancel ended it: no second wait, no second request.
+  EXPECT_EQ(LogEntries("RequestMudLogID"), 1) << ErrorLogText().toStdString();
+  // Paused and run again, the screen resumes; Refresh asks for what it lacks.
   server->ClearFaults();
+  const int asked = Seen(witsml::RequestKind::MudLogs);
   main->btnRunClick();
   EXPECT_EQ(w->RunState(), ScreenRunState::Paused);
   main->btnRunClick();
+  EXPECT_EQ(w->RunState(), ScreenRunState::Running);
+  EXPECT_EQ(Seen(witsml::RequestKind::MudLogs), asked) << "Run on a paused screen downloaded again";
+  main->btnRefreshCurrentScreenClick();
   ASSERT_TRUE(Settle(30000));
   EXPECT_TRUE(WaitFor([&] { return ColumnFilled(main->ActiveScreen()); }));
   EXPECT_FALSE(main->ActiveScreen()->HistoryIncomplete());
@@ -469,6 +518,193 @@ TEST_F(SlowServer, CancelEndsTheDepthWaitOfADepthSearch) {
   EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs);
   EXPECT_EQ(offered, 0);
   EXPECT_TRUE(ErrorLogText().contains("the depth look-up was cancelled")) << ErrorLogText().toStdString();
+}
+
+// The steps whose history download waits on the server after its look-ups
+// answered: the curves' requests are held.
+std::vector<StepCase> HistoryHeldSteps() {
+  using witsml::RequestKind;
+  return {
+      {"Run", "DrillingOverview.xml", RequestKind::LogData, OpenStep("DrillingOverview.xml"),
+       [](SlowServer& t) { t.main->btnRunClick(); }, false},
+      {"Refresh", "DrillingOverview.xml", RequestKind::LogData, OpenAndRun("DrillingOverview.xml"),
+       [](SlowServer& t) { t.main->btnRefreshCurrentScreenClick(); }, false},
+      {"Search by date", "DrillingOverview.xml", RequestKind::LogData,
+       OpenAndRun("DrillingOverview.xml"), SearchByDate, false},
+      {"Back Online", "DrillingOverview.xml", RequestKind::LogData, Searched,
+       [](SlowServer& t) { t.main->btnBackOnlineClick(); }, false},
+  };
+}
+
+TFrmLoading* CancellableLoading(TMainForm& main) {
+  for (TFrmLoading* f : main.findChildren<TFrmLoading*>())
+    if (f->isVisible() && f->btnCancel->isVisible() && f->btnCancel->isEnabled())
+      return f;
+  return nullptr;
+}
+
+// A history download that waits on a silent server keeps its Cancel for as
+// long as it lasts and ends at its bound; either way the screen runs, names
+// the objects left without history, and has them after the next Refresh.
+class SlowServerHistory : public SlowServerSteps, public testing::WithParamInterface<int> {
+public:
+  enum class End { Cancel, Bound };
+  static constexpr int kBoundMs = 3000;
+  void Check(const StepCase& c, End end) {
+    SCOPED_TRACE(c.step);
+    if (!Prepare(c))
+      return;
+    testenv::MainThreadProbe probe(WhileHeld(*server));
+    HeldClock held(*server);
+    QElapsedTimer since;
+    since.start();
+    c.act(*this);
+    TMDIForm* w = main->ActiveScreen();
+    ASSERT_TRUE(w);
+    // The wait ends with its entry in the log; plotting what came follows.
+    const char* told = end == End::Bound ? "the server sent no history" : "the history download was cancelled";
+    const int before = LogEntries(told);
+    const auto ended = [this, told, before] { return LogEntries(told) > before; };
+    if (end == End::Bound) {
+      w->Seams().HistoryWaitMs = kBoundMs;
+      ASSERT_TRUE(WaitFor([&] { return held.Held(); }, 30000)) << "the history was not asked";
+      ASSERT_TRUE(WaitFor(ended, 4 * kBoundMs)) << "the download did not end";
+      EXPECT_LT(held.Ms(), kBoundMs + kBoundMarginMs) << "the download ran past its bound";
+      EXPECT_GT(server->Delaying(), 0) << "the server answered: the bound was not what ended it";
+      ASSERT_TRUE(Settle(30000));
+    } else {
+      for (const int at : {6000, 15000, 30000}) {
+        ASSERT_TRUE(WaitFor([&] { return since.elapsed() >= at || Settled(); }, at + 5000));
+        EXPECT_FALSE(Settled()) << "the wait ended by itself at " << at << " ms";
+        ASSERT_TRUE(CancellableLoading(*main)) << "no Cancel at " << at << " ms";
+      }
+      CancellableLoading(*main)->btnCancel->click();
+      QElapsedTimer cancelled;
+      cancelled.start();
+      ASSERT_TRUE(WaitFor(ended, 10000)) << "Cancel did not end the wait";
+      EXPECT_LT(cancelled.elapsed(), 1000) << "Cancel did not end the wait at once";
+      ASSERT_TRUE(Settle(30000));
+    }
+    probe.Stop();
+    EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs) << "the program stopped answering while the server held a request";
+    w = main->ActiveScreen();
+    EXPECT_TRUE(Told("doesn't load")) << prompter.MessageTexts().join("|").toStdString();
+    EXPECT_TRUE(Told("Refresh")) << "the warning does not say how to get the rest";
+    EXPECT_TRUE(w->HistoryIncomplete());
+    EXPECT_TRUE(w->PlayingFlag || w->HistoryMode);
+    // The server answers again: Refresh asks for what is missing.
+    server->ClearFaults();
+    server->ReleaseHeld();
+    const int asked = Seen(c.stalled);
+    main->btnRefreshCurrentScreenClick();
+    ASSERT_TRUE(Settle(30000));
+    EXPECT_GT(Seen(c.stalled), asked);
+    EXPECT_FALSE(main->ActiveScreen()->HistoryIncomplete());
+  }
+};
+
+TEST_P(SlowServerHistory, AHeldDownloadKeepsItsCancelThroughout) {
+  Check(HistoryHeldSteps().at(static_cast<size_t>(GetParam())), End::Cancel);
+}
+
+TEST_P(SlowServerHistory, AHeldDownloadEndsAtItsBound) {
+  Check(HistoryHeldSteps().at(static_cast<size_t>(GetParam())), End::Bound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SlowServerHistory, testing::Range(0, 4));
+
+// A screen with two lithology columns asks the mud log once and waits for
+// it once; one Cancel ends that wait for both.
+TEST_F(SlowServer, TwoLithologyColumnsShareOneMudLogLookUp) {
+  QString text = testenv::ReadTextFile(ProgramFolder() + "/Screens/DrillingOverview.xml");
+  const qsizetype from = text.indexOf("<lithology id=\"7\">");
+  const qsizetype to = text.indexOf("</lithology>", from) + QStringLiteral("</lithology>").size();
+  ASSERT_GT(from, 0);
+  QString second = text.mid(from, to - from);
+  second.replace("<lithology id=\"7\">", "<lithology id=\"70\">");
+  second.replace("<Name>Lithology</Name>", "<Name>Lithology2</Name>");
+  second.replace("<left>600</left>", "<left>750</left>");
+  text.insert(to, "\n" + second);
+  ASSERT_TRUE(testenv::WriteTextFile(ProgramFolder() + "/Screens/TwoColumns.xml", text.toUtf8()));
+
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "Cancel" : "bound");
+    ChooseWell();
+    ASSERT_TRUE(Open("TwoColumns.xml"));
+    prompter.Clear();
+    server->SetFault(witsml::RequestKind::MudLogs, {witsml::FaultMode::Delay, kStallMs, -1});
+    const int asked = Seen(witsml::RequestKind::MudLogs);
+    bool clicked = false;
+    QTimer clicker;
+    if (cancel)
+      CancelOnceHeld(clicker, clicked);
+    const int entries = LogEntries("RequestMudLogID");
+    HeldClock held(*server);
+    main->btnRunClick();
+    // Each wait that ends without the answer writes its entry.
+    ASSERT_TRUE(WaitFor([&] { return LogEntries("RequestMudLogID") > entries; },
+                        2 * TMDIForm::kLookUpWaitMs + kStepSlackMs));
+    const qint64 waited = held.Ms();
+    ASSERT_TRUE(Settle(2 * TMDIForm::kLookUpWaitMs + kStepSlackMs));
+    EXPECT_EQ(clicked, cancel);
+    EXPECT_EQ(LogEntries("RequestMudLogID"), entries + 1) << "the columns waited more than once";
+    if (!cancel) {
+      EXPECT_LT(waited, TMDIForm::kLookUpWaitMs + kBoundMarginMs);
+    }
+    EXPECT_TRUE(Told("Lithology Lithology doesn't load"));
+    EXPECT_TRUE(Told("Lithology Lithology2 doesn't load"));
+    // The held request is the only one: the answer is awaited, not asked again.
+    EXPECT_EQ(Seen(witsml::RequestKind::MudLogs) + server->Delaying(), asked + 1);
+    server->ClearFaults();
+    server->ReleaseHeld();
+    for (TMDIForm* s : main->ScreenWindows())
+      main->CloseMenuItemClick(s->ScreenId);
+  }
+}
+
+// A mud-log answer that comes after the wait gave it up is kept: the
+// columns' downloads start when it comes and the columns fill.
+TEST_F(SlowServer, AMudLogAnswerAfterTheWaitFillsTheColumns) {
+  ASSERT_TRUE(Open("DrillingOverview.xml"));
+  prompter.Clear();
+  server->SetFault(witsml::RequestKind::MudLogs, {witsml::FaultMode::Delay, 7000, -1});
+  main->btnRunClick();
+  ASSERT_TRUE(Settle(TMDIForm::kLookUpWaitMs + kStepSlackMs));
+  TMDIForm* w = main->ActiveScreen();
+  EXPECT_TRUE(Told("Lithology Lithology doesn't load"));
+  EXPECT_TRUE(WaitFor([&] { return ColumnFilled(w); }, 20000)) << "the late answer was thrown away";
+  EXPECT_TRUE(WaitFor([&] { return !w->HistoryIncomplete(); }, 5000));
+  EXPECT_EQ(w->RunState(), ScreenRunState::Running);
+}
+
+// A history request that always fails is told once: Pause and Run resume
+// the screen as it was, and Refresh asks the failed curves again.
+TEST_F(SlowServer, AFailedCurveIsToldOnceAndAskedAgainByRefresh) {
+  ASSERT_TRUE(Open("DrillingOverview.xml"));
+  server->SetFault(witsml::RequestKind::LogData, {witsml::FaultMode::ServerError, 0, -1});
+  prompter.Clear();
+  main->btnRunClick();
+  ASSERT_TRUE(Settle(30000));
+  TMDIForm* w = main->ActiveScreen();
+  EXPECT_TRUE(Told("doesn't load beacause of Inernal Server Error"));
+  EXPECT_TRUE(w->HistoryIncomplete());
+  const QList<QWidget*> built = w->findChildren<QWidget*>();
+  prompter.Clear();
+  const int asked = Seen(witsml::RequestKind::LogData);
+  main->btnRunClick();
+  ASSERT_EQ(w->RunState(), ScreenRunState::Paused);
+  main->btnRunClick();
+  ASSERT_TRUE(Settle(30000));
+  EXPECT_EQ(main->ActiveScreen(), w);
+  EXPECT_EQ(w->RunState(), ScreenRunState::Running);
+  EXPECT_EQ(w->findChildren<QWidget*>(), built) << "Run on a paused screen rebuilt it";
+  EXPECT_EQ(Seen(witsml::RequestKind::LogData), asked) << "Run on a paused screen downloaded again";
+  EXPECT_TRUE(prompter.MessageTexts().isEmpty()) << prompter.MessageTexts().join("|").toStdString();
+  server->ClearFaults();
+  main->btnRefreshCurrentScreenClick();
+  ASSERT_TRUE(Settle(30000));
+  EXPECT_GT(Seen(witsml::RequestKind::LogData), asked) << "Refresh did not ask the failed curve again";
+  EXPECT_FALSE(main->ActiveScreen()->HistoryIncomplete());
 }
 
 } // namespace

@@ -278,6 +278,62 @@ TEST_F(RealTimeThreadTest, ABigBadReplyIsQuotedInPart) {
   EXPECT_TRUE(log.contains(QString::number(bad.size()) + " bytes")) << log.right(400).toStdString();
 }
 
+// A fault that lasts is logged when it starts (its first reply quoted) and
+// once when it ends, with its count; another cause is another entry. The
+// log keeps what came before it, however long the fault lasts.
+TEST_F(RealTimeThreadTest, ALastingFaultIsLoggedWhenItStartsAndWhenItEnds) {
+  StartServer();
+  constexpr int kPasses = 200;
+  struct Phase {
+    RequestKind kind;
+    FaultMode fault;
+    int passes;
+  };
+  const struct {
+    const char* name;
+    std::vector<Phase> phases;
+    int blocks;  // two for a reply that does not parse, one for a status; one end each
+    QStringList ends;
+  } cases[] = {
+      {"values not XML", {{RequestKind::RealtimeValues, FaultMode::NotXml, kPasses}}, 3,
+       {"repeated 199 times since"}},
+      {"messages not XML", {{RequestKind::LastMessages, FaultMode::NotXml, kPasses}}, 3,
+       {"repeated 199 times since"}},
+      {"values with status 500", {{RequestKind::RealtimeValues, FaultMode::ServerError, kPasses}}, 2,
+       {"value request with status 500 ... repeated 199 times since"}},
+      {"not XML, then status 500",
+       {{RequestKind::RealtimeValues, FaultMode::NotXml, kPasses / 2},
+        {RequestKind::RealtimeValues, FaultMode::ServerError, kPasses / 2}},
+       5,
+       {"repeated 99 times since", "value request with status 500 ... repeated 99 times since"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(QFile::remove(ErrorLogPath()) || !QFile::exists(ErrorLogPath()));
+    auto job = Job({"HKLA"});
+    for (const Phase& p : c.phases) {
+      server->ClearFaults();
+      server->SetFault(p.kind, {p.fault});
+      for (int pass = 0; pass < p.passes; ++pass) {
+        job->GetDataFromRealTime(1);
+        job->GetDataFromRealTime(2);
+      }
+    }
+    // The server answers again: the fault ends.
+    server->ClearFaults();
+    job->GetDataFromRealTime(1);
+    job->GetDataFromRealTime(2);
+    const QString log = ErrorLogText();
+    EXPECT_EQ(ErrorLogBlocks(), c.blocks) << log.left(4000).toStdString();
+    for (const QString& end : c.ends)
+      EXPECT_TRUE(log.contains(end)) << end.toStdString() << "\n" << log.left(4000).toStdString();
+    // Once ended, nothing more is written while the server answers.
+    for (int pass = 0; pass < 3; ++pass)
+      job->GetDataFromRealTime(1);
+    EXPECT_EQ(ErrorLogBlocks(), c.blocks);
+  }
+}
+
 TEST_F(RealTimeThreadTest, RefusedTokenIsNotedOncePerRefusal) {
   StartServer();
   auto job = Job({"HKLA"});
@@ -299,6 +355,9 @@ TEST_F(RealTimeThreadTest, RefusedTokenIsNotedOncePerRefusal) {
   EXPECT_TRUE(once.endsWith("</GetRealtimeValues>\n")) << once.toStdString();
   EXPECT_FALSE(once.endsWith("\n\n"));
   EXPECT_EQ(ErrorLogText().count("Token Error"), 1);
+  // The entry names the request kind; the reply is in the file.
+  EXPECT_TRUE(ErrorLogText().contains("Method    ---> GetDataFromRealTime (value request)"))
+      << ErrorLogText().toStdString();
 
   // Accepted again, then refused again: a new refusal, noted again.
   job->GetDataFromRealTime(1);

@@ -16,6 +16,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -30,6 +32,10 @@ constexpr int kStallMs = 8000;
 const char* kMappingError =
     "There's been a connection error while downloading the mapping values. \nPlease try again "
     "later.";
+
+// What a wait may take beyond its bound: the step's own work after it.
+// Less than the bound, so that a wait of twice its bound fails.
+constexpr int kBoundMarginMs = 1000;
 
 TFrmLoading* ShownLoadingWindow() {
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -152,8 +158,9 @@ TEST_F(SlowServerTest, StepsTheUserWaitsOnStayLiveAndEndOnCancelOrTheirBound) {
         EXPECT_LT(ms, 2500);
         EXPECT_TRUE(prompter.MessageTexts().isEmpty()) << "a cancelled wait tells nothing";
       } else {
+        // Within its bound and a small margin: a wait of twice the bound fails.
         EXPECT_GE(ms, 1500);
-        EXPECT_LT(ms, 4000);
+        EXPECT_LT(ms, 1500 + kBoundMarginMs);
         if (step.timedOutText) {
           ASSERT_EQ(prompter.MessageTexts().size(), 1);
           EXPECT_TRUE(prompter.MessageTexts()[0].startsWith(step.timedOutText))
@@ -564,13 +571,31 @@ TEST_F(SlowServerTest, LoginAndConnectionCheckStayLiveAndEndOnCancelOrTheirBound
     TLogin login(main.get(), main->session());
     login.txtUserName->setText("driller");
     login.txtPassword->setText("s3cret");
+    // Shown as the start-up shows it, in the middle of the screen.
+    login.show();
+    login.move(login.screen()->availableGeometry().center() - login.rect().center());
+    QCoreApplication::processEvents();
     std::shared_ptr<bool> clicked = cancel ? CancelLoadingAfter(300) : nullptr;
+    // The loading window of the attempt stays off the dialog and its buttons.
+    bool loadingSeen = false, covers = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      if (TFrmLoading* f = ShownLoadingWindow()) {
+        loadingSeen = true;
+        covers = covers || f->frameGeometry().intersects(login.frameGeometry());
+      }
+    });
+    look.start(10);
     testenv::MainThreadProbe probe;
     QElapsedTimer took;
     took.start();
     login.btnOkClick();
     const qint64 ms = took.elapsed();
     probe.Stop();
+    look.stop();
+    EXPECT_TRUE(loadingSeen);
+    EXPECT_FALSE(covers) << "the loading window is over the login dialog";
+    EXPECT_FALSE(ShownLoadingWindow()) << "the loading window stayed after the attempt";
     EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs);
     EXPECT_FALSE(login.LoginDone);
     EXPECT_FALSE(apptermination::Requested());
@@ -579,8 +604,9 @@ TEST_F(SlowServerTest, LoginAndConnectionCheckStayLiveAndEndOnCancelOrTheirBound
       EXPECT_LT(ms, 2500);
       EXPECT_TRUE(prompter.MessageTexts().isEmpty());
     } else {
+      // Within its bound and a small margin: a wait of twice the bound fails.
       EXPECT_GE(ms, 1500);
-      EXPECT_LT(ms, 4000);
+      EXPECT_LT(ms, 1500 + kBoundMarginMs);
       EXPECT_EQ(prompter.MessageTexts(), QStringList{"Failed to connect to Server..."});
     }
   }
@@ -615,7 +641,7 @@ TEST_F(SlowServerTest, LoginAndConnectionCheckStayLiveAndEndOnCancelOrTheirBound
       EXPECT_TRUE(prompter.MessageTexts().isEmpty());
     } else {
       EXPECT_GE(ms, 1500);
-      EXPECT_LT(ms, 4000);
+      EXPECT_LT(ms, 1500 + kBoundMarginMs);
       EXPECT_EQ(prompter.MessageTexts(), QStringList{"Failed to connect to Server..."});
     }
   }
