@@ -28,6 +28,43 @@ function(morwick_library name)
   endforeach()
   target_include_directories(${name} PUBLIC ${inc})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  morwick_precompile(${name})
+endfunction()
+
+# The Qt and standard headers most of our sources include, parsed once for
+# the whole build instead of once per source: they are most of a unit's
+# compile time. Every library, program, benchmark and fuzz target reuses the
+# one header; that holds as long as all compile with the same flags apart
+# from defines the Qt headers do not read (QT_SQL_LIB and the like), hence
+# -pthread everywhere (top CMakeLists.txt). Only system headers: a library
+# still sees no header of ours it does not link, and the SQL headers come
+# in without the SQL include folder, so a source of a library without it
+# still fails to include them.
+# Clang only: through a precompiled header GCC 12 reports warnings inside
+# the standard library that it leaves out without one (a false
+# -Warray-bounds in std::string), and the build fails on them.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  option(MORWICK_PCH "Precompiled Qt and standard headers" ON)
+else()
+  option(MORWICK_PCH "Precompiled Qt and standard headers" OFF)
+endif()
+if(MORWICK_PCH)
+  add_library(morwick_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  target_link_libraries(morwick_pch PRIVATE Qt6::Widgets)
+  target_include_directories(morwick_pch SYSTEM PRIVATE
+    $<TARGET_PROPERTY:Qt6::Sql,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_precompile_headers(morwick_pch PRIVATE
+    <algorithm> <atomic> <chrono> <cmath> <cstdint> <cstring> <exception> <functional> <map>
+    <memory> <mutex> <optional> <set> <string> <string_view> <utility> <vector>
+    <QApplication> <QByteArray> <QComboBox> <QCoreApplication> <QDialog> <QDir> <QFile>
+    <QFileInfo> <QHBoxLayout> <QImage> <QLabel> <QLineEdit> <QList> <QObject> <QPainter>
+    <QPointer> <QPushButton> <QSqlDatabase> <QSqlRecord> <QString> <QStringList> <QTimer>
+    <QToolButton> <QVBoxLayout> <QWidget>)
+endif()
+function(morwick_precompile name)
+  if(MORWICK_PCH)
+    target_precompile_headers(${name} REUSE_FROM morwick_pch)
+  endif()
 endfunction()
 
 # A program built from the folder's main.cpp, placed in build/bin with data/.
@@ -35,6 +72,7 @@ function(morwick_program name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  morwick_precompile(${name})
   add_dependencies(${name} morwick_data)
 endfunction()
 

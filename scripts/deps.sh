@@ -13,7 +13,9 @@ PKGS=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite qt6-multim
       qt6-qpa-plugins gstreamer1.0-plugins-base gstreamer1.0-plugins-good
       # clang builds the sanitizer and fuzz configurations; its sanitizer
       # and libFuzzer runtimes are only recommended, so named here.
-      clang libclang-rt-14-dev)
+      clang libclang-rt-14-dev
+      # The build links with LLVM's linker where it is installed, much faster.
+      lld)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

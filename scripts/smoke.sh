@@ -7,20 +7,32 @@
 # builds with both compilers; MORWICK_WERROR=ON makes warnings errors, as in
 # scripts/test.sh. SMOKE_ALL=ON also compiles the tests and benchmarks with
 # it (CI), so that its warnings show in all of our code; they run elsewhere.
+#   SMOKE_CCACHE=OFF      no compiler cache even where ccache is installed (CI)
+#   SMOKE_DEBUG_INFO=OFF  the same optimised build without debug information,
+#                         which takes a good part of GCC's time (CI)
+#   BUILD_ONLY=1          configure and build, start nothing (as in scripts/test.sh)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 BUILD=${SMOKE_BUILD_DIR:-build-plain}
 LAUNCHER=()
-command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+if [ "${SMOKE_CCACHE:-ON}" != OFF ] && command -v ccache >/dev/null; then
+  LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+else
+  LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=)
+fi
+# CMake's own RelWithDebInfo flags, with or without the -g.
+FLAGS="-O2 -g -DNDEBUG"
+[ "${SMOKE_DEBUG_INFO:-ON}" = OFF ] && FLAGS="-O2 -DNDEBUG"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORWICK_SANITIZE=OFF \
       -DMORWICK_WERROR="${MORWICK_WERROR:-OFF}" -DMORWICK_TESTS="${SMOKE_ALL:-OFF}" \
-      -DMORWICK_BENCH="${SMOKE_ALL:-OFF}" \
+      -DMORWICK_BENCH="${SMOKE_ALL:-OFF}" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$FLAGS" \
       "${LAUNCHER[@]}" >/dev/null || exit 1
 TARGETS=(Morwick Selvane Tarrow Quillet witsml-sim demo-setup)
 [ "${SMOKE_ALL:-OFF}" = ON ] && TARGETS=(all)
 cmake --build "$BUILD" -j "${SMOKE_JOBS:-$(nproc)}" --target "${TARGETS[@]}" \
   || { echo "smoke: FAIL the plain build"; exit 1; }
+[ "${BUILD_ONLY:-0}" = 1 ] && exit 0
 
 BIN="$(cd "$BUILD/bin" && pwd)"
 WORK="$(mktemp -d)"

@@ -7,6 +7,7 @@
 #   JOBS=n              parallel compile and test jobs (default: all cores)
 #   MORWICK_WERROR=ON   warnings are errors (CI)
 #   FUZZ_SECONDS=n      afterwards, fuzz each target n seconds (scripts/fuzz.sh)
+#   BUILD_ONLY=1        configure and build, run nothing (CI builds ahead)
 # Further arguments go to ctest (for example -R sim).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,6 +22,7 @@ fi
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMORWICK_SANITIZE=ON -DMORWICK_FUZZ="$FUZZ" \
       -DMORWICK_WERROR="${MORWICK_WERROR:-OFF}" -DMORWICK_TESTS=ON -DMORWICK_BENCH=ON
 cmake --build "$BUILD" -j "$JOBS"
+[ "${BUILD_ONLY:-0}" = 1 ] && exit 0
 (cd "$BUILD" && ctest --output-on-failure -j "$JOBS" "$@")
 if [ "$FUZZ" = ON ] && [ "${FUZZ_SECONDS:-0}" -gt 0 ]; then
   BUILD_DIR="$BUILD" JOBS="$JOBS" bash scripts/fuzz.sh "$FUZZ_SECONDS"

@@ -2,7 +2,7 @@
 # Builds the threaded tests (MORWICK_THREADED_TESTS in CMakeLists.txt) with
 # ThreadSanitizer and runs them; any report fails the run.
 #   TSAN_BUILD_DIR=dir  build folder (default build-tsan)
-#   JOBS=n, MORWICK_WERROR=ON as in scripts/test.sh
+#   JOBS=n, MORWICK_WERROR=ON, BUILD_ONLY=1 as in scripts/test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -14,4 +14,5 @@ fi
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMORWICK_TSAN=ON \
       -DMORWICK_WERROR="${MORWICK_WERROR:-OFF}" -DMORWICK_TESTS=ON -DMORWICK_BENCH=OFF
 cmake --build "$BUILD" -j "$JOBS" --target morwick_threaded_tests
+[ "${BUILD_ONLY:-0}" = 1 ] && exit 0
 (cd "$BUILD" && ctest --output-on-failure -j "$JOBS" "$@")
