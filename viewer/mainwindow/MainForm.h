@@ -282,6 +282,8 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -377,13 +379,35 @@ private:
   // The screen whose state the main window shows since its activation.
   QPointer<TMDIForm> m_shownScreen;
   void FocusScreen(TMDIForm* w);
+  // The window back in front (a dialog, a message or the loading window
+  // went) with the keys outside the screen area: they go to the screen.
+  void FocusScreenIfLost();
   void ContinueWindowWell();
   void PutWindowWellInBoxes(bool wellbores);
+  // Whether the boxes show w's own well and wellbore by their names (not
+  // by a stand-in) and they are the choice.
+  bool BoxesShowWindowWell(const TMDIForm* w) const;
   struct WindowWell {
     bool active = false;
     QString wellId, wellboreId;
     bool wellsFailed = false, wellboresFailed = false;
+    // Asked in this activation already: a list held that lacks the window's
+    // well or wellbore (one added since) is asked for once again.
+    bool wellsAsked = false, wellboresAsked = false;
   } m_windowWell;
+  // Stand-ins in the boxes are replaced by the names once a list holding
+  // them came: a list request goes on past the activation's 5 s, and while
+  // stand-ins are shown this timer asks again whenever none is on its way.
+  QTimer* m_standInTimer = nullptr;
+  void RefreshStandIns();
+  // Asks for stand-ins that a list did not name back off (a well gone from
+  // the server is not asked for every second of the run).
+  QElapsedTimer m_standInAsked;
+  int m_standInBackoffMs = 1000;
+  // The list request on its way is no longer awaited by an activation; it
+  // is kept for the stand-ins.
+  bool m_listLate = false;
+  void StartListRequest(int kind, const QString& wellId, bool late);
   // The wellbore lists held, by well uid (each as its well change last got it).
   QHash<QString, std::vector<wellbore_struct>> m_wellboreLists;
   // A list request running for an activation; null when none.

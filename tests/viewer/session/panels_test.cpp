@@ -52,3 +52,24 @@ TEST_F(SessionTest, TheTopPanelShowsTheLiveValuesWholeAtTheStartSize) {
     EXPECT_LE(l->geometry().right(), l->parentWidget()->width());
   }
 }
+
+// The time's place shows the note of a screen whose data stopped: a text
+// longer than its place is cut, and the window keeps the width it has.
+TEST_F(SessionTest, TheWindowKeepsItsWidthWhateverTheTopPanelShows) {
+  main->showNormal();
+  main->resize(1280, 800);
+  main->txtOperation()->setText("Tripping Out");
+  main->txtDepth()->setText("12478.46 ft");
+  main->txtTVDDepth()->setText("11944.02 ft");
+  main->txtBitDepth()->setText("12476.38 ft");
+  main->txtServer()->setText("https://localhost:18543/WMLS/Store");
+  main->txtUserName()->setText("morwick");
+  for (const char* text : {"15/12/2026 13:40:52", "no data since 15/12/2026 13:40:52",
+                           "no data since 15/12/2026 13:40:52 and a much longer note beside it"}) {
+    SCOPED_TRACE(text);
+    main->txtTime()->setText(text);
+    testenv::WaitFor([] { return false; }, 200);
+    EXPECT_EQ(main->width(), 1280);
+    EXPECT_LE(main->txtTime()->geometry().right(), main->pnlTop()->width());
+  }
+}
