@@ -219,9 +219,9 @@ TEST_F(SlowServerTest, AFailedListOrMappingIsToldAndNotShownAsTheServersAnswer) 
          main->ClearWells();
          main->txtWellDropDown();
        },
-       // The wells shown stay until a new list came.
+       // The wells shown, and the list behind them, stay until a new list came.
        [&] { main->btnRefreshWellboreClick(); }, "Communication Error.",
-       [&] { return main->txtWell()->count() == 2; },
+       [&] { return main->txtWell()->count() == 2 && main->WellList().size() == 2; },
        [&] { return main->txtWell()->count() == 2 && main->WellList().size() == 2; }},
       {"wellbore change and its mapping", {RequestKind::WellLogs, RequestKind::RealtimeObjects},
        [&] {
