@@ -311,12 +311,10 @@ TMDIForm* TMainForm::ActiveScreen() const {
   return nullptr;
 }
 
-int64_t (*TMainForm::UtcClock)() = &platform::UtcNow;
-
-int64_t TMainForm::CurrentStartTime() {
+int64_t TMainForm::CurrentStartTime() const {
   // Whole ten minutes of the local clock (a zone may be 45 minutes off
   // UTC), given back as UTC.
-  const int64_t utc = UtcClock();
+  const int64_t utc = m_seams.UtcClock ? m_seams.UtcClock() : platform::UtcNow();
   const int offset = platform::TimeZoneOffsetAt(utc);
   int64_t local = utc + offset;
   local -= local % 60;

@@ -32,9 +32,6 @@
 
 using HelperAppManager::WaitEnd;
 
-// A request's own receive time-out: the bound of a wait the user asked for.
-int TMainForm::UserWaitBoundMs = 200000;
-int TMainForm::StepWaitBoundMs = 5000;
 
 namespace {
 
@@ -168,6 +165,8 @@ WaitEnd TMainForm::RunListRequest(std::unique_ptr<TWellListJob> job, int boundMs
 }
 
 WaitEnd TMainForm::Load_Wells(int boundMs, bool* listCame) {
+  if (boundMs <= 0)
+    boundMs = m_seams.UserWaitBoundMs;
   std::unique_ptr<platform::TThread> done;
   const WaitEnd end = RunListRequest(
       std::make_unique<TWellListJob>(m_session, TWellListJob::Wells, QString()), boundMs, listCame,
@@ -181,6 +180,8 @@ WaitEnd TMainForm::Load_Wells(int boundMs, bool* listCame) {
 }
 
 WaitEnd TMainForm::Load_Wellbores(const QString& wellID, int boundMs, bool* listCame) {
+  if (boundMs <= 0)
+    boundMs = m_seams.UserWaitBoundMs;
   std::unique_ptr<platform::TThread> done;
   const WaitEnd end = RunListRequest(
       std::make_unique<TWellListJob>(m_session, TWellListJob::Wellbores, wellID), boundMs, listCame,
@@ -258,7 +259,7 @@ void TMainForm::txtWellDropDown() {
         ClearWells();
         QPointer<TMainForm> self(this);
         bool listCame = false;
-        const WaitEnd end = Load_Wells(UserWaitBoundMs, &listCame);
+        const WaitEnd end = Load_Wells(m_seams.UserWaitBoundMs, &listCame);
         if (end == WaitEnd::OwnerGone || self.isNull())
           return;
         if (end != WaitEnd::Done || !listCame) {
@@ -301,7 +302,7 @@ void TMainForm::btnRefreshWellboreClick() {
     ClearWells();
     QPointer<TMainForm> self(this);
     bool listCame = false;
-    const WaitEnd end = Load_Wells(UserWaitBoundMs, &listCame);
+    const WaitEnd end = Load_Wells(m_seams.UserWaitBoundMs, &listCame);
     if (end == WaitEnd::OwnerGone || self.isNull())
       return;
     if (end != WaitEnd::Done || !listCame) {
@@ -323,7 +324,7 @@ void TMainForm::btnRefreshWellboreClick() {
   }
 }
 
-void TMainForm::txtWellChange() { WellChange(UserWaitBoundMs); }
+void TMainForm::txtWellChange() { WellChange(m_seams.UserWaitBoundMs); }
 
 void TMainForm::WellChange(int boundMs) {
   platform::TBusyCursor busy;
@@ -394,7 +395,7 @@ std::shared_ptr<ThreadOutcome> TMainForm::StartMappingDownload(int kind, const Q
   return outcome;
 }
 
-void TMainForm::txtWellboreChange() { WellboreChange(UserWaitBoundMs); }
+void TMainForm::txtWellboreChange() { WellboreChange(m_seams.UserWaitBoundMs); }
 
 void TMainForm::WellboreChange(int boundMs) {
   platform::TBusyCursor busy;
@@ -748,7 +749,7 @@ void TMainForm::PollListRequests() {
       thread.reset();
       ContinueWindowWell();
       RefreshStandIns();
-    } else if (!m_listLate && m_listClock.elapsed() >= StepWaitBoundMs) {
+    } else if (!m_listLate && m_listClock.elapsed() >= m_seams.StepWaitBoundMs) {
       // A look-up the activation needs: the boxes wait 5 s at most, then
       // show stand-ins; the request goes on for them.
       m_listLate = true;

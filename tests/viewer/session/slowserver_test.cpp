@@ -47,13 +47,10 @@ class SlowServerTest : public SessionTest {
 protected:
   void SetUp() override {
     SessionTest::SetUp();
-    m_userBound = TMainForm::UserWaitBoundMs;
-    m_stepBound = TMainForm::StepWaitBoundMs;
+    m_userBound = main->Seams().UserWaitBoundMs;
     m_loginBound = TLogin::LoginWaitBoundMs;
   }
   void TearDown() override {
-    TMainForm::UserWaitBoundMs = m_userBound;
-    TMainForm::StepWaitBoundMs = m_stepBound;
     TLogin::LoginWaitBoundMs = m_loginBound;
     SessionTest::TearDown();
   }
@@ -95,7 +92,7 @@ protected:
   QString WellInBox() const { return main->txtWell()->currentData().toString(); }
   QStringList WellboreInBox() const { return main->txtWellbore()->currentData().toStringList(); }
 
-  int m_userBound = 0, m_stepBound = 0, m_loginBound = 0;
+  int m_userBound = 0, m_loginBound = 0;
 };
 
 } // namespace
@@ -142,7 +139,7 @@ TEST_F(SlowServerTest, StepsTheUserWaitsOnStayLiveAndEndOnCancelOrTheirBound) {
         Stall({k});
       prompter.Clear();
       step.prepare();
-      TMainForm::UserWaitBoundMs = cancel ? 60000 : 1500;
+      main->Seams().UserWaitBoundMs = cancel ? 60000 : 1500;
       std::shared_ptr<bool> clicked = cancel ? CancelLoadingAfter(300) : nullptr;
       testenv::MainThreadProbe probe;
       QElapsedTimer took;
@@ -173,7 +170,7 @@ TEST_F(SlowServerTest, StepsTheUserWaitsOnStayLiveAndEndOnCancelOrTheirBound) {
 
   // The server answers again: each step does its work.
   server->ClearFaults();
-  TMainForm::UserWaitBoundMs = m_userBound;
+  main->Seams().UserWaitBoundMs = m_userBound;
   prompter.Clear();
   main->txtWell()->clear();
   main->ClearWells();
@@ -257,7 +254,7 @@ TEST_F(SlowServerTest, AFailedListOrMappingIsToldAndNotShownAsTheServersAnswer) 
       QElapsedTimer took;
       took.start();
       step.run();
-      EXPECT_LT(took.elapsed(), TMainForm::StepWaitBoundMs) << "a failed reply was waited on";
+      EXPECT_LT(took.elapsed(), main->Seams().StepWaitBoundMs) << "a failed reply was waited on";
       EXPECT_TRUE(step.failed()) << "a failed reply shown as the server's";
       const QStringList told = prompter.MessageTexts();
       EXPECT_TRUE(!told.isEmpty() && told[0].startsWith(step.told))
@@ -798,7 +795,7 @@ TEST_F(SlowServerTest, LoginAndConnectionCheckStayLiveAndEndOnCancelOrTheirBound
   for (const bool cancel : {true, false}) {
     SCOPED_TRACE(cancel ? "connection check, Cancel" : "connection check, time-out");
     prompter.Clear();
-    TMainForm::UserWaitBoundMs = cancel ? 60000 : 1500;
+    main->Seams().UserWaitBoundMs = cancel ? 60000 : 1500;
     std::shared_ptr<bool> clicked;
     qint64 ms = -1;
     int worst = -1;
