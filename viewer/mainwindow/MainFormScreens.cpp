@@ -474,13 +474,20 @@ void TMainForm::FocusScreenIfLost() {
       ScreenWindows().isEmpty())
     return;
   // The window that went left no window of the program with the keys (a
-  // window system without a window manager gives them to nobody).
-  if (!QGuiApplication::focusWindow())
+  // window system without a window manager gives them to nobody): the
+  // main window takes them, and its activation comes back here.
+  if (!QGuiApplication::focusWindow()) {
     activateWindow();
+    return;
+  }
+  if (!isActiveWindow())
+    return;
   QWidget* f = focusWidget();
   if (f && m_MDIArea->isAncestorOf(f))
     return;
-  FocusScreen(ActiveScreen());
+  // The screen the toolbar shows: focusing another would bring it to the
+  // front behind the user's back.
+  FocusScreen(m_shownScreen ? m_shownScreen.data() : ScreenOf(m_MDIArea->activeSubWindow()));
 }
 
 void TMainForm::btnRunClick() {
