@@ -475,13 +475,9 @@ void TMainForm::FocusScreenIfLost() {
     return;
   // The window that went left no window of the program with the keys (a
   // window system without a window manager gives them to nobody): the
-  // main window takes them, and its activation comes back here.
-  if (!QGuiApplication::focusWindow()) {
+  // main window takes them, its screen area with them.
+  if (!QGuiApplication::focusWindow())
     activateWindow();
-    return;
-  }
-  if (!isActiveWindow())
-    return;
   QWidget* f = focusWidget();
   if (f && m_MDIArea->isAncestorOf(f))
     return;
