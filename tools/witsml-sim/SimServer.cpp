@@ -780,6 +780,13 @@ int SimServer::TlsResumed() const { return m->http ? m->http->resumed.load() : 0
 int64_t SimServer::Now() const { return m->Now(); }
 void SimServer::SetClock(std::optional<int64_t> utc) { m->clock = utc ? *utc : Impl::kWallClock; }
 
+void SimServer::SetWellboreListed(const std::string& wellboreUid, bool listed) {
+  if (!m->world)
+    m->world = std::make_unique<SimWorld>(m->opt.seed, m->Now(), m->opt.historyDays, m->opt.extraLogCurves,
+                                          m->opt.extraChannels);
+  m->world->SetWellboreListed(wellboreUid, listed);
+}
+
 SimServer::Reply SimServer::Answer(const std::string& page, const std::string& user, const std::string& body) {
   if (!m->world)
     m->world = std::make_unique<SimWorld>(m->opt.seed, m->Now(), m->opt.historyDays, m->opt.extraLogCurves,

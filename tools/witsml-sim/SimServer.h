@@ -180,6 +180,9 @@ public:
   // fixed clock (tests that watch the well drill on); nullopt: wall clock.
   int64_t Now() const;
   void SetClock(std::optional<int64_t> utc);
+  // Leaves a wellbore out of the wellbore lists (or puts it back): a
+  // sidetrack the server did not list yet. Its data are still served.
+  void SetWellboreListed(const std::string& wellboreUid, bool listed);
 
   // The body the server would answer to a request body, without HTTP,
   // authorization or faults (token checking included). For tests and tools.

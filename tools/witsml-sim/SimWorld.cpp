@@ -350,10 +350,24 @@ std::string SimWorld::Wells() {
   return s + "</wells>\n";
 }
 
+void SimWorld::SetWellboreListed(const std::string& wellboreUid, bool listed) {
+  std::lock_guard<std::mutex> guard(m_unlistedLock);
+  if (listed)
+    m_unlisted.erase(wellboreUid);
+  else
+    m_unlisted.insert(wellboreUid);
+}
+
 std::string SimWorld::Wellbores(const std::string& wellUid, bool all) {
   std::string s = std::string(kHead) + "<wellbores " + kNs + ">\n";
+  std::set<std::string> unlisted;
+  {
+    std::lock_guard<std::mutex> guard(m_unlistedLock);
+    unlisted = m_unlisted;
+  }
   for (const Wellbore& wb : m_wellbores) {
     if (!all && wb.wellUid != wellUid) continue;
+    if (unlisted.count(wb.uid)) continue;
     s += "  <wellbore uidWell=\"" + Esc(wb.wellUid) + "\" uid=\"" + Esc(wb.uid) + "\">" + El("nameWell", wb.wellName) +
          El("name", wb.name) + El("statusWellbore", "active") + "</wellbore>\n";
   }

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,8 @@ public:
 
   // Answers a parsed request whose token was accepted.
   SimServer::Reply Answer(const ParsedRequest& request, int64_t now);
+  // See SimServer::SetWellboreListed.
+  void SetWellboreListed(const std::string& wellboreUid, bool listed);
 
 private:
   struct Wellbore {
@@ -73,6 +76,8 @@ private:
   std::vector<Wellbore> m_wellbores;
   std::vector<Extra> m_extraTimeCurves, m_extraDepthCurves, m_extraChannels;
   std::mutex m_messagesLock;
+  std::mutex m_unlistedLock;
+  std::set<std::string> m_unlisted;
 };
 
 } // namespace witsml

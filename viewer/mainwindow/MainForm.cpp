@@ -167,6 +167,10 @@ void TMainForm::createToolBar() {
 void TMainForm::createTopPanel() {
   m_pnlTop = new QWidget(this);
   m_pnlTop->setObjectName(QStringLiteral("pnlTop"));
+  // What the panel shows never widens the window: a set minimum stands in
+  // for the one its texts would ask, and a row too long for the window's
+  // width cuts its longest labels (with "...") instead.
+  m_pnlTop->setMinimumWidth(1);
   auto* top = new QHBoxLayout(m_pnlTop);
   top->setContentsMargins(6, 4, 6, 4);
   top->addWidget(new QLabel(QStringLiteral("Well :"), m_pnlTop));
@@ -216,7 +220,7 @@ void TMainForm::createTopPanel() {
   top->addWidget(m_txtUserName);
   top->addSpacing(12);
   // The time keeps its whole text, the note of a screen whose data stopped
-  // too; longer texts are cut rather than widen the window.
+  // too, where the row has room; longer texts are cut.
   m_txtTime = new ElidedLabel(
       m_pnlTop, m_pnlTop->fontMetrics().horizontalAdvance(QStringLiteral("no data since 30/12/2026 23:59:59")) + 4);
   m_txtTime->setObjectName(QStringLiteral("txtTime"));
@@ -256,6 +260,9 @@ void TMainForm::createTimers() {
   m_listPoll = new QTimer(this);
   m_listPoll->setInterval(20);
   connect(m_listPoll, &QTimer::timeout, this, &TMainForm::PollListRequests);
+  m_standInTimer = new QTimer(this);
+  m_standInTimer->setInterval(1000);
+  connect(m_standInTimer, &QTimer::timeout, this, &TMainForm::RefreshStandIns);
   connect(m_mappingPoll, &QTimer::timeout, this, [this] {
     ReapMappingDownloads();
     if (m_mappingDownloads.empty())

@@ -55,6 +55,23 @@ struct LaunchState;
 
 using localdb::StandardValue_Struct;
 
+// The bounds and steps of the main window that a test replaces; left as
+// they are, the window takes its own.
+struct TMainFormSeams {
+  // A wait the user asked for: a request's own receive time-out.
+  int UserWaitBoundMs = 200000;
+  // A look-up a step needs.
+  int StepWaitBoundMs = 5000;
+  // The clock CurrentStartTime reads (UTC epoch seconds).
+  int64_t (*UtcClock)() = nullptr;
+  // How the dialogs start one export and one message; the export and
+  // message threads unless replaced.
+  ExportRunnerFn ExportRunner;
+  MessageSubmitterFn MessageSubmitter;
+  // Ends the event loops without closing windows.
+  std::function<void()> QuitApplication;
+};
+
 class TMainForm : public QMainWindow {
   Q_OBJECT
 public:
@@ -75,11 +92,12 @@ public:
   // when they want a fresh list), throw EXmlReplyError on a reply that is
   // no XML, and say how the wait ended. *listCame: the server gave a list
   // (a wait that ended Done may still have had another status or no reply).
-  static int UserWaitBoundMs;  // a wait the user asked for
-  static int StepWaitBoundMs;  // a look-up a step needs
-  HelperAppManager::WaitEnd Load_Wells(int boundMs = UserWaitBoundMs, bool* listCame = nullptr);
-  HelperAppManager::WaitEnd Load_Wellbores(const QString& wellID, int boundMs = UserWaitBoundMs,
+  // A bound of 0 is the user's (Seams().UserWaitBoundMs).
+  HelperAppManager::WaitEnd Load_Wells(int boundMs = 0, bool* listCame = nullptr);
+  HelperAppManager::WaitEnd Load_Wellbores(const QString& wellID, int boundMs = 0,
                                            bool* listCame = nullptr);
+  // What a test puts in place of the window's own bounds and steps.
+  TMainFormSeams& Seams() { return m_seams; }
   void ParseWells(const pugi::xml_node& node);
   void ParseWellbores(const pugi::xml_node& node);
   // Empty the well list / wellbore list (their last indexes back to -1).
@@ -151,10 +169,8 @@ public:
   TMDIForm* ActiveScreen() const;
   QList<TMDIForm*> ScreenWindows() const;
   // Now, rounded down to whole ten minutes of the local clock (UTC epoch
-  // seconds).
-  static int64_t CurrentStartTime();
-  // The clock CurrentStartTime reads (UTC epoch seconds); tests pin it.
-  static int64_t (*UtcClock)();
+  // seconds), by the seams' clock when a test pinned one.
+  int64_t CurrentStartTime() const;
   // The screen window a sub-window of the frame shows, or null.
   static TMDIForm* ScreenOf(QMdiSubWindow* sub);
   // Closes and deletes a screen window (its threads are stopped and joined
@@ -271,23 +287,20 @@ public:
   // the program then ends without the exit question and without writing
   // the saved screens again.
   bool QuitWithoutSaving() const { return m_QuitWithoutSaving; }
-  // How the dialogs start one export and one message; the export and
-  // message threads unless replaced.
-  ExportRunnerFn ExportRunner;
-  MessageSubmitterFn MessageSubmitter;
-  // Ends the event loops without closing windows (replaced by tests).
-  std::function<void()> QuitApplication;
   // The last program started by print or edit.
   std::shared_ptr<const launchers::LaunchState> LastLaunch() const { return m_LastLaunch; }
 
 protected:
   void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
 private:
   // First member: it outlives every thread and client below.
   Session m_session;
+  TMainFormSeams m_seams;
 
   // State of the well choice and the window.
   QString m_SelectedWellID;
@@ -377,13 +390,35 @@ private:
   // The screen whose state the main window shows since its activation.
   QPointer<TMDIForm> m_shownScreen;
   void FocusScreen(TMDIForm* w);
+  // The window back in front (a dialog, a message or the loading window
+  // went) with the keys outside the screen area: they go to the screen.
+  void FocusScreenIfLost();
   void ContinueWindowWell();
   void PutWindowWellInBoxes(bool wellbores);
+  // Whether the boxes show w's own well and wellbore by their names (not
+  // by a stand-in) and they are the choice.
+  bool BoxesShowWindowWell(const TMDIForm* w) const;
   struct WindowWell {
     bool active = false;
     QString wellId, wellboreId;
     bool wellsFailed = false, wellboresFailed = false;
+    // Asked in this activation already: a list held that lacks the window's
+    // well or wellbore (one added since) is asked for once again.
+    bool wellsAsked = false, wellboresAsked = false;
   } m_windowWell;
+  // Stand-ins in the boxes are replaced by the names once a list holding
+  // them came: a list request goes on past the activation's 5 s, and while
+  // stand-ins are shown this timer asks again whenever none is on its way.
+  QTimer* m_standInTimer = nullptr;
+  void RefreshStandIns();
+  // Asks for stand-ins that a list did not name back off (a well gone from
+  // the server is not asked for every second of the run).
+  QElapsedTimer m_standInAsked;
+  int m_standInBackoffMs = 1000;
+  // The list request on its way is no longer awaited by an activation; it
+  // is kept for the stand-ins.
+  bool m_listLate = false;
+  void StartListRequest(int kind, const QString& wellId, bool late);
   // The wellbore lists held, by well uid (each as its well change last got it).
   QHash<QString, std::vector<wellbore_struct>> m_wellboreLists;
   // A list request running for an activation; null when none.

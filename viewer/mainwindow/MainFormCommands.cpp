@@ -133,11 +133,11 @@ void TMainForm::SetupCommands() {
       });
     };
   }
-  QuitApplication = [] { QCoreApplication::exit(0); };
-  ExportRunner = [this](const ExportRequest& r) -> std::unique_ptr<TExportJob> {
+  m_seams.QuitApplication = [] { QCoreApplication::exit(0); };
+  m_seams.ExportRunner = [this](const ExportRequest& r) -> std::unique_ptr<TExportJob> {
     return std::make_unique<ExportOnThread>(m_session, r);
   };
-  MessageSubmitter = [this](const QString& well, const QString& wellbore, const QString& stamp,
+  m_seams.MessageSubmitter = [this](const QString& well, const QString& wellbore, const QString& stamp,
                             const QString& text) -> std::unique_ptr<TMessageSubmission> {
     return std::make_unique<MessageOnThread>(m_session, well, wellbore, stamp, text);
   };
@@ -251,7 +251,7 @@ void TMainForm::TimeExport_menuItemClick(QObject* sender) {
     dialog->SetExportInfo(m_StandardValueList, m_txtWell->currentText(),
                           m_txtWellbore->currentText(), m_SelectedWellID, m_SelectedWellboreID,
                           m_session.UserName());
-    dialog->Runner = ExportRunner;
+    dialog->Runner = m_seams.ExportRunner;
     dialog->exec();
   } catch (const std::exception& e) {
     LogFailure("TimeExport_menuItemClick", e);
@@ -264,7 +264,7 @@ void TMainForm::btnSend_MsgClick() {
     FrmSendMessage = new TFrmSendMessage(this);
     FrmSendMessage->WellID = m_SelectedWellID;
     FrmSendMessage->WellboreID = m_SelectedWellboreID;
-    FrmSendMessage->Submitter = MessageSubmitter;
+    FrmSendMessage->Submitter = m_seams.MessageSubmitter;
     FrmSendMessage->MainWindow = this;
     FrmSendMessage->exec();
   } catch (const std::exception& e) {
@@ -310,7 +310,7 @@ void TMainForm::btnSettingClick() {
         return client.Post(text).status;
       });
       const HelperAppManager::WaitEnd end = HelperAppManager::WaitWithLoading(
-          WaitOwner(), nullptr, [&] { return pending.Finished(); }, UserWaitBoundMs);
+          WaitOwner(), nullptr, [&] { return pending.Finished(); }, m_seams.UserWaitBoundMs);
       if (end != HelperAppManager::WaitEnd::Done) {
         pending.GiveUp();
         // Given up by the user: no answer to tell.
@@ -328,8 +328,8 @@ void TMainForm::btnSettingClick() {
     c.QuitApplication = [this, &quitting] {
       quitting = true;
       m_QuitWithoutSaving = true;
-      if (QuitApplication)
-        QuitApplication();
+      if (m_seams.QuitApplication)
+        m_seams.QuitApplication();
     };
     // The dialog plays samples on a player of its own.
     std::shared_ptr<AlarmPlayer> sample;

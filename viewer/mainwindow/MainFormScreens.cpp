@@ -16,6 +16,7 @@
 #include "viewer/screen/ScreenHost.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHash>
@@ -250,16 +251,20 @@ void TMainForm::ShowScreenState(TMDIForm* w, bool activated) {
   }
   if (activated)
     m_shownScreen = w;
-  if (activated && !w->WellUid().isEmpty() &&
-      (w->WellUid() != m_SelectedWellID || w->WellboreUid() != m_SelectedWellboreID))
+  // What the boxes show decides, not the last choice: a well picked without
+  // its wellbore, or a stand-in for a name, is not the window's well.
+  if (activated && !w->WellUid().isEmpty() && !BoxesShowWindowWell(w))
     SelectWindowWell(w);
-  m_Playing = w->PlayingFlag;
+  // A screen whose Run waits for its depth runs as far as the toolbar goes.
+  m_Playing = w->PlayingFlag || w->StartPending();
   // Boxes waiting for a list stay disabled until it came.
   m_txtWell->setEnabled(!m_Playing && !m_windowWell.active);
   m_txtWellbore->setEnabled(!m_Playing && !m_windowWell.active);
   SetRunPicture(m_Playing);
   m_btnBackOnline->setEnabled(w->HistoryMode);
-  if (activated)
+  // A screen that runs (or starts to) can be printed when it has tracks;
+  // one that stops keeps Print as it was unless it just came to the front.
+  if (activated || m_Playing)
     m_btnPrint->setEnabled(m_Playing && w->HasTracks);
   const bool downloading = w->HistoryScreen && w->HistoryDownloadRunning();
   if (downloading) {
@@ -316,12 +321,10 @@ TMDIForm* TMainForm::ActiveScreen() const {
   return nullptr;
 }
 
-int64_t (*TMainForm::UtcClock)() = &platform::UtcNow;
-
-int64_t TMainForm::CurrentStartTime() {
+int64_t TMainForm::CurrentStartTime() const {
   // Whole ten minutes of the local clock (a zone may be 45 minutes off
   // UTC), given back as UTC.
-  const int64_t utc = UtcClock();
+  const int64_t utc = m_seams.UtcClock ? m_seams.UtcClock() : platform::UtcNow();
   const int offset = platform::TimeZoneOffsetAt(utc);
   int64_t local = utc + offset;
   local -= local % 60;
@@ -454,11 +457,54 @@ void TMainForm::FocusScreen(TMDIForm* w) {
     w->SubWindow()->widget()->setFocus(Qt::OtherFocusReason);
 }
 
+bool TMainForm::event(QEvent* event) {
+  // A modal dialog or message went: the keys come back to the screen.
+  if (event->type() == QEvent::WindowUnblocked)
+    QTimer::singleShot(0, this, [self = QPointer<TMainForm>(this)] {
+      if (self)
+        self->FocusScreenIfLost();
+    });
+  return QMainWindow::event(event);
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // The window enabled again (the loading window went) or back in front.
+  // Queued: the window system gives the focus back after the change.
+  if ((event->type() == QEvent::ActivationChange && isActiveWindow()) ||
+      (event->type() == QEvent::EnabledChange && isEnabled()))
+    QTimer::singleShot(0, this, [self = QPointer<TMainForm>(this)] {
+      if (self)
+        self->FocusScreenIfLost();
+    });
+}
+
+void TMainForm::FocusScreenIfLost() {
+  if (!isVisible() || isMinimized() || !isEnabled() || QApplication::activeModalWidget() ||
+      ScreenWindows().isEmpty())
+    return;
+  // The window that went left no window of the program with the keys (a
+  // window system without a window manager gives them to nobody): the
+  // main window takes them, its screen area with them.
+  if (!QGuiApplication::focusWindow())
+    activateWindow();
+  QWidget* f = focusWidget();
+  if (f && m_MDIArea->isAncestorOf(f))
+    return;
+  // The screen the toolbar shows: focusing another would bring it to the
+  // front behind the user's back.
+  FocusScreen(m_shownScreen ? m_shownScreen.data() : ScreenOf(m_MDIArea->activeSubWindow()));
+}
+
 void TMainForm::btnRunClick() {
   platform::TBusyCursor busy;
   try {
     TMDIForm* active = ActiveScreen();
-    if (!active || !NotBlank(m_txtWell->currentText()) || !NotBlank(m_txtWellbore->currentText()))
+    if (!active)
+      return;
+    // A running screen is paused whatever the boxes show; Run needs a well
+    // and a wellbore in them.
+    if (!m_Playing && (!NotBlank(m_txtWell->currentText()) || !NotBlank(m_txtWellbore->currentText())))
       return;
     m_Playing = !m_Playing;
     if (!m_Playing) {

@@ -4,9 +4,6 @@
 #include "viewer/mainwindow/MainForm.h"
 
 #include "common/ErrorLog.h"
-#include "controls/DepthTrack.h"
-#include "controls/Lithology.h"
-#include "controls/TimeTrack.h"
 #include "platform/BusyCursor.h"
 #include "viewer/dialogs/FrmSearch.h"
 #include "viewer/dialogs/HelperAppManager.h"
@@ -14,24 +11,10 @@
 #include "viewer/screen/MDIScreenForm.h"
 
 #include <QComboBox>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 
 #include <cmath>
 #include <exception>
-
-namespace {
-
-void ScrollToTop(QWidget* control) {
-  for (QObject* p = control; p; p = p->parent())
-    if (auto* s = qobject_cast<QScrollArea*>(p)) {
-      s->verticalScrollBar()->setValue(0);
-      return;
-    }
-}
-
-} // namespace
 
 void TMainForm::btnSearchClick() {
   try {
@@ -40,12 +23,9 @@ void TMainForm::btnSearchClick() {
       m_btnBackOnline->setEnabled(true);
       return;
     }
-    if (active->WellID.isEmpty()) {
-      // Opened and not run yet, the screen has no well of its own: it is
-      // searched on the well chosen in the boxes (its depth asked of it).
-      active->WellID = m_SelectedWellID;
-      active->WellboreID = m_SelectedWellboreID;
-    }
+    // Opened and not run yet, the screen has no well of its own: it is
+    // searched on the well chosen in the boxes (its depth asked of it).
+    active->TakeWellIfNone(m_SelectedWellID, m_SelectedWellboreID);
     m_SelectedWellID = active->WellID;
     m_SelectedWellboreID = active->WellboreID;
     using namespace viewer::ObjectType;
@@ -67,15 +47,7 @@ void TMainForm::btnSearchClick() {
         if (active->HistoryScreen) {
           // A history screen stays: its time tracks restart at the chosen
           // moment of their own (wall-clock) time base.
-          const int64_t wall = searchtime::WallClock(date, time);
-          for (const auto& r : active->ScreenObjects)
-            if (r->type == TimeGraph)
-              if (auto* t = qobject_cast<TGraphicControl2*>(r->DisplayControl)) {
-                t->SetStartTime(wall);
-                ScrollToTop(t);
-                t->SetRebuildScale(true);
-                t->update();
-              }
+          active->RestartTimeTracksAt(searchtime::WallClock(date, time));
         } else {
           if (active->HasTracks)
             m_btnPrint->setEnabled(true);
@@ -99,24 +71,7 @@ void TMainForm::btnSearchClick() {
       if (!cancelled) {
         if (active->HistoryScreen) {
           // Depth tracks and lithology columns both start at the chosen depth.
-          active->SetSearchStartDepth(depth);
-          for (const auto& r : active->ScreenObjects) {
-            if (r->type == DepthGraph) {
-              if (auto* t = qobject_cast<TGraphicControl3*>(r->DisplayControl)) {
-                t->SetTopDepth(static_cast<float>(depth));
-                ScrollToTop(t);
-                t->SetRebuildScale(true);
-                t->update();
-              }
-            } else if (r->type == Lithology) {
-              if (auto* c = qobject_cast<TLithologyControl*>(r->DisplayControl)) {
-                c->TopDepth = depth;
-                c->ClearAllLithology();
-                ScrollToTop(c);
-                c->update();
-              }
-            }
-          }
+          active->RestartDepthWindowsAt(depth);
         } else {
           if (active->HasTracks)
             m_btnPrint->setEnabled(true);

@@ -32,9 +32,6 @@
 
 using HelperAppManager::WaitEnd;
 
-// A request's own receive time-out: the bound of a wait the user asked for.
-int TMainForm::UserWaitBoundMs = 200000;
-int TMainForm::StepWaitBoundMs = 5000;
 
 namespace {
 
@@ -160,6 +157,8 @@ WaitEnd TMainForm::RunListRequest(std::unique_ptr<TWellListJob> job, int boundMs
 }
 
 WaitEnd TMainForm::Load_Wells(int boundMs, bool* listCame) {
+  if (boundMs <= 0)
+    boundMs = m_seams.UserWaitBoundMs;
   std::unique_ptr<platform::TThread> done;
   const WaitEnd end = RunListRequest(
       std::make_unique<TWellListJob>(m_session, TWellListJob::Wells, QString()), boundMs, listCame,
@@ -173,6 +172,8 @@ WaitEnd TMainForm::Load_Wells(int boundMs, bool* listCame) {
 }
 
 WaitEnd TMainForm::Load_Wellbores(const QString& wellID, int boundMs, bool* listCame) {
+  if (boundMs <= 0)
+    boundMs = m_seams.UserWaitBoundMs;
   std::unique_ptr<platform::TThread> done;
   const WaitEnd end = RunListRequest(
       std::make_unique<TWellListJob>(m_session, TWellListJob::Wellbores, wellID), boundMs, listCame,
@@ -227,20 +228,60 @@ void TMainForm::FillWellboreCombo() {
   m_txtWellbore->setCurrentIndex(-1);
 }
 
+namespace {
+// Marks an item that holds a window's uid in place of a name the server did
+// not give; it goes once a list holding the name came.
+constexpr int kStandInRole = Qt::UserRole + 1;
+} // namespace
+
 // ---- the user's picks -------------------------------------------------------
 
 void TMainForm::txtWellDropDown() {
   platform::TBusyCursor busy;
+  // A box that holds a window's uid in place of its name asks the server
+  // again: the user is about to pick from it.
+  bool standIn = false;
+  for (int i = 0; i < m_txtWell->count() && !standIn; ++i)
+    standIn = m_txtWell->itemData(i, kStandInRole).toBool();
+  std::vector<well_struct> old;
   try {
-    if (m_txtWell->count() == 0) {
-      if (m_WellList.empty()) {
+    if (m_txtWell->count() == 0 || standIn) {
+      if (m_WellList.empty() || standIn) {
+        old = std::exchange(m_WellList, {});
+        ClearWells();
         QPointer<TMainForm> self(this);
-        if (Load_Wells() == WaitEnd::OwnerGone || self.isNull())
+        bool listCame = false;
+        const WaitEnd end = Load_Wells(m_seams.UserWaitBoundMs, &listCame);
+        if (end == WaitEnd::OwnerGone || self.isNull())
           return;
+        if (end != WaitEnd::Done || !listCame) {
+          m_WellList = std::move(old);
+          m_WellLastIndex = static_cast<int>(m_WellList.size()) - 1;
+          if (m_txtWell->count() != 0)
+            return;  // the box keeps what it showed
+        }
       }
+      // The well shown stays shown, by its name once the list has it.
+      const QString shown = m_txtWell->currentData().toString();
+      m_txtWell->clear();
       FillWellCombo();
+      if (!shown.isEmpty()) {
+        const int i = m_txtWell->findData(shown);
+        if (i >= 0) {
+          m_txtWell->setCurrentIndex(i);
+        } else {
+          m_txtWell->addItem(shown, shown);
+          m_txtWell->setItemData(m_txtWell->count() - 1, true, kStandInRole);
+          m_txtWell->setCurrentIndex(m_txtWell->count() - 1);
+        }
+      }
+      RefreshStandIns();
     }
   } catch (const std::exception& e) {
+    if (!old.empty() && m_WellList.empty()) {
+      m_WellList = std::move(old);
+      m_WellLastIndex = static_cast<int>(m_WellList.size()) - 1;
+    }
     LogException("MainForm", "TMainForm::txtWellEnter", e);
   }
 }
@@ -253,7 +294,7 @@ void TMainForm::btnRefreshWellboreClick() {
     ClearWells();
     QPointer<TMainForm> self(this);
     bool listCame = false;
-    const WaitEnd end = Load_Wells(UserWaitBoundMs, &listCame);
+    const WaitEnd end = Load_Wells(m_seams.UserWaitBoundMs, &listCame);
     if (end == WaitEnd::OwnerGone || self.isNull())
       return;
     if (end != WaitEnd::Done || !listCame) {
@@ -275,7 +316,7 @@ void TMainForm::btnRefreshWellboreClick() {
   }
 }
 
-void TMainForm::txtWellChange() { WellChange(UserWaitBoundMs); }
+void TMainForm::txtWellChange() { WellChange(m_seams.UserWaitBoundMs); }
 
 void TMainForm::WellChange(int boundMs) {
   platform::TBusyCursor busy;
@@ -346,7 +387,7 @@ std::shared_ptr<ThreadOutcome> TMainForm::StartMappingDownload(int kind, const Q
   return outcome;
 }
 
-void TMainForm::txtWellboreChange() { WellboreChange(UserWaitBoundMs); }
+void TMainForm::txtWellboreChange() { WellboreChange(m_seams.UserWaitBoundMs); }
 
 void TMainForm::WellboreChange(int boundMs) {
   platform::TBusyCursor busy;
@@ -442,16 +483,60 @@ void TMainForm::WellboreChange(int boundMs) {
 // ---- the boxes follow the window in front -----------------------------------
 
 namespace {
-// Marks an item that holds a window's uid in place of a name the server did
-// not give; the next activation asks for the list again.
-constexpr int kStandInRole = Qt::UserRole + 1;
+bool IsStandIn(const QComboBox* box, int i) {
+  return i >= 0 && box->itemData(i, kStandInRole).toBool();
+}
 
-void RemoveStandIns(QComboBox* box) {
+// Stand-ins go, but for the one shown when keepShown.
+void RemoveStandIns(QComboBox* box, bool keepShown = false) {
   for (int i = box->count() - 1; i >= 0; --i)
-    if (box->itemData(i, kStandInRole).toBool())
+    if (IsStandIn(box, i) && !(keepShown && i == box->currentIndex()))
       box->removeItem(i);
 }
+
+int FindWellbore(const QComboBox* box, const QStringList& ids) {
+  for (int i = 0; i < box->count(); ++i)
+    if (box->itemData(i).toStringList() == ids)
+      return i;
+  return -1;
+}
+
+bool HoldsWell(const std::vector<well_struct>& list, const QString& uid) {
+  for (const well_struct& w : list)
+    if (w.uid == uid)
+      return true;
+  return false;
+}
+
+bool HoldsWellbore(const std::vector<wellbore_struct>& list, const QString& uid) {
+  for (const wellbore_struct& b : list)
+    if (b.uid == uid)
+      return true;
+  return false;
+}
 } // namespace
+
+bool TMainForm::BoxesShowWindowWell(const TMDIForm* w) const {
+  const int well = m_txtWell->currentIndex();
+  const int bore = m_txtWellbore->currentIndex();
+  return m_SelectedWellID == w->WellUid() && m_SelectedWellboreID == w->WellboreUid() &&
+         well >= 0 && !IsStandIn(m_txtWell, well) && m_txtWell->currentData().toString() == w->WellUid() &&
+         bore >= 0 && !IsStandIn(m_txtWellbore, bore) &&
+         m_txtWellbore->currentData().toStringList() == QStringList{w->WellboreUid(), w->WellUid()};
+}
+
+void TMainForm::StartListRequest(int kind, const QString& wellId, bool late) {
+  if (m_listThread) {
+    m_listJob = nullptr;
+    AbandonThread(std::move(m_listThread));
+  }
+  auto job = std::make_unique<TWellListJob>(m_session, TWellListJob::Kind(kind), wellId);
+  m_listJob = job.get();
+  m_listThread = StartJob(std::move(job));
+  m_listLate = late;
+  m_listClock.start();
+  m_listPoll->start();
+}
 
 void TMainForm::SelectWindowWell(TMDIForm* w) {
   // The window's own uids are the choice at once: Pause and Run act on its
@@ -459,7 +544,7 @@ void TMainForm::SelectWindowWell(TMDIForm* w) {
   m_SelectedWellID = w->WellID;
   m_SelectedWellboreID = w->WellboreID;
   m_SelectionChanged = false;
-  m_windowWell = WindowWell{true, w->WellID, w->WellboreID, false, false};
+  m_windowWell = WindowWell{true, w->WellID, w->WellboreID};
   RemoveStandIns(m_txtWell);
   RemoveStandIns(m_txtWellbore);
   // A wellbore list of another well on its way is no longer wanted here.
@@ -478,19 +563,18 @@ void TMainForm::PutWindowWellInBoxes(bool wellbores) {
       m_txtWell->addItem(m_windowWell.wellId, m_windowWell.wellId);
       well = m_txtWell->count() - 1;
       m_txtWell->setItemData(well, true, kStandInRole);
+      m_standInTimer->start();
     }
     m_txtWell->setCurrentIndex(well);
     return;
   }
   const QStringList ids{m_windowWell.wellboreId, m_windowWell.wellId};
-  int bore = -1;
-  for (int i = 0; i < m_txtWellbore->count() && bore < 0; ++i)
-    if (m_txtWellbore->itemData(i).toStringList() == ids)
-      bore = i;
+  int bore = FindWellbore(m_txtWellbore, ids);
   if (bore < 0) {
     m_txtWellbore->addItem(m_windowWell.wellboreId, ids);
     bore = m_txtWellbore->count() - 1;
     m_txtWellbore->setItemData(bore, true, kStandInRole);
+    m_standInTimer->start();
   }
   m_txtWellbore->setCurrentIndex(bore);
 }
@@ -501,24 +585,33 @@ void TMainForm::ContinueWindowWell() {
     return;
   m_txtWell->setEnabled(false);
   m_txtWellbore->setEnabled(false);
-  if (m_listThread)
+  if (m_listThread && !m_listLate)
     return;  // a list is on its way; this goes on when it came
+  // A list asked for before and still on its way past its 5 s: the server
+  // is slow, so the boxes show stand-ins at once and the list replaces them
+  // when it comes.
   auto fetch = [this](TWellListJob::Kind kind, const QString& wellId) {
-    auto job = std::make_unique<TWellListJob>(m_session, kind, wellId);
-    m_listJob = job.get();
-    m_listThread = StartJob(std::move(job));
-    m_listClock.start();
-    m_listPoll->start();
+    if (m_listThread)
+      return false;
+    StartListRequest(kind, wellId, false);
+    return true;
   };
 
-  // The well: from the list held, fetched when none is.
+  // The well: from the list held, fetched when none is or it lacks the
+  // window's well (one added since it came).
   int well = m_txtWell->findData(want.wellId);
-  if (well < 0 && m_txtWell->count() == 0 && !m_WellList.empty()) {
+  if (well < 0 && HoldsWell(m_WellList, want.wellId)) {
+    m_txtWell->clear();
     FillWellCombo();
     well = m_txtWell->findData(want.wellId);
+  } else if (well < 0 && m_txtWell->count() == 0 && !m_WellList.empty()) {
+    FillWellCombo();
   }
-  if (well < 0 && m_WellList.empty() && !want.wellsFailed)
-    return fetch(TWellListJob::Wells, QString());
+  if (well < 0 && !want.wellsAsked && !want.wellsFailed) {
+    want.wellsAsked = true;
+    if (fetch(TWellListJob::Wells, QString()))
+      return;
+  }
   if (m_txtWell->currentIndex() != well || well < 0) {
     PutWindowWellInBoxes(false);
     // The wellbores shown belonged to the well shown before.
@@ -526,15 +619,16 @@ void TMainForm::ContinueWindowWell() {
   }
 
   // The wellbore: shown already, from the list held for the well, or
-  // fetched.
+  // fetched (also when the list held lacks it: a sidetrack added since).
   const QStringList ids{want.wellboreId, want.wellId};
-  bool shown = false;
-  for (int i = 0; i < m_txtWellbore->count() && !shown; ++i)
-    shown = m_txtWellbore->itemData(i).toStringList() == ids;
-  if (!shown) {
+  if (FindWellbore(m_txtWellbore, ids) < 0) {
     const auto held = m_wellboreLists.constFind(want.wellId);
-    if (held == m_wellboreLists.constEnd() && !want.wellboresFailed)
-      return fetch(TWellListJob::Wellbores, want.wellId);
+    const bool holds = held != m_wellboreLists.constEnd() && HoldsWellbore(*held, want.wellboreId);
+    if (!holds && !want.wellboresAsked && !want.wellboresFailed) {
+      want.wellboresAsked = true;
+      if (fetch(TWellListJob::Wellbores, want.wellId))
+        return;
+    }
     if (held != m_wellboreLists.constEnd()) {
       m_WellboreList = *held;
       m_WellboreLastIndex = static_cast<int>(m_WellboreList.size()) - 1;
@@ -552,46 +646,100 @@ void TMainForm::ContinueWindowWell() {
   m_txtWellbore->setEnabled(!m_Playing);
 }
 
+void TMainForm::RefreshStandIns() {
+  // An activation under way puts names or stand-ins itself.
+  if (m_windowWell.active)
+    return;
+  // Stand-ins not shown (the user picked since) are of no use.
+  RemoveStandIns(m_txtWell, true);
+  RemoveStandIns(m_txtWellbore, true);
+  bool wellStandIn = IsStandIn(m_txtWell, m_txtWell->currentIndex());
+  bool boreStandIn = IsStandIn(m_txtWellbore, m_txtWellbore->currentIndex());
+  const QStringList boreIds = m_txtWellbore->currentData().toStringList();
+  const QString wellId = boreStandIn && boreIds.size() == 2 ? boreIds[1]
+                                                            : m_txtWell->currentData().toString();
+  bool named = false;
+  if (wellStandIn && HoldsWell(m_WellList, wellId)) {
+    m_txtWell->clear();
+    FillWellCombo();
+    m_txtWell->setCurrentIndex(m_txtWell->findData(wellId));
+    wellStandIn = false;
+    named = true;
+  }
+  if (boreStandIn && boreIds.size() == 2) {
+    const auto held = m_wellboreLists.constFind(boreIds[1]);
+    if (held != m_wellboreLists.constEnd() && HoldsWellbore(*held, boreIds[0])) {
+      m_WellboreList = *held;
+      m_WellboreLastIndex = static_cast<int>(m_WellboreList.size()) - 1;
+      FillWellboreCombo();
+      m_txtWellbore->setCurrentIndex(FindWellbore(m_txtWellbore, boreIds));
+      boreStandIn = false;
+      named = true;
+    }
+  }
+  if (named) {
+    // A name came: what is still missing is asked for at once.
+    m_standInAsked.invalidate();
+    m_standInBackoffMs = 1000;
+  }
+  if (!wellStandIn && !boreStandIn) {
+    m_standInTimer->stop();
+    return;
+  }
+  // Asked again on a worker, with no bound of its own but the request's:
+  // nothing waits for it. One on its way comes back here when it came.
+  if (m_listThread || (m_standInAsked.isValid() && m_standInAsked.elapsed() < m_standInBackoffMs))
+    return;
+  if (m_standInAsked.isValid())
+    m_standInBackoffMs = std::min(m_standInBackoffMs * 2, 60000);
+  m_standInAsked.start();
+  StartListRequest(wellStandIn ? TWellListJob::Wells : TWellListJob::Wellbores, wellId, true);
+}
+
 void TMainForm::PollListRequests() {
   if (m_listThread) {
-    const bool ended = m_listJob->Outcome()->Finished();
-    // A look-up the activation needs: the boxes wait 5 s at most.
-    if (ended || m_listClock.elapsed() >= StepWaitBoundMs) {
+    if (m_listJob->Outcome()->Finished()) {
       std::unique_ptr<platform::TThread> thread = std::move(m_listThread);
       TWellListJob* job = m_listJob;
+      const bool late = m_listLate;
       m_listJob = nullptr;
-      bool ok = false;
-      if (ended) {
-        thread->WaitFor();
-        ok = job->Ok();
-        if (!job->xmlError.empty())
-          ErrorLog("MainForm", "SelectWindowWell", job->xmlError.c_str(), EXmlReplyError::ClassName);
-        if (ok && job->kind == TWellListJob::Wells) {
-          // Once the user picked meanwhile, the box is the user's.
-          if (m_windowWell.active || m_WellList.empty()) {
-            ClearWells();
-            m_WellList = std::move(job->wells);
-            m_WellLastIndex = static_cast<int>(m_WellList.size()) - 1;
-          }
-          if (m_windowWell.active) {
-            m_txtWell->clear();
-            FillWellCombo();
-          }
-        } else if (ok) {
-          m_wellboreLists.insert(job->wellId, std::move(job->wellbores));
+      m_listLate = false;
+      thread->WaitFor();
+      const bool ok = job->Ok();
+      if (!job->xmlError.empty())
+        ErrorLog("MainForm", "SelectWindowWell", job->xmlError.c_str(), EXmlReplyError::ClassName);
+      if (ok && job->kind == TWellListJob::Wells) {
+        // Once the user picked meanwhile, the box is the user's; the list
+        // still serves the stand-ins.
+        if (m_windowWell.active || late || m_WellList.empty()) {
+          ClearWells();
+          m_WellList = std::move(job->wells);
+          m_WellLastIndex = static_cast<int>(m_WellList.size()) - 1;
         }
+        if (m_windowWell.active) {
+          m_txtWell->clear();
+          FillWellCombo();
+        }
+      } else if (ok) {
+        m_wellboreLists.insert(job->wellId, std::move(job->wellbores));
       }
-      if (!ok) {
+      if (!ok && !late) {
         // No well list: the server is not answering, and the wellbores are
         // not asked for in this activation either.
         m_windowWell.wellboresFailed = true;
         if (job->kind == TWellListJob::Wells)
           m_windowWell.wellsFailed = true;
       }
-      if (ended)
-        thread.reset();
-      else
-        AbandonThread(std::move(thread));
+      thread.reset();
+      ContinueWindowWell();
+      RefreshStandIns();
+    } else if (!m_listLate && m_listClock.elapsed() >= m_seams.StepWaitBoundMs) {
+      // A look-up the activation needs: the boxes wait 5 s at most, then
+      // show stand-ins; the request goes on for them.
+      m_listLate = true;
+      m_windowWell.wellboresFailed = true;
+      if (m_listJob->kind == TWellListJob::Wells)
+        m_windowWell.wellsFailed = true;
       ContinueWindowWell();
     }
   }

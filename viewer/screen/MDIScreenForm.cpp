@@ -576,6 +576,56 @@ std::vector<Alarm_struct> TMDIForm::TakeAlarmList() { return std::exchange(Alarm
 
 void TMDIForm::SetSearchStartDepth(int32_t depth) { StartDepth = depth; }
 
+void TMDIForm::TakeWellIfNone(const QString& wellID, const QString& wellboreID) {
+  if (!WellID.isEmpty())
+    return;
+  WellID = wellID;
+  WellboreID = wellboreID;
+  emit RunStateChanged();
+}
+
+namespace {
+void ScrollToTop(QWidget* control) {
+  for (QObject* p = control; p; p = p->parent())
+    if (auto* s = qobject_cast<QScrollArea*>(p)) {
+      s->verticalScrollBar()->setValue(0);
+      return;
+    }
+}
+} // namespace
+
+void TMDIForm::RestartTimeTracksAt(int64_t wall) {
+  for (const auto& r : ScreenObjects)
+    if (r->type == viewer::ObjectType::TimeGraph)
+      if (auto* t = qobject_cast<TGraphicControl2*>(r->DisplayControl)) {
+        t->SetStartTime(wall);
+        ScrollToTop(t);
+        t->SetRebuildScale(true);
+        t->update();
+      }
+}
+
+void TMDIForm::RestartDepthWindowsAt(int32_t depth) {
+  SetSearchStartDepth(depth);
+  for (const auto& r : ScreenObjects) {
+    if (r->type == viewer::ObjectType::DepthGraph) {
+      if (auto* t = qobject_cast<TGraphicControl3*>(r->DisplayControl)) {
+        t->SetTopDepth(static_cast<float>(depth));
+        ScrollToTop(t);
+        t->SetRebuildScale(true);
+        t->update();
+      }
+    } else if (r->type == viewer::ObjectType::Lithology) {
+      if (auto* c = qobject_cast<TLithologyControl*>(r->DisplayControl)) {
+        c->TopDepth = depth;
+        c->ClearAllLithology();
+        ScrollToTop(c);
+        c->update();
+      }
+    }
+  }
+}
+
 // ---- running ---------------------------------------------------------------
 
 bool TMDIForm::NeedsHistory() const {

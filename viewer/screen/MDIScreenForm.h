@@ -198,6 +198,14 @@ public:
   std::vector<Alarm_struct> TakeAlarmList();
   // A history screen's depth search moved its depth windows here.
   void SetSearchStartDepth(int32_t depth);
+  // A screen opened and not run yet has no well of its own: a search takes
+  // the one chosen in the main window's boxes.
+  void TakeWellIfNone(const QString& wellID, const QString& wellboreID);
+  // A history screen's search: its time tracks start again at wall (their
+  // own wall-clock time base), or its depth tracks and lithology columns at
+  // depth; each scrolled back to its top and drawn afresh.
+  void RestartTimeTracksAt(int64_t wall);
+  void RestartDepthWindowsAt(int32_t depth);
   // The frame's sub-window that shows this window (null outside a frame).
   QMdiSubWindow* SubWindow() const;
   // The screen's own caption, without the note of a stale screen.

@@ -77,7 +77,7 @@ protected:
     };
     o.prepare = [this](TMainForm& m) {
       m.session().SetUserName("ann");
-      m.QuitApplication = [this] { ++quits; };
+      m.Seams().QuitApplication = [this] { ++quits; };
     };
     rig.SetUp(ProgramFolder(), std::move(o));
   }

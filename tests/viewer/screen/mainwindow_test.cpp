@@ -38,7 +38,6 @@ protected:
     rig.SetUp(ProgramFolder(), std::move(o));
   }
   void TearDown() override {
-    TMainForm::UtcClock = &platform::UtcNow;
     rig.TearDown();
     MorwickTest::TearDown();
   }
@@ -73,7 +72,7 @@ TEST_F(MainWindowScreens, RunAndRefreshWithoutAScreenDoNothing) {
   EXPECT_TRUE(main->pnlSwitch()->isHidden());
 }
 
-TEST(StartTime, WholeTenMinutesOfTheLocalClock) {
+TEST_F(MainWindowScreens, StartTimeIsWholeTenMinutesOfTheLocalClock) {
   // Kathmandu and the Chatham Islands are 45 minutes off a whole hour: ten
   // minutes of their clock are not ten minutes of UTC.
   const struct {
@@ -81,19 +80,19 @@ TEST(StartTime, WholeTenMinutesOfTheLocalClock) {
     int minute;  // of the UTC start at 14:37:12 UTC
   } cases[] = {{"UTC", 30}, {"America/New_York", 30}, {"America/St_Johns", 30},
                {"Asia/Kathmandu", 35}, {"Pacific/Chatham", 35}};
-  TMainForm::UtcClock = &PinnedNow;
+  main->Seams().UtcClock = &PinnedNow;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.zone);
     testenv::ScopedZone zone(c.zone);
-    EXPECT_EQ(TMainForm::CurrentStartTime(), platform::EpochFromParts(2026, 12, 15, 14, c.minute, 0));
+    EXPECT_EQ(main->CurrentStartTime(), platform::EpochFromParts(2026, 12, 15, 14, c.minute, 0));
   }
-  TMainForm::UtcClock = &platform::UtcNow;
+  main->Seams().UtcClock = nullptr;
 }
 
 TEST_F(MainWindowScreens, OpenBuildsTheScreenAtTheFramesSize) {
   // In a zone 45 minutes off a whole hour the start is 14:35 UTC, not 14:30.
   testenv::ScopedZone zone("Asia/Kathmandu");
-  TMainForm::UtcClock = &PinnedNow;
+  main->Seams().UtcClock = &PinnedNow;
   EXPECT_TRUE(main->btnOpen()->isEnabled());
   EXPECT_FALSE(main->btnRun()->isEnabled());
   // Without a well the screen opens but cannot run yet.

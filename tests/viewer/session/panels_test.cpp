@@ -7,6 +7,21 @@
 #include <QLabel>
 #include <QProgressBar>
 
+namespace {
+// The main window at its start size, with the live values of a deep well
+// and the login's address and user in the top panel.
+void ShowDeepWellValues(TMainForm& main) {
+  main.showNormal();
+  main.resize(1280, 800);
+  main.txtOperation()->setText("Tripping Out");
+  main.txtDepth()->setText("12478.46 ft");
+  main.txtTVDDepth()->setText("11944.02 ft");
+  main.txtBitDepth()->setText("12476.38 ft");
+  main.txtServer()->setText("https://localhost:18543/WMLS/Store");
+  main.txtUserName()->setText("morwick");
+}
+} // namespace
+
 TEST_F(SessionTest, AHistoryDownloadShowsItsProgressInTheBottomPanelsOneBar) {
   const QString path = ScreenCopy("DrillingOverview.xml", "<HistoryScreen>false",
                                   "<HistoryScreen>true", "history.xml");
@@ -34,21 +49,28 @@ TEST_F(SessionTest, AHistoryDownloadShowsItsProgressInTheBottomPanelsOneBar) {
 }
 
 TEST_F(SessionTest, TheTopPanelShowsTheLiveValuesWholeAtTheStartSize) {
-  main->showNormal();
-  main->resize(1280, 800);
-  main->txtOperation()->setText("Tripping Out");
-  main->txtDepth()->setText("12478.46 ft");
-  main->txtTVDDepth()->setText("11944.02 ft");
-  main->txtBitDepth()->setText("12476.38 ft");
-  main->txtTime()->setText("15/12/2026 13:40:52");
   // As the login leaves them: the address, the lock beside it and the user.
-  main->txtServer()->setText("https://localhost:18543/WMLS/Store");
-  main->txtUserName()->setText("morwick");
+  ShowDeepWellValues(*main);
+  main->txtTime()->setText("15/12/2026 13:40:52");
   QCoreApplication::processEvents();
   for (QLabel* l : {main->txtOperation(), main->txtDepth(), main->txtTVDDepth(),
                     main->txtBitDepth(), main->txtTime()}) {
     SCOPED_TRACE(l->objectName().toStdString());
     EXPECT_GE(l->contentsRect().width(), l->fontMetrics().horizontalAdvance(l->text()));
     EXPECT_LE(l->geometry().right(), l->parentWidget()->width());
+  }
+}
+
+// The time's place shows the note of a screen whose data stopped: a text
+// longer than its place is cut, and the window keeps the width it has.
+TEST_F(SessionTest, TheWindowKeepsItsWidthWhateverTheTopPanelShows) {
+  ShowDeepWellValues(*main);
+  for (const char* text : {"15/12/2026 13:40:52", "no data since 15/12/2026 13:40:52",
+                           "no data since 15/12/2026 13:40:52 and a much longer note beside it"}) {
+    SCOPED_TRACE(text);
+    main->txtTime()->setText(text);
+    testenv::WaitFor([] { return false; }, 200);
+    EXPECT_EQ(main->width(), 1280);
+    EXPECT_LE(main->txtTime()->geometry().right(), main->pnlTop()->width());
   }
 }

@@ -219,7 +219,7 @@ TEST_F(ScreenLifeTest, NoThreadOfAClosedOrRebuiltWindowRunsOn) {
   EXPECT_GT(w->ThreadCount() + static_cast<int>(w->LithologyThreads.size()), 0);
   main->btnRunClick();  // Pause
   main->btnRunClick();  // Run again: resumed, nothing new
-  w->Rebuild(TMainForm::CurrentStartTime());
+  w->Rebuild(main->CurrentStartTime());
   EXPECT_EQ(w->ThreadCount(), 0);
   EXPECT_TRUE(w->HistoryThreads.empty() && w->DataTableThreads.empty() &&
               w->LithologyThreads.empty());

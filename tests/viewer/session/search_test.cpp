@@ -21,13 +21,6 @@ namespace {
 
 QDate PinnedToday() { return QDate(2026, 12, 15); }
 
-// The main window's clock pinned to one UTC moment for one test.
-class PinnedClock {
-public:
-  explicit PinnedClock(int64_t (*clock)()) { TMainForm::UtcClock = clock; }
-  ~PinnedClock() { TMainForm::UtcClock = &platform::UtcNow; }
-};
-
 } // namespace
 
 TEST_F(SessionTest, DateDialogChecks) {
@@ -166,7 +159,8 @@ TEST_F(SessionTest, DateSearchOnALiveScreenOpensAHistoryWindowAndBackOnlineRetur
 
   // Back online: a live window from now, rounded down to ten minutes of
   // the local clock: 09:37:12 in New York is 09:30 there.
-  PinnedClock clock([] { return platform::EpochFromParts(2026, 12, 15, 14, 37, 12); });
+  // The main window's clock pinned to one UTC moment.
+  main->Seams().UtcClock = [] { return platform::EpochFromParts(2026, 12, 15, 14, 37, 12); };
   main->btnBackOnlineClick();
   settle();
   ASSERT_EQ(Windows(), 1);

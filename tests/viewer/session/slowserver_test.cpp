@@ -8,11 +8,15 @@
 #include "viewer/dialogs/FrmLoading.h"
 #include "viewer/dialogs/FrmSetting.h"
 #include "viewer/dialogs/HelperAppManager.h"
+#include "viewer/document/PrintJobWriter.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
@@ -49,13 +53,10 @@ class SlowServerTest : public SessionTest {
 protected:
   void SetUp() override {
     SessionTest::SetUp();
-    m_userBound = TMainForm::UserWaitBoundMs;
-    m_stepBound = TMainForm::StepWaitBoundMs;
+    m_userBound = main->Seams().UserWaitBoundMs;
     m_loginBound = TLogin::LoginWaitBoundMs;
   }
   void TearDown() override {
-    TMainForm::UserWaitBoundMs = m_userBound;
-    TMainForm::StepWaitBoundMs = m_stepBound;
     TLogin::LoginWaitBoundMs = m_loginBound;
     SessionTest::TearDown();
   }
@@ -97,7 +98,7 @@ protected:
   QString WellInBox() const { return main->txtWell()->currentData().toString(); }
   QStringList WellboreInBox() const { return main->txtWellbore()->currentData().toStringList(); }
 
-  int m_userBound = 0, m_stepBound = 0, m_loginBound = 0;
+  int m_userBound = 0, m_loginBound = 0;
 };
 
 } // namespace
@@ -144,7 +145,7 @@ TEST_F(SlowServerTest, StepsTheUserWaitsOnStayLiveAndEndOnCancelOrTheirBound) {
         Stall({k});
       prompter.Clear();
       step.prepare();
-      TMainForm::UserWaitBoundMs = cancel ? 60000 : 1500;
+      main->Seams().UserWaitBoundMs = cancel ? 60000 : 1500;
       std::shared_ptr<bool> clicked = cancel ? CancelLoadingAfter(300) : nullptr;
       testenv::MainThreadProbe probe;
       QElapsedTimer took;
@@ -176,7 +177,7 @@ TEST_F(SlowServerTest, StepsTheUserWaitsOnStayLiveAndEndOnCancelOrTheirBound) {
 
   // The server answers again: each step does its work.
   server->ClearFaults();
-  TMainForm::UserWaitBoundMs = m_userBound;
+  main->Seams().UserWaitBoundMs = m_userBound;
   prompter.Clear();
   main->txtWell()->clear();
   main->ClearWells();
@@ -222,9 +223,9 @@ TEST_F(SlowServerTest, AFailedListOrMappingIsToldAndNotShownAsTheServersAnswer) 
          main->ClearWells();
          main->txtWellDropDown();
        },
-       // The wells shown stay until a new list came.
+       // The wells shown, and the list behind them, stay until a new list came.
        [&] { main->btnRefreshWellboreClick(); }, "Communication Error.",
-       [&] { return main->txtWell()->count() == 2; },
+       [&] { return main->txtWell()->count() == 2 && main->WellList().size() == 2; },
        [&] { return main->txtWell()->count() == 2 && main->WellList().size() == 2; }},
       {"wellbore change and its mapping", {RequestKind::WellLogs, RequestKind::RealtimeObjects},
        [&] {
@@ -260,7 +261,7 @@ TEST_F(SlowServerTest, AFailedListOrMappingIsToldAndNotShownAsTheServersAnswer) 
       QElapsedTimer took;
       took.start();
       step.run();
-      EXPECT_LT(took.elapsed(), TMainForm::StepWaitBoundMs) << "a failed reply was waited on";
+      EXPECT_LT(took.elapsed(), main->Seams().StepWaitBoundMs) << "a failed reply was waited on";
       EXPECT_TRUE(step.failed()) << "a failed reply shown as the server's";
       const QStringList told = prompter.MessageTexts();
       EXPECT_TRUE(!told.isEmpty() && told[0].startsWith(step.told))
@@ -559,6 +560,212 @@ TEST_F(SlowServerTest, AWellPickedWhileAnActivationsListIsOnItsWayStays) {
   }
 }
 
+// The boxes show the screen in front by its own well and wellbore, named,
+// and the toolbar its run state: after a start-up whose lists came late,
+// after a well picked without its wellbore, while a Run waits for its depth;
+// and Ctrl+Tab reaches the screens after Run and after a dialog.
+TEST_F(SlowServerTest, TheBoxesAndTheToolbarFollowTheScreenInFront) {
+  MapWellInTables("W-001", "WB-001-1");
+  MapWellInTables("W-001", "WB-001-2");
+  MapWellInTables("W-002", "WB-002-1");
+  const auto shows = [&](const char* well, const char* wellbore) {
+    return main->txtWell()->currentText() == well && main->txtWellbore()->currentText() == wellbore;
+  };
+  const auto namesShown = [&](const char* well, const char* wellbore) {
+    return testenv::WaitFor([&] { return shows(well, wellbore); }, 5000);
+  };
+  // The saved screens reopen with the lists' requests held as asked.
+  const auto startUp = [&](std::initializer_list<RequestKind> held) {
+    prompter.PushAnswer(platform::mbYes);
+    main->close();
+    main.reset();
+    Start();
+    for (RequestKind k : held)
+      server->SetFault(k, {FaultMode::Delay, 120000, -1});
+    main->LoadUserConfig1("driller");
+    ASSERT_TRUE(testenv::WaitFor([&] { return !main->WindowWellPending(); }, 7000));
+  };
+  const auto openOn = [&](const char* file, const char* well, const char* wellbore) {
+    TMDIForm* w = Open(file);
+    w->WellID = well;
+    w->WellboreID = wellbore;
+    return w;
+  };
+  const auto answer = [&] {
+    server->ClearFaults();
+    server->ReleaseHeld();
+  };
+  // Ctrl+Tab as the window system gives it: to the widget with the focus.
+  const auto ctrlTab = [] {
+    QWidget* to = QApplication::focusWidget();
+    if (!to)
+      to = QApplication::activeWindow();
+    if (!to)
+      return;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+    QCoreApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    QCoreApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : to, &release);
+    QCoreApplication::processEvents();
+  };
+  const auto pickAndRun = [&](TMDIForm* w, const char* well) {
+    Activate(w);
+    PickWell(well);
+    PickFirstWellbore();
+    main->btnRunClick();
+    ASSERT_TRUE(testenv::WaitFor([&] {
+      return w->PlayingFlag && !w->StartPending() && !w->HistoryDownloadRunning() && main->isEnabled();
+    }, 30000));
+  };
+  // The running screen comes to the front by act: the boxes show its well,
+  // the print job names it, and Pause pauses it.
+  const auto wellPickedWithoutWellbore = [&](bool sameWell, const std::function<void(TMDIForm*)>& act) {
+    main->txtWellDropDown();
+    TMDIForm* running = Open("DrillingOverview.xml");
+    pickAndRun(running, "W-001");
+    TMDIForm* idle = sameWell ? openOn("DepthScreen.xml", "W-001", "WB-001-1") : Open("DepthScreen.xml");
+    ASSERT_EQ(main->ActiveScreen(), idle);
+    PickWell("W-002");
+    ASSERT_TRUE(main->txtWellbore()->currentText().isEmpty());
+    act(running);
+    ASSERT_EQ(main->ActiveScreen(), running);
+    EXPECT_TRUE(shows("Brenna A-1", "A-1 Main Bore"));
+    EXPECT_EQ(main->btnRun()->property("runPicture").toString(), "Pause2.bmp");
+    main->GraphListPopUpMenuPopup();
+    ASSERT_FALSE(main->GraphListPopUpMenu()->actions().isEmpty());
+    QFile::remove(HelperAppManager::PrintJobFilePath());
+    main->GraphListPopUpMenu()->actions().front()->trigger();
+    QFile job(HelperAppManager::PrintJobFilePath());
+    ASSERT_TRUE(job.open(QIODevice::ReadOnly));
+    const QByteArray text = job.readAll();
+    EXPECT_TRUE(text.contains("<well>Brenna A-1</well>")) << text.toStdString();
+    EXPECT_TRUE(text.contains("<wellbore>A-1 Main Bore</wellbore>")) << text.toStdString();
+    main->btnRunClick();
+    EXPECT_EQ(running->RunState(), ScreenRunState::Paused) << "Pause did not pause the screen in front";
+    EXPECT_FALSE(main->Playing());
+  };
+
+  const struct Case {
+    const char* name;
+    std::function<void()> run;
+  } cases[] = {
+      {"start-up with the server held, two screens on one well",
+       [&] {
+         openOn("DrillingOverview.xml", "W-001", "WB-001-1");
+         openOn("DepthScreen.xml", "W-001", "WB-001-1");
+         startUp({RequestKind::Wells, RequestKind::Wellbores});
+         EXPECT_TRUE(shows("W-001", "WB-001-1")) << "the window's uids stand in";
+         for (int i = 0; i < 3; ++i)
+           main->MDIArea()->activateNextSubWindow();
+         EXPECT_FALSE(main->WindowWellPending()) << "a list on its way was asked for again";
+         answer();
+         EXPECT_TRUE(namesShown("Brenna A-1", "A-1 Main Bore")) << "the stand-ins stayed";
+         main->txtWellDropDown();
+         EXPECT_EQ(main->txtWell()->count(), 2) << "the drop-down offers only the stand-in";
+         EXPECT_TRUE(shows("Brenna A-1", "A-1 Main Bore"));
+       }},
+      {"start-up with the server held, two screens on two wells",
+       [&] {
+         openOn("DrillingOverview.xml", "W-002", "WB-002-1");
+         openOn("DepthScreen.xml", "W-001", "WB-001-1");
+         startUp({RequestKind::Wells, RequestKind::Wellbores});
+         const auto frontOn = [&](const char* well) { return main->ActiveScreen()->WellID == well; };
+         const bool firstOnW1 = frontOn("W-001");
+         EXPECT_TRUE(firstOnW1 ? shows("W-001", "WB-001-1") : shows("W-002", "WB-002-1"));
+         main->MDIArea()->activateNextSubWindow();
+         EXPECT_TRUE(firstOnW1 ? shows("W-002", "WB-002-1") : shows("W-001", "WB-001-1"));
+         answer();
+         EXPECT_TRUE(firstOnW1 ? namesShown("Halden B-2", "B-2 Main Bore")
+                               : namesShown("Brenna A-1", "A-1 Main Bore"))
+             << "the stand-ins stayed";
+         main->MDIArea()->activateNextSubWindow();
+         EXPECT_TRUE(firstOnW1 ? namesShown("Brenna A-1", "A-1 Main Bore")
+                               : namesShown("Halden B-2", "B-2 Main Bore"));
+       }},
+      {"start-up, the well's wellbore list lacks the window's sidetrack",
+       [&] {
+         openOn("DrillingOverview.xml", "W-001", "WB-001-2");
+         openOn("DepthScreen.xml", "W-001", "WB-001-2");
+         server->SetWellboreListed("WB-001-2", false);
+         startUp({});
+         EXPECT_TRUE(shows("Brenna A-1", "WB-001-2"));
+         // The sidetrack is listed from now on.
+         server->SetWellboreListed("WB-001-2", true);
+         main->MDIArea()->activateNextSubWindow();
+         EXPECT_TRUE(namesShown("Brenna A-1", "A-1 Sidetrack 1")) << "the list held was not asked again";
+       }},
+      {"a well picked without a wellbore, Ctrl+Tab to the running screen",
+       [&] { wellPickedWithoutWellbore(false, [&](TMDIForm*) { main->MDIArea()->activateNextSubWindow(); }); }},
+      {"a well picked without a wellbore beside a screen on the same well, its tile",
+       [&] { wellPickedWithoutWellbore(true, [&](TMDIForm* w) { main->SwitchTileClick(w->ScreenId); }); }},
+      {"Full Screen while Run waits for the depth",
+       [&] {
+         main->txtWellDropDown();
+         PickWell("W-001");
+         PickFirstWellbore();
+         Open("DrillingOverview.xml");
+         TMDIForm* w = Open("DepthScreen.xml");
+         server->SetFault(RequestKind::RealtimeValues, {FaultMode::Delay, 120000, 1});
+         main->btnRunClick();
+         ASSERT_TRUE(w->StartPending());
+         main->btnFullScreenClick();
+         ASSERT_EQ(main->ActiveScreen(), w);
+         EXPECT_EQ(main->btnRun()->property("runPicture").toString(), "Pause2.bmp");
+         EXPECT_FALSE(main->txtWell()->isEnabled());
+         answer();
+         ASSERT_TRUE(testenv::WaitFor([&] {
+           return w->PlayingFlag && !w->StartPending() && !w->HistoryDownloadRunning() && main->isEnabled();
+         }, 30000));
+         EXPECT_TRUE(w->HasTracks);
+         EXPECT_TRUE(main->btnPrint()->isEnabled()) << "Print greyed on a screen that runs";
+         EXPECT_EQ(main->btnRun()->property("runPicture").toString(), "Pause2.bmp");
+         main->btnFullScreenClick();
+       }},
+      {"Ctrl+Tab right after Run pressed on the toolbar",
+       [&] {
+         main->txtWellDropDown();
+         TMDIForm* a = Open("DepthScreen.xml");
+         TMDIForm* b = Open("DrillingOverview.xml");
+         QApplication::setActiveWindow(main.get());
+         Activate(b);
+         PickWell("W-001");
+         PickFirstWellbore();
+         testenv::PostClick(main->btnRun());
+         ASSERT_TRUE(testenv::WaitFor([&] {
+           return b->PlayingFlag && !b->StartPending() && !b->HistoryDownloadRunning() && main->isEnabled();
+         }, 30000));
+         QCoreApplication::processEvents();
+         ctrlTab();
+         EXPECT_EQ(main->ActiveScreen(), a) << "Ctrl+Tab after Run did nothing";
+       }},
+      {"Ctrl+Tab right after the About box closed",
+       [&] {
+         TMDIForm* a = Open("DepthScreen.xml");
+         TMDIForm* b = Open("DrillingOverview.xml");
+         ASSERT_TRUE(a && b);
+         QApplication::setActiveWindow(main.get());
+         bool shown = false;
+         OnNextModal([&](QWidget* m) {
+           shown = true;
+           static_cast<QDialog*>(m)->accept();
+         });
+         testenv::PostClick(main->btnAbout());
+         ASSERT_TRUE(testenv::WaitFor([&] { return shown && !QApplication::activeModalWidget(); }, 5000));
+         QCoreApplication::processEvents();
+         ctrlTab();
+         EXPECT_EQ(main->ActiveScreen(), a) << "Ctrl+Tab after About did nothing";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.run();
+    answer();
+    // The next case starts with no screen.
+    main->CloseAllScreens();
+    startUp({});
+  }
+}
+
 // The login and the settings dialog's connection check post on a worker:
 // the dialog waits with the loading window, Cancel gives the attempt up
 // and the dialog stays; past the bound the failure is told.
@@ -614,7 +821,7 @@ TEST_F(SlowServerTest, LoginAndConnectionCheckStayLiveAndEndOnCancelOrTheirBound
   for (const bool cancel : {true, false}) {
     SCOPED_TRACE(cancel ? "connection check, Cancel" : "connection check, time-out");
     prompter.Clear();
-    TMainForm::UserWaitBoundMs = cancel ? 60000 : 1500;
+    main->Seams().UserWaitBoundMs = cancel ? 60000 : 1500;
     std::shared_ptr<bool> clicked;
     qint64 ms = -1;
     int worst = -1;
