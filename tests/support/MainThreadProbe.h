@@ -25,14 +25,15 @@ namespace testenv {
 // answering: 250 ms, as a user feels it. The sanitizer builds run each step
 // several times slower, beside the other test programs on every core, where
 // a ping now and then waits out the scheduler (a step that answers in 70 ms
-// alone was seen at 1,018 ms in a full parallel run), so there it is 2 s:
-// still well below the shortest hold of the server that the tests make
+// alone was seen at 1,018 ms in a full parallel run, and a history plot at
+// 2.6 s with a second build loading every core), so there it is 3 s: still
+// well below the shortest hold of the server that the tests make
 // (5 s), which is what a request on the user's thread would show.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr int kAnsweredMs = 2000;
+inline constexpr int kAnsweredMs = 3000;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-inline constexpr int kAnsweredMs = 2000;
+inline constexpr int kAnsweredMs = 3000;
 #else
 inline constexpr int kAnsweredMs = 250;
 #endif

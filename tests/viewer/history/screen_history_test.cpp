@@ -878,7 +878,9 @@ TEST_F(HistoryScopeTest, TheWarningNamesEveryCurveThatFailedAndTheTableAsksOnlyF
           << c->CurveTitle.toStdString();
     }
   EXPECT_EQ(curves, 6);
-  EXPECT_EQ(warning.count(QLatin1Char('\n')), 6);
+  // One line a curve, then the line that says Refresh asks again.
+  EXPECT_EQ(warning.count(QLatin1Char('\n')), 7);
+  EXPECT_TRUE(warning.endsWith(QStringLiteral("Refresh the screen to load them again.\n"))) << warning.toStdString();
 
   const auto exports = ExchangesOf(RequestKind::ExportByTime);
   ASSERT_EQ(exports.size(), 1u);
