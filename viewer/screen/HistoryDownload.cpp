@@ -603,18 +603,18 @@ void TMDIForm::GiveUpHistoryDownload(bool cancelled) {
 }
 
 std::function<void()> TMDIForm::TakeDeliveriesSoon() {
-  // A thread given up may still call after the window went: the call goes
-  // to the application and finds the window, if it is still there, on the
-  // window's thread. No data of the thread's goes with it.
-  QPointer<TMDIForm> self(this);
-  return [self] {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self] {
-          if (self)
-            self->TakeDeliveries();
-        },
-        Qt::QueuedConnection);
+  // A thread given up may still call after the window went: the call is
+  // posted by the method's name while the target, under its lock, still
+  // names the window, and a call queued for a window that went is dropped
+  // with it. No data of the thread's goes with it to the window's thread.
+  if (!m_deliveryTarget) {
+    m_deliveryTarget = std::make_shared<TDeliveryTarget>();
+    m_deliveryTarget->window = this;
+  }
+  return [target = m_deliveryTarget] {
+    std::lock_guard<std::mutex> held(target->lock);
+    if (target->window)
+      QMetaObject::invokeMethod(target->window, "TakeDeliveries", Qt::QueuedConnection);
   };
 }
 

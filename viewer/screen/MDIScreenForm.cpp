@@ -102,6 +102,10 @@ TMDIForm::TMDIForm(QWidget* owner, const QString& screenFilePath, int screenId)
 }
 
 TMDIForm::~TMDIForm() {
+  if (m_deliveryTarget) {
+    std::lock_guard<std::mutex> held(m_deliveryTarget->lock);
+    m_deliveryTarget->window = nullptr;
+  }
   // The close path normally ran already; a window deleted without closing
   // still stops and joins its threads, without running the event loop.
   if (!m_destroyed) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -406,6 +407,14 @@ public:
   // ended, a check on the window's thread at once instead of at the next
   // tick of CheckLogThreadTimer (which stays as the check's fallback).
   std::function<void()> TakeDeliveriesSoon();
+  // What a data thread's notify reaches the window through: the window's
+  // address while it lives, cleared by its destructor under the same lock,
+  // so that a thread given up can still call after the window went.
+  struct TDeliveryTarget {
+    std::mutex lock;
+    TMDIForm* window = nullptr;
+  };
+  std::shared_ptr<TDeliveryTarget> m_deliveryTarget;
   // The check of the download, queued by a thread that delivered.
   Q_INVOKABLE void TakeDeliveries();
   void ReadDataFile(screen::curveLogstruct& entry, const QString& unit, int64_t endTime);
