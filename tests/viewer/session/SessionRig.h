@@ -82,6 +82,13 @@ protected:
   void Activate(TMDIForm* w) {
     main->MDIArea()->setActiveSubWindow(w->SubWindow());
   }
+  // A Run is in once its depth came, its first download ended and the
+  // download's loading window went: until then the user can neither pause
+  // nor bring another screen to the front.
+  bool RunIsIn(TMDIForm* w) const {
+    return w && !w->StartPending() && !w->HistoryDownloadRunning() && main->isEnabled() &&
+           !QApplication::activeModalWidget();
+  }
   // A screen file of the program folder copied to the temporary folder,
   // with one text replaced.
   QString ScreenCopy(const QString& name, const QString& from, const QString& to,

@@ -517,10 +517,8 @@ TEST_F(SlowServerTest, AWellPickedWhileAnActivationsListIsOnItsWayStays) {
     // A fresh well list: no wellbore list is held. Only the activation's
     // wellbore list is slow.
     main->btnRefreshWellboreClick();
-    // The refresh's loading window went: the frame gets the main window's
-    // activation back (and its screen in front again) before the click.
-    testenv::WaitFor([&] { return QApplication::activeWindow() == main.get(); }, 2000);
     QCoreApplication::processEvents();
+    ASSERT_EQ(main->ActiveScreen(), b);
     server->SetFault(RequestKind::Wellbores, {FaultMode::Delay, 2500, 1});
     const int before = asked();
     Activate(a);
@@ -555,8 +553,9 @@ TEST_F(SlowServerTest, AWellPickedWhileAnActivationsListIsOnItsWayStays) {
     ASSERT_TRUE(running);
     EXPECT_EQ(running->WellID, "W-002");
     EXPECT_EQ(WellInBox(), "W-002");
-    EXPECT_TRUE(testenv::WaitFor([&] { return !running->StartPending(); }, 15000));
-    main->btnRunClick();  // paused, so that the boxes take the next activation
+    // Paused once the Run is in, so that the boxes take the next activation.
+    ASSERT_TRUE(testenv::WaitFor([&] { return RunIsIn(running); }, 30000));
+    main->btnRunClick();
   }
 }
 
@@ -613,9 +612,7 @@ TEST_F(SlowServerTest, TheBoxesAndTheToolbarFollowTheScreenInFront) {
     PickWell(well);
     PickFirstWellbore();
     main->btnRunClick();
-    ASSERT_TRUE(testenv::WaitFor([&] {
-      return w->PlayingFlag && !w->StartPending() && !w->HistoryDownloadRunning() && main->isEnabled();
-    }, 30000));
+    ASSERT_TRUE(testenv::WaitFor([&] { return w->PlayingFlag && RunIsIn(w); }, 30000));
   };
   // The running screen comes to the front by act: the boxes show its well,
   // the print job names it, and Pause pauses it.
@@ -713,9 +710,7 @@ TEST_F(SlowServerTest, TheBoxesAndTheToolbarFollowTheScreenInFront) {
          EXPECT_EQ(main->btnRun()->property("runPicture").toString(), "Pause2.bmp");
          EXPECT_FALSE(main->txtWell()->isEnabled());
          answer();
-         ASSERT_TRUE(testenv::WaitFor([&] {
-           return w->PlayingFlag && !w->StartPending() && !w->HistoryDownloadRunning() && main->isEnabled();
-         }, 30000));
+         ASSERT_TRUE(testenv::WaitFor([&] { return w->PlayingFlag && RunIsIn(w); }, 30000));
          EXPECT_TRUE(w->HasTracks);
          EXPECT_TRUE(main->btnPrint()->isEnabled()) << "Print greyed on a screen that runs";
          EXPECT_EQ(main->btnRun()->property("runPicture").toString(), "Pause2.bmp");
@@ -731,9 +726,7 @@ TEST_F(SlowServerTest, TheBoxesAndTheToolbarFollowTheScreenInFront) {
          PickWell("W-001");
          PickFirstWellbore();
          testenv::PostClick(main->btnRun());
-         ASSERT_TRUE(testenv::WaitFor([&] {
-           return b->PlayingFlag && !b->StartPending() && !b->HistoryDownloadRunning() && main->isEnabled();
-         }, 30000));
+         ASSERT_TRUE(testenv::WaitFor([&] { return b->PlayingFlag && RunIsIn(b); }, 30000));
          QCoreApplication::processEvents();
          ctrlTab();
          EXPECT_EQ(main->ActiveScreen(), a) << "Ctrl+Tab after Run did nothing";
