@@ -202,7 +202,33 @@ TEST_F(MainWindowRealTime, AServerWithoutGoodRepliesShowsAsStaleUntilItAnswersAg
     SCOPED_TRACE(witsml::FaultModeName(c.fault));
     const int before = ErrorLogBlocks();
     server->SetFault(witsml::RequestKind::RealtimeValues, {c.fault, c.delayMs, -1});
-    ASSERT_TRUE(WaitFor([&] { return w->windowTitle().contains(" - no data since "); }, 15000));
+    // The periods gone by since the last good reply are counted at the
+    // window's own refresh, once a second: the note comes at the refresh
+    // that finds three, and not at one before. A second that turns during
+    // the refresh, or a reply that comes meanwhile, leaves that one
+    // uncounted.
+    const int64_t periodSec = main->RefreshControlsSec();
+    int64_t counted = -1, quietMost = -1, noteAt = -1;
+    ASSERT_TRUE(WaitFor([&] {
+      const int64_t now = platform::UtcNow();
+      if (now == counted)
+        return false;
+      const int64_t last = w->LastGoodData();
+      w->RealTimeTimerTimer();
+      const bool noted = w->windowTitle().contains(" - no data since ");
+      if (platform::UtcNow() != now || w->LastGoodData() != last || last <= 0)
+        return false;
+      counted = now;
+      const int64_t periods = (now - last) / periodSec;
+      if (!noted) {
+        quietMost = std::max(quietMost, periods);
+        return false;
+      }
+      noteAt = periods;
+      return true;
+    }, 15000));
+    EXPECT_LT(quietMost, 3) << "no note after " << quietMost << " periods without a good reply";
+    EXPECT_GE(noteAt, 3);
     EXPECT_EQ(RefusalBoxes(prompter), 0);
     server->ClearFaults();
     server->ReleaseHeld();
