@@ -295,6 +295,36 @@ TEST_F(MainWindowRealTime, AServerThatGivesNoDepthHoldsNeitherTheProgramNorTheSc
   server->ClearFaults();
 }
 
+TEST_F(MainWindowRealTime, ADepthWaitThatEndsGivesItsLookUpUpAndCutsItsRequest) {
+  // The server holds the look-up (the only value request before the screen
+  // runs) far longer than the case waits.
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close ? "closed" : "paused");
+    ASSERT_TRUE(WaitFor([] { return AbandonedThreads() == 0; }, 15000));
+    TMDIForm* w = OpenDepthScreen();
+    ASSERT_TRUE(w);
+    server->SetFault(witsml::RequestKind::RealtimeValues, {witsml::FaultMode::Delay, 120000, -1});
+    main->btnRunClick();
+    ASSERT_TRUE(w->StartPending());
+    if (close) {
+      QPointer<TMDIForm> gone = w;
+      main->CloseMenuItemClick(w->ScreenId);
+      ASSERT_TRUE(gone.isNull());
+    } else {
+      w->PauseButton();
+      EXPECT_FALSE(w->StartPending());
+    }
+    // Given up at once, not kept for the window's stop steps to wait for;
+    // its request is cut, so it ends long before the server would answer.
+    EXPECT_GE(AbandonedThreads(), 1u);
+    EXPECT_TRUE(WaitFor([] { return AbandonedThreads() == 0; }, 15000));
+    server->ClearFaults();
+    server->ReleaseHeld();
+    if (!close)
+      main->CloseMenuItemClick(w->ScreenId);
+  }
+}
+
 TEST_F(MainWindowRealTime, ADepthThatComesInTimeLaysTheScreenOutFromIt) {
   TMDIForm* w = OpenDepthScreen();
   ASSERT_TRUE(w);
