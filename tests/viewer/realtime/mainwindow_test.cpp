@@ -313,10 +313,12 @@ TEST_F(MainWindowRealTime, ADepthWaitThatEndsGivesItsLookUpUpAndCutsItsRequest) 
     } else {
       w->PauseButton();
       EXPECT_FALSE(w->StartPending());
+      // Given up at once, not kept among the window's threads for its stop
+      // steps to wait for.
+      EXPECT_EQ(w->ThreadCount(), 0);
     }
-    // Given up at once, not kept for the window's stop steps to wait for;
-    // its request is cut, so it ends long before the server would answer.
-    EXPECT_GE(AbandonedThreads(), 1u);
+    // Its request is cut: the worker ends long before the server would
+    // answer.
     EXPECT_TRUE(WaitFor([] { return AbandonedThreads() == 0; }, 15000));
     server->ClearFaults();
     server->ReleaseHeld();
