@@ -280,7 +280,7 @@ TMainForm::~TMainForm() {
   for (MappingDownload& d : m_mappingDownloads)
     d.thread->StopAndWait();
   m_mappingDownloads.clear();
-  m_listThread.reset();
+  m_list.reset();
   // Workers given up read the session too.
   JoinAbandonedThreads();
   if (MainForm == this)

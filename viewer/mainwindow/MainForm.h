@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -37,7 +38,6 @@ class QToolBar;
 class QToolButton;
 class TFrmLoading;
 class TMDIForm;
-class TWellListJob;
 struct Alarm_struct;
 namespace screen {
 class ScreenHost;
@@ -116,7 +116,7 @@ public:
   // Whether the boxes wait for a list that an activation asked for.
   bool WindowWellPending() const { return m_windowWell.active; }
   // A well or wellbore list asked for an activation has not been taken yet.
-  bool WellListOnItsWay() const { return m_listThread != nullptr; }
+  bool WellListOnItsWay() const { return m_list != nullptr; }
 
   // The session: owned here, handed by reference to the server client and
   // to every thread. The accessors keep the names the other parts use.
@@ -418,23 +418,44 @@ private:
   // The list request on its way is no longer awaited by an activation; it
   // is kept for the stand-ins.
   bool m_listLate = false;
-  void StartListRequest(int kind, const QString& wellId, bool late);
+  // A list request's answer: the list of a reply that parsed (none else),
+  // its status and what kept it from parsing.
+  struct WellListAnswer {
+    int status = 0;
+    std::string xmlError;
+    std::vector<well_struct> wells;
+    std::vector<wellbore_struct> wellbores;
+    bool Ok() const { return status == 200 && xmlError.empty(); }
+  };
+  enum class ListKind { Wells, Wellbores };
+  // One list request on its worker (the wellbores of wellId, or all the
+  // wellbores when it is blank).
+  struct ListRequest {
+    ListRequest(Session& session, ListKind kind, const QString& wellId);
+    const ListKind kind;
+    const QString wellId;
+    TPendingAnswer<WellListAnswer> pending;
+    // The request's work, on its worker: the client carries the
+    // credentials copied when the request was made.
+    static WellListAnswer Fetch(TServerClient& client, ListKind kind, const QString& wellId,
+                                const std::atomic<bool>* stop);
+  };
+  void StartListRequest(ListKind kind, const QString& wellId, bool late);
   // The wellbore lists held, by well uid (each as its well change last got it).
   QHash<QString, std::vector<wellbore_struct>> m_wellboreLists;
-  // A list request running for an activation; null when none.
-  std::unique_ptr<platform::TThread> m_listThread;
-  TWellListJob* m_listJob = nullptr;
-  // List requests given up (cancelled, timed out, superseded): stopped, and
-  // joined once they end.
+  // A list request running for an activation or for the stand-ins; null
+  // when none. One given up (superseded) is abandoned, never waited for.
+  std::unique_ptr<ListRequest> m_list;
+  // Looks at the running list request.
   QTimer* m_listPoll = nullptr;
   QElapsedTimer m_listClock;
   void PollListRequests();
   QWidget* WaitOwner();
-  // The wait of a list request (see Load_Wells): once Done, done holds the
-  // finished job and *listCame whether its reply held a list; a reply that
+  // The wait of a list request (see Load_Wells): once Done, answer holds
+  // its answer and *listCame whether its reply held a list; a reply that
   // is not XML throws EXmlReplyError.
-  HelperAppManager::WaitEnd RunListRequest(std::unique_ptr<TWellListJob> job, int boundMs,
-                                           bool* listCame, std::unique_ptr<platform::TThread>& done);
+  HelperAppManager::WaitEnd RunListRequest(ListKind kind, const QString& wellId, int boundMs,
+                                           bool* listCame, WellListAnswer& answer);
   void FillWellboreCombo();
   void WellChange(int boundMs);
   void WellboreChange(int boundMs);

@@ -65,54 +65,43 @@ void ParseWellboresInto(const pugi::xml_node& node, std::vector<wellbore_struct>
 
 } // namespace
 
-// One list request on a worker. Its lists are its own until the main window
-// takes them, after the thread ended; they hold only a reply that parsed.
-class TWellListJob : public TViewerJob {
-public:
-  enum Kind { Wells, Wellbores };
-  TWellListJob(Session& session, Kind kind, const QString& wellId)
-      : TViewerJob("TMainForm"), kind(kind), wellId(wellId), m_client(session) {}
-
-  const Kind kind;
-  const QString wellId;
-  std::vector<well_struct> wells;
-  std::vector<wellbore_struct> wellbores;
-  int status = 0;
-  std::string xmlError;
-  bool Ok() const { return status == 200 && xmlError.empty(); }
-
-protected:
-  void Execute() override {
-    m_client.SetCancel(StopFlag());
-    const QString token = m_client.Credentials().token;
-    QString text;
-    if (kind == Wells)
-      text = m_client.BuildRequest(QStringLiteral("WellRequest.txt"), {reqtpl::Text("@Token", token)});
-    else if (!wellId.trimmed().isEmpty())
-      text = m_client.BuildRequest(QStringLiteral("WellboreRequest.txt"),
-                                   {reqtpl::Text("@wellID", wellId), reqtpl::Text("@Token", token)});
+TMainForm::WellListAnswer TMainForm::ListRequest::Fetch(TServerClient& client, ListKind kind,
+                                                        const QString& wellId,
+                                                        const std::atomic<bool>* stop) {
+  client.SetCancel(stop);
+  const QString token = client.Credentials().token;
+  QString text;
+  if (kind == ListKind::Wells)
+    text = client.BuildRequest(QStringLiteral("WellRequest.txt"), {reqtpl::Text("@Token", token)});
+  else if (!wellId.trimmed().isEmpty())
+    text = client.BuildRequest(QStringLiteral("WellboreRequest.txt"),
+                               {reqtpl::Text("@wellID", wellId), reqtpl::Text("@Token", token)});
+  else
+    text = client.BuildRequest(QStringLiteral("WellboreRequest_SettingForm.txt"),
+                               {reqtpl::Text("@Token", token)});
+  WellListAnswer answer;
+  // Another status than 200 (a 401 marks the token) gives no list.
+  const TServerResult r = client.Request(text, [&](const pugi::xml_node& root) {
+    if (kind == ListKind::Wells)
+      ParseWellsInto(root, answer.wells);
     else
-      text = m_client.BuildRequest(QStringLiteral("WellboreRequest_SettingForm.txt"),
-                                   {reqtpl::Text("@Token", token)});
-    // Another status than 200 (a 401 marks the token) gives no list.
-    const TServerResult r = m_client.Request(text, [this](const pugi::xml_node& root) {
-      if (kind == Wells)
-        ParseWellsInto(root, wells);
-      else
-        ParseWellboresInto(root, wellbores);
-    });
-    status = r.status;
-    xmlError = r.xmlError;
-    if (!Ok()) {
-      wells.clear();
-      wellbores.clear();
-      Fail("The list request failed");
-    }
+      ParseWellboresInto(root, answer.wellbores);
+  });
+  answer.status = r.status;
+  answer.xmlError = r.xmlError;
+  if (!answer.Ok()) {
+    answer.wells.clear();
+    answer.wellbores.clear();
   }
+  return answer;
+}
 
-private:
-  TServerClient m_client;
-};
+TMainForm::ListRequest::ListRequest(Session& session, ListKind kind, const QString& wellId)
+    : kind(kind), wellId(wellId),
+      pending("TMainForm", [client = TServerClient(session), kind, wellId](
+                               const std::atomic<bool>* stop) mutable {
+        return Fetch(client, kind, wellId, stop);
+      }) {}
 
 // ---- waiting for a request --------------------------------------------------
 
@@ -124,48 +113,46 @@ QWidget* TMainForm::WaitOwner() {
   return this;
 }
 
-WaitEnd TMainForm::RunListRequest(std::unique_ptr<TWellListJob> job, int boundMs, bool* listCame,
-                                  std::unique_ptr<platform::TThread>& done) {
+WaitEnd TMainForm::RunListRequest(ListKind kind, const QString& wellId, int boundMs,
+                                  bool* listCame, WellListAnswer& answer) {
   if (listCame)
     *listCame = false;
-  const std::shared_ptr<ThreadOutcome> outcome = job->Outcome();
-  std::unique_ptr<platform::TThread> thread = StartJob(std::move(job));
+  ListRequest request(m_session, kind, wellId);
   QPointer<TMainForm> self(this);
   QWidget* owner = WaitOwner();
   QPointer<TFrmLoading> form(HelperAppManager::ShowLoadingForm(owner));
-  const WaitEnd end =
-      HelperAppManager::WaitWithLoading(owner, form, [&] { return outcome->Finished(); }, boundMs);
+  const WaitEnd end = HelperAppManager::WaitWithLoading(
+      owner, form, [&] { return request.pending.Finished(); }, boundMs);
   if (self.isNull()) {
-    thread->Terminate();  // joined as it goes
+    // The session the request reads went with the window: it ends now.
+    request.pending.GiveUp();
+    JoinAbandonedThreads();
     return WaitEnd::OwnerGone;
   }
   if (!form.isNull())
     HelperAppManager::CloseLoadingForm(form);
   if (end != WaitEnd::Done) {
-    AbandonThread(std::move(thread));
-    // A dialog that went while its list was fetched gave the list up.
+    // Given up (abandoned) as the request goes out of scope. A dialog that
+    // went while its list was fetched gave the list up.
     return end == WaitEnd::OwnerGone ? WaitEnd::Cancelled : end;
   }
-  thread->WaitFor();
-  const auto& finished = thread->JobAs<TWellListJob>();
-  if (!finished.xmlError.empty())
-    throw EXmlReplyError(finished.xmlError);
+  // A request whose work failed answers nothing: no list, as a refusal.
+  answer = request.pending.Take().value_or(WellListAnswer{});
+  if (!answer.xmlError.empty())
+    throw EXmlReplyError(answer.xmlError);
   if (listCame)
-    *listCame = finished.Ok();
-  done = std::move(thread);
+    *listCame = answer.Ok();
   return end;
 }
 
 WaitEnd TMainForm::Load_Wells(int boundMs, bool* listCame) {
   if (boundMs <= 0)
     boundMs = m_seams.UserWaitBoundMs;
-  std::unique_ptr<platform::TThread> done;
-  const WaitEnd end = RunListRequest(
-      std::make_unique<TWellListJob>(m_session, TWellListJob::Wells, QString()), boundMs, listCame,
-      done);
+  WellListAnswer answer;
+  const WaitEnd end = RunListRequest(ListKind::Wells, QString(), boundMs, listCame, answer);
   if (end != WaitEnd::Done)
     return end;
-  for (well_struct& w : done->JobAs<TWellListJob>().wells)
+  for (well_struct& w : answer.wells)
     m_WellList.push_back(std::move(w));
   m_WellLastIndex = static_cast<int>(m_WellList.size()) - 1;
   return end;
@@ -174,13 +161,11 @@ WaitEnd TMainForm::Load_Wells(int boundMs, bool* listCame) {
 WaitEnd TMainForm::Load_Wellbores(const QString& wellID, int boundMs, bool* listCame) {
   if (boundMs <= 0)
     boundMs = m_seams.UserWaitBoundMs;
-  std::unique_ptr<platform::TThread> done;
-  const WaitEnd end = RunListRequest(
-      std::make_unique<TWellListJob>(m_session, TWellListJob::Wellbores, wellID), boundMs, listCame,
-      done);
+  WellListAnswer answer;
+  const WaitEnd end = RunListRequest(ListKind::Wellbores, wellID, boundMs, listCame, answer);
   if (end != WaitEnd::Done)
     return end;
-  for (wellbore_struct& b : done->JobAs<TWellListJob>().wellbores)
+  for (wellbore_struct& b : answer.wellbores)
     m_WellboreList.push_back(std::move(b));
   m_WellboreLastIndex = static_cast<int>(m_WellboreList.size()) - 1;
   return end;
@@ -525,14 +510,9 @@ bool TMainForm::BoxesShowWindowWell(const TMDIForm* w) const {
          m_txtWellbore->currentData().toStringList() == QStringList{w->WellboreUid(), w->WellUid()};
 }
 
-void TMainForm::StartListRequest(int kind, const QString& wellId, bool late) {
-  if (m_listThread) {
-    m_listJob = nullptr;
-    AbandonThread(std::move(m_listThread));
-  }
-  auto job = std::make_unique<TWellListJob>(m_session, TWellListJob::Kind(kind), wellId);
-  m_listJob = job.get();
-  m_listThread = StartJob(std::move(job));
+void TMainForm::StartListRequest(ListKind kind, const QString& wellId, bool late) {
+  // One on its way is given up (abandoned) as it is replaced.
+  m_list = std::make_unique<ListRequest>(m_session, kind, wellId);
   m_listLate = late;
   m_listClock.start();
   m_listPoll->start();
@@ -548,10 +528,8 @@ void TMainForm::SelectWindowWell(TMDIForm* w) {
   RemoveStandIns(m_txtWell);
   RemoveStandIns(m_txtWellbore);
   // A wellbore list of another well on its way is no longer wanted here.
-  if (m_listJob && m_listJob->kind == TWellListJob::Wellbores && m_listJob->wellId != w->WellID) {
-    m_listJob = nullptr;
-    AbandonThread(std::move(m_listThread));
-  }
+  if (m_list && m_list->kind == ListKind::Wellbores && m_list->wellId != w->WellID)
+    m_list.reset();
   ContinueWindowWell();
 }
 
@@ -585,13 +563,13 @@ void TMainForm::ContinueWindowWell() {
     return;
   m_txtWell->setEnabled(false);
   m_txtWellbore->setEnabled(false);
-  if (m_listThread && !m_listLate)
+  if (m_list && !m_listLate)
     return;  // a list is on its way; this goes on when it came
   // A list asked for before and still on its way past its 5 s: the server
   // is slow, so the boxes show stand-ins at once and the list replaces them
   // when it comes.
-  auto fetch = [this](TWellListJob::Kind kind, const QString& wellId) {
-    if (m_listThread)
+  auto fetch = [this](ListKind kind, const QString& wellId) {
+    if (m_list)
       return false;
     StartListRequest(kind, wellId, false);
     return true;
@@ -609,7 +587,7 @@ void TMainForm::ContinueWindowWell() {
   }
   if (well < 0 && !want.wellsAsked && !want.wellsFailed) {
     want.wellsAsked = true;
-    if (fetch(TWellListJob::Wells, QString()))
+    if (fetch(ListKind::Wells, QString()))
       return;
   }
   if (m_txtWell->currentIndex() != well || well < 0) {
@@ -626,7 +604,7 @@ void TMainForm::ContinueWindowWell() {
     const bool holds = held != m_wellboreLists.constEnd() && HoldsWellbore(*held, want.wellboreId);
     if (!holds && !want.wellboresAsked && !want.wellboresFailed) {
       want.wellboresAsked = true;
-      if (fetch(TWellListJob::Wellbores, want.wellId))
+      if (fetch(ListKind::Wellbores, want.wellId))
         return;
     }
     if (held != m_wellboreLists.constEnd()) {
@@ -688,32 +666,31 @@ void TMainForm::RefreshStandIns() {
   }
   // Asked again on a worker, with no bound of its own but the request's:
   // nothing waits for it. One on its way comes back here when it came.
-  if (m_listThread || (m_standInAsked.isValid() && m_standInAsked.elapsed() < m_standInBackoffMs))
+  if (m_list || (m_standInAsked.isValid() && m_standInAsked.elapsed() < m_standInBackoffMs))
     return;
   if (m_standInAsked.isValid())
     m_standInBackoffMs = std::min(m_standInBackoffMs * 2, 60000);
   m_standInAsked.start();
-  StartListRequest(wellStandIn ? TWellListJob::Wells : TWellListJob::Wellbores, wellId, true);
+  StartListRequest(wellStandIn ? ListKind::Wells : ListKind::Wellbores, wellId, true);
 }
 
 void TMainForm::PollListRequests() {
-  if (m_listThread) {
-    if (m_listJob->Outcome()->Finished()) {
-      std::unique_ptr<platform::TThread> thread = std::move(m_listThread);
-      TWellListJob* job = m_listJob;
+  if (m_list) {
+    if (m_list->pending.Finished()) {
+      const std::unique_ptr<ListRequest> request = std::move(m_list);
       const bool late = m_listLate;
-      m_listJob = nullptr;
       m_listLate = false;
-      thread->WaitFor();
-      const bool ok = job->Ok();
-      if (!job->xmlError.empty())
-        ErrorLog("MainForm", "SelectWindowWell", job->xmlError.c_str(), EXmlReplyError::ClassName);
-      if (ok && job->kind == TWellListJob::Wells) {
+      // A request whose work failed answers nothing: no list.
+      WellListAnswer answer = request->pending.Take().value_or(WellListAnswer{});
+      const bool ok = answer.Ok();
+      if (!answer.xmlError.empty())
+        ErrorLog("MainForm", "SelectWindowWell", answer.xmlError.c_str(), EXmlReplyError::ClassName);
+      if (ok && request->kind == ListKind::Wells) {
         // Once the user picked meanwhile, the box is the user's; the list
         // still serves the stand-ins.
         if (m_windowWell.active || late || m_WellList.empty()) {
           ClearWells();
-          m_WellList = std::move(job->wells);
+          m_WellList = std::move(answer.wells);
           m_WellLastIndex = static_cast<int>(m_WellList.size()) - 1;
         }
         if (m_windowWell.active) {
@@ -721,16 +698,15 @@ void TMainForm::PollListRequests() {
           FillWellCombo();
         }
       } else if (ok) {
-        m_wellboreLists.insert(job->wellId, std::move(job->wellbores));
+        m_wellboreLists.insert(request->wellId, std::move(answer.wellbores));
       }
       if (!ok && !late) {
         // No well list: the server is not answering, and the wellbores are
         // not asked for in this activation either.
         m_windowWell.wellboresFailed = true;
-        if (job->kind == TWellListJob::Wells)
+        if (request->kind == ListKind::Wells)
           m_windowWell.wellsFailed = true;
       }
-      thread.reset();
       ContinueWindowWell();
       RefreshStandIns();
     } else if (!m_listLate && m_listClock.elapsed() >= m_seams.StepWaitBoundMs) {
@@ -738,11 +714,11 @@ void TMainForm::PollListRequests() {
       // show stand-ins; the request goes on for them.
       m_listLate = true;
       m_windowWell.wellboresFailed = true;
-      if (m_listJob->kind == TWellListJob::Wells)
+      if (m_list->kind == ListKind::Wells)
         m_windowWell.wellsFailed = true;
       ContinueWindowWell();
     }
   }
-  if (!m_listThread)
+  if (!m_list)
     m_listPoll->stop();
 }

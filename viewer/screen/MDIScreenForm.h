@@ -480,8 +480,9 @@ private:
   // stopped first), and the one-shot look-up of a channel's latest value.
   void StartRealTimeThread();
   float LastDepthFromServer(viewer::ScreenObject* object);
-  // The one-shot look-up of the latest value of an object's channel, on a
-  // thread of the window; its result is read with DepthLookupResult.
+  // The one-shot look-up of the latest value of an object's channel, one
+  // request and its answer on a worker of its own; given up (its request
+  // cut) when the last holder lets it go.
   struct DepthLookup;
   std::shared_ptr<DepthLookup> StartDepthLookup(viewer::ScreenObject* object);
   // The object whose channel gives a depth window's end; null when none.
@@ -493,11 +494,12 @@ private:
   // screen runs already and waits on for the depth it started without.
   QTimer* m_depthWait = nullptr;
   bool m_depthLate = false;
+  // The look-up that wait waits for; the end of the wait gives it up.
+  std::shared_ptr<DepthLookup> m_depthLookup;
   void EndDepthWait();
-  // Stops, joins and forgets one of the window's threads.
+  // Gives one of the window's threads up (abandoned, reaped once it ended)
+  // and forgets it.
   void DropThread(platform::TThread* thread);
-  // Takes one of the window's threads out of its list (null when not there).
-  std::unique_ptr<platform::TThread> TakeThread(platform::TThread* thread);
   void ConnectHistoryTimers();
   // The steps of CreateThread, in their order.
   struct HistoryDownloadStart;

@@ -39,16 +39,6 @@ void TMDIForm::DropThread(platform::TThread* thread) {
   AbandonThread(std::move(dropped));
 }
 
-std::unique_ptr<platform::TThread> TMDIForm::TakeThread(platform::TThread* thread) {
-  auto it = std::find_if(m_threads.begin(), m_threads.end(),
-                         [thread](const auto& t) { return t.get() == thread; });
-  if (it == m_threads.end())
-    return nullptr;
-  std::unique_ptr<platform::TThread> taken = std::move(*it);
-  m_threads.erase(it);
-  return taken;
-}
-
 int64_t TMDIForm::LastGoodData() const {
   return RealTimeThread ? Shared->LastGoodReply.load() : m_lastGoodData;
 }
@@ -89,24 +79,21 @@ void TMDIForm::StartRealTimeThread() {
   AdoptThread(std::move(thread));
 }
 
-// One look-up in flight: cells of its own, so that it neither clears the
-// window's pause nor waits for it, and shares no gate with the window's
-// thread. The window's stop still ends it, as it is one of the window's
-// threads.
+// One look-up in flight: a request and its answer on a worker of its own,
+// sharing no cell with the window's real-time thread (neither its pause
+// nor its gate). Whoever holds it last gives it up.
 struct TMDIForm::DepthLookup {
-  std::atomic<bool> pause{false}, stop{false}, gate{true};
-  screen::LockedList<screen::real_data_struct> values;
-  std::shared_ptr<std::atomic<bool>> passDone = std::make_shared<std::atomic<bool>>(false);
-  std::shared_ptr<ThreadOutcome> outcome;
-  platform::TThread* thread = nullptr;  // owned by the window
-  bool Done() const { return passDone->load() || outcome->Finished(); }
-  // The whole part of the value the pass brought; 0 when none.
-  float Depth() const {
-    const std::vector<screen::real_data_struct> v = values.Snapshot();
-    if (v.empty())
-      return 0;
-    return static_cast<float>(platform::ClampToInt(platform::LeadingDouble(v.front().value)));
+  explicit DepthLookup(TAnswerJob<float>::Work work)
+      : pending("RealTimeScreenThread", std::move(work)) {}
+  TPendingAnswer<float> pending;
+  std::optional<float> depth;
+  bool Done() {
+    // A request whose work failed answers no depth.
+    if (!depth && pending.Finished())
+      depth = pending.Take().value_or(0.0f);
+    return depth.has_value();
   }
+  float Depth() const { return depth.value_or(0.0f); }
 };
 
 std::shared_ptr<TMDIForm::DepthLookup> TMDIForm::StartDepthLookup(viewer::ScreenObject* object) {
@@ -117,30 +104,27 @@ std::shared_ptr<TMDIForm::DepthLookup> TMDIForm::StartDepthLookup(viewer::Screen
   QString uid;
   if (auto row = localdb::FindRealtimeMapping(WellID, WellboreID, object->standardvalue))
     uid = row->RealtimeUID;
-  auto cells = std::make_shared<DepthLookup>();
-  TRealTimeFeed feed;
-  feed.PauseFlag = Cell(cells, &cells->pause);
-  feed.StopFlag = Cell(cells, &cells->stop);
-  feed.Gate = Cell(cells, &cells->gate);
-  feed.Values = std::shared_ptr<screen::LockedList<screen::real_data_struct>>(cells, &cells->values);
-  feed.PassDone = cells->passDone;
-  auto job = std::make_unique<TRealTimeThreadScreen>(*session, WellID, WellboreID, uid, request,
-                                                     true, std::move(feed));
-  cells->outcome = job->Outcome();
-  auto owned = StartJob(std::move(job));
-  cells->thread = owned.get();
-  AdoptThread(std::move(owned));
-  return cells;
+  // Made here, so that it copies the session's credentials on this thread;
+  // the worker only posts its one value request.
+  auto once = std::make_shared<TRealTimeThreadScreen>(*session, WellID, WellboreID, uid, request,
+                                                      true, TRealTimeFeed{});
+  return std::make_shared<DepthLookup>([once](const std::atomic<bool>* stop) {
+    // The whole part of the value the reply brought; 0 when none.
+    const std::vector<screen::real_data_struct> v = once->AskValues(stop);
+    if (v.empty())
+      return 0.0f;
+    return static_cast<float>(platform::ClampToInt(platform::LeadingDouble(v.front().value)));
+  });
 }
 
 float TMDIForm::LastDepthFromServer(viewer::ScreenObject* object) {
   const std::shared_ptr<DepthLookup> lookup = StartDepthLookup(object);
   if (!lookup)
     return 0;
-  // The window may go while it waits: its stop steps then join the thread,
-  // and nothing of the thread is touched here afterwards. A server that
-  // does not answer holds the step no longer than the depth wait, and the
-  // user may give it up sooner: the depth windows then start without it.
+  // The window may go while it waits: nothing of it is touched here
+  // afterwards, and the look-up is given up as it goes. A server that does
+  // not answer holds the step no longer than the depth wait, and the user
+  // may give it up sooner: the depth windows then start without it.
   const screen::ScreenHost::LookUpEnd end = screen::Host().WaitForLookUp(
       this, [&] { return lookup->Done() || m_destroyed; }, DepthWaitMs());
   if (end == screen::ScreenHost::LookUpEnd::WindowGone || m_destroyed)
@@ -154,8 +138,8 @@ float TMDIForm::LastDepthFromServer(viewer::ScreenObject* object) {
                  : QStringLiteral("the server gave no depth in %1 s").arg(DepthWaitMs() / 1000),
              end == screen::ScreenHost::LookUpEnd::Cancelled ? QStringLiteral("EAbort")
                                                              : QStringLiteral("ETimeout"));
-  // In or given up: the thread's request and closing sleeps serve nobody.
-  DropThread(lookup->thread);
+  // In or given up: a request still on its way serves nobody, and goes
+  // with the look-up.
   return depth;
 }
 
@@ -171,6 +155,8 @@ viewer::ScreenObject* TMDIForm::DepthLookupObject() const {
 
 void TMDIForm::EndDepthWait() {
   m_depthLate = false;
+  // A look-up still on its way is given up: its request is cut.
+  m_depthLookup.reset();
   if (!m_depthWait)
     return;
   m_depthWait->stop();
@@ -201,20 +187,19 @@ void TMDIForm::RunAfresh(int64_t startTime, const QString& wellID, const QString
     m_prefetchedDepth.reset();
     PlayButtonRun(wellID, wellboreID);
   };
+  m_depthLookup = std::move(lookup);
   m_depthWait = new QTimer(this);
   m_depthWait->setObjectName(QStringLiteral("DepthWait"));
   m_depthWait->setInterval(20);
   auto waited = std::make_shared<QElapsedTimer>();
   waited->start();
   auto built = std::make_shared<bool>(false);
-  connect(m_depthWait, &QTimer::timeout, this, [this, lookup, waited, built, build, wellID,
-                                                 wellboreID] {
-    if (m_destroyed)
+  connect(m_depthWait, &QTimer::timeout, this, [this, waited, built, build, wellID, wellboreID] {
+    if (m_destroyed || !m_depthLookup)
       return EndDepthWait();
-    if (lookup->Done()) {
-      const float depth = lookup->Depth();
+    if (m_depthLookup->Done()) {
+      const float depth = m_depthLookup->Depth();
       EndDepthWait();
-      DropThread(lookup->thread);
       if (!*built) {
         build(depth);
       } else if (RunState() == ScreenRunState::Running && depth > 0) {
@@ -233,21 +218,20 @@ void TMDIForm::RunAfresh(int64_t startTime, const QString& wellID, const QString
                QStringLiteral("the server gave no depth in %1 s; the depth windows start without it")
                    .arg(DepthWaitMs() / 1000),
                QStringLiteral("ETimeout"));
-      // The look-up goes on past this build: its thread and this wait stay
-      // out of the stop steps the build runs, so that a late depth still
-      // lays the running screen out again.
-      std::unique_ptr<platform::TThread> thread = TakeThread(lookup->thread);
+      // The look-up goes on past this build: it and this wait stay out of
+      // the stop steps the build runs, so that a late depth still lays the
+      // running screen out again.
+      std::shared_ptr<DepthLookup> going = std::exchange(m_depthLookup, nullptr);
       QTimer* wait = std::exchange(m_depthWait, nullptr);
       wait->stop();
       build(std::nullopt);
-      // Building ran the events: the window may have gone or moved on.
+      // Building ran the events: the window may have gone or moved on. The
+      // look-up is then given up as this returns.
       if (m_destroyed || RunState() != ScreenRunState::Running || m_depthWait) {
-        AbandonThread(std::move(thread));
         wait->deleteLater();
         return;
       }
-      if (thread)
-        AdoptThread(std::move(thread));
+      m_depthLookup = std::move(going);
       m_depthWait = wait;
       m_depthLate = true;
       wait->start();

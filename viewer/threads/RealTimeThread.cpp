@@ -100,6 +100,18 @@ void TRealTimeThreadScreen::Execute() {
   Pause(500);
 }
 
+std::vector<screen::real_data_struct> TRealTimeThreadScreen::AskValues(const std::atomic<bool>* stop) {
+  m_client.SetCancel(stop);
+  try {
+    GetDataFromRealTime(1);
+  } catch (const std::exception& e) {
+    LogException(kUnit, "Execute -- ErrorCode", e);
+  }
+  for (RequestState& s : m_state)
+    s.fault.End();
+  return m_values;
+}
+
 void TRealTimeThreadScreen::GetDataFromRealTime(int mode) {
   using reqtpl::Fragment;
   using reqtpl::Text;

@@ -6,8 +6,9 @@
 // window and sleeps for the controls-refresh period. It never touches a
 // control; the window's refresh timer reads the lists.
 //
-// The same job also runs once, in one-shot mode, into a list of its own:
-// the window uses that to learn the current depth of the well.
+// The same job also runs once, in one-shot mode, into a list of its own;
+// the window's look-up of the well's current depth makes one value
+// exchange of it (AskValues) as the work of a worker of its own.
 #include "viewer/threads/RealTimeLists.h"
 #include "viewer/threads/ServerClient.h"
 #include "viewer/threads/ThreadProtocol.h"
@@ -53,6 +54,10 @@ public:
 
   // One exchange: mode 1 the real-time values, mode 2 the last messages.
   void GetDataFromRealTime(int mode);
+  // One value exchange on the calling thread, for a job that is never
+  // started (a one-shot look-up run as the work of a worker of its own);
+  // stop cuts its request short. The values as the reply left them.
+  std::vector<screen::real_data_struct> AskValues(const std::atomic<bool>* stop);
   // Loads a reply and walks it into the lists (mode as above); a reply that
   // is no XML is logged and sets ParseFailed. True when the reply parsed
   // and, for values, held at least one channel with a value.

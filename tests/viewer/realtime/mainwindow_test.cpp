@@ -202,7 +202,33 @@ TEST_F(MainWindowRealTime, AServerWithoutGoodRepliesShowsAsStaleUntilItAnswersAg
     SCOPED_TRACE(witsml::FaultModeName(c.fault));
     const int before = ErrorLogBlocks();
     server->SetFault(witsml::RequestKind::RealtimeValues, {c.fault, c.delayMs, -1});
-    ASSERT_TRUE(WaitFor([&] { return w->windowTitle().contains(" - no data since "); }, 15000));
+    // The periods gone by since the last good reply are counted at the
+    // window's own refresh, once a second: the note comes at the refresh
+    // that finds three, and not at one before. A second that turns during
+    // the refresh, or a reply that comes meanwhile, leaves that one
+    // uncounted.
+    const int64_t periodSec = main->RefreshControlsSec();
+    int64_t counted = -1, quietMost = -1, noteAt = -1;
+    ASSERT_TRUE(WaitFor([&] {
+      const int64_t now = platform::UtcNow();
+      if (now == counted)
+        return false;
+      const int64_t last = w->LastGoodData();
+      w->RealTimeTimerTimer();
+      const bool noted = w->windowTitle().contains(" - no data since ");
+      if (platform::UtcNow() != now || w->LastGoodData() != last || last <= 0)
+        return false;
+      counted = now;
+      const int64_t periods = (now - last) / periodSec;
+      if (!noted) {
+        quietMost = std::max(quietMost, periods);
+        return false;
+      }
+      noteAt = periods;
+      return true;
+    }, 15000));
+    EXPECT_LT(quietMost, 3) << "no note after " << quietMost << " periods without a good reply";
+    EXPECT_GE(noteAt, 3);
     EXPECT_EQ(RefusalBoxes(prompter), 0);
     server->ClearFaults();
     server->ReleaseHeld();
@@ -267,6 +293,38 @@ TEST_F(MainWindowRealTime, AServerThatGivesNoDepthHoldsNeitherTheProgramNorTheSc
   main->CloseMenuItemClick(w->ScreenId);
   EXPECT_TRUE(gone.isNull());
   server->ClearFaults();
+}
+
+TEST_F(MainWindowRealTime, ADepthWaitThatEndsGivesItsLookUpUpAndCutsItsRequest) {
+  // The server holds the look-up (the only value request before the screen
+  // runs) far longer than the case waits.
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close ? "closed" : "paused");
+    ASSERT_TRUE(WaitFor([] { return AbandonedThreads() == 0; }, 15000));
+    TMDIForm* w = OpenDepthScreen();
+    ASSERT_TRUE(w);
+    server->SetFault(witsml::RequestKind::RealtimeValues, {witsml::FaultMode::Delay, 120000, -1});
+    main->btnRunClick();
+    ASSERT_TRUE(w->StartPending());
+    if (close) {
+      QPointer<TMDIForm> gone = w;
+      main->CloseMenuItemClick(w->ScreenId);
+      ASSERT_TRUE(gone.isNull());
+    } else {
+      w->PauseButton();
+      EXPECT_FALSE(w->StartPending());
+      // Given up at once, not kept among the window's threads for its stop
+      // steps to wait for.
+      EXPECT_EQ(w->ThreadCount(), 0);
+    }
+    // Its request is cut: the worker ends long before the server would
+    // answer.
+    EXPECT_TRUE(WaitFor([] { return AbandonedThreads() == 0; }, 15000));
+    server->ClearFaults();
+    server->ReleaseHeld();
+    if (!close)
+      main->CloseMenuItemClick(w->ScreenId);
+  }
 }
 
 TEST_F(MainWindowRealTime, ADepthThatComesInTimeLaysTheScreenOutFromIt) {
