@@ -130,6 +130,9 @@ void TRealTimeThreadScreen::GetDataFromRealTime(int mode) {
   if (reqtpl::IsEmptyTemplate(text))
     return;
   const TServerReply reply = m_client.Post(text);
+  // A request the stop cut short tells nothing of the server.
+  if (reply.status != 200 && m_client.Cancelled())
+    return;
   // The value and the message request each keep their own state: a
   // refused message request beside good values is one change, not one
   // a pass.

@@ -84,6 +84,9 @@ public:
 
   // Connect and receive give up soon after *cancel turns true.
   void SetCancel(const std::atomic<bool>* cancel) { m_cancel = cancel; }
+  // The cancel flag turned: an exchange that failed since was cut short
+  // here, not by the server.
+  bool Cancelled() const { return m_cancel != nullptr && m_cancel->load(); }
   // Whether a 401 marks the session's token as refused (on by default; a
   // refused login is no expired token).
   void SetMarkExpiredToken(bool on) { m_markExpired = on; }

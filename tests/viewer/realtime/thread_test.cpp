@@ -392,6 +392,26 @@ TEST_F(RealTimeThreadTest, RefusedThreadAsksNoMessagesAndStopsAtOnce) {
   EXPECT_EQ(Seen(RequestKind::LastMessages), 0);
 }
 
+// A stop cuts the request in flight: the window went, the server did not
+// fail, and the error log stays empty whichever request was cut.
+TEST_F(RealTimeThreadTest, ARequestCutByTheStopIsNoServerFault) {
+  StartServer();
+  for (const RequestKind held : {RequestKind::RealtimeValues, RequestKind::LastMessages}) {
+    SCOPED_TRACE(held == RequestKind::RealtimeValues ? "value request" : "message request");
+    server->ClearFaults();
+    *feed.stop = false;
+    auto thread = StartJob(Job({"HKLA"}));
+    ASSERT_TRUE(WaitFor([&] { return feed.values->Size() >= 1; }));
+    server->SetFault(held, {FaultMode::Delay, 60000});
+    ASSERT_TRUE(WaitFor([&] { return server->Delaying() == 1; }));
+    *feed.stop = true;
+    thread->Terminate();
+    thread->WaitFor();
+    server->ReleaseHeld();
+    EXPECT_EQ(ErrorLogBlocks(), 0) << ErrorLogText().toStdString();
+  }
+}
+
 TEST_F(RealTimeThreadTest, PauseAndGateHoldThePasses) {
   StartServer();
   *feed.pause = true;
