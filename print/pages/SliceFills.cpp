@@ -2,8 +2,31 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <emmintrin.h>
 
 namespace tarrow {
+
+namespace {
+
+// From x on, past the pixels of line that are not ref (alpha aside), sixteen
+// at a time: runs are long and border pixels few. Stops at the block of
+// sixteen that holds a border pixel, or where fewer than sixteen remain.
+int SkipNonBorder(const QRgb* line, int x, int w, QRgb ref) {
+  const __m128i mask = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i want = _mm_set1_epi32(int(ref));
+  for (; x + 16 <= w; x += 16) {
+    const __m128i* p = reinterpret_cast<const __m128i*>(line + x);
+    __m128i hit = _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(p), mask), want);
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(p + 1), mask), want));
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(p + 2), mask), want));
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(p + 3), mask), want));
+    if (_mm_movemask_epi8(hit) != 0)
+      break;
+  }
+  return x;
+}
+
+} // namespace
 
 void TSliceFills::StartCapture(int run) {
   m_captureRun = run;
@@ -63,19 +86,10 @@ void TSliceFills::CaptureRows(const QImage& picture, int firstRow, TColor border
         if (x >= w)
           break;
         const int lo = x;
-        // Runs are long and border pixels few: eight at a time until one
-        // of them is border.
-        while (x + 8 <= w) {
-          bool border = false;
-          for (int k = 0; k < 8; ++k)
-            border |= (line[x + k] & 0x00FFFFFFu) == ref;
-          if (border)
-            break;
-          x += 8;
-        }
+        x = SkipNonBorder(line, x, w, ref);
         while (x < w && (line[x] & 0x00FFFFFFu) != ref)
           ++x;
-        m_open.runs.push_back({lo, x - 1});
+        m_open.runs.push_back({uint16_t(lo), uint16_t(x - 1)});
       }
     }
     m_open.start.push_back(int(m_open.runs.size()));
@@ -134,15 +148,16 @@ void TSliceFills::SolveCapture() {
     region.brush.Style = platform::bsClear;  // the run had no seed at all
   region.rows.start.reserve(size_t(m_rows) + 1);
   region.rows.start.push_back(0);
+  region.rows.runs.reserve(size_t(std::count(in.begin(), in.end(), uint8_t(1))));
   for (int row = 0; row < m_rows; ++row) {
     for (int i = all.start[size_t(row)]; i < all.start[size_t(row) + 1]; ++i)
       if (in[size_t(i)])
         region.rows.runs.push_back(all.runs[size_t(i)]);
     region.rows.start.push_back(int(region.rows.runs.size()));
   }
-  region.rows.runs.shrink_to_fit();
-  m_regions.push_back(std::move(region));
   m_open = Rows();
+  std::vector<uint8_t>().swap(in);
+  m_regions.push_back(std::move(region));
   m_seeds.clear();
   m_captureRun = -1;
 }
@@ -170,7 +185,7 @@ void TSliceFills::Paint(platform::TCanvas& canvas, int firstRow, const Region& r
     auto* line = reinterpret_cast<QRgb*>(picture->scanLine(y));
     for (int i = first; i < last; ++i) {
       const Run& r = region.rows.runs[size_t(i)];
-      const int hi = std::min(r.hi, w - 1);
+      const int hi = std::min(int(r.hi), w - 1);
       // Each painted column of the pattern, every eighth pixel.
       for (int b = 0; b < 8; ++b)
         if ((mask >> b) & 1u)
