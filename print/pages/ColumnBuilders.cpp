@@ -154,6 +154,22 @@ std::vector<bool> SeedCurvesOf(const ScreenObject& r, size_t& planCurves) {
   return seeds;
 }
 
+// Whether the planner may find a column's first run of fills on an 8-bit
+// picture: drawn bare (no text), with solid lines only up to the last curve
+// that can bound a fill, the pixels of each colour are those of a
+// full-colour picture. (Thin patterned lines run on into the rows beyond a
+// full-colour picture only.)
+bool PlanSmall(const ScreenObject& r, bool bare, size_t planCurves) {
+  if (!bare)
+    return false;
+  for (size_t i = 0; i < planCurves && i < r.Curves.size(); ++i) {
+    const CurveObj& k = r.Curves[i];
+    if (k.CurveType != 0 || (k.Curve_Style >= 1 && k.Curve_Style <= 4))
+      return false;
+  }
+  return true;
+}
+
 // Curves whose drawing at a sample depends on every sample before it: the
 // dash phase of a wide patterned pen runs on from the first sample, a text
 // curve with a text distance counts from the last label, and merged
@@ -199,6 +215,7 @@ bool DrawSliceInPlace(Track& track, int first, int bodyRows, int margin, bool ne
     fills->BeginSlice(seeds);
   const uchar* const rowsAt = target.constBits();
   const int rows = target.height();
+  track.SetPrintSmall(target.format() == QImage::Format_Indexed8);
   track.SetPrintPicture(std::move(target));
   // Drawn sample by sample in the order a full redraw takes, the picture is
   // the redrawn one already; only hatching and shading need the redraw, and
@@ -215,6 +232,7 @@ bool DrawSliceInPlace(Track& track, int first, int bodyRows, int margin, bool ne
   const bool drawn = track.BackBuffer().constBits() == rowsAt;
   track.SetPrintPicture(QImage());
   track.SetPrintFills(nullptr);
+  track.SetPrintSmall(false);
   return drawn;
 }
 
@@ -312,6 +330,7 @@ void TPageComposer::LayOutGraph(ScreenObject& record, bool byDepth) {
   layout.NeedsRedraw = NeedsRedraw(record);
   layout.PlanBare = FillsBoundByCurvesOnly(record);
   layout.SeedCurves = SeedCurvesOf(record, layout.PlanCurves);
+  layout.PlanSmall = PlanSmall(record, layout.PlanBare, layout.PlanCurves);
   if (layout.NeedsRedraw)
     PlanFills(layout);
   AddLayout(std::move(layout));
@@ -326,7 +345,17 @@ void TPageComposer::PlanFills(Layout& layout) {
   // that bound a fill or give its seeds: its fills have the whole column's
   // seeds, and the track keeps the ends of those curves from it.
   const int strip = std::clamp(m_metrics.Height / 4, 256, 1024);
-  QImage picture(layout.c.Wh, std::min(strip, layout.BodyRows), QImage::Format_RGB32);
+  // The first run is found on an 8-bit picture where its pixels are the
+  // same: a plan reads and clears the whole column's pixels. Later runs are
+  // found on the fills of the runs before them, painted in full colour.
+  QImage picture;
+  auto pictureFor = [&](int run) {
+    const QImage::Format format =
+        run == 0 && layout.PlanSmall ? QImage::Format_Indexed8 : QImage::Format_RGB32;
+    if (picture.isNull() || picture.format() != format)
+      picture = QImage(layout.c.Wh, std::min(strip, layout.BodyRows), format);
+    return &picture;
+  };
   constexpr int kMostRuns = 8;  // a track makes two at most
   int runs = 0;
   m_planning = true;
@@ -336,10 +365,11 @@ void TPageComposer::PlanFills(Layout& layout) {
   } done{m_planning};
   for (int run = 0; run < kMostRuns; ++run) {
     layout.Fills->StartCapture(run);
+    QImage& strips = *pictureFor(run);
     for (int first = 0; first < layout.BodyRows; first += strip) {
       const int rows = std::min(strip, layout.BodyRows - first);
       m_seedStrip = first == 0;
-      DrawBody(layout, first, ViewOf(picture, 0, 0, layout.c.Wh, rows));
+      DrawBody(layout, first, ViewOf(strips, 0, 0, layout.c.Wh, rows));
       m_seedStrip = false;
       if (first == 0 && run == 0) {
         KeepEnds(layout);

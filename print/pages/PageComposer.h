@@ -151,6 +151,8 @@ private:
     // The curves a strip of the fill planner draws: a fill is made no later
     // than on the last curve that can bound one.
     size_t PlanCurves = 0;
+    // Its first run of fills is found on an 8-bit picture (PlanSmall).
+    bool PlanSmall = false;
     // Its fills are found on its curves alone (FillsBoundByCurvesOnly).
     bool PlanBare = false;
     bool NeedsRedraw = false;
@@ -189,7 +191,7 @@ private:
   bool DrawDepthSlice(Layout& layout, int first, QImage target);
   bool DrawLithologySlice(Layout& layout, int first, QImage target);
   // A view over rows [top, top + rows) and columns [left, left + width) of
-  // image (which keeps the memory).
+  // image (which keeps the memory): full colour or 8-bit.
   static QImage ViewOf(QImage& image, int left, int top, int width, int rows);
   QImage ComposePage(int index);
   // A page image, white unless it is told what its slices will cover.

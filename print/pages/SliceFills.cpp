@@ -26,6 +26,39 @@ int SkipNonBorder(const QRgb* line, int x, int w, QRgb ref) {
   return x;
 }
 
+// The same over an 8-bit picture's indexes, sixty-four at a time.
+int SkipNonBorder(const uchar* line, int x, int w, uchar ref) {
+  const __m128i want = _mm_set1_epi8(char(ref));
+  for (; x + 64 <= w; x += 64) {
+    const __m128i* p = reinterpret_cast<const __m128i*>(line + x);
+    __m128i hit = _mm_cmpeq_epi8(_mm_loadu_si128(p), want);
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_loadu_si128(p + 1), want));
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_loadu_si128(p + 2), want));
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_loadu_si128(p + 3), want));
+    if (_mm_movemask_epi8(hit) != 0)
+      break;
+  }
+  return x;
+}
+
+// Appends the runs of line's pixels [0, w) that are not ref, for pixels
+// read by at.
+template <class Pixel, class At>
+void RunsOfRow(const Pixel* line, int w, At at, std::vector<TSliceFillsRun>& runs) {
+  int x = 0;
+  while (x < w) {
+    while (x < w && at(line, x))
+      ++x;
+    if (x >= w)
+      break;
+    const int lo = x;
+    x = SkipNonBorder(line, x, w, at.ref);
+    while (x < w && !at(line, x))
+      ++x;
+    runs.push_back({uint16_t(lo), uint16_t(x - 1)});
+  }
+}
+
 } // namespace
 
 void TSliceFills::StartCapture(int run) {
@@ -67,8 +100,25 @@ void TSliceFills::EndFills(platform::TCanvas& canvas, int firstRow) {
 void TSliceFills::CaptureRows(const QImage& picture, int firstRow, TColor border) {
   // Rows come in order; a row that some slice never showed has no runs.
   const QRgb ref = platform::TColorToQRgb(border) & 0x00FFFFFFu;
-  const bool wide = picture.depth() == 32;
   const int w = std::min(picture.width(), m_width);
+  // An 8-bit picture's border is the index of its colour (none: no pixel
+  // of the picture is border).
+  const bool small = picture.format() == QImage::Format_Indexed8;
+  int index = -1;
+  if (small) {
+    const QList<QRgb> table = picture.colorTable();
+    for (qsizetype i = 0; i < table.size() && index < 0; ++i)
+      if ((table[i] & 0x00FFFFFFu) == ref)
+        index = int(i);
+  }
+  struct Wide {
+    QRgb ref;
+    bool operator()(const QRgb* line, int x) const { return (line[x] & 0x00FFFFFFu) == ref; }
+  };
+  struct Small {
+    uchar ref;
+    bool operator()(const uchar* line, int x) const { return line[x] == ref; }
+  };
   for (int y = 0; y < picture.height(); ++y) {
     const int row = firstRow + y;
     if (row < m_capturedRows || row >= m_rows)
@@ -77,20 +127,14 @@ void TSliceFills::CaptureRows(const QImage& picture, int firstRow, TColor border
       m_open.start.push_back(int(m_open.runs.size()));
       ++m_capturedRows;
     }
-    if (wide) {
-      const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-      int x = 0;
-      while (x < w) {
-        while (x < w && (line[x] & 0x00FFFFFFu) == ref)
-          ++x;
-        if (x >= w)
-          break;
-        const int lo = x;
-        x = SkipNonBorder(line, x, w, ref);
-        while (x < w && (line[x] & 0x00FFFFFFu) != ref)
-          ++x;
-        m_open.runs.push_back({uint16_t(lo), uint16_t(x - 1)});
-      }
+    if (small && index < 0) {
+      if (w > 0)
+        m_open.runs.push_back({0, uint16_t(w - 1)});
+    } else if (small) {
+      RunsOfRow(picture.constScanLine(y), w, Small{uchar(index)}, m_open.runs);
+    } else if (picture.depth() == 32) {
+      RunsOfRow(reinterpret_cast<const QRgb*>(picture.constScanLine(y)), w, Wide{ref},
+                m_open.runs);
     }
     m_open.start.push_back(int(m_open.runs.size()));
     ++m_capturedRows;

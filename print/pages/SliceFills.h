@@ -13,6 +13,12 @@
 
 namespace tarrow {
 
+// Pixels lo to hi of a row, both inside: a page is never 65,536 pixels
+// wide, and runs are most of the memory a plan keeps.
+struct TSliceFillsRun {
+  uint16_t lo, hi;
+};
+
 class TSliceFills : public TPrintFills {
 public:
   // A column of rows x width pixels.
@@ -43,11 +49,7 @@ public:
   bool SliceDone() const override { return m_captureRun >= 0 && m_run > m_captureRun; }
 
 private:
-  // Pixels lo to hi, both inside: a page is never 65,536 pixels wide, and
-  // runs are most of the memory a plan keeps.
-  struct Run {
-    uint16_t lo, hi;
-  };
+  using Run = TSliceFillsRun;
   // Runs by row: row r's are runs[start[r]] up to runs[start[r + 1]].
   struct Rows {
     std::vector<int> start;
