@@ -213,6 +213,11 @@ void TSliceFills::Paint(platform::TCanvas& canvas, int firstRow, const Region& r
     return;
   const QRgb paint = platform::TColorToQRgb(region.brush.Color);
   const int w = std::min(picture->width(), m_width);
+  // The brush's pattern repeats every 8 pixels along a row and every 8 rows.
+  unsigned masks[8] = {};
+  for (int r = 0; r < 8; ++r)
+    for (int x = 0; x < 8; ++x)
+      masks[r] |= unsigned(platform::HatchBit(region.brush.Style, x, r)) << x;
   for (int y = 0; y < picture->height(); ++y) {
     const int row = firstRow + y;
     if (row < 0 || row >= m_rows)
@@ -220,10 +225,7 @@ void TSliceFills::Paint(platform::TCanvas& canvas, int firstRow, const Region& r
     const int first = region.rows.start[size_t(row)], last = region.rows.start[size_t(row) + 1];
     if (first == last)
       continue;
-    // The brush's pattern repeats every 8 pixels along a row.
-    unsigned mask = 0;
-    for (int x = 0; x < 8; ++x)
-      mask |= unsigned(platform::HatchBit(region.brush.Style, x, row)) << x;
+    const unsigned mask = masks[row & 7];
     if (mask == 0)
       continue;
     auto* line = reinterpret_cast<QRgb*>(picture->scanLine(y));
