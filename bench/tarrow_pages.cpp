@@ -6,8 +6,11 @@
 // both tracks), shaded (style 6 in both) and both (5 in one, 6 in the
 // other), each beside its plain job of the same run: `x_plain` is its CPU
 // time over the plain job's, `peak_over_plain_MB` its peak over the plain
-// job's peak. The reference fills the same number of page images with a
-// bare QPainter fill: no composition can cost less than that.
+// job's peak; each look runs right after its plain job, so that both meet
+// the process as the jobs before left it. The first page alone, as the
+// preview shows it when the job opens (the layout, the fill plan and page
+// 1), is timed the same way. The reference fills the same number of page
+// images with a bare QPainter fill: no composition can cost less than that.
 //
 // `peak_MB` is each job's own: the resident memory it added at its
 // highest over what the process held when it began (what earlier jobs
@@ -185,6 +188,24 @@ std::map<int, PlainFigures>& Plain() {
   static std::map<int, PlainFigures> plain;
   return plain;
 }
+// The same of the plain jobs' first pages.
+std::map<int, PlainFigures>& PlainFirst() {
+  static std::map<int, PlainFigures> plain;
+  return plain;
+}
+
+// A look's figures beside its plain job's: kept for the plain job, set as
+// counters for the others.
+void ComparePlain(benchmark::State& state, std::map<int, PlainFigures>& plain, int kind, int look,
+                  double cpu, double peak) {
+  state.counters["peak_MB"] = peak;
+  if (look == kPlain) {
+    plain[kind] = {cpu, peak};
+  } else if (auto it = plain.find(kind); it != plain.end() && it->second.cpu > 0) {
+    state.counters["x_plain"] = cpu / it->second.cpu;
+    state.counters["peak_over_plain_MB"] = peak - it->second.peak;
+  }
+}
 
 // Every page of the job composed in turn, as printing asks for them;
 // range(0) is the span, range(1) the look.
@@ -206,13 +227,31 @@ void BM_ComposePages(benchmark::State& state) {
   state.counters["pages"] = pages;
   state.counters["pages_per_s"] =
       benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["peak_MB"] = peak.Peak();
-  if (look == kPlain) {
-    Plain()[kind] = {cpu, peak.Peak()};
-  } else if (auto it = Plain().find(kind); it != Plain().end() && it->second.cpu > 0) {
-    state.counters["x_plain"] = cpu / it->second.cpu;
-    state.counters["peak_over_plain_MB"] = peak.Peak() - it->second.peak;
+  ComparePlain(state, Plain(), kind, look, cpu, peak.Peak());
+}
+
+// Page 1 of the job as the preview shows it when the job opens: every
+// column laid out, the fills planned, page 1 composed.
+void BM_FirstPage(benchmark::State& state) {
+  const int kind = int(state.range(0)), look = int(state.range(1));
+  tarrow::PrintJobList job = Job(kind, look);
+  JobPeak peak;
+  peak.Start();
+  const double cpu0 = CpuSeconds();
+  for (auto _ : state) {
+    tarrow::TPageComposer composer;
+    composer.BuildPages(job, kA4);
+    benchmark::DoNotOptimize(composer.Page(0).constBits());
   }
+  const double cpu = (CpuSeconds() - cpu0) / double(state.iterations());
+  ComparePlain(state, PlainFirst(), kind, look, cpu, peak.Peak());
+}
+
+// Each span's plain job, then its looks.
+void SpansWithLooks(benchmark::internal::Benchmark* b) {
+  for (int kind : {k24Hours, k48Hours, k7Days})
+    for (int look : {kPlain, kHatched, kShaded, kHatchedAndShaded})
+      b->Args({kind, look});
 }
 
 // The reference: the same number of page images, each filled white.
@@ -243,10 +282,15 @@ void BM_BareFill(benchmark::State& state) {
 BENCHMARK(BM_ComposePages)
     ->Args({k12Hours, kPlain})
     ->Args({kDepth5000, kPlain})
-    ->ArgsProduct({{k24Hours, k48Hours, k7Days}, {kPlain, kHatched, kShaded, kHatchedAndShaded}})
+    ->Apply(SpansWithLooks)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);
+BENCHMARK(BM_FirstPage)
+    ->Apply(SpansWithLooks)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 BENCHMARK(BM_BareFill)
     ->DenseRange(k12Hours, kDepth5000)
     ->Unit(benchmark::kMillisecond)

@@ -137,6 +137,10 @@ public:
   // bounds a fill, and they are drawn before any curve).
   void SetPrintBare(bool bare) { m_PrintBare = bare; }
   bool PrintBare() const { return m_PrintBare && PrintWindow(); }
+  // A print window drawn on an 8-bit picture with a colour table (whose
+  // pixels are a quarter of a full-colour one's to clear and to read).
+  void SetPrintSmall(bool small) { m_PrintSmall = small; }
+  bool PrintSmall() const { return m_PrintSmall && PrintWindow(); }
   int RowOrigin() const { return Geometry().RowOrigin; }
   // Who decides the flood fills of a print window (not owned; none: the
   // picture is flooded as it stands).
@@ -239,8 +243,9 @@ protected:
   // Whether the picture is kept at 8 bits a pixel with a colour table: for
   // print and for the tracks that hold long spans (drawing on it is slower).
   // A print window's picture is a page's slice: small enough for full
-  // colour, which is also what the page takes without a conversion.
-  virtual bool SmallPicture() const { return m_PrintMode && !PrintWindow(); }
+  // colour, which is also what the page takes without a conversion; unless
+  // it is drawn small.
+  virtual bool SmallPicture() const { return (m_PrintMode && !PrintWindow()) || PrintSmall(); }
   // The read-out line and zoom frame in the track's parent (none without one).
   void EnsureShapes();
   // The frame around a zoomed-in track, on its parent.
@@ -310,6 +315,7 @@ protected:
   int m_WindowMargin = 0;
   bool m_PrintQuiet = false;
   bool m_PrintBare = false;
+  bool m_PrintSmall = false;
   TPrintFills* m_PrintFills = nullptr;
 
   QPointer<QWidget> m_ValuesPanel;

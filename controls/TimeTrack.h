@@ -120,7 +120,7 @@ private:
   void Repaint(bool print) override;
   // A history screen's track holds a week.
   bool SmallPicture() const override {
-    return (m_PrintMode && !PrintWindow()) || m_HistoryScreen;
+    return (m_PrintMode && !PrintWindow()) || PrintSmall() || m_HistoryScreen;
   }
   void Rebuild(bool print);
   void MakeFirstCurveLayout() override;

@@ -82,8 +82,9 @@ std::pair<size_t, size_t> PointsFor(const std::vector<point_struct>& points, boo
 
 // The points of curve i that a slice of rows rows draws: those that reach
 // its rows, and for a curve whose drawing carries on from sample to sample
-// those from its first. (Fills are found on the whole column beforehand,
-// and the ends of the curves that bound them are kept by the track.)
+// those from its first; all of them where the whole curve is asked for.
+// (Fills are found on the whole column beforehand, and the ends of the
+// curves that bound them are kept by the track.)
 template <class Layout, class RowOf>
 std::pair<size_t, size_t> SlicePointsOf(const Layout& layout, const std::vector<point_struct>& points,
                                         size_t i, int rows, bool whole, RowOf rowOf) {
@@ -134,6 +135,41 @@ bool NeedsRedraw(const ScreenObject& r) {
                      [](const CurveObj& k) { return k.Curve_Style >= 5; });
 }
 
+// The curves whose points the seed strip of the fill planner draws whole:
+// a hatched curve is bounded by lines to its own ends, and the shading's
+// seeds lie where the first two curves cross. And how many curves a strip
+// of the planner draws: none after the last that can make a fill.
+std::vector<bool> SeedCurvesOf(const ScreenObject& r, size_t& planCurves) {
+  std::vector<bool> seeds(r.Curves.size(), false);
+  planCurves = 0;
+  for (size_t i = 0; i < r.Curves.size(); ++i)
+    if (r.Curves[i].Curve_Style == 5) {
+      seeds[i] = true;
+      planCurves = i + 1;
+    }
+  if (r.Curves.size() >= 2 && r.Curves[0].Curve_Style >= 6) {
+    seeds[0] = seeds[1] = true;
+    planCurves = std::max<size_t>(planCurves, 2);
+  }
+  return seeds;
+}
+
+// Whether the planner may find a column's first run of fills on an 8-bit
+// picture: drawn bare (no text), with solid lines only up to the last curve
+// that can bound a fill, the pixels of each colour are those of a
+// full-colour picture. (Thin patterned lines run on into the rows beyond a
+// full-colour picture only.)
+bool PlanSmall(const ScreenObject& r, bool bare, size_t planCurves) {
+  if (!bare)
+    return false;
+  for (size_t i = 0; i < planCurves && i < r.Curves.size(); ++i) {
+    const CurveObj& k = r.Curves[i];
+    if (k.CurveType != 0 || (k.Curve_Style >= 1 && k.Curve_Style <= 4))
+      return false;
+  }
+  return true;
+}
+
 // Curves whose drawing at a sample depends on every sample before it: the
 // dash phase of a wide patterned pen runs on from the first sample, a text
 // curve with a text distance counts from the last label, and merged
@@ -179,6 +215,7 @@ bool DrawSliceInPlace(Track& track, int first, int bodyRows, int margin, bool ne
     fills->BeginSlice(seeds);
   const uchar* const rowsAt = target.constBits();
   const int rows = target.height();
+  track.SetPrintSmall(target.format() == QImage::Format_Indexed8);
   track.SetPrintPicture(std::move(target));
   // Drawn sample by sample in the order a full redraw takes, the picture is
   // the redrawn one already; only hatching and shading need the redraw, and
@@ -195,6 +232,7 @@ bool DrawSliceInPlace(Track& track, int first, int bodyRows, int margin, bool ne
   const bool drawn = track.BackBuffer().constBits() == rowsAt;
   track.SetPrintPicture(QImage());
   track.SetPrintFills(nullptr);
+  track.SetPrintSmall(false);
   return drawn;
 }
 
@@ -291,6 +329,8 @@ void TPageComposer::LayOutGraph(ScreenObject& record, bool byDepth) {
   layout.Stateful = StatefulCurves(record, byDepth);
   layout.NeedsRedraw = NeedsRedraw(record);
   layout.PlanBare = FillsBoundByCurvesOnly(record);
+  layout.SeedCurves = SeedCurvesOf(record, layout.PlanCurves);
+  layout.PlanSmall = PlanSmall(record, layout.PlanBare, layout.PlanCurves);
   if (layout.NeedsRedraw)
     PlanFills(layout);
   AddLayout(std::move(layout));
@@ -301,11 +341,21 @@ void TPageComposer::PlanFills(Layout& layout) {
   // Each run of fills is found on the column as the runs before it left
   // it, strip by strip from the top, each strip drawing the samples that
   // reach it as a page does; a strip's picture is all the memory taken
-  // beside the runs kept. The first strip draws every sample: its fills
-  // have the whole column's seeds, and the track keeps the ends of the
-  // curves from it.
+  // beside the runs kept. The first strip draws every sample of the curves
+  // that bound a fill or give its seeds: its fills have the whole column's
+  // seeds, and the track keeps the ends of those curves from it.
   const int strip = std::clamp(m_metrics.Height / 4, 256, 1024);
-  QImage picture(layout.c.Wh, std::min(strip, layout.BodyRows), QImage::Format_RGB32);
+  // The first run is found on an 8-bit picture where its pixels are the
+  // same: a plan reads and clears the whole column's pixels. Later runs are
+  // found on the fills of the runs before them, painted in full colour.
+  QImage picture;
+  auto pictureFor = [&](int run) {
+    const QImage::Format format =
+        run == 0 && layout.PlanSmall ? QImage::Format_Indexed8 : QImage::Format_RGB32;
+    if (picture.isNull() || picture.format() != format)
+      picture = QImage(layout.c.Wh, std::min(strip, layout.BodyRows), format);
+    return &picture;
+  };
   constexpr int kMostRuns = 8;  // a track makes two at most
   int runs = 0;
   m_planning = true;
@@ -315,11 +365,12 @@ void TPageComposer::PlanFills(Layout& layout) {
   } done{m_planning};
   for (int run = 0; run < kMostRuns; ++run) {
     layout.Fills->StartCapture(run);
+    QImage& strips = *pictureFor(run);
     for (int first = 0; first < layout.BodyRows; first += strip) {
       const int rows = std::min(strip, layout.BodyRows - first);
-      m_everyPoint = first == 0;
-      DrawBody(layout, first, ViewOf(picture, 0, 0, layout.c.Wh, rows));
-      m_everyPoint = false;
+      m_seedStrip = first == 0;
+      DrawBody(layout, first, ViewOf(strips, 0, 0, layout.c.Wh, rows));
+      m_seedStrip = false;
       if (first == 0 && run == 0) {
         KeepEnds(layout);
         runs = layout.Fills->RunsMade();
@@ -331,6 +382,15 @@ void TPageComposer::PlanFills(Layout& layout) {
     if (run + 1 >= runs)
       break;
   }
+}
+
+size_t TPageComposer::CurvesDrawn(const Layout& layout) const {
+  const size_t all = layout.record->Curves.size();
+  return m_planning ? std::min(all, layout.PlanCurves) : all;
+}
+
+bool TPageComposer::WholeCurve(const Layout& layout, size_t i) const {
+  return m_whole || (m_seedStrip && layout.SeedCurves[i]);
 }
 
 void TPageComposer::KeepEnds(Layout& layout) {
@@ -403,11 +463,10 @@ bool TPageComposer::DrawTimeSlice(Layout& layout, int first, QImage target) {
       }
     }
     // The height comes from the job: samples near the bottom must not grow it.
-    for (size_t i = 0; i < record.Curves.size(); ++i) {
+    for (size_t i = 0; i < CurvesDrawn(layout); ++i) {
       const CurveObj& k = record.Curves[i];
-      const auto [lo, hi] = SlicePointsOf(layout, k.Points, i, rows, m_whole || m_everyPoint, [&](const point_struct& p) {
-        return track->RowOf(p.key);
-      });
+      const auto [lo, hi] = SlicePointsOf(layout, k.Points, i, rows, WholeCurve(layout, i),
+                                          [&](const point_struct& p) { return track->RowOf(p.key); });
       for (size_t j = lo; j < hi; ++j) {
         const point_struct& p = k.Points[j];
         const int64_t time = start + p.key;
@@ -430,7 +489,7 @@ bool TPageComposer::DrawTimeSlice(Layout& layout, int first, QImage target) {
     }
   };
   return DrawSliceInPlace(*track, first, layout.BodyRows, M, layout.NeedsRedraw,
-                          m_whole ? nullptr : layout.Fills.get(), m_everyPoint, m_planning && layout.PlanBare,
+                          m_whole ? nullptr : layout.Fills.get(), m_seedStrip, m_planning && layout.PlanBare,
                           std::move(target), draw);
 }
 
@@ -467,18 +526,16 @@ bool TPageComposer::DrawDepthSlice(Layout& layout, int first, QImage target) {
     track->DrawCurve(record.scale, record.verticalLines, c.Wh, rows, record.CurveCount,
                      float(record.startDepth) + 500.0f, record.hideGridValue, record.MinorGridLines,
                      record.MinorGridstyle, record.HMinorGridLines);
-    for (size_t i = 0; i < record.Curves.size(); ++i) {
+    for (size_t i = 0; i < CurvesDrawn(layout); ++i) {
       const CurveObj& k = record.Curves[i];
-      const auto [lo, hi] = SlicePointsOf(layout, k.Points, i, rows, m_whole || m_everyPoint,
-                                          [&](const point_struct& p) {
-        return track->RowOf(p.depthKey);
-      });
+      const auto [lo, hi] = SlicePointsOf(layout, k.Points, i, rows, WholeCurve(layout, i),
+                                          [&](const point_struct& p) { return track->RowOf(p.depthKey); });
       for (size_t j = lo; j < hi; ++j)
         track->SetXY(k.Points[j].value, k.Points[j].depthKey, k.id, QString());
     }
   };
   return DrawSliceInPlace(*track, first, layout.BodyRows, M, layout.NeedsRedraw,
-                          m_whole ? nullptr : layout.Fills.get(), m_everyPoint, m_planning && layout.PlanBare,
+                          m_whole ? nullptr : layout.Fills.get(), m_seedStrip, m_planning && layout.PlanBare,
                           std::move(target), draw);
 }
 

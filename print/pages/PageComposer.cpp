@@ -392,11 +392,12 @@ void TPageComposer::AddLayout(Layout layout) {
 
 QImage TPageComposer::ViewOf(QImage& image, int left, int top, int width, int rows) {
   const QRect r = QRect(left, top, width, rows).intersected(image.rect());
-  if (r.isEmpty() || image.depth() != 32)
+  const bool small = image.format() == QImage::Format_Indexed8;
+  if (r.isEmpty() || (image.depth() != 32 && !small))
     return QImage();
   const qsizetype bpl = image.bytesPerLine();
-  return QImage(image.bits() + r.top() * bpl + qsizetype(r.left()) * 4, r.width(), r.height(),
-                bpl, image.format());
+  return QImage(image.bits() + r.top() * bpl + qsizetype(r.left()) * (small ? 1 : 4), r.width(),
+                r.height(), bpl, image.format());
 }
 
 bool TPageComposer::DrawBody(Layout& layout, int first, QImage target) {

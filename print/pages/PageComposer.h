@@ -145,6 +145,14 @@ private:
     std::vector<bool> Stateful;
     // The curves whose wrap trace shows are among Stateful.
     bool WrapsChecked = false;
+    // Per curve: the strip that gives the fills their seeds draws all its
+    // points (it bounds a fill, or its points give the shading's seeds).
+    std::vector<bool> SeedCurves;
+    // The curves a strip of the fill planner draws: a fill is made no later
+    // than on the last curve that can bound one.
+    size_t PlanCurves = 0;
+    // Its first run of fills is found on an 8-bit picture (PlanSmall).
+    bool PlanSmall = false;
     // Its fills are found on its curves alone (FillsBoundByCurvesOnly).
     bool PlanBare = false;
     bool NeedsRedraw = false;
@@ -166,6 +174,10 @@ private:
   void DrawHeader(Layout& layout);
   // Finds the regions of a column's flood fills on its whole rows.
   void PlanFills(Layout& layout);
+  // The curves a slice of the column draws, and whether curve i draws all
+  // its points.
+  size_t CurvesDrawn(const Layout& layout) const;
+  bool WholeCurve(const Layout& layout, size_t i) const;
   // The column's track keeps the ends of its curves as drawn last.
   static void KeepEnds(Layout& layout);
   // Rows of a body, whatever the job says: the page arithmetic stays in int.
@@ -179,7 +191,7 @@ private:
   bool DrawDepthSlice(Layout& layout, int first, QImage target);
   bool DrawLithologySlice(Layout& layout, int first, QImage target);
   // A view over rows [top, top + rows) and columns [left, left + width) of
-  // image (which keeps the memory).
+  // image (which keeps the memory): full colour or 8-bit.
   static QImage ViewOf(QImage& image, int left, int top, int width, int rows);
   QImage ComposePage(int index);
   // A page image, white unless it is told what its slices will cover.
@@ -201,8 +213,9 @@ private:
   QHash<int, QString> m_activities;
   bool m_activitiesRead = false;
   bool m_whole = false;  // ColumnWhole is drawing
-  // A slice that draws every sample and gives the fills their seeds.
-  bool m_everyPoint = false;
+  // A strip of the fill planner that gives the fills their seeds: the
+  // column's SeedCurves draw every sample.
+  bool m_seedStrip = false;
   bool m_planning = false;  // PlanFills is drawing
   QHash<QString, bool> m_logged;
 };

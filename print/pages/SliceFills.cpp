@@ -2,8 +2,64 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <emmintrin.h>
 
 namespace tarrow {
+
+namespace {
+
+// From x on, past the pixels of line that are not ref (alpha aside), sixteen
+// at a time: runs are long and border pixels few. Stops at the block of
+// sixteen that holds a border pixel, or where fewer than sixteen remain.
+int SkipNonBorder(const QRgb* line, int x, int w, QRgb ref) {
+  const __m128i mask = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i want = _mm_set1_epi32(int(ref));
+  for (; x + 16 <= w; x += 16) {
+    const __m128i* p = reinterpret_cast<const __m128i*>(line + x);
+    __m128i hit = _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(p), mask), want);
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(p + 1), mask), want));
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(p + 2), mask), want));
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(p + 3), mask), want));
+    if (_mm_movemask_epi8(hit) != 0)
+      break;
+  }
+  return x;
+}
+
+// The same over an 8-bit picture's indexes, sixty-four at a time.
+int SkipNonBorder(const uchar* line, int x, int w, uchar ref) {
+  const __m128i want = _mm_set1_epi8(char(ref));
+  for (; x + 64 <= w; x += 64) {
+    const __m128i* p = reinterpret_cast<const __m128i*>(line + x);
+    __m128i hit = _mm_cmpeq_epi8(_mm_loadu_si128(p), want);
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_loadu_si128(p + 1), want));
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_loadu_si128(p + 2), want));
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_loadu_si128(p + 3), want));
+    if (_mm_movemask_epi8(hit) != 0)
+      break;
+  }
+  return x;
+}
+
+// Appends the runs of line's pixels [0, w) that are not ref, for pixels
+// read by at.
+template <class Pixel, class At>
+void RunsOfRow(const Pixel* line, int w, At at, std::vector<TSliceFillsRun>& runs) {
+  int x = 0;
+  while (x < w) {
+    while (x < w && at(line, x))
+      ++x;
+    if (x >= w)
+      break;
+    const int lo = x;
+    x = SkipNonBorder(line, x, w, at.ref);
+    while (x < w && !at(line, x))
+      ++x;
+    runs.push_back({uint16_t(lo), uint16_t(x - 1)});
+  }
+}
+
+} // namespace
 
 void TSliceFills::StartCapture(int run) {
   m_captureRun = run;
@@ -44,8 +100,25 @@ void TSliceFills::EndFills(platform::TCanvas& canvas, int firstRow) {
 void TSliceFills::CaptureRows(const QImage& picture, int firstRow, TColor border) {
   // Rows come in order; a row that some slice never showed has no runs.
   const QRgb ref = platform::TColorToQRgb(border) & 0x00FFFFFFu;
-  const bool wide = picture.depth() == 32;
   const int w = std::min(picture.width(), m_width);
+  // An 8-bit picture's border is the index of its colour (none: no pixel
+  // of the picture is border).
+  const bool small = picture.format() == QImage::Format_Indexed8;
+  int index = -1;
+  if (small) {
+    const QList<QRgb> table = picture.colorTable();
+    for (qsizetype i = 0; i < table.size() && index < 0; ++i)
+      if ((table[i] & 0x00FFFFFFu) == ref)
+        index = int(i);
+  }
+  struct Wide {
+    QRgb ref;
+    bool operator()(const QRgb* line, int x) const { return (line[x] & 0x00FFFFFFu) == ref; }
+  };
+  struct Small {
+    uchar ref;
+    bool operator()(const uchar* line, int x) const { return line[x] == ref; }
+  };
   for (int y = 0; y < picture.height(); ++y) {
     const int row = firstRow + y;
     if (row < m_capturedRows || row >= m_rows)
@@ -54,29 +127,14 @@ void TSliceFills::CaptureRows(const QImage& picture, int firstRow, TColor border
       m_open.start.push_back(int(m_open.runs.size()));
       ++m_capturedRows;
     }
-    if (wide) {
-      const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-      int x = 0;
-      while (x < w) {
-        while (x < w && (line[x] & 0x00FFFFFFu) == ref)
-          ++x;
-        if (x >= w)
-          break;
-        const int lo = x;
-        // Runs are long and border pixels few: eight at a time until one
-        // of them is border.
-        while (x + 8 <= w) {
-          bool border = false;
-          for (int k = 0; k < 8; ++k)
-            border |= (line[x + k] & 0x00FFFFFFu) == ref;
-          if (border)
-            break;
-          x += 8;
-        }
-        while (x < w && (line[x] & 0x00FFFFFFu) != ref)
-          ++x;
-        m_open.runs.push_back({lo, x - 1});
-      }
+    if (small && index < 0) {
+      if (w > 0)
+        m_open.runs.push_back({0, uint16_t(w - 1)});
+    } else if (small) {
+      RunsOfRow(picture.constScanLine(y), w, Small{uchar(index)}, m_open.runs);
+    } else if (picture.depth() == 32) {
+      RunsOfRow(reinterpret_cast<const QRgb*>(picture.constScanLine(y)), w, Wide{ref},
+                m_open.runs);
     }
     m_open.start.push_back(int(m_open.runs.size()));
     ++m_capturedRows;
@@ -134,15 +192,16 @@ void TSliceFills::SolveCapture() {
     region.brush.Style = platform::bsClear;  // the run had no seed at all
   region.rows.start.reserve(size_t(m_rows) + 1);
   region.rows.start.push_back(0);
+  region.rows.runs.reserve(size_t(std::count(in.begin(), in.end(), uint8_t(1))));
   for (int row = 0; row < m_rows; ++row) {
     for (int i = all.start[size_t(row)]; i < all.start[size_t(row) + 1]; ++i)
       if (in[size_t(i)])
         region.rows.runs.push_back(all.runs[size_t(i)]);
     region.rows.start.push_back(int(region.rows.runs.size()));
   }
-  region.rows.runs.shrink_to_fit();
-  m_regions.push_back(std::move(region));
   m_open = Rows();
+  std::vector<uint8_t>().swap(in);
+  m_regions.push_back(std::move(region));
   m_seeds.clear();
   m_captureRun = -1;
 }
@@ -154,6 +213,11 @@ void TSliceFills::Paint(platform::TCanvas& canvas, int firstRow, const Region& r
     return;
   const QRgb paint = platform::TColorToQRgb(region.brush.Color);
   const int w = std::min(picture->width(), m_width);
+  // The brush's pattern repeats every 8 pixels along a row and every 8 rows.
+  unsigned masks[8] = {};
+  for (int r = 0; r < 8; ++r)
+    for (int x = 0; x < 8; ++x)
+      masks[r] |= unsigned(platform::HatchBit(region.brush.Style, x, r)) << x;
   for (int y = 0; y < picture->height(); ++y) {
     const int row = firstRow + y;
     if (row < 0 || row >= m_rows)
@@ -161,16 +225,13 @@ void TSliceFills::Paint(platform::TCanvas& canvas, int firstRow, const Region& r
     const int first = region.rows.start[size_t(row)], last = region.rows.start[size_t(row) + 1];
     if (first == last)
       continue;
-    // The brush's pattern repeats every 8 pixels along a row.
-    unsigned mask = 0;
-    for (int x = 0; x < 8; ++x)
-      mask |= unsigned(platform::HatchBit(region.brush.Style, x, row)) << x;
+    const unsigned mask = masks[row & 7];
     if (mask == 0)
       continue;
     auto* line = reinterpret_cast<QRgb*>(picture->scanLine(y));
     for (int i = first; i < last; ++i) {
       const Run& r = region.rows.runs[size_t(i)];
-      const int hi = std::min(r.hi, w - 1);
+      const int hi = std::min(int(r.hi), w - 1);
       // Each painted column of the pattern, every eighth pixel.
       for (int b = 0; b < 8; ++b)
         if ((mask >> b) & 1u)

@@ -7,14 +7,22 @@
 #include "controls/LogTrack.h"
 #include "platform/Canvas.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace tarrow {
 
+// Pixels lo to hi of a row, both inside: a page is never 65,536 pixels
+// wide, and runs are most of the memory a plan keeps.
+struct TSliceFillsRun {
+  uint16_t lo, hi;
+};
+
 class TSliceFills : public TPrintFills {
 public:
   // A column of rows x width pixels.
-  TSliceFills(int rows, int width) : m_rows(rows), m_width(width) {}
+  TSliceFills(int rows, int width) : m_rows(rows), m_width(std::min(width, 65536)) {}
 
   // Each slice's drawing makes the same runs of fills in the same order; a
   // slice starts counting them afresh. Seeds are taken from a slice that
@@ -41,9 +49,7 @@ public:
   bool SliceDone() const override { return m_captureRun >= 0 && m_run > m_captureRun; }
 
 private:
-  struct Run {
-    int lo, hi;  // pixels lo to hi, both inside
-  };
+  using Run = TSliceFillsRun;
   // Runs by row: row r's are runs[start[r]] up to runs[start[r + 1]].
   struct Rows {
     std::vector<int> start;

@@ -195,6 +195,16 @@ TEST_F(SlicesTest, EveryPageHoldsTheRowsOfTheColumnDrawnWhole) {
          Beside(r, false, 3, 0x808000, 2, 3, Noisy);
        },
        3},
+      // The planner draws a column's curves only up to the last that can
+      // bound a fill, and a hatched curve's own colour on others bounds it
+      // too: a wide curve of that colour before it, one after it.
+      {"time, hatched (5) between wide curves of its colour", TimeGraph,
+       [](auto& r) {
+         Beside(r, false, 3, 0x800000, 0, 3, [](int s) { return float(30 + 25 * std::sin(s / 1100.0)); });
+         Single(r, 0, 5, 1);
+         Beside(r, false, 4, 0x800000, 0, 2, [](int s) { return float(20 + 60 * std::cos(s / 900.0)); });
+       },
+       2},
       {"lithology", Lithology,
        [](auto& r) {
          // Bands of 300 to 400 depth units, each over a page break or two.
