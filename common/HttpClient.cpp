@@ -65,7 +65,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string_view Trim(std::string_view s) {
+std::string_view TrimField(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
     s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
@@ -233,8 +233,8 @@ ReplyHead ParseHead(std::string_view head, int64_t cap) {
     const size_t colon = line.find(':');
     if (colon == std::string_view::npos)
       continue;
-    const std::string_view name = Trim(line.substr(0, colon));
-    const std::string_view value = Trim(line.substr(colon + 1));
+    const std::string_view name = TrimField(line.substr(0, colon));
+    const std::string_view value = TrimField(line.substr(colon + 1));
     const std::string_view firstWord = value.substr(0, value.find_first_of(" \t"));
     if (EqualsNoCase(name, "Content-Type")) {
       h.hasContentType = true;
@@ -251,14 +251,14 @@ ReplyHead ParseHead(std::string_view head, int64_t cap) {
     } else if (EqualsNoCase(name, "Connection")) {
       for (size_t from = 0; from <= value.size();) {
         const size_t comma = std::min(value.find(',', from), value.size());
-        if (EqualsNoCase(Trim(value.substr(from, comma - from)), "keep-alive"))
+        if (EqualsNoCase(TrimField(value.substr(from, comma - from)), "keep-alive"))
           h.keepAlive = true;
         from = comma + 1;
       }
     } else if (EqualsNoCase(name, "Transfer-Encoding")) {
       // The last coding decides whether the body is chunked.
       std::string_view last = value.substr(value.rfind(',') == value.npos ? 0 : value.rfind(',') + 1);
-      h.chunked = EqualsNoCase(Trim(last), "chunked");
+      h.chunked = EqualsNoCase(TrimField(last), "chunked");
     }
   }
   return h;
@@ -293,7 +293,7 @@ struct ChunkedDecoder {
             state = Done;
           break;
         }
-        line = Trim(line.substr(0, line.find(';')));
+        line = TrimField(line.substr(0, line.find(';')));
         uint64_t size = 0;
         const auto r = std::from_chars(line.data(), line.data() + line.size(), size, 16);
         if (line.empty() || r.ec != std::errc() || r.ptr != line.data() + line.size() ||

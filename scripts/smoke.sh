@@ -11,6 +11,7 @@
 #   SMOKE_DEBUG_INFO=OFF  the same optimised build without debug information,
 #                         which takes a good part of GCC's time (CI)
 #   BUILD_ONLY=1          configure and build, start nothing (as in scripts/test.sh)
+#   MORWICK_UNITY=ON      each target compiled as one unit (as in scripts/test.sh)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -27,6 +28,7 @@ FLAGS="-O2 -g -DNDEBUG"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORWICK_SANITIZE=OFF \
       -DMORWICK_WERROR="${MORWICK_WERROR:-OFF}" -DMORWICK_TESTS="${SMOKE_ALL:-OFF}" \
       -DMORWICK_BENCH="${SMOKE_ALL:-OFF}" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$FLAGS" \
+      -DMORWICK_UNITY="${MORWICK_UNITY:-OFF}" \
       "${LAUNCHER[@]}" >/dev/null || exit 1
 TARGETS=(Morwick Selvane Tarrow Quillet witsml-sim demo-setup)
 [ "${SMOKE_ALL:-OFF}" = ON ] && TARGETS=(all)

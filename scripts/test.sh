@@ -8,6 +8,7 @@
 #   MORWICK_WERROR=ON   warnings are errors (CI)
 #   FUZZ_SECONDS=n      afterwards, fuzz each target n seconds (scripts/fuzz.sh)
 #   BUILD_ONLY=1        configure and build, run nothing (CI builds ahead)
+#   MORWICK_UNITY=ON    each target compiled as one unit (CI's clean builds)
 # Further arguments go to ctest (for example -R sim).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,7 +21,8 @@ if command -v clang++ >/dev/null 2>&1; then
   FUZZ=ON
 fi
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMORWICK_SANITIZE=ON -DMORWICK_FUZZ="$FUZZ" \
-      -DMORWICK_WERROR="${MORWICK_WERROR:-OFF}" -DMORWICK_TESTS=ON -DMORWICK_BENCH=ON
+      -DMORWICK_WERROR="${MORWICK_WERROR:-OFF}" -DMORWICK_TESTS=ON -DMORWICK_BENCH=ON \
+      -DMORWICK_UNITY="${MORWICK_UNITY:-OFF}"
 cmake --build "$BUILD" -j "$JOBS"
 [ "${BUILD_ONLY:-0}" = 1 ] && exit 0
 (cd "$BUILD" && ctest --output-on-failure -j "$JOBS" "$@")

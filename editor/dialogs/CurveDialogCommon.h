@@ -62,4 +62,9 @@ inline const QString kDeleteQuestion =
 inline const QString kInvalidData =
     QStringLiteral("Please, Make sure that you Enter Valid Data....");
 
+// The grid columns both curve lists have.
+inline const QString TitleCol = QStringLiteral("TitleCol");
+inline const QString StandardValueCol = QStringLiteral("StandardValueCol");
+inline const QString txtPrecision = QStringLiteral("txtPrecision");
+
 } // namespace curvedialogs

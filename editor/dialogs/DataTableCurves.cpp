@@ -4,12 +4,9 @@
 #include "platform/BusyCursor.h"
 
 using curvedialogs::CellKind;
-
-namespace {
-const QString TitleCol = QStringLiteral("TitleCol");
-const QString StandardValueCol = QStringLiteral("StandardValueCol");
-const QString txtPrecision = QStringLiteral("txtPrecision");
-} // namespace
+using curvedialogs::StandardValueCol;
+using curvedialogs::TitleCol;
+using curvedialogs::txtPrecision;
 
 TDataTableCurves::TDataTableCurves(QWidget* owner)
     : TCurveListDialog(owner, QStringLiteral("DataTableCurves"),

@@ -13,13 +13,14 @@
 #include <typeinfo>
 
 using curvedialogs::CellKind;
+using curvedialogs::StandardValueCol;
+using curvedialogs::TitleCol;
+using curvedialogs::txtPrecision;
 using editor::ScreenCurve;
 
 namespace {
 
 const QString IdCol = QStringLiteral("IdCol");
-const QString TitleCol = QStringLiteral("TitleCol");
-const QString StandardValueCol = QStringLiteral("StandardValueCol");
 const QString DepthValueCol = QStringLiteral("DepthValueCol");
 const QString MinCol = QStringLiteral("MinCol");
 const QString MaximumCol = QStringLiteral("MaximumCol");
@@ -31,7 +32,6 @@ const QString txtHasheringColor = QStringLiteral("txtHasheringColor");
 const QString chkHideCurveCol = QStringLiteral("chkHideCurveCol");
 const QString UnitCol = QStringLiteral("UnitCol");
 const QString chkAutomaticCol = QStringLiteral("chkAutomaticCol");
-const QString txtPrecision = QStringLiteral("txtPrecision");
 const QString chkHistogram = QStringLiteral("chkHistogram");
 const QString chkReversed = QStringLiteral("chkReversed");
 const QString txtHistogramInterval = QStringLiteral("txtHistogramInterval");

@@ -79,11 +79,11 @@ int32_t StrictInt(const QString& text) {
 int32_t LeadingNumber(const QString& text) { return platform::LeadingInt(text); }
 
 namespace {
-constexpr std::array<float, 6> kDepthScales = {0.1f, 0.2f, 0.4f, 1.0f, 2.0f, 4.0f};
+constexpr std::array<float, 6> kDepthZooms = {0.1f, 0.2f, 0.4f, 1.0f, 2.0f, 4.0f};
 }
 
 float DepthScaleValue(int line) {
-  return line >= 0 && line < static_cast<int>(kDepthScales.size()) ? kDepthScales[line] : 0.0f;
+  return line >= 0 && line < static_cast<int>(kDepthZooms.size()) ? kDepthZooms[line] : 0.0f;
 }
 
 std::optional<int> DepthScaleLine(float scale) {
@@ -334,7 +334,7 @@ bool WriteField(ScreenObject& rec, const ItemDef& item, const QString& text, con
           *x.f = pos == 0 ? 10.0f : pos == 1 ? 30.0f : 60.0f;
           return true;
         case Rule::DepthScale:
-          if (pos >= static_cast<int>(kDepthScales.size()))
+          if (pos >= static_cast<int>(kDepthZooms.size()))
             return false;
           *x.f = DepthScaleValue(pos);
           return true;

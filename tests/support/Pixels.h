@@ -1,5 +1,7 @@
 #pragma once
 // Pixel checks on back buffers and widget grabs.
+#include "platform/Color.h"
+
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -15,5 +17,7 @@ QRect BoundingBox(const QImage& image, uint32_t rgb);
 uint32_t At(const QImage& image, int x, int y);
 // Saves image as a PNG test artefact for people to look at.
 void SaveArtefact(const QImage& image, const QString& name);
+// The colour as the pixels of a grab hold it (no alpha).
+inline uint32_t Rgb(TColor c) { return platform::TColorToQRgb(c) & 0xFFFFFFu; }
 
 } // namespace pixels

@@ -62,7 +62,7 @@ TFrmEdit_Server::TFrmEdit_Server(QWidget* owner) : QDialog(owner) {
 }
 
 namespace {
-void LogFailure(const char* method, const std::exception& e) {
+void LogServerFailure(const char* method, const std::exception& e) {
   LogException("FrmEdit_Server", method, e);
 }
 } // namespace
@@ -71,7 +71,7 @@ void TFrmEdit_Server::FormCreate() {
   try {
     SettingTabChange(SettingTab->currentIndex());
   } catch (const std::exception& e) {
-    LogFailure("TFrmEdit_Server::FormCreate", e);
+    LogServerFailure("TFrmEdit_Server::FormCreate", e);
     HelperAppManager::ShowCommunicationError();
   }
 }
@@ -81,7 +81,7 @@ void TFrmEdit_Server::SettingTabChange(int index) {
     try {
       txtServer->setText(localdb::ReadCredentials().URL);
     } catch (const std::exception& e) {
-      LogFailure("SettingTabsChange", e);
+      LogServerFailure("SettingTabsChange", e);
     }
   } else if (index == 1) {
     const QString user = Login ? Login->txtUserName->text().trimmed() : QString();
@@ -112,7 +112,7 @@ void TFrmEdit_Server::btnOkClick() {
   try {
     localdb::SaveServerURL(address);
   } catch (const std::exception& e) {
-    LogFailure("TFrmEdit_Server::btnOkClick", e);
+    LogServerFailure("TFrmEdit_Server::btnOkClick", e);
     HelperAppManager::ShowCommunicationError();
     reject();
     return;

@@ -265,18 +265,18 @@ bool IsCurveLeafName(const char* name) {
 }
 
 // The font field a font block fills and which of the seven elements it reads.
-struct FontBlock {
+struct FontSlot {
   std::optional<ObjectFont> ScreenObject::*field = nullptr;
   bool color = false, italic = false, underline = false, strikeOut = false;
 };
 
-std::optional<FontBlock> FontBlockOf(const char* parent, const char* grand) {
+std::optional<FontSlot> FontSlotOf(const char* parent, const char* grand) {
   using R = ScreenObject;
-  auto full = [](std::optional<ObjectFont> R::*f) { return FontBlock{f, true, true, true, true}; };
+  auto full = [](std::optional<ObjectFont> R::*f) { return FontSlot{f, true, true, true, true}; };
   if (Is(parent, "Timefont"))
-    return FontBlock{&R::font, true, true, false, false};
+    return FontSlot{&R::font, true, true, false, false};
   if (Is(parent, "Messagefont"))
-    return FontBlock{&R::CurveTextfont, true, true, false, false};
+    return FontSlot{&R::CurveTextfont, true, true, false, false};
   if (Is(parent, "font")) {
     if (Is(grand, "object"))
       return full(&R::font);
@@ -289,21 +289,21 @@ std::optional<FontBlock> FontBlockOf(const char* parent, const char* grand) {
     return std::nullopt;
   }
   if (Is(parent, "Basefont"))
-    return FontBlock{&R::Basefont, true, false, false, false};
+    return FontSlot{&R::Basefont, true, false, false, false};
   if (Is(parent, "Commentfont"))
-    return FontBlock{&R::Commentfont, true, false, false, false};
+    return FontSlot{&R::Commentfont, true, false, false, false};
   if (Is(parent, "secBasetfont"))
-    return FontBlock{&R::secBasetfont, false, false, false, false};
+    return FontSlot{&R::secBasetfont, false, false, false, false};
   if (Is(parent, "CurveTextfont"))
-    return FontBlock{&R::CurveTextfont, false, false, false, false};
+    return FontSlot{&R::CurveTextfont, false, false, false, false};
   if (Is(parent, "Headerfont"))
-    return FontBlock{&R::Headerfont, false, false, false, false};
+    return FontSlot{&R::Headerfont, false, false, false, false};
   if (Is(parent, "Hintfont"))
-    return FontBlock{&R::Hintfont, true, false, false, false};
+    return FontSlot{&R::Hintfont, true, false, false, false};
   return std::nullopt;
 }
 
-bool FontLeaf(const FontBlock& b, const char* name, const QString& text, ReadState& list) {
+bool FontLeaf(const FontSlot& b, const char* name, const QString& text, ReadState& list) {
   const bool known = Is(name, "Name") || Is(name, "size") || Is(name, "bold") ||
                      (b.color && Is(name, "color")) || (b.italic && Is(name, "italic")) ||
                      (b.underline && Is(name, "underline")) ||
@@ -585,7 +585,7 @@ void HandleChild(const pugi::xml_node& child, const pugi::xml_node& node, ReadSt
     CurveLeaf(name, text, CurrentCurve(list));
     return;
   }
-  if (const std::optional<FontBlock> block = FontBlockOf(parent, grand)) {
+  if (const std::optional<FontSlot> block = FontSlotOf(parent, grand)) {
     if (FontLeaf(*block, name, text, list))
       return;
   }

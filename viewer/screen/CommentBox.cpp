@@ -25,7 +25,7 @@ using viewer::ScreenObject;
 
 namespace {
 
-int TagOf(const QObject* o) { return o ? o->property("Tag").toInt() : 0; }
+int SenderTag(const QObject* o) { return o ? o->property("Tag").toInt() : 0; }
 
 // A busy indicator of the window (made on first use), placed at pos.
 QProgressBar* Animation(QWidget* window, const char* name, QSize size, QPoint pos) {
@@ -109,7 +109,7 @@ private:
 } // namespace
 
 ScreenObject* TMDIForm::CommentBoxRecord(const QWidget* sender) const {
-  const QString name = QStringLiteral("CommentBox") + QString::number(TagOf(sender));
+  const QString name = QStringLiteral("CommentBox") + QString::number(SenderTag(sender));
   for (const auto& r : ScreenObjects)
     if (r->Name == name)
       return r.get();

@@ -81,7 +81,7 @@ QWidget* ContentOf(QWidget* parent) {
   return parent;
 }
 
-int TagOf(const QWidget* w) { return w ? w->property("Tag").toInt() : 0; }
+int ParentTag(const QWidget* w) { return w ? w->property("Tag").toInt() : 0; }
 
 // The curve header of a time or depth graph, in the header band above the
 // tracks: one line per curve of the record.
@@ -129,7 +129,7 @@ int DepthHeight(float span, float scale, int fallback) {
 } // namespace
 
 QWidget* TMDIForm::HeaderBandOf(QWidget* parent) const {
-  const QString name = QStringLiteral("graph_Header") + QString::number(TagOf(parent));
+  const QString name = QStringLiteral("graph_Header") + QString::number(ParentTag(parent));
   return findChild<QWidget*>(name);
 }
 
@@ -206,7 +206,7 @@ void TMDIForm::DrawTimeGraph(ScreenObject* r, QWidget* parent) {
   if (!band)
     throw std::runtime_error("a time graph outside a graph scroll");
   QWidget* content = ContentOf(parent);
-  const int p = TagOf(parent), i = r->id;
+  const int p = ParentTag(parent), i = r->id;
 
   TGraphicControl1* header = NewCurveHeader(*r, band, p, GraphChildName("GraphHeader", p, i),
                                             ScaledX(r->left), ScaledX(r->width),
@@ -299,7 +299,7 @@ void TMDIForm::DrawDepthGraph(ScreenObject* r, QWidget* parent) {
     if (!band)
       throw std::runtime_error("a depth graph outside a graph scroll");
     QWidget* content = ContentOf(parent);
-    const int p = TagOf(parent), i = r->id;
+    const int p = ParentTag(parent), i = r->id;
 
     TGraphicControl1* header = NewCurveHeader(*r, band, p, GraphChildName("GraphHeader", p, i),
                                               ScaledX(r->left), ScaledX(r->width),
@@ -352,7 +352,7 @@ void TMDIForm::DrawLithology(ScreenObject* r, QWidget* parent) {
     if (!band)
       throw std::runtime_error("a lithology column outside a graph scroll");
     QWidget* content = ContentOf(parent);
-    const int p = TagOf(parent), i = r->id;
+    const int p = ParentTag(parent), i = r->id;
 
     auto* picture = new QLabel(band);
     picture->setObjectName(GraphChildName("Lithologyimg", p, i));

@@ -52,7 +52,7 @@ int64_t ServerTime(const QString& text) { return GetEpicDateFromWitsmlDate(text.
 
 // The time of a table row: rows of the export service read
 // "YYYY-MM-DD hh:mm:ss", rows added here the display form.
-std::optional<int64_t> CaptionTime(const QString& caption) {
+std::optional<int64_t> TableRowTime(const QString& caption) {
   if (caption.size() >= 5 && caption[4] == QLatin1Char('-'))
     return ServerTime(caption);
   return GetEpicDateFromEgyptDate(caption.toStdString());
@@ -178,7 +178,7 @@ void TMDIForm::RefreshDataTable(ScreenObject* r) {
   // A table without rows takes its first row from whatever comes.
   std::optional<int64_t> lastTime;
   if (timeTable && lastRow)
-    lastTime = CaptionTime(lastRow->text(0));
+    lastTime = TableRowTime(lastRow->text(0));
   const QString lastText = lastRow ? lastRow->text(0) : QString();
   QTreeWidgetItem* added = nullptr;
   for (size_t k = 0; k < r->Curves.size(); ++k) {
@@ -236,15 +236,15 @@ void TMDIForm::DropOldTableRows(QWidget* table, bool timeTable) {
   int drop = 0;
   const int rows = view->topLevelItemCount();
   if (timeTable) {
-    const std::optional<int64_t> newest = CaptionTime(view->topLevelItem(rows - 1)->text(0));
-    const std::optional<int64_t> oldest = CaptionTime(view->topLevelItem(0)->text(0));
+    const std::optional<int64_t> newest = TableRowTime(view->topLevelItem(rows - 1)->text(0));
+    const std::optional<int64_t> oldest = TableRowTime(view->topLevelItem(0)->text(0));
     // Rows go in batches, once the oldest is an eighth of the span past
     // it: the download reaches a little further back than the span (the
     // window starts on whole ten minutes), and those rows stay at first.
     if (!newest || !oldest || *oldest >= *newest - kept - kept / 8)
       return;
     while (drop < rows - 1) {
-      const std::optional<int64_t> t = CaptionTime(view->topLevelItem(drop)->text(0));
+      const std::optional<int64_t> t = TableRowTime(view->topLevelItem(drop)->text(0));
       if (!t || *t >= *newest - kept)
         break;
       ++drop;

@@ -85,7 +85,7 @@ bool THistoryHandOver::Stopped() const {
 // ---- thread ----------------------------------------------------------------
 
 namespace {
-constexpr const char* kUnit = "TThreadScreen";
+constexpr const char* kHistoryUnit = "TThreadScreen";
 constexpr const char* kTimeFormat = "%Y-%m-%d %H:%M:%S";
 
 QString DepthPlus500(const QString& text) {
@@ -154,7 +154,7 @@ TThreadScreen::TThreadScreen(Session& session, const QString& wellID, const QStr
                              const QString& mudLogID, char lithologyType,
                              std::shared_ptr<const std::atomic<bool>> pauseFlag,
                              std::shared_ptr<const std::atomic<bool>> stopFlag)
-    : TViewerJob(kUnit), TimeZoneOffset(session.TimeZoneOffset.load()), WellID(wellID),
+    : TViewerJob(kHistoryUnit), TimeZoneOffset(session.TimeZoneOffset.load()), WellID(wellID),
       WellboreID(wellboreID), LogID(logID), LogHID(logHID), Mnemonic(mnemonic),
       MudLogID(mudLogID), ObjectType(objectType), StartTime(startTime),
       HistoryMode(historyMode), MessagesHandled(messagesHandled), HasCommentBox(hasCommentBox),
@@ -281,7 +281,7 @@ void TThreadScreen::SendLogCurveInfoRequest(bool kind, int windowsLeft, THistory
           }
           return;
         } catch (const EXmlReplyError& e) {
-          ErrorLog(kUnit, "SendLogCurveInfoRequest",
+          ErrorLog(kHistoryUnit, "SendLogCurveInfoRequest",
                    (std::string("The cache file ") + key + " is no reply and is fetched again: " +
                     e.what())
                        .c_str(),
@@ -318,7 +318,7 @@ void TThreadScreen::SendLogCurveInfoRequest(bool kind, int windowsLeft, THistory
     if (keep && !Stopped())
       Cache.Write(key, copy);
   } catch (const std::exception& e) {
-    LogException(kUnit, "SendLogCurveInfoRequest", e);
+    LogException(kHistoryUnit, "SendLogCurveInfoRequest", e);
   }
 }
 

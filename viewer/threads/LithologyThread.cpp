@@ -26,7 +26,7 @@ bool TLithologyFeed::Wait(int ms) {
 }
 
 namespace {
-constexpr const char* kUnit = "TLithologyThread";
+constexpr const char* kLithologyUnit = "TLithologyThread";
 }
 
 TLithologyThread::TLithologyThread(Session& session, const QString& wellID,
@@ -35,7 +35,7 @@ TLithologyThread::TLithologyThread(Session& session, const QString& wellID,
                                    char lithologyType, const QString& objectName,
                                    std::shared_ptr<const std::atomic<bool>> stopFlag,
                                    std::shared_ptr<const std::atomic<bool>> pauseFlag)
-    : TViewerJob(kUnit), WellID(wellID), WellboreID(wellboreID), MudLogID(mudLogID),
+    : TViewerJob(kLithologyUnit), WellID(wellID), WellboreID(wellboreID), MudLogID(mudLogID),
       StartDepth(startDepth), EndDepth(endDepth), LithologyType(lithologyType),
       ObjectName(objectName), m_client(session),
       m_stop(std::move(stopFlag)), m_pause(std::move(pauseFlag)),
@@ -79,7 +79,7 @@ bool TLithologyThread::SendLithologyRequest(std::vector<logLithologyInterval_Str
     m_parser.ParseLithology(doc.document_element(), intervals);
     return true;
   } catch (const std::exception& e) {
-    LogException(kUnit, "SendLithologyRequest", e);
+    LogException(kLithologyUnit, "SendLithologyRequest", e);
   }
   return false;
 }

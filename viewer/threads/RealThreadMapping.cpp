@@ -8,7 +8,6 @@
 
 namespace {
 using xmlread::ParentNamed;
-bool Is(const pugi::xml_node& n, const char* name) { return xmlread::Named(n, name); }
 
 template <class Record>
 struct Field {
@@ -20,7 +19,7 @@ struct Field {
 template <class Record, size_t N>
 bool FillField(Record* rec, const pugi::xml_node& c, const Field<Record> (&fields)[N]) {
   for (const auto& f : fields)
-    if (Is(c, f.name)) {
+    if (xmlread::Named(c, f.name)) {
       rec->*f.field = xmlread::ElementText(c);
       return true;
     }
@@ -117,7 +116,7 @@ void TRealThreadMapping::ParseRealtime(const pugi::xml_node& node) {
       {"customData", &realtime_struct::customData},
   };
   xmlread::WalkDescendants(node, [this](const pugi::xml_node& c) {
-    if (Is(c, "realtime")) {
+    if (xmlread::Named(c, "realtime")) {
       ++LastRealtimeIndex;
       RealtimeList.push_back(std::make_unique<realtime_struct>());
       CurrentRealtime = RealtimeList.back().get();
@@ -140,11 +139,11 @@ void TRealThreadMapping::ParseRealtimeHeader(const pugi::xml_node& node) {
       {"description", &realtimeHeader_struct::description},
   };
   xmlread::WalkDescendants(node, [this](const pugi::xml_node& c) {
-    if (Is(c, "realtime")) {
+    if (xmlread::Named(c, "realtime")) {
       HeaderUidWell = xmlread::AttrText(c, "uidWell");
       HeaderUidWellbore = xmlread::AttrText(c, "uidWellbore");
       HeaderUidRealtime = xmlread::AttrText(c, "uid");
-    } else if (Is(c, "realtimeHeader")) {
+    } else if (xmlread::Named(c, "realtimeHeader")) {
       ++LastRealtimeHeaderIndex;
       RealtimeHeaderList.push_back(std::make_unique<realtimeHeader_struct>());
       CurrentRealtimeHeader = RealtimeHeaderList.back().get();
@@ -168,13 +167,13 @@ void TRealThreadMapping::ParseGroupDefinition(const pugi::xml_node& node) {
       {"comment", &groupDef_struct::comment},
   };
   xmlread::WalkDescendants(node, [this](const pugi::xml_node& c) {
-    if (Is(c, "realtime")) {
+    if (xmlread::Named(c, "realtime")) {
       GroupUidWell = xmlread::AttrText(c, "uidWell");
       GroupUidWellbore = xmlread::AttrText(c, "uidWellbore");
       GroupUidRealtime = xmlread::AttrText(c, "uid");
-    } else if (Is(c, "realtimeHeader")) {
+    } else if (xmlread::Named(c, "realtimeHeader")) {
       GroupUidRealtimeHeader = xmlread::AttrText(c, "uid");
-    } else if (Is(c, "groupDefinition")) {
+    } else if (xmlread::Named(c, "groupDefinition")) {
       ++LastGroupDefIndex;
       GroupDefList.push_back(std::make_unique<groupDef_struct>());
       CurrentGroupDef = GroupDefList.back().get();
@@ -203,17 +202,17 @@ void TRealThreadMapping::ParseChannelDefinition(const pugi::xml_node& node) {
       {"VxStandard", &channel_struct::VxStandard},
   };
   xmlread::WalkDescendants(node, [this](const pugi::xml_node& c) {
-    if (Is(c, "realtime")) {
+    if (xmlread::Named(c, "realtime")) {
       ChannelUidWell = xmlread::AttrText(c, "uidWell");
       ChannelUidWellbore = xmlread::AttrText(c, "uidWellbore");
       ChannelUidRealtime = xmlread::AttrText(c, "uid");
-    } else if (Is(c, "realtimeHeader")) {
+    } else if (xmlread::Named(c, "realtimeHeader")) {
       ChannelUidRealtimeHeader = xmlread::AttrText(c, "uid");
-    } else if (Is(c, "groupDefinition")) {
+    } else if (xmlread::Named(c, "groupDefinition")) {
       ChannelUidGroupDefinition = xmlread::AttrText(c, "uid");
-    } else if (Is(c, "id") && ParentNamed(c, "groupDefinition")) {
+    } else if (xmlread::Named(c, "id") && ParentNamed(c, "groupDefinition")) {
       ChannelGroupId = xmlread::ElementText(c);
-    } else if (Is(c, "channelDefinition")) {
+    } else if (xmlread::Named(c, "channelDefinition")) {
       ++LastChannelIndex;
       ChannelList.push_back(std::make_unique<channel_struct>());
       CurrentChannel = ChannelList.back().get();

@@ -13,20 +13,19 @@
 #include <exception>
 
 namespace {
-constexpr const char* kUnit = "RealTimeScreenThread";
+constexpr const char* kRealTimeUnit = "RealTimeScreenThread";
 constexpr const char* kParseUnit = "TRealTimeThreadScreen";
 // While the gate is closed the thread looks again this often.
 constexpr int kGatePollMs = 5;
 constexpr int kPauseStepMs = 500;
 
-bool Is(const pugi::xml_node& n, const char* name) { return xmlread::Named(n, name); }
 } // namespace
 
 TRealTimeThreadScreen::TRealTimeThreadScreen(Session& session, const QString& wellID,
                                              const QString& wellboreID, const QString& realtimeUID,
                                              const QString& request, bool oneShot,
                                              TRealTimeFeed feed)
-    : TViewerJob(kUnit), WellID(wellID), WellboreID(wellboreID), RealtimeUID(realtimeUID),
+    : TViewerJob(kRealTimeUnit), WellID(wellID), WellboreID(wellboreID), RealtimeUID(realtimeUID),
       Request(request), OneShot(oneShot), m_session(session), m_client(session),
       m_feed(std::move(feed)) {
   // The thread notes a refused token itself, once per refusal.
@@ -92,7 +91,7 @@ void TRealTimeThreadScreen::Execute() {
       Pause(m_session.RefreshPauseMs());
     }
   } catch (const std::exception& e) {
-    LogException(kUnit, "Execute -- ErrorCode", e);
+    LogException(kRealTimeUnit, "Execute -- ErrorCode", e);
   }
   // No more requests: a fault that ran until now gets its closing entry.
   for (RequestState& s : m_state)
@@ -143,7 +142,7 @@ void TRealTimeThreadScreen::GetDataFromRealTime(int mode) {
       m_session.SetTokenStatus(QStringLiteral("401"));
       NoteRefusedRequest(reply, mode);
       // The request kind is named; the reply is in the diagnostic file.
-      ErrorLog(kUnit, mode == 1 ? "GetDataFromRealTime (value request)"
+      ErrorLog(kRealTimeUnit, mode == 1 ? "GetDataFromRealTime (value request)"
                                 : "GetDataFromRealTime (message request)",
                "Token Error", "401");
     }
@@ -154,8 +153,8 @@ void TRealTimeThreadScreen::GetDataFromRealTime(int mode) {
   if (reply.status != 200 || !reply.hasBody) {
     const std::string cause = "the server answered the " + std::string(mode == 1 ? "value" : "message") +
                               " request with status " + std::to_string(reply.status);
-    if (state.fault.Came(kUnit, "GetDataFromRealTime", cause, "EServerReply"))
-      ErrorLog(kUnit, "GetDataFromRealTime", cause, "EServerReply");
+    if (state.fault.Came(kRealTimeUnit, "GetDataFromRealTime", cause, "EServerReply"))
+      ErrorLog(kRealTimeUnit, "GetDataFromRealTime", cause, "EServerReply");
     return;
   }
   // The screen is live only while replies bring values: a 200 that does
@@ -188,7 +187,7 @@ void TRealTimeThreadScreen::NoteRefusedRequest(const TServerReply& reply, int mo
   QDir().mkpath(platform::CommonDataFolder());
   const QByteArray add = QByteArray::number(reply.status) + "\n\n" + body.toUtf8();
   if (!platform::WriteFileAtomic(path, old + add))
-    ErrorLog(kUnit, "GetDataFromRealTime", ("cannot write " + path).toStdString().c_str(),
+    ErrorLog(kRealTimeUnit, "GetDataFromRealTime", ("cannot write " + path).toStdString().c_str(),
              "EFileError");
 }
 
@@ -235,7 +234,7 @@ void TRealTimeThreadScreen::Publish(int mode) {
 int TRealTimeThreadScreen::ReadChannels(const pugi::xml_node& root) {
   int withValue = 0;
   xmlread::WalkDescendants(root, [this, &withValue](const pugi::xml_node& c) {
-    if (!Is(c, "channel") || !xmlread::ParentNamed(c, "realtime"))
+    if (!xmlread::Named(c, "channel") || !xmlread::ParentNamed(c, "realtime"))
       return;
     screen::real_data_struct rec;
     bool hasMnemonic = false;
@@ -243,20 +242,20 @@ int TRealTimeThreadScreen::ReadChannels(const pugi::xml_node& root) {
     for (pugi::xml_node f = c.first_child(); f; f = f.next_sibling()) {
       if (f.type() != pugi::node_element)
         continue;
-      if (Is(f, "mnemonic")) {
+      if (xmlread::Named(f, "mnemonic")) {
         rec.mnemonic = xmlread::ElementText(f);
         hasMnemonic = true;
-      } else if (Is(f, "dTim")) {
+      } else if (xmlread::Named(f, "dTim")) {
         rec.dTim = xmlread::ElementText(f);
         seen[0] = true;
-      } else if (Is(f, "md")) {
+      } else if (xmlread::Named(f, "md")) {
         rec.md = xmlread::ElementText(f);
         seen[1] = true;
-      } else if (Is(f, "value")) {
+      } else if (xmlread::Named(f, "value")) {
         rec.value = xmlread::ElementText(f);
         rec.uom = xmlread::AttrText(f, "uom");
         seen[2] = seen[3] = true;
-      } else if (Is(f, "valuedepth")) {
+      } else if (xmlread::Named(f, "valuedepth")) {
         rec.valuedepth = xmlread::ElementText(f);
         seen[4] = true;
       }
@@ -289,15 +288,15 @@ int TRealTimeThreadScreen::ReadChannels(const pugi::xml_node& root) {
 
 void TRealTimeThreadScreen::ReadLastMessages(const pugi::xml_node& root) {
   xmlread::WalkDescendants(root, [this](const pugi::xml_node& c) {
-    if (Is(c, "lastMessage") && xmlread::ParentNamed(c, "lastMessages")) {
+    if (xmlread::Named(c, "lastMessage") && xmlread::ParentNamed(c, "lastMessages")) {
       m_messages.emplace_back();
       return;
     }
     if (m_messages.empty() || !xmlread::ParentNamed(c, "lastMessage"))
       return;
-    if (Is(c, "dTim"))
+    if (xmlread::Named(c, "dTim"))
       m_messages.back().dTim = xmlread::ElementText(c);
-    else if (Is(c, "messageText"))
+    else if (xmlread::Named(c, "messageText"))
       m_messages.back().messageText = xmlread::ElementText(c);
   });
 }

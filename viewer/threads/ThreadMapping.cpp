@@ -8,7 +8,6 @@
 
 namespace {
 using xmlread::ParentNamed;
-bool Is(const pugi::xml_node& n, const char* name) { return xmlread::Named(n, name); }
 } // namespace
 
 TThreadMapping::TThreadMapping(Session& session, const QString& wellID, const QString& wellboreID)
@@ -101,7 +100,7 @@ void TThreadMapping::ParseRoot(int kind, const pugi::xml_node& root) {
 void TThreadMapping::ParseWellLog(const pugi::xml_node& node) {
   using xmlread::ElementText;
   xmlread::WalkDescendants(node, [this](const pugi::xml_node& c) {
-    if (Is(c, "wellLog")) {
+    if (xmlread::Named(c, "wellLog")) {
       ++LastWellLogIndex;
       WellLogList.push_back(std::make_unique<wellLog_struct>());
       CurrentWellLog = WellLogList.back().get();
@@ -111,15 +110,15 @@ void TThreadMapping::ParseWellLog(const pugi::xml_node& node) {
     }
     if (!CurrentWellLog || !ParentNamed(c, "wellLog"))
       return;
-    if (Is(c, "uidLog"))
+    if (xmlread::Named(c, "uidLog"))
       CurrentWellLog->uidLog = xmlread::ElementText(c);
-    else if (Is(c, "nameWell"))
+    else if (xmlread::Named(c, "nameWell"))
       CurrentWellLog->nameWell = xmlread::ElementText(c);
-    else if (Is(c, "nameWellbore"))
+    else if (xmlread::Named(c, "nameWellbore"))
       CurrentWellLog->nameWellbore = xmlread::ElementText(c);
-    else if (Is(c, "name"))
+    else if (xmlread::Named(c, "name"))
       CurrentWellLog->name = xmlread::ElementText(c);
-    else if (Is(c, "customData"))
+    else if (xmlread::Named(c, "customData"))
       CurrentWellLog->customData = xmlread::ElementText(c);
   });
 }
@@ -127,11 +126,11 @@ void TThreadMapping::ParseWellLog(const pugi::xml_node& node) {
 void TThreadMapping::ParseLogHeader(const pugi::xml_node& node) {
   using xmlread::ElementText;
   xmlread::WalkDescendants(node, [this](const pugi::xml_node& c) {
-    if (Is(c, "uidLog") && ParentNamed(c, "wellLog")) {
+    if (xmlread::Named(c, "uidLog") && ParentNamed(c, "wellLog")) {
       HeaderUidLog = xmlread::ElementText(c);
       return;
     }
-    if (Is(c, "logHeader")) {
+    if (xmlread::Named(c, "logHeader")) {
       ++LastLogHeaderIndex;
       LogHeaderList.push_back(std::make_unique<logHeader_struct>());
       CurrentLogHeader = LogHeaderList.back().get();
@@ -162,7 +161,7 @@ void TThreadMapping::ParseLogHeader(const pugi::xml_node& node) {
         {"indexCurve", &logHeader_struct::indexCurve},
     };
     for (const auto& f : fields)
-      if (Is(c, f.name)) {
+      if (xmlread::Named(c, f.name)) {
         h.*f.field = xmlread::ElementText(c);
         return;
       }
@@ -182,20 +181,20 @@ void TThreadMapping::ParseLogCurveDateTimeBased(const pugi::xml_node& node) {
 void TThreadMapping::ParseLogCurve(const pugi::xml_node& node, const CurveContext& x) {
   using xmlread::ElementText;
   xmlread::WalkDescendants(node, [&x](const pugi::xml_node& c) {
-    if (Is(c, "wellLog")) {
+    if (xmlread::Named(c, "wellLog")) {
       *x.uidWell = xmlread::AttrText(c, "uidWell");
       *x.uidWellbore = xmlread::AttrText(c, "uidWellbore");
       return;
     }
-    if (Is(c, "uidLog") && ParentNamed(c, "wellLog")) {
+    if (xmlread::Named(c, "uidLog") && ParentNamed(c, "wellLog")) {
       *x.uidLog = xmlread::ElementText(c);
       return;
     }
-    if (Is(c, "logHeader")) {
+    if (xmlread::Named(c, "logHeader")) {
       *x.uidLogHeader = xmlread::AttrText(c, "uid");
       return;
     }
-    if (Is(c, "logCurveInfo")) {
+    if (xmlread::Named(c, "logCurveInfo")) {
       ++*x.lastIndex;
       x.list->push_back(std::make_unique<LogCurve_struct>());
       LogCurve_struct* r = x.list->back().get();
@@ -230,7 +229,7 @@ void TThreadMapping::ParseLogCurve(const pugi::xml_node& node, const CurveContex
         {"VxStandard", &LogCurve_struct::VxStandard},
     };
     for (const auto& f : fields)
-      if (Is(c, f.name)) {
+      if (xmlread::Named(c, f.name)) {
         (*x.current)->*f.field = xmlread::ElementText(c);
         return;
       }

@@ -14,7 +14,7 @@ using namespace platform;
 
 namespace {
 
-uint32_t Rgb(TColor c) { return TColorToQRgb(c) & 0xFFFFFFu; }
+using pixels::Rgb;
 
 class DepthTest : public MorwickTest {
 protected:

@@ -27,7 +27,7 @@ QString Dec(const char* text) {
   return QString::fromLatin1(text).replace('.', QLocale().decimalPoint());
 }
 
-uint32_t Rgb(TColor c) { return TColorToQRgb(c) & 0xFFFFFFu; }
+using pixels::Rgb;
 
 class HeaderTest : public MorwickTest {};
 

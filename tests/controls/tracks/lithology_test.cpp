@@ -15,7 +15,7 @@ using namespace platform;
 
 namespace {
 
-uint32_t Rgb(TColor c) { return TColorToQRgb(c) & 0xFFFFFFu; }
+using pixels::Rgb;
 
 // Solid one-colour patterns make shares easy to tell apart.
 QString SolidPattern(const QString& folder, const QString& name, QColor c, QSize size = {8, 8}) {

@@ -24,7 +24,7 @@
 
 #include <unistd.h>
 
-using jobrig::kStart;
+using tarrowrig::kStart;
 
 namespace {
 

@@ -12,7 +12,7 @@ using C = TfrmEdit_Curves;
 
 namespace {
 
-std::vector<localdb::StandardValue_Struct> Values() {
+std::vector<localdb::StandardValue_Struct> CurveValues() {
   return {{QStringLiteral("ROP"), QStringLiteral("Rate of penetration")},
           {QStringLiteral("WOB"), QStringLiteral("Weight on bit")}};
 }
@@ -61,7 +61,7 @@ TEST_F(EditCurvesTest, OkAtOnceKeepsEveryRecordAndRowsFollowListOrder) {
   curves[1].YHistogramInterval = 9;
   const auto before = curves;
   C dlg;
-  dlg.SetCurves(&curves, Values(), false);
+  dlg.SetCurves(&curves, CurveValues(), false);
   dlg.show();
   EXPECT_EQ(dlg.CellText(0, C::IdCol), QStringLiteral("1"));
   EXPECT_EQ(dlg.CellText(0, C::StandardValueCol), QStringLiteral("Rate of penetration"));
@@ -76,7 +76,7 @@ TEST_F(EditCurvesTest, OkAtOnceKeepsEveryRecordAndRowsFollowListOrder) {
   EXPECT_TRUE(Same(curves[1], before[1]));
 
   C again;
-  again.SetCurves(&curves, Values(), false);
+  again.SetCurves(&curves, CurveValues(), false);
   again.show();
   again.SetCellText(0, C::TitleCol, QStringLiteral("Renamed"));
   again.SetCellText(1, C::txtHasheringStyle, QStringLiteral("Horizontal"));
@@ -125,7 +125,7 @@ TEST_F(EditCurvesTest, ValidationTable) {
     std::vector<CurveObj> curves = c.curves;
     const auto before = curves;
     C dlg;
-    dlg.SetCurves(&curves, Values(), c.logarithmic);
+    dlg.SetCurves(&curves, CurveValues(), c.logarithmic);
     dlg.show();
     if (c.edit)
       c.edit(dlg);
@@ -145,7 +145,7 @@ TEST_F(EditCurvesTest, ValidationTable) {
 TEST_F(EditCurvesTest, StoredKeyIsShownAndKept) {
   std::vector<CurveObj> curves{Curve(1, "GONE", 0, 1)};
   C dlg;
-  dlg.SetCurves(&curves, Values(), false);
+  dlg.SetCurves(&curves, CurveValues(), false);
   dlg.show();
   EXPECT_EQ(dlg.CellText(0, C::StandardValueCol), QStringLiteral("GONE"));
   dlg.SetCellText(0, C::MaximumCol, QStringLiteral("9"));
@@ -158,7 +158,7 @@ TEST_F(EditCurvesTest, WrittenFieldsFollowTheirRules) {
   std::vector<CurveObj> curves{Curve(1, "ROP", 0, 1)};
   curves[0].AutomaticUnit = true;
   C dlg;
-  dlg.SetCurves(&curves, Values(), false);
+  dlg.SetCurves(&curves, CurveValues(), false);
   dlg.show();
   EXPECT_EQ(dlg.CellText(0, C::UnitCol), QString());
   EXPECT_EQ(dlg.CellText(0, C::txtHistogramInterval), QStringLiteral("0"));
@@ -185,7 +185,7 @@ TEST_F(EditCurvesTest, CancelAndEscLeaveRecordsUnchanged) {
     std::vector<CurveObj> curves{Curve(1, "ROP", 0, 1)};
     const auto before = curves;
     C dlg;
-    dlg.SetCurves(&curves, Values(), false);
+    dlg.SetCurves(&curves, CurveValues(), false);
     dlg.show();
     dlg.SetCellText(0, C::TitleCol, QStringLiteral("changed"));
     if (esc)

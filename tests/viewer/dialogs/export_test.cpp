@@ -25,7 +25,7 @@
 
 namespace {
 
-std::vector<localdb::StandardValue_Struct> Values() {
+std::vector<localdb::StandardValue_Struct> ExportValues() {
   return {{QStringLiteral("ROP"), QStringLiteral("Rate of penetration")},
           {QStringLiteral("WOB"), QStringLiteral("Weight on bit")},
           {QStringLiteral("bad name"), QStringLiteral("Broken")}};
@@ -88,7 +88,7 @@ protected:
   QByteArray reply = "Depth,ROP\n1.0,2\n";
 
   template <typename D> void Prepare(D& dlg) {
-    dlg.SetExportInfo(Values(), QStringLiteral("Well A"), QStringLiteral("Bore 1"), QStringLiteral("W1"),
+    dlg.SetExportInfo(ExportValues(), QStringLiteral("Well A"), QStringLiteral("Bore 1"), QStringLiteral("W1"),
                       QStringLiteral("B1"), QStringLiteral("ann"));
     dlg.Runner = [this](const ExportRequest& r) {
       requests.push_back(r);
@@ -321,7 +321,7 @@ TEST_F(ExportDialogsTest, EmptyResultShowsTheMessageAndSavesNothing) {
 
 TEST_F(ExportDialogsTest, CurveListFileNameUsesTheSafeUserName) {
   Tfrm_ExportTime dlg;
-  dlg.SetExportInfo(Values(), {}, {}, {}, {}, QStringLiteral("../x"));
+  dlg.SetExportInfo(ExportValues(), {}, {}, {}, {}, QStringLiteral("../x"));
   EXPECT_EQ(QFileInfo(dlg.CurveListPath()).absolutePath(), QDir(DataFolder()).absolutePath());
   EXPECT_EQ(QFileInfo(dlg.CurveListPath()).fileName(), QStringLiteral("TimeExpCurves_..%2Fx.exp"));
 }
@@ -398,7 +398,7 @@ TEST_F(ExportDialogsTest, MinimiseAndRestoreKeepTheEditsOfBothGrids) {
   curves[0].standardvalue = QStringLiteral("ROP");
   curves[0].CurveTitle = QStringLiteral("ROP");
   TfrmEdit_Curves edit;
-  edit.SetCurves(&curves, Values(), false);
+  edit.SetCurves(&curves, ExportValues(), false);
   edit.show();
   edit.SetCellText(0, TfrmEdit_Curves::TitleCol, QStringLiteral("Rate, edited"));
   MinimiseAndRestore(edit);

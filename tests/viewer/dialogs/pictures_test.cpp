@@ -51,7 +51,7 @@ void Save(QWidget& w, const QString& name) {
   img.save(testenv::ArtefactPath(name));
 }
 
-std::vector<localdb::StandardValue_Struct> Values() {
+std::vector<localdb::StandardValue_Struct> PictureValues() {
   return {{"ROP", "Rate of penetration"}, {"WOB", "Weight on bit"}, {"HKLD", "Hook load"}};
 }
 } // namespace
@@ -77,7 +77,7 @@ TEST_F(DialogPicturesTest, EveryDialog) {
   }
   {
     Tfrm_ExportDepth d;
-    d.SetExportInfo(Values(), "Well A-12", "A-12 main bore", "W1", "B1", "ann");
+    d.SetExportInfo(PictureValues(), "Well A-12", "A-12 main bore", "W1", "B1", "ann");
     d.show();
     d.btn_AddCurveClick();
     d.SetRowValue(0, "Rate of penetration");
@@ -87,7 +87,7 @@ TEST_F(DialogPicturesTest, EveryDialog) {
   }
   {
     Tfrm_ExportTime d;
-    d.SetExportInfo(Values(), "Well A-12", "A-12 main bore", "W1", "B1", "ann");
+    d.SetExportInfo(PictureValues(), "Well A-12", "A-12 main bore", "W1", "B1", "ann");
     d.show();
     d.btn_AddCurveClick();
     d.SetRowValue(0, "Hook load");
@@ -109,7 +109,7 @@ TEST_F(DialogPicturesTest, EveryDialog) {
     curves[1].ApplyPrecision = true;
     curves[1].Precision = 2;
     TfrmEdit_Curves d;
-    d.SetCurves(&curves, Values(), false);
+    d.SetCurves(&curves, PictureValues(), false);
     Save(d, "dialog-editcurves.png");
   }
   {

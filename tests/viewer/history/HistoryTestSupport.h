@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+// The servers' fixed clock: 2026-12-14 08:00:00 UTC, seven days after the
+// simulated well's spud.
+constexpr int64_t kClock = 1797235200;
+
 class HistoryServerTest : public MorwickTest {
 protected:
   void SetUp() override;

@@ -16,9 +16,6 @@ using witsml::RequestKind;
 
 namespace {
 
-// 2026-12-14 08:00:00 UTC, hours after the simulated well's spud.
-constexpr int64_t kClock = 1797235200;
-
 class ExportThreadTest : public HistoryServerTest {
 protected:
   std::unique_ptr<TExportFileThread> TimeJob(bool csv) {

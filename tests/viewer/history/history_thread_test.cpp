@@ -20,9 +20,6 @@ using witsml::RequestKind;
 
 namespace {
 
-// 2026-12-14 08:00:00 UTC; the simulated well was spudded seven days before.
-constexpr int64_t kClock = 1797235200;
-
 class HistoryThreadTest : public HistoryServerTest {
 protected:
   std::shared_ptr<std::atomic<bool>> pause = std::make_shared<std::atomic<bool>>(false);

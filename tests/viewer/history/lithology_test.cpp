@@ -15,8 +15,6 @@ using witsml::RequestKind;
 
 namespace {
 
-constexpr int64_t kClock = 1797235200;
-
 class LithologyTest : public HistoryServerTest {
 protected:
   QString Pattern(const QString& file) const {
