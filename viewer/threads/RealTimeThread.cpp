@@ -104,7 +104,7 @@ std::vector<screen::real_data_struct> TRealTimeThreadScreen::AskValues(const std
   try {
     GetDataFromRealTime(1);
   } catch (const std::exception& e) {
-    LogException(kUnit, "Execute -- ErrorCode", e);
+    LogException(kRealTimeUnit, "Execute -- ErrorCode", e);
   }
   for (RequestState& s : m_state)
     s.fault.End();
