@@ -5,6 +5,7 @@
 #include "localdb/LocalTables.h"
 #include "support/SessionLogin.h"
 #include "viewer/threads/ServerClient.h"
+#include "viewer/threads/ThreadProtocol.h"
 
 #include <QFile>
 
@@ -15,6 +16,9 @@ void HistoryServerTest::SetUp() {
 }
 
 void HistoryServerTest::TearDown() {
+  // Threads a window gave up read the session: they end before it goes, as
+  // the main window's end joins them in the program.
+  JoinAbandonedThreads();
   server.reset();
   localdb::CloseThreadDatabase();
   MorwickTest::TearDown();

@@ -14,6 +14,7 @@
 #include "viewer/screen/MDIScreenForm.h"
 #include "viewer/screen/ScreenHost.h"
 #include "viewer/threads/ServerClient.h"
+#include "viewer/threads/ThreadProtocol.h"
 #include "viewer/threads/Session.h"
 
 #include <QApplication>
@@ -70,6 +71,9 @@ protected:
   }
   void TearDown() override {
     windows.clear();
+    // Threads the windows gave up read the session: they end before it goes,
+    // as the main window's end joins them in the program.
+    JoinAbandonedThreads();
     screen::SetHost(nullptr);
     server.reset();
     localdb::CloseThreadDatabase();
