@@ -75,13 +75,22 @@ float Noisy(int s) {
   return float(int(x % 1600u) - 300) / 10.0f;  // -30 to 130
 }
 
+// Rows of a picture as a picture of their own, without a copy: a page is
+// 2400 by 3300 pixels, and fresh memory of that size costs the checked
+// build more than comparing it.
+QImage RowsOf(const QImage& image, int left, int top, int width, int rows) {
+  const int depth = image.depth() / 8;
+  return QImage(image.constScanLine(top) + left * depth, width, rows, image.bytesPerLine(),
+                image.format());
+}
+
 // Pixels that differ between two pictures of one size (all when the sizes
 // differ).
-int Differing(const QImage& a, const QImage& b) {
-  if (a.size() != b.size())
-    return a.width() * a.height();
-  const QImage x = a.convertToFormat(QImage::Format_RGB32);
-  const QImage y = b.convertToFormat(QImage::Format_RGB32);
+int Differing(const QImage& x, const QImage& y) {
+  if (x.size() != y.size())
+    return x.width() * x.height();
+  if (x.format() != QImage::Format_RGB32 || y.format() != QImage::Format_RGB32)
+    return Differing(x.convertToFormat(QImage::Format_RGB32), y.convertToFormat(QImage::Format_RGB32));
   int n = 0;
   for (int r = 0; r < x.height(); ++r) {
     const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(r));
@@ -238,10 +247,12 @@ TEST_F(SlicesTest, EveryPageHoldsTheRowsOfTheColumnDrawnWhole) {
     const uint32_t hatch = platform::TColorToQRgb(kHatch) & 0xFFFFFF;
     int hatchedPages = 0;
     for (const tarrow::Slice& s : slices) {
-      const QImage onPage =
-          composer.Page(s.PageIndex).copy(place.Header.left(), s.TargetTop, place.Header.width(),
-                                          s.Rows);
-      const QImage want = whole.copy(0, s.SourceTop, whole.width(), s.Rows);
+      const QImage page = composer.Page(s.PageIndex);
+      ASSERT_TRUE(QRect(0, 0, page.width(), page.height())
+                      .contains(QRect(place.Header.left(), s.TargetTop, place.Header.width(), s.Rows)));
+      ASSERT_LE(s.SourceTop + s.Rows, whole.height());
+      const QImage onPage = RowsOf(page, place.Header.left(), s.TargetTop, place.Header.width(), s.Rows);
+      const QImage want = RowsOf(whole, 0, s.SourceTop, whole.width(), s.Rows);
       const int differing = Differing(onPage, want);
       EXPECT_EQ(differing, 0) << "page " << s.PageIndex + 1;
       hatchedPages += pixels::Count(want, hatch) > 2000;
