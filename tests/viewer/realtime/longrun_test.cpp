@@ -212,6 +212,9 @@ TEST_F(LongRunTest, AClosedWindowGivesBackItsPartsCycleAfterCycle) {
 // fonts, glyphs), a cycle leaves nothing behind on the heap.
 TEST_F(LongRunTest, OpenAndCloseFiftyTimesLeavesTheHeapWhereCycleFiveLeftIt) {
   constexpr int kCycles = 50;
+  // What a cycle leaves depends on the passes painted, not on the time
+  // between them.
+  session.RefreshPeriodMs = 100;
   std::vector<double> heap;
   for (int cycle = 1; cycle <= kCycles; ++cycle) {
     SCOPED_TRACE(cycle);
