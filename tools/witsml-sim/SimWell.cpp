@@ -3,6 +3,7 @@
 #include "platform/TimeUtil.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +27,14 @@ uint64_t Mix(uint64_t x) {
 uint64_t Hash(uint64_t seed, uint64_t a, uint64_t b = 0) { return Mix(Mix(seed ^ Mix(a)) ^ Mix(b + 0x51ED27ull)); }
 double Unit(uint64_t h) { return static_cast<double>(h >> 11) * (1.0 / 9007199254740992.0); }
 
+// The real-time channels by their index in RealtimeChannels().
+enum Channel {
+  kActivityCode, kDateTime, kDepthVertical, kDepthMeasured, kBitDepth, kBlockPosition, kHookLoad,
+  kWeightOnBit, kRotarySpeed, kTorque, kStandpipe, kFlowIn, kFlowOut, kPenetrationRate, kPump1, kPump2,
+  kPitVolume, kMudDensity, kMudTemperature, kGas, kMethane, kEthane, kPropane, kIsoButane, kNormalButane,
+  kHydrogenSulphide, kLagDepth, kChannelCount
+};
+
 const char* const kActivityNames[] = {"", "Drilling", "Reaming", "Circulating", "Tripping In", "Tripping Out",
                                       "Connection", "Running Casing", "Cementing", "Logging", "Rig Repair",
                                       "Waiting on Weather", "Other"};
@@ -33,6 +42,7 @@ const char* const kActivityNames[] = {"", "Drilling", "Reaming", "Circulating", 
 } // namespace
 
 const std::vector<ChannelInfo>& RealtimeChannels() {
+  // In the order of enum Channel, by which Value() knows them.
   static const std::vector<ChannelInfo> channels = {
       {"ACTIVITYCODE", "ACTC", "unitless", "Rig activity code", 0},
       {"DATETIME", "TIME", "s", "Date and time of the sample", 0},
@@ -130,7 +140,10 @@ std::string FixedText(double v, int decimals) {
 
 SimWell::SimWell(uint64_t seed, int64_t spud, double spudDepth)
     : m_seed(seed), m_spud(spud), m_spudDepth(spudDepth),
-      m_chunks(std::make_unique<std::unique_ptr<Block[]>[]>(kChunks)) {}
+      m_chunks(std::make_unique<std::unique_ptr<Block[]>[]>(kChunks)) {
+  assert(RealtimeChannels().size() == kChannelCount && ChannelIndexByStandard("WOBA") == kWeightOnBit &&
+         ChannelIndexByStandard("LAGDEPTH") == kLagDepth);
+}
 
 void SimWell::GrowBlocks(int64_t k) {
   for (int64_t i = m_madeBlocks.load(std::memory_order_relaxed); i <= k; ++i) {
@@ -202,14 +215,20 @@ int SimWell::Activity(int64_t t) { return BlockAt(t).activity; }
 
 double SimWell::HoleDepth(int64_t t) {
   if (t < m_spud) return m_spudDepth;
-  const Block b = BlockAt(t);
+  return HoleDepthIn(BlockAt(t), t);
+}
+
+double SimWell::HoleDepthIn(const Block& b, int64_t t) const {
   return b.holeStart + b.rop * static_cast<double>(t - b.start) / 3600.0;
 }
 
 double SimWell::BitDepth(int64_t t) {
   if (t < m_spud) t = m_spud;
   const Block b = BlockAt(t);
-  const double hole = HoleDepth(t);
+  return BitDepthIn(b, t, HoleDepthIn(b, t));
+}
+
+double SimWell::BitDepthIn(const Block& b, int64_t t, double hole) const {
   const double s = static_cast<double>(t - b.start);
   switch (b.activity) {
   case Drilling: return hole;
@@ -234,62 +253,78 @@ double SimWell::Value(int channel, int64_t t) {
   const int act = b.activity;
   const bool pumps = act == Drilling || act == Reaming || act == Circulating || act == Connection;
   const bool rotating = act == Drilling || act == Reaming;
-  const double hole = HoleDepth(t);
-  const double bit = BitDepth(t);
+  const double hole = HoleDepthIn(b, t);
+  // Every reply row asks one value: the channel is told by its index, not
+  // by its name, and the block is found once.
+  switch (channel) {
+  case kActivityCode: return act;
+  case kDateTime: return static_cast<double>(t);
+  case kDepthVertical: return VerticalDepth(hole);
+  case kDepthMeasured: return hole;
+  case kBitDepth: return BitDepthIn(b, t, hole);
+  // Where the cuttings now at the surface came from: the deeper the hole, the longer their way up.
+  case kLagDepth: return std::max(0.0, hole - std::max(0.0, 0.02 * hole));
+  default: break;
+  }
   const double n = Noise(channel, t, 90);
   const double j = Jitter(channel, t);
-  const std::string sv = channel >= 0 && channel < static_cast<int>(RealtimeChannels().size())
-                              ? RealtimeChannels()[static_cast<size_t>(channel)].standard
-                              : "";
-  if (sv == "ACTIVITYCODE") return act;
-  if (sv == "DATETIME") return static_cast<double>(t);
-  if (sv == "DEPHEVERT") return VerticalDepth(hole);
-  if (sv == "DEPHEMEAS") return hole;
-  if (sv == "DEPBTMEAS") return bit;
-  // Where the cuttings now at the surface came from: the deeper the hole, the longer their way up.
-  if (sv == "LAGDEPTH") return std::max(0.0, hole - std::max(0.0, 0.02 * hole));
-  if (sv == "BPOS") {
+  switch (channel) {
+  case kBlockPosition:
     if (act == Drilling) return 2.0 + 26.0 * (1.0 - std::fmod(hole, 28.0) / 28.0);
     if (act == TripIn || act == TripOut) return 2.0 + 26.0 * std::fmod(static_cast<double>(t - b.start), 120.0) / 120.0;
     return 12.0 + 4.0 * n;
+  case kWeightOnBit: return act == Drilling ? 80.0 + 70.0 * n + 3.0 * j : std::max(0.0, 1.0 + j);
+  case kHookLoad: {
+    const double string = 350.0 + 0.42 * std::max(0.0, BitDepthIn(b, t, hole));
+    return string - (act == Drilling ? Value(kWeightOnBit, t) : 0.0) + 4.0 * j;
   }
-  if (sv == "WOBA") return act == Drilling ? 80.0 + 70.0 * n + 3.0 * j : std::max(0.0, 1.0 + j);
-  if (sv == "HKLA") {
-    const double string = 350.0 + 0.42 * std::max(0.0, bit);
-    return string - (act == Drilling ? Value(ChannelIndexByStandard("WOBA"), t) : 0.0) + 4.0 * j;
+  case kRotarySpeed: return rotating ? 100.0 + 60.0 * n + 2.0 * j : (act == Circulating ? 30.0 + j : 0.0);
+  case kTorque: return rotating ? 8.0 + 12.0 * n + 0.4 * j : std::max(0.0, 0.3 + 0.2 * j);
+  case kStandpipe: return pumps ? 15000.0 + 5000.0 * n + 60.0 * j : std::max(0.0, 80.0 + 50.0 * j);
+  case kFlowIn: return pumps ? 2200.0 + 400.0 * n + 10.0 * j : 0.0;
+  case kFlowOut: return pumps ? (2200.0 + 400.0 * Noise(kFlowIn, t, 90)) * 0.98 + 15.0 * j : 0.0;
+  case kPenetrationRate: return act == Drilling ? std::max(0.5, b.rop * (0.85 + 0.3 * n) + 0.5 * j) : 0.0;
+  case kPump1:
+  case kPump2: return pumps ? 90.0 + 20.0 * n + j : 0.0;
+  case kPitVolume: return 80.0 + 20.0 * Noise(channel, t, 7200) + 0.2 * j;
+  case kMudDensity: return 1.18 + 0.08 * Noise(channel, t, 21600) + 0.002 * j;
+  case kMudTemperature: return 30.0 + 0.01 * hole + 6.0 * Noise(channel, t, 3600) + 0.1 * j;
+  case kHydrogenSulphide: return std::max(0.0, 2.0 * Noise(channel, t, 1800) - 0.5 + 0.1 * j);
+  case kGas:
+  case kMethane:
+  case kEthane:
+  case kPropane:
+  case kIsoButane:
+  case kNormalButane: break;
+  default: return 0.0;
   }
-  if (sv == "RPMA") return rotating ? 100.0 + 60.0 * n + 2.0 * j : (act == Circulating ? 30.0 + j : 0.0);
-  if (sv == "TQA") return rotating ? 8.0 + 12.0 * n + 0.4 * j : std::max(0.0, 0.3 + 0.2 * j);
-  if (sv == "SPPA") return pumps ? 15000.0 + 5000.0 * n + 60.0 * j : std::max(0.0, 80.0 + 50.0 * j);
-  if (sv == "MFIA") return pumps ? 2200.0 + 400.0 * n + 10.0 * j : 0.0;
-  if (sv == "MFOA") return pumps ? (2200.0 + 400.0 * Noise(ChannelIndexByStandard("MFIA"), t, 90)) * 0.98 + 15.0 * j : 0.0;
-  if (sv == "ROPA") return act == Drilling ? std::max(0.5, b.rop * (0.85 + 0.3 * n) + 0.5 * j) : 0.0;
-  if (sv == "SPM1" || sv == "SPM2") return pumps ? 90.0 + 20.0 * n + j : 0.0;
-  if (sv == "TVA") return 80.0 + 20.0 * Noise(channel, t, 7200) + 0.2 * j;
-  if (sv == "MDIA") return 1.18 + 0.08 * Noise(channel, t, 21600) + 0.002 * j;
-  if (sv == "MTIA") return 30.0 + 0.01 * hole + 6.0 * Noise(channel, t, 3600) + 0.1 * j;
   const double gas = std::max(0.05, (act == Drilling ? 0.8 + 4.0 * Noise(900, t, 600) * Noise(901, t, 3000) : 0.3) +
                                         0.05 * Jitter(902, t));
-  if (sv == "GASA") return gas;
-  if (sv == "METH") return gas * 8000.0 * (0.9 + 0.2 * n);
-  if (sv == "ETH") return gas * 900.0 * (0.9 + 0.2 * n);
-  if (sv == "PRP") return gas * 300.0 * (0.9 + 0.2 * n);
-  if (sv == "IBUT") return gas * 60.0 * (0.9 + 0.2 * n);
-  if (sv == "NBUT") return gas * 80.0 * (0.9 + 0.2 * n);
-  if (sv == "H2S") return std::max(0.0, 2.0 * Noise(channel, t, 1800) - 0.5 + 0.1 * j);
-  return 0.0;
+  switch (channel) {
+  case kMethane: return gas * 8000.0 * (0.9 + 0.2 * n);
+  case kEthane: return gas * 900.0 * (0.9 + 0.2 * n);
+  case kPropane: return gas * 300.0 * (0.9 + 0.2 * n);
+  case kIsoButane: return gas * 60.0 * (0.9 + 0.2 * n);
+  case kNormalButane: return gas * 80.0 * (0.9 + 0.2 * n);
+  default: return gas;
+  }
 }
 
 std::string SimWell::ValueText(int channel, int64_t t) {
   if (channel < 0 || channel >= static_cast<int>(RealtimeChannels().size())) return "";
-  const std::string sv = RealtimeChannels()[static_cast<size_t>(channel)].standard;
-  if (sv == "DATETIME") return UtcText(t < m_spud ? m_spud : t);
-  if (sv == "ACTIVITYCODE") return std::to_string(Activity(t));
+  if (channel == kDateTime) return UtcText(t < m_spud ? m_spud : t);
+  if (channel == kActivityCode) return std::to_string(Activity(t));
   const double v = Value(channel, t);
-  if (sv == "MDIA") return FixedText(v, 3);
-  if (sv == "SPPA" || sv == "MFIA" || sv == "MFOA" || sv == "METH" || sv == "ETH" || sv == "PRP")
-    return FixedText(v, 1);
-  return FixedText(v, 2);
+  switch (channel) {
+  case kMudDensity: return FixedText(v, 3);
+  case kStandpipe:
+  case kFlowIn:
+  case kFlowOut:
+  case kMethane:
+  case kEthane:
+  case kPropane: return FixedText(v, 1);
+  default: return FixedText(v, 2);
+  }
 }
 
 std::optional<int64_t> SimWell::TimeAtDepth(double d, int64_t now) {

@@ -90,6 +90,9 @@ private:
     int rock, second;  // indexes into the rock list
   };
   Block BlockAt(int64_t t);
+  // The depths at t within the block that holds t.
+  double HoleDepthIn(const Block& b, int64_t t) const;
+  double BitDepthIn(const Block& b, int64_t t, double hole) const;
   Block BlockByIndex(int64_t k);
   // Makes blocks up to k (under m_lock).
   void GrowBlocks(int64_t k);
