@@ -94,11 +94,15 @@ function(morwick_test name)
   if(rel IN_LIST MORWICK_THREADED_TESTS)
     set_property(GLOBAL APPEND PROPERTY MORWICK_THREADED_TARGETS ${name})
   endif()
+  # A quarantine of 64 MB of freed memory, not the default 256: every test
+  # program otherwise touches a quarter of a gigabyte of fresh pages before
+  # any freed memory is used again, and page faults from eight programs at
+  # once cost a fifth of the suite's processor time on our machines.
   set(env
     "QT_QPA_PLATFORM=offscreen"
     "MORWICK_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     "MORWICK_BIN_DIR=${MORWICK_BIN_DIR}"
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:quarantine_size_mb=64"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1")
