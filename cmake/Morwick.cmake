@@ -81,8 +81,13 @@ endfunction()
 function(morwick_test name)
   # SPLIT pattern...: CTest runs the binary as one entry per GoogleTest
   # filter and one for every case left, so that a few long cases do not hold
-  # the run up behind one entry.
-  cmake_parse_arguments(ARG "" "" "DEPS;SPLIT" ${ARGN})
+  # the run up behind one entry. ONE_LOCALE pattern...: those of the SPLIT
+  # filters whose cases only wait (a server held for half a minute) run
+  # under the plain locale alone; what they parse meanwhile runs under both
+  # in other cases. COST seconds: about what the binary's longest entry
+  # takes, so that CTest starts such entries first even without the times
+  # of an earlier run.
+  cmake_parse_arguments(ARG "" "COST" "DEPS;SPLIT;ONE_LOCALE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE morwick_test_support ${ARG_DEPS})
@@ -130,17 +135,24 @@ function(morwick_test name)
       set(test ${name}_comma_locale)
       set(locale_env "LC_ALL=${locale};LANG=${locale}")
     endif()
+    set(cost "")
+    if(ARG_COST)
+      set(cost COST ${ARG_COST})
+    endif()
     if(parts STREQUAL "")
       add_test(NAME ${test} COMMAND ${name})
-      set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env};${locale_env}" TIMEOUT 900)
+      set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env};${locale_env}" TIMEOUT 900 ${cost})
       continue()
     endif()
     set(part 0)
     foreach(filter IN LISTS parts)
       math(EXPR part "${part} + 1")
+      if(NOT locale STREQUAL "C.UTF-8" AND filter IN_LIST ARG_ONE_LOCALE)
+        continue()
+      endif()
       add_test(NAME ${test}_part${part} COMMAND ${name} --gtest_filter=${filter})
       set_tests_properties(${test}_part${part} PROPERTIES ENVIRONMENT "${env};${locale_env}"
-                           TIMEOUT 900)
+                           TIMEOUT 900 ${cost})
     endforeach()
   endforeach()
 endfunction()
