@@ -82,9 +82,10 @@ function(morwick_test name)
   # SPLIT pattern...: CTest runs the binary as one entry per GoogleTest
   # filter and one for every case left, so that a few long cases do not hold
   # the run up behind one entry. ONE_LOCALE pattern...: those of the SPLIT
-  # filters whose cases only wait (a server held for half a minute) run
-  # under the plain locale alone; what they parse meanwhile runs under both
-  # in other cases. COST seconds: about what the binary's longest entry
+  # filters whose cases are about waits (a server held for seconds to half
+  # a minute), or compare what the program draws with what it draws another
+  # way from a job built in memory, run under the plain locale alone: what
+  # the program parses and writes meanwhile runs under both in other cases. COST seconds: about what the binary's longest entry
   # takes, so that CTest starts such entries first even without the times
   # of an earlier run.
   cmake_parse_arguments(ARG "" "COST" "DEPS;SPLIT;ONE_LOCALE" ${ARGN})
