@@ -90,12 +90,30 @@ bool WriteTextFile(const QString& path, const QByteArray& bytes) {
   return f.write(bytes) == bytes.size();
 }
 
+namespace {
+
+// QFile::copy syncs every file it writes to the disk; a test's own copy of
+// the program's data needs no such care, and eight test programs syncing
+// their sixty files per case at once queue on the disk's journal.
+bool CopyWithoutSync(const QString& from, const QString& to) {
+  QFile src(from);
+  if (!src.open(QIODevice::ReadOnly))
+    return false;
+  QFile::remove(to);
+  QFile dst(to);
+  if (!dst.open(QIODevice::WriteOnly))
+    return false;
+  const QByteArray bytes = src.readAll();
+  return dst.write(bytes) == bytes.size() && dst.setPermissions(src.permissions());
+}
+
+} // namespace
+
 bool CopyTree(const QString& from, const QString& to) {
   QFileInfo fi(from);
   if (fi.isFile()) {
     QDir().mkpath(QFileInfo(to).absolutePath());
-    QFile::remove(to);
-    return QFile::copy(from, to);
+    return CopyWithoutSync(from, to);
   }
   if (!fi.isDir())
     return false;
@@ -111,8 +129,7 @@ bool CopyTree(const QString& from, const QString& to) {
       QDir().mkpath(dst);
     } else {
       QDir().mkpath(QFileInfo(dst).absolutePath());
-      QFile::remove(dst);
-      ok = QFile::copy(src, dst) && ok;
+      ok = CopyWithoutSync(src, dst) && ok;
     }
   }
   return ok;
