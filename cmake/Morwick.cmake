@@ -85,9 +85,9 @@ function(morwick_test name)
   # filters whose cases are about waits (a server held for seconds to half
   # a minute), or compare what the program draws with what it draws another
   # way from a job built in memory, run under the plain locale alone: what
-  # the program parses and writes meanwhile runs under both in other cases. COST seconds: about what the binary's longest entry
-  # takes, so that CTest starts such entries first even without the times
-  # of an earlier run.
+  # the program parses and writes meanwhile runs under both in other cases.
+  # COST seconds: about what the binary's longest entry takes, so that CTest
+  # starts such entries first even without the times of an earlier run.
   cmake_parse_arguments(ARG "" "COST" "DEPS;SPLIT;ONE_LOCALE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
