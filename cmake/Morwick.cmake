@@ -81,11 +81,12 @@ endfunction()
 function(morwick_test name)
   # SPLIT pattern...: CTest runs the binary as one entry per GoogleTest
   # filter and one for every case left, so that a few long cases do not hold
-  # the run up behind one entry. ONE_LOCALE pattern...: those of the SPLIT
-  # filters whose cases are about waits (a server held for seconds to half
-  # a minute), or compare what the program draws with what it draws another
-  # way from a job built in memory, run under the plain locale alone: what
-  # the program parses and writes meanwhile runs under both in other cases.
+  # the run up behind one entry. ONE_LOCALE pattern...: entries of their own
+  # too, whose cases are about waits (a server held for seconds to half a
+  # minute), or compare what the program draws with what it draws another
+  # way from a job built in memory; they run under the plain locale alone:
+  # what the program parses and writes meanwhile runs under both in other
+  # cases.
   # COST seconds: about what the binary's longest entry takes, so that CTest
   # starts such entries first even without the times of an earlier run.
   cmake_parse_arguments(ARG "" "COST" "DEPS;SPLIT;ONE_LOCALE" ${ARGN})
@@ -114,7 +115,7 @@ function(morwick_test name)
     "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1")
   set(parts "")
   set(rest "")
-  foreach(pattern IN LISTS ARG_SPLIT)
+  foreach(pattern IN LISTS ARG_SPLIT ARG_ONE_LOCALE)
     list(APPEND parts "${pattern}")
     if(rest STREQUAL "")
       set(rest "${pattern}")
