@@ -4,6 +4,7 @@
 
 #include "common/ErrorLog.h"
 #include "platform/Thread.h"
+#include "tests/common/http/RawServer.h"
 #include "viewer/threads/RealTimeThread.h"
 
 #include <QElapsedTimer>
@@ -262,6 +263,79 @@ TEST_F(RealTimeThreadTest, OneKindRefusedBesideTheOtherIsLoggedOnce) {
     EXPECT_EQ(ErrorLogBlocks(), 1) << ErrorLogText().toStdString();
     EXPECT_TRUE(ErrorLogText().contains(c.text));
   }
+}
+
+// A server that sent nothing back is logged as giving no answer, with what
+// the client saw, never with a status it did not send.
+TEST_F(RealTimeThreadTest, NoAnswerIsLoggedWithTheClientsReason) {
+  StartServer();
+  witsml::SimServer gone;
+  ASSERT_TRUE(gone.Start());
+  const QString goneUrl = QString::fromStdString(gone.Url());
+  gone.Stop();
+  const QString liveUrl = session.ServerURL();
+  const struct {
+    const char* name;
+    bool refused;  // nothing listens at the address
+    RequestKind kind;
+    FaultMode fault;
+    int mode;
+    const char* text;
+  } cases[] = {
+      {"connection refused", true, RequestKind::RealtimeValues, FaultMode::None, 1,
+       "the server gave no answer to the value request: the connection was refused"},
+      {"closed without a reply", false, RequestKind::RealtimeValues, FaultMode::CloseWithoutReply, 1,
+       "the server gave no answer to the value request: it closed the connection without a reply"},
+      {"reply cut off", false, RequestKind::RealtimeValues, FaultMode::CutReply, 1,
+       "the server gave no answer to the value request: the connection closed before the reply was whole"},
+      {"messages, closed without a reply", false, RequestKind::LastMessages,
+       FaultMode::CloseWithoutReply, 2,
+       "the server gave no answer to the message request: it closed the connection without a reply"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(QFile::remove(ErrorLogPath()) || !QFile::exists(ErrorLogPath()));
+    server->ClearFaults();
+    if (c.fault != FaultMode::None)
+      server->SetFault(c.kind, {c.fault});
+    session.SetServerURL(c.refused ? goneUrl : liveUrl);
+    auto job = Job({"HKLA"});
+    job->GetDataFromRealTime(c.mode);
+    const QString log = ErrorLogText();
+    EXPECT_EQ(ErrorLogBlocks(), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(c.text)) << log.toStdString();
+    EXPECT_TRUE(log.contains("EServerReply"));
+    EXPECT_FALSE(log.contains("status")) << log.toStdString();
+  }
+  session.SetServerURL(liveUrl);
+}
+
+// The refusal's entry quotes what the server said (its first 1,000 bytes);
+// the request goes to the diagnostic file.
+TEST_F(RealTimeThreadTest, TheRefusalEntryQuotesTheReply) {
+  StartServer();
+  server->SetFault(RequestKind::RealtimeValues, {FaultMode::Unauthorized, 0, 1});
+  Job({"HKLA"})->GetDataFromRealTime(1);
+  EXPECT_TRUE(ErrorLogText().contains("Token Error"));
+  EXPECT_TRUE(ErrorLogText().contains("<message>Invalid user name or password</message>"))
+      << ErrorLogText().toStdString();
+
+  // A long page: its first 1,000 bytes and its length.
+  const std::string page = "<html>" + std::string(3000, 'p') + "</html>";
+  rawserver::RawServer refusing([&page](rawserver::RawConn& conn) {
+    conn.ReadRequest();
+    conn.Write(rawserver::Reply(page, "401 Unauthorized"));
+  });
+  ASSERT_TRUE(QFile::remove(ErrorLogPath()));
+  session.SetTokenStatus(QString());
+  session.SetServerURL(QString::fromStdString(refusing.Url("/WMLS/Store")));
+  Job({"HKLA"})->GetDataFromRealTime(1);
+  const QString log = ErrorLogText();
+  EXPECT_EQ(ErrorLogBlocks(), 1) << log.toStdString();
+  EXPECT_TRUE(log.contains("Token Error"));
+  EXPECT_TRUE(log.contains(QString::fromStdString(page.substr(0, 1000)))) << log.toStdString();
+  EXPECT_FALSE(log.contains(QString::fromStdString(page.substr(0, 1001))));
+  EXPECT_TRUE(log.contains("the reply has 3013 bytes; its first 1000 are quoted")) << log.toStdString();
 }
 
 TEST_F(RealTimeThreadTest, ABigBadReplyIsQuotedInPart) {
