@@ -4,10 +4,13 @@
 #include "CommandsRig.h"
 
 #include "common/XmlRead.h"
+#include "support/MainThreadProbe.h"
 #include "support/SessionLogin.h"
+#include "support/StalledFile.h"
 #include "tools/witsml-sim/SimServer.h"
 #include "viewer/threads/ServerClient.h"
 #include "viewer/threads/Session.h"
+#include "viewer/threads/ThreadProtocol.h"
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
@@ -31,6 +34,8 @@ protected:
   }
   void TearDown() override {
     window.reset();
+    // A send the window gave up reads the session until it ends.
+    JoinAbandonedThreads();
     server.reset();
     CommandsTest::TearDown();
   }
@@ -98,6 +103,34 @@ TEST_F(CommentTest, ClosingTheWindowDuringASendIsSafe) {
   window.reset();
   EXPECT_LT(t.elapsed(), 20000);
   QCoreApplication::processEvents();
+}
+
+// The window closed while its message's worker cannot end yet (the
+// request's template is on a folder that stalls, where no stop reaches
+// it): the window goes at once, the user's thread never waits for the
+// worker, and the message given up reaches no server.
+TEST_F(CommentTest, ClosingTheWindowDoesNotWaitForASendThatCannotEndYet) {
+  BuildForWell();
+  testenv::StalledFile stalled(ProgramFolder() + "/XMLRequests/SubmitMessageRequest.txt");
+  ASSERT_TRUE(stalled.Made());
+  Control<QPlainTextEdit>("Msgbox12")->setPlainText("held");
+  Control<QToolButton>("btnSendMessage12")->click();
+  ASSERT_TRUE(WaitFor([&] { return stalled.Reading(); }, 10000));
+  testenv::MainThreadProbe probe([&stalled] { return !stalled.Released(); });
+  stalled.ReleaseAfter(5000);
+  QElapsedTimer t;
+  t.start();
+  window->close();
+  window.reset();
+  const qint64 closeMs = t.elapsed();
+  WaitFor([] { return false; }, 300);
+  probe.Stop();
+  EXPECT_LT(closeMs, testenv::kAnsweredMs) << "the close waited for the worker";
+  EXPECT_FALSE(stalled.Released()) << "the window stayed until the worker could end";
+  EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs) << "the user's thread waited for the worker";
+  stalled.Release();
+  EXPECT_TRUE(WaitFor([] { return AbandonedThreads() == 0; }, 15000));
+  EXPECT_TRUE(server->Exchanges().empty()) << "a message given up was sent";
 }
 
 TEST_F(CommentTest, RowsAlternateTheBoxColoursAndScrollingUpAsksForOneMoreDay) {
