@@ -133,6 +133,59 @@ TEST_F(CommentTest, ClosingTheWindowDoesNotWaitForASendThatCannotEndYet) {
   EXPECT_TRUE(server->Exchanges().empty()) << "a message given up was sent";
 }
 
+// Each box a send can show, held open as a user reads it, while the other
+// comment box's answer (held by the server, let go while the box is up)
+// comes in: that memo empties under the box, and each memo ends as its own
+// answer says.
+TEST_F(CommentTest, TheBoxOfOneSendHeldOpenWhileTheOtherSendsAnswerComes) {
+  const struct {
+    const char* box;
+    bool session;  // false: the send finds no session (its box comes at once)
+  } rows[] = {{"refused by the server", true}, {"no session", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.box);
+    BuildForWell();
+    prompter.Clear();
+    commands.session = &session;
+    server->ClearFaults();
+    server->SetFault(RequestKind::SubmitMessage, {FaultMode::Delay, 60000, 1});
+    auto* first = Control<QPlainTextEdit>("Msgbox12");
+    auto* second = Control<QPlainTextEdit>("Msgbox14");
+    ASSERT_TRUE(first && second);
+    second->setPlainText("second");
+    Control<QToolButton>("btnSendMessage14")->click();
+    ASSERT_TRUE(WaitFor([&] { return server->Delaying() == 1; }));
+    // The next message request is answered with no XML: not sent.
+    server->SetFault(RequestKind::SubmitMessage, {FaultMode::NotXml, 0, 1});
+    if (!row.session)
+      commands.session = nullptr;
+    int boxesWhenEmptied = -1;
+    QObject::connect(second, &QPlainTextEdit::textChanged, [&] {
+      if (second->toPlainText().isEmpty())
+        boxesWhenEmptied = prompter.OpenBoxes();
+    });
+    QTimer release;
+    QObject::connect(&release, &QTimer::timeout, [&] {
+      if (prompter.OpenBoxes() > 0) {
+        release.stop();
+        server->ReleaseHeld();
+      }
+    });
+    release.start(20);
+    prompter.PushAnswer(platform::mbOK, 2000);
+    first->setPlainText("first");
+    Control<QToolButton>("btnSendMessage12")->click();
+    ASSERT_TRUE(WaitFor([&] { return first->isEnabled() && second->isEnabled() && prompter.OpenBoxes() == 0 &&
+                                     !prompter.MessageTexts().isEmpty(); }));
+    EXPECT_EQ(prompter.MessageTexts(), QStringList{"Message not Sent..."});
+    EXPECT_EQ(first->toPlainText(), "first") << "the text stays for another try";
+    EXPECT_TRUE(second->toPlainText().isEmpty());
+    EXPECT_EQ(boxesWhenEmptied, 1) << "the other answer did not come while the box was up";
+    window.reset();
+  }
+  commands.session = &session;
+}
+
 TEST_F(CommentTest, RowsAlternateTheBoxColoursAndScrollingUpAsksForOneMoreDay) {
   BuildForWell();
   auto* grid = Control<QTableWidget>("DataMsg12");
