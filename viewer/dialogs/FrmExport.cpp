@@ -323,6 +323,9 @@ void TExportDialogBase::btnOkClick() {
 
   QByteArray result;
   TFrmLoading* loading = HelperAppManager::ShowLoadingForm(this);
+  // Beside the dialog: where it first comes up (the middle of the screen)
+  // it may cover the Cancel that ends the wait.
+  HelperAppManager::PlaceLoadingBeside(loading, this);
   try {
     ExportWorkFn work = Runner ? Runner(r) : nullptr;
     if (work) {

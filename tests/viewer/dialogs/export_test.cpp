@@ -3,6 +3,7 @@
 #include "viewer/dialogs/DialogParts.h"
 #include "viewer/dialogs/FrmEditCurves.h"
 #include "viewer/dialogs/FrmExport.h"
+#include "viewer/dialogs/FrmLoading.h"
 #include "viewer/document/SessionFiles.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimeEdit>
@@ -378,6 +380,34 @@ TEST_F(ExportDialogsTest, PressesDuringTheWaitReachNothingAndCancelEndsIt) {
     EXPECT_FALSE(dlg.isVisible());
     QCoreApplication::processEvents();
   }
+}
+
+// The loading window of the wait stands beside the dialog, so that its
+// Cancel stays in sight and in reach wherever the dialog is: here where a
+// loading window first comes up, at the middle of the screen.
+TEST_F(ExportDialogsTest, TheLoadingWindowLeavesCancelInReach) {
+  Tfrm_ExportDepth dlg;
+  Prepare(dlg);
+  QCoreApplication::processEvents();
+  const QRect area = dlg.screen()->availableGeometry();
+  dlg.move(dlg.pos() + area.center() - dlg.btnCancel->mapToGlobal(dlg.btnCancel->rect().center()));
+  QCoreApplication::processEvents();
+  auto released = std::make_shared<std::atomic<bool>>(false);
+  dlg.Runner = [&](const ExportRequest&) { return Held(released); };
+  dlg.btn_AddCurveClick();
+  dlg.SetRowValue(0, QStringLiteral("Weight on bit"));
+  QRect loading, cancel;
+  QTimer::singleShot(100, &dlg, [&] {
+    for (TFrmLoading* f : dlg.findChildren<TFrmLoading*>())
+      if (f->isVisible())
+        loading = f->frameGeometry();
+    cancel = QRect(dlg.btnCancel->mapToGlobal(QPoint(0, 0)), dlg.btnCancel->size());
+    ClickAsUser(dlg.btnCancel);
+  });
+  dlg.btnOk->click();
+  ASSERT_FALSE(loading.isEmpty()) << "no loading window during the wait";
+  EXPECT_FALSE(loading.intersects(cancel)) << "the loading window covers Cancel";
+  EXPECT_EQ(dlg.result(), QDialog::Rejected);
 }
 
 TEST_F(ExportDialogsTest, MinimiseAndRestoreKeepTheEditsOfBothGrids) {
