@@ -68,6 +68,18 @@ protected:
     return server->Answer("/WMLS/Store", "driller", text.toStdString()).body;
   }
   QString ResponseFile() const { return DataFolder() + "/RealTimeResponse.txt"; }
+  // A thread that made one pass, whose next request of the held kind the
+  // server holds; null when it did not get there.
+  std::unique_ptr<platform::TThread> HoldAPass(RequestKind held) {
+    server->ClearFaults();
+    auto thread = StartJob(Job({"HKLA"}));
+    if (!WaitFor([&] { return feed.values->Size() >= 1; }))
+      return nullptr;
+    server->SetFault(held, {FaultMode::Delay, 60000});
+    if (!WaitFor([&] { return server->Delaying() == 1; }))
+      return nullptr;
+    return thread;
+  }
 
   Feed feed;
 };
@@ -398,12 +410,9 @@ TEST_F(RealTimeThreadTest, ARequestCutByTheStopIsNoServerFault) {
   StartServer();
   for (const RequestKind held : {RequestKind::RealtimeValues, RequestKind::LastMessages}) {
     SCOPED_TRACE(held == RequestKind::RealtimeValues ? "value request" : "message request");
-    server->ClearFaults();
     *feed.stop = false;
-    auto thread = StartJob(Job({"HKLA"}));
-    ASSERT_TRUE(WaitFor([&] { return feed.values->Size() >= 1; }));
-    server->SetFault(held, {FaultMode::Delay, 60000});
-    ASSERT_TRUE(WaitFor([&] { return server->Delaying() == 1; }));
+    auto thread = HoldAPass(held);
+    ASSERT_TRUE(thread);
     *feed.stop = true;
     thread->Terminate();
     thread->WaitFor();
@@ -419,11 +428,8 @@ TEST_F(RealTimeThreadTest, AThreadGivenUpPublishesNothing) {
   StartServer();
   for (const RequestKind held : {RequestKind::RealtimeValues, RequestKind::LastMessages}) {
     SCOPED_TRACE(held == RequestKind::RealtimeValues ? "value request" : "message request");
-    server->ClearFaults();
-    auto thread = StartJob(Job({"HKLA"}));
-    ASSERT_TRUE(WaitFor([&] { return feed.values->Size() >= 1; }));
-    server->SetFault(held, {FaultMode::Delay, 60000});
-    ASSERT_TRUE(WaitFor([&] { return server->Delaying() == 1; }));
+    auto thread = HoldAPass(held);
+    ASSERT_TRUE(thread);
     // What the successor published meanwhile.
     screen::real_data_struct newer;
     newer.mnemonic = "NEWER";
