@@ -69,6 +69,18 @@ protected:
     return server->Answer("/WMLS/Store", "driller", text.toStdString()).body;
   }
   QString ResponseFile() const { return DataFolder() + "/RealTimeResponse.txt"; }
+  // A thread that made one pass, whose next request of the held kind the
+  // server holds; null when it did not get there.
+  std::unique_ptr<platform::TThread> HoldAPass(RequestKind held) {
+    server->ClearFaults();
+    auto thread = StartJob(Job({"HKLA"}));
+    if (!WaitFor([&] { return feed.values->Size() >= 1; }))
+      return nullptr;
+    server->SetFault(held, {FaultMode::Delay, 60000});
+    if (!WaitFor([&] { return server->Delaying() == 1; }))
+      return nullptr;
+    return thread;
+  }
 
   Feed feed;
 };
@@ -472,17 +484,42 @@ TEST_F(RealTimeThreadTest, ARequestCutByTheStopIsNoServerFault) {
   StartServer();
   for (const RequestKind held : {RequestKind::RealtimeValues, RequestKind::LastMessages}) {
     SCOPED_TRACE(held == RequestKind::RealtimeValues ? "value request" : "message request");
-    server->ClearFaults();
     *feed.stop = false;
-    auto thread = StartJob(Job({"HKLA"}));
-    ASSERT_TRUE(WaitFor([&] { return feed.values->Size() >= 1; }));
-    server->SetFault(held, {FaultMode::Delay, 60000});
-    ASSERT_TRUE(WaitFor([&] { return server->Delaying() == 1; }));
+    auto thread = HoldAPass(held);
+    ASSERT_TRUE(thread);
     *feed.stop = true;
     thread->Terminate();
     thread->WaitFor();
     server->ReleaseHeld();
     EXPECT_EQ(ErrorLogBlocks(), 0) << ErrorLogText().toStdString();
+  }
+}
+
+// A thread given up in mid-request (a second start replaced it) publishes
+// nothing: what its successor put into the lists stays, whichever of its
+// requests was cut.
+TEST_F(RealTimeThreadTest, AThreadGivenUpPublishesNothing) {
+  StartServer();
+  for (const RequestKind held : {RequestKind::RealtimeValues, RequestKind::LastMessages}) {
+    SCOPED_TRACE(held == RequestKind::RealtimeValues ? "value request" : "message request");
+    auto thread = HoldAPass(held);
+    ASSERT_TRUE(thread);
+    // What the successor published meanwhile.
+    screen::real_data_struct newer;
+    newer.mnemonic = "NEWER";
+    feed.values->Replace({newer});
+    screen::real_Message_struct message;
+    message.messageText = "newer";
+    feed.messages->Replace({message});
+    thread->Terminate();
+    thread->WaitFor();
+    server->ReleaseHeld();
+    const auto values = feed.values->Snapshot();
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values.front().mnemonic, "NEWER");
+    const auto messages = feed.messages->Snapshot();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages.front().messageText, "newer");
   }
 }
 
