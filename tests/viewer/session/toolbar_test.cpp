@@ -9,7 +9,10 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTimeEdit>
+#include <QToolBar>
 #include <QToolButton>
+
+#include <map>
 
 namespace {
 
@@ -31,9 +34,57 @@ protected:
     }
     return w;
   }
+  // Where every button of the toolbar is, by name, as the toolbar laid
+  // them out.
+  std::map<std::string, QRect> ButtonPlaces() const {
+    QCoreApplication::processEvents();
+    std::map<std::string, QRect> out;
+    for (QAction* a : main->ToolBar()->actions())
+      if (QWidget* b = main->ToolBar()->widgetForAction(a); b && b->isVisible())
+        out[b->objectName().toStdString()] = b->geometry();
+    return out;
+  }
 };
 
 } // namespace
+
+// A button whose text changes (Run and Pause, Mute and Unmute) keeps its
+// place and size, and so does every button right of it: a click aimed at
+// Print must not land on Export after a Pause.
+TEST_F(ToolbarTest, EveryToolbarButtonStaysWhereItIsWhateverRunAndMuteShow) {
+  TMDIForm* w = OpenOn("DrillingOverview.xml", "W-001", "WB-001-1");
+  ASSERT_TRUE(w);
+  ChooseMappedWell(*main, "W-001", "WB-001-1");
+  const auto run = ButtonPlaces();
+  ASSERT_GE(run.size(), 14u);
+  ASSERT_EQ(main->btnRun()->text(), "Run");
+  const struct {
+    const char* name;
+    std::function<void()> act;
+    const char* shown;  // what the button changed to
+    QToolButton* button;
+  } steps[] = {
+      {"Run", [&] { main->btnRunClick(); }, "Pause", main->btnRun()},
+      {"Pause", [&] {
+         ASSERT_TRUE(testenv::WaitFor([&] { return RunIsIn(w); }, 30000));
+         main->btnRunClick();
+       }, "Run", main->btnRun()},
+      {"Mute", [&] { main->btnMuteAlarmClick(); }, "Unmute", main->btnMuteAlarm()},
+      {"Unmute", [&] { main->btnMuteAlarmClick(); }, "Mute", main->btnMuteAlarm()},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    ASSERT_EQ(step.button->text(), step.shown);
+    const auto now = ButtonPlaces();
+    for (const auto& [name, place] : run) {
+      ASSERT_TRUE(now.count(name)) << name;
+      const QRect at = now.at(name);
+      EXPECT_EQ(at, place) << name << " moved: x " << place.x() << " -> " << at.x() << ", width "
+                           << place.width() << " -> " << at.width();
+    }
+  }
+}
 
 // Print is there for a screen with tracks that runs: also one that runs
 // again after a search or Back Online. A paused screen keeps Print until it
