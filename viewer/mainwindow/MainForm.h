@@ -296,6 +296,8 @@ protected:
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // Ctrl+Tab in the well boxes goes on to the screens.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   // First member: it outlives every thread and client below.

@@ -5,6 +5,7 @@
 #include "viewer/dialogs/FrmSearch.h"
 
 #include <QElapsedTimer>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -180,4 +181,66 @@ TEST_F(ToolbarTest, CtrlTabWorksRightAfterOpenAndRun) {
   ctrlTab();
   EXPECT_NE(main->ActiveScreen(), running) << "Ctrl+Tab after Run";
   Settle();
+}
+
+// A pick in the well or wellbore box leaves the keys in that box: Ctrl+Tab
+// from there still goes to the next screen, with no click into a screen
+// first; and the box keeps its own keys (Down picks the next well).
+TEST_F(ToolbarTest, CtrlTabReachesTheScreensAfterAPickInTheWellBoxes) {
+  MapWellInTables("W-001", "WB-001-1");
+  MapWellInTables("W-002", "WB-002-1");
+  TMDIForm* a = OpenOn("DrillingOverview.xml", "W-001", "WB-001-1");
+  TMDIForm* b = OpenOn("DepthScreen.xml", "W-001", "WB-001-1");
+  ASSERT_TRUE(a && b);
+  main->txtWellDropDown();
+  ASSERT_EQ(main->txtWell()->count(), 2);
+  // A window system without a window manager leaves the main window active
+  // and the keys in the box through the loading window of a list; the
+  // offscreen one hands the activation to the loading window and nowhere
+  // after it: it is given back here, the keys to the box.
+  const auto keysIn = [&](QComboBox* box) {
+    if (!main->isActiveWindow()) {
+      QApplication::setActiveWindow(main.get());
+      QCoreApplication::processEvents();
+    }
+    box->setFocus(Qt::MouseFocusReason);
+  };
+  // Keys as the window system gives them: to the widget with the focus.
+  const auto key = [](int k, Qt::KeyboardModifiers mods) {
+    QWidget* to = QApplication::focusWidget();
+    ASSERT_TRUE(to);
+    QKeyEvent press(QEvent::KeyPress, k, mods);
+    QCoreApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, k, mods);
+    QCoreApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : to, &release);
+    QCoreApplication::processEvents();
+  };
+  const auto ctrlTab = [&] {
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    key(Qt::Key_Control, Qt::NoModifier);
+  };
+  const struct {
+    const char* name;
+    QComboBox* box;
+    int key;  // how the user picks: the next item
+  } picks[] = {
+      {"a pick in the well box", main->txtWell(), Qt::Key_Down},
+      {"a pick in the wellbore box", main->txtWellbore(), Qt::Key_Down},
+      {"another pick in the well box", main->txtWell(), Qt::Key_Down},
+  };
+  for (const auto& pick : picks) {
+    SCOPED_TRACE(pick.name);
+    // The user clicks the box and picks with the keys: the box has them.
+    keysIn(pick.box);
+    const int before = pick.box->currentIndex();
+    key(pick.key, Qt::NoModifier);
+    ASSERT_EQ(pick.box->currentIndex(), before + 1) << "the box lost its own keys";
+    keysIn(pick.box);
+    ASSERT_EQ(QApplication::focusWidget(), pick.box);
+    TMDIForm* front = main->ActiveScreen();
+    ctrlTab();
+    EXPECT_NE(main->ActiveScreen(), front) << "Ctrl+Tab after the pick did nothing";
+    ctrlTab();
+    EXPECT_EQ(main->ActiveScreen(), front) << "a second Ctrl+Tab did not come back";
+  }
 }
