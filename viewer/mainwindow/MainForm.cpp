@@ -293,12 +293,15 @@ TMainForm::~TMainForm() {
     CloseScreenWindow(w);
   if (m_screenHost)
     screen::SetHost(nullptr);
-  // A download still running reads this window's session: stop and join it.
+  // A download still running reads this window's session and writes the
+  // local tables: given up (its request cut) like every other worker, and
+  // joined with them below, while both are still there.
   for (MappingDownload& d : m_mappingDownloads)
-    d.thread->StopAndWait();
+    AbandonThread(std::move(d.thread));
   m_mappingDownloads.clear();
   m_list.reset();
-  // Workers given up read the session too.
+  // The program ends here: every worker given up reads the session, which
+  // goes after this body.
   JoinAbandonedThreads();
   if (MainForm == this)
     MainForm = nullptr;

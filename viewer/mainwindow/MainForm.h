@@ -110,8 +110,9 @@ public:
   void txtWellChange();
   void txtWellboreChange();
   void btnRefreshWellboreClick();
-  // Mapping downloads started and not yet found finished (threads are
-  // joined when found finished and when the window goes).
+  // Mapping downloads started and not yet found finished (their threads are
+  // given up once found finished or when the window goes, and reaped from
+  // the event loop).
   int MappingThreadsRunning();
   // Whether the boxes wait for a list that an activation asked for.
   bool WindowWellPending() const { return m_windowWell.active; }
@@ -499,7 +500,7 @@ private:
   };
   void ReapMappingDownloads();
   std::vector<MappingDownload> m_mappingDownloads;
-  // Joins downloads that outlived the wait once they end.
+  // Lets go of downloads that outlived the wait once they end.
   QTimer* m_mappingPoll = nullptr;
 
   bool m_shown = false;

@@ -338,7 +338,9 @@ void TMainForm::WellChange(int boundMs) {
 void TMainForm::ReapMappingDownloads() {
   for (auto it = m_mappingDownloads.begin(); it != m_mappingDownloads.end();) {
     if (it->outcome->Finished()) {
-      it->thread->WaitFor();
+      // Its job has ended, its thread may not have yet: reaped later, not
+      // joined here.
+      AbandonThread(std::move(it->thread));
       it = m_mappingDownloads.erase(it);
     } else {
       ++it;
