@@ -4,14 +4,22 @@
 // nothing twice, and uses or drops each late answer as its step says.
 #include "SessionRig.h"
 
+#include "common/EpicDate.h"
+#include "controls/TimeTrack.h"
 #include "support/MainThreadProbe.h"
 #include "viewer/dialogs/FrmLoading.h"
 #include "viewer/dialogs/HelperAppManager.h"
+#include "viewer/document/PrintJobWriter.h"
 #include "viewer/document/SessionFiles.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
+
+#include <pugixml.hpp>
 
 namespace {
 
@@ -373,4 +381,55 @@ TEST_F(HeldBoxTest, TheLoginFailureBoxHeldWhileTheLateReplyComes) {
   EXPECT_TRUE(login.LoginDone);
   EXPECT_FALSE(login.Token.isEmpty());
   EXPECT_TRUE(prompter.MessageTexts().isEmpty());
+}
+
+// Print on a history screen asks first, naming the start of the 24 hours it
+// prints; the screen's auto-scroll moves its track while the question is
+// read. What is printed is what the box named.
+TEST_F(HeldBoxTest, ThePrintQuestionHeldWhileTheTrackScrollsPrintsTheStartItNamed) {
+  const QString file = ScreenCopy("DrillingOverview.xml", "<HistoryScreen>false</HistoryScreen>",
+                                  "<HistoryScreen>true</HistoryScreen>", "history/Overview.xml");
+  main->txtWellDropDown();
+  PickWell("W-001");
+  main->txtWellbore()->setCurrentIndex(0);
+  main->txtWellboreChange();
+  ASSERT_TRUE(testenv::WaitFor([&] { return main->MappingThreadsRunning() == 0; }));
+  TMDIForm* w = Open(file);
+  ASSERT_TRUE(w && w->HistoryScreen);
+  main->btnRunClick();
+  ASSERT_TRUE(testenv::WaitFor([&] { return w->PlayingFlag && RunIsIn(w); }, 30000));
+  auto* track = w->findChild<TGraphicControl2*>();
+  ASSERT_TRUE(track);
+  QScrollArea* box = nullptr;
+  for (QWidget* p = track->parentWidget(); p && !box; p = p->parentWidget())
+    box = qobject_cast<QScrollArea*>(p);
+  ASSERT_TRUE(box);
+  auto* autoScroll = w->findChild<QTimer*>("GraphAutoScrollTimer");
+  ASSERT_TRUE(autoScroll);
+  // The user scrolled away from the newest rows; the next auto-scroll,
+  // soon, brings them back into view.
+  QScrollBar* bar = box->verticalScrollBar();
+  ASSERT_TRUE(testenv::WaitFor([&] {
+    bar->setValue(bar->maximum() / 2);
+    return bar->maximum() > 0 && bar->value() == bar->maximum() / 2;
+  }));
+  const int scrolledTo = bar->value();
+  autoScroll->start(500);
+  prompter.Clear();
+  prompter.PushAnswer(platform::mbOK, 1500);
+  QFile::remove(HelperAppManager::PrintJobFilePath());
+  main->GraphListPopUpMenuPopup();
+  ASSERT_FALSE(main->GraphListPopUpMenu()->actions().isEmpty());
+  main->GraphListPopUpMenu()->actions().front()->trigger();
+  ASSERT_GE(prompter.MessageTexts().size(), 1);
+  EXPECT_NE(bar->value(), scrolledTo) << "the track did not scroll under the box";
+  QFile job(HelperAppManager::PrintJobFilePath());
+  ASSERT_TRUE(job.open(QIODevice::ReadOnly));
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(job.readAll().constData()));
+  const long long start = doc.document_element().child("startIndex").text().as_llong();
+  const QString named = prompter.MessageTexts().back();
+  EXPECT_EQ(named.toStdString(), "This is a history screen, 24 Hours starts from :" +
+                                     GetDateFromEpic(start) + " will be printed.")
+      << "the job prints from another start than the box named";
 }
