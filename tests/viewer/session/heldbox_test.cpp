@@ -8,11 +8,13 @@
 #include "controls/TimeTrack.h"
 #include "support/MainThreadProbe.h"
 #include "viewer/dialogs/FrmLoading.h"
+#include "viewer/dialogs/FrmSetting.h"
 #include "viewer/dialogs/HelperAppManager.h"
 #include "viewer/document/PrintJobWriter.h"
 #include "viewer/document/SessionFiles.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QScrollArea>
@@ -432,4 +434,104 @@ TEST_F(HeldBoxTest, ThePrintQuestionHeldWhileTheTrackScrollsPrintsTheStartItName
   EXPECT_EQ(named.toStdString(), "This is a history screen, 24 Hours starts from :" +
                                      GetDateFromEpic(start) + " will be printed.")
       << "the job prints from another start than the box named";
+}
+
+// The session cannot be saved at Exit: "Exit anyway?" is held while the
+// screen runs on. No keeps it running, the next Exit saves it.
+TEST_F(HeldBoxTest, TheSaveFailureQuestionHeldWhileTheScreenRuns) {
+  TMDIForm* w = RunningScreen();
+  ASSERT_TRUE(w);
+  // A folder where the file should be: the save is refused.
+  const QString path = sessionfile::SavedScreensPath("driller");
+  ASSERT_TRUE(QDir().mkpath(path));
+  prompter.PushAnswer(platform::mbYes);  // "Are you Sure You Want to exit?"
+  prompter.PushAnswer(platform::mbNo, kHoldMs);
+  UnderTheBox under(prompter, *main, w, {});
+  main->close();
+  under.Stop();
+  ExpectLiveUnder(under);
+  ASSERT_EQ(prompter.MessageTexts().size(), 2);
+  EXPECT_TRUE(prompter.MessageTexts()[1].startsWith("The session could not be saved."));
+  EXPECT_TRUE(main->isVisible());
+  ASSERT_EQ(Windows(), 1);
+  EXPECT_FALSE(LoadingShown());
+  EXPECT_TRUE(main->isEnabled());
+  const int64_t good = w->LastGoodData();
+  EXPECT_TRUE(testenv::WaitFor([&] { return w->LastGoodData() > good; }));
+
+  ASSERT_TRUE(QDir(path).removeRecursively());
+  prompter.Clear();
+  prompter.PushAnswer(platform::mbYes);
+  main->close();
+  EXPECT_EQ(prompter.MessageTexts().size(), 1);
+  EXPECT_FALSE(main->isVisible());
+  const auto saved = sessionfile::ReadSavedScreens(path);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->Screens.size(), 1u);
+}
+
+// The settings' connection check timed out: its box is held while the
+// late answer comes, which tells nothing more.
+TEST_F(HeldBoxTest, TheConnectionCheckBoxHeldWhileTheLateAnswerComes) {
+  TMDIForm* w = RunningScreen();
+  ASSERT_TRUE(w);
+  main->Seams().UserWaitBoundMs = 1500;
+  server->SetFault(RequestKind::Login, {FaultMode::Delay, 2500, 1});
+  const int answered = Answered(RequestKind::Login);
+  std::unique_ptr<UnderTheBox> under;
+  bool checked = false;
+  OnNextModal([&](QWidget* m) {
+    auto* d = qobject_cast<TFrmSetting*>(m);
+    ASSERT_TRUE(d);
+    d->txtServer->setText(QString::fromStdString(server->Url()));
+    prompter.PushAnswer(platform::mbOK, kHoldMs);
+    under = std::make_unique<UnderTheBox>(prompter, *main, w,
+                                          [&] { return Answered(RequestKind::Login) > answered; });
+    d->btnCheckConnectionClick();
+    under->Stop();
+    checked = true;
+    testenv::WaitFor([] { return false; }, 300);
+    d->btnCancel->click();
+  });
+  main->btnSettingClick();
+  main->Seams().UserWaitBoundMs = m_userBound;
+  ASSERT_TRUE(checked) << "the settings did not come up";
+  ExpectLiveUnder(*under);
+  EXPECT_TRUE(under->lateCame) << "the late answer did not come under the box";
+  EXPECT_EQ(prompter.MessageTexts(), QStringList{"Failed to connect to Server..."});
+  EXPECT_FALSE(LoadingShown());
+  EXPECT_TRUE(main->isEnabled());
+}
+
+// Exit pressed as the viewer comes up: its start-up timer reopens the
+// saved screens under the question. No keeps them open; Yes saves them as
+// they were saved, once, and closes.
+TEST_F(HeldBoxTest, TheExitQuestionHeldWhileTheStartUpReopensTheSavedScreens) {
+  const QString path = sessionfile::SavedScreensPath("driller");
+  for (const int answer : {int(platform::mbNo), int(platform::mbYes)}) {
+    SCOPED_TRACE(answer == platform::mbYes ? "Yes" : "No");
+    ASSERT_TRUE(Open("DrillingOverview.xml"));
+    ASSERT_TRUE(Open("DepthScreen.xml"));
+    prompter.PushAnswer(platform::mbYes);
+    main->close();
+    main.reset();
+    ASSERT_EQ(sessionfile::ReadSavedScreens(path)->Screens.size(), 2u);
+    Start();
+    main->LoadTimer()->start();
+    prompter.PushAnswer(answer, 1500);
+    main->close();
+    EXPECT_EQ(prompter.MessageTexts(), QStringList{"Are you Sure You Want to exit?"});
+    EXPECT_FALSE(main->LoadTimer()->isActive());
+    if (answer == platform::mbNo) {
+      EXPECT_TRUE(main->isVisible());
+      EXPECT_EQ(Windows(), 2) << "the saved screens did not reopen under the question";
+      main->CloseAllScreens();
+      continue;
+    }
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_EQ(Windows(), 0);
+    const auto saved = sessionfile::ReadSavedScreens(path);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->Screens.size(), 2u) << "the reopened screens were not saved, or saved twice";
+  }
 }
