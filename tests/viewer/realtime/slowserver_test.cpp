@@ -4,6 +4,8 @@
 // and the screen has it once the server answers again.
 #include "SlowServerRig.h"
 
+#include "controls/CurveHeader.h"
+
 namespace {
 
 struct StepCase {
@@ -64,7 +66,8 @@ public:
       EXPECT_EQ(Seen(c.stalled), asked) << "the step asked the server";
     }
     if (c.reachesMudLog) {
-      EXPECT_TRUE(Told("Lithology Lithology doesn't load")) << "the column without history was not named";
+      // Its answer is still on its way: the column is not blamed.
+      EXPECT_FALSE(Told("Lithology Lithology doesn't load")) << "a column whose mud log was on its way was named";
     }
     // The server answers again: the next Refresh asks for what is missing.
     server->ClearFaults();
@@ -319,6 +322,62 @@ TEST_F(SlowServer, CancelEndsTheMudLogWaitAndTheRestOfTheScreenComes) {
   EXPECT_FALSE(main->ActiveScreen()->HistoryIncomplete());
 }
 
+// A server that stalls on everything: one Cancel in the mud-log look-up
+// ends the look-up and the download it is part of.
+TEST_F(SlowServer, OneCancelEndsTheLookUpAndTheStalledDownload) {
+  ASSERT_TRUE(Open("DrillingOverview.xml"));
+  for (auto kind : {witsml::RequestKind::MudLogs, witsml::RequestKind::LogData,
+                    witsml::RequestKind::LogMessages, witsml::RequestKind::ExportByTime})
+    server->SetFault(kind, {witsml::FaultMode::Delay, kStallMs, -1});
+  bool clicked = false;
+  QTimer cancel;
+  CancelOnceHeld(cancel, clicked);
+  main->btnRunClick();
+  ASSERT_TRUE(WaitFor([&] { return clicked; }, TMDIForm::kLookUpWaitMs + kStepSlackMs));
+  QElapsedTimer sinceCancel;
+  sinceCancel.start();
+  EXPECT_TRUE(WaitFor([&] { return main->findChildren<TFrmLoading*>().isEmpty(); }, 20000))
+      << "the loading window stayed after its Cancel";
+  EXPECT_LT(sinceCancel.elapsed(), kCancelledMs);
+  ASSERT_TRUE(Settle(kStepSlackMs));
+  EXPECT_EQ(main->ActiveScreen()->RunState(), ScreenRunState::Running);
+  server->ClearFaults();
+  server->ReleaseHeld();
+}
+
+// The curve headers keep the units they show when a download brings no
+// unit: cancelled on a stalled server, or cut by a server that stops.
+TEST_F(SlowServer, CurveHeadersKeepTheirUnitsThroughAFailedDownload) {
+  auto units = [&] {
+    QStringList out;
+    for (TGraphicControl1* h : main->ActiveScreen()->findChildren<TGraphicControl1*>())
+      for (const auto* line : h->Lines)
+        out << line->Unit;
+    return out;
+  };
+  ASSERT_TRUE(Open("DrillingOverview.xml"));
+  Run();
+  const QStringList before = units();
+  ASSERT_FALSE(before.isEmpty());
+  ASSERT_FALSE(before.contains(QString())) << before.join(',').toStdString();
+  for (const bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "cut");
+    server->SetFault(witsml::RequestKind::LogData,
+                     cancel ? witsml::Fault{witsml::FaultMode::Delay, kStallMs, -1}
+                            : witsml::Fault{witsml::FaultMode::CloseWithoutReply, 0, -1});
+    bool clicked = false;
+    QTimer clicker;
+    if (cancel)
+      CancelOnceHeld(clicker, clicked);
+    main->btnRefreshCurrentScreenClick();
+    ASSERT_TRUE(Settle(30000));
+    EXPECT_EQ(clicked, cancel);
+    EXPECT_EQ(units(), before);
+    server->ClearFaults();
+    server->ReleaseHeld();
+  }
+}
+
 // The depth search asks the well's depth before its dialog: Cancel on the
 // loading window ends that wait, and the dialog comes without the depth.
 TEST_F(SlowServer, CancelEndsTheDepthWaitOfADepthSearch) {
@@ -478,8 +537,10 @@ TEST_F(SlowServer, TwoLithologyColumnsShareOneMudLogLookUp) {
     if (!cancel) {
       EXPECT_LT(waited, WithinBound(TMDIForm::kLookUpWaitMs));
     }
-    EXPECT_TRUE(Told("Lithology Lithology doesn't load"));
-    EXPECT_TRUE(Told("Lithology Lithology2 doesn't load"));
+    // A cancelled look-up is over and its columns are named; one that ran
+    // out its wait is still awaited, and they are not.
+    EXPECT_EQ(Told("Lithology Lithology doesn't load"), cancel);
+    EXPECT_EQ(Told("Lithology Lithology2 doesn't load"), cancel);
     // The held request is the only one: the answer is awaited, not asked again.
     EXPECT_EQ(Seen(witsml::RequestKind::MudLogs) + server->Delaying(), asked + 1);
     server->ClearFaults();
@@ -498,7 +559,7 @@ TEST_F(SlowServer, AMudLogAnswerAfterTheWaitFillsTheColumns) {
   main->btnRunClick();
   ASSERT_TRUE(Settle(TMDIForm::kLookUpWaitMs + kStepSlackMs));
   TMDIForm* w = main->ActiveScreen();
-  EXPECT_TRUE(Told("Lithology Lithology doesn't load"));
+  EXPECT_FALSE(Told("Lithology Lithology doesn't load")) << "the column was named while its answer was on its way";
   EXPECT_TRUE(WaitFor([&] { return ColumnFilled(w); }, 20000)) << "the late answer was thrown away";
   EXPECT_TRUE(WaitFor([&] { return !w->HistoryIncomplete(); }, 5000));
   EXPECT_EQ(w->RunState(), ScreenRunState::Running);
@@ -532,6 +593,39 @@ TEST_F(SlowServer, AFailedCurveIsToldOnceAndAskedAgainByRefresh) {
   ASSERT_TRUE(Settle(30000));
   EXPECT_GT(Seen(witsml::RequestKind::LogData), asked) << "Refresh did not ask the failed curve again";
   EXPECT_FALSE(main->ActiveScreen()->HistoryIncomplete());
+}
+
+// The download's bound counts silence, not rounds of windows: replies that
+// trickle in over a slow link, each taking twice the bound while its bytes
+// keep coming, all arrive; a server that sends nothing for the bound is
+// given up.
+TEST_F(SlowServer, ADownloadWhoseBytesKeepComingIsNotGivenUp) {
+  constexpr int kBoundMs = 4000;
+  struct Case {
+    const char* name;
+    witsml::Fault fault;
+    bool givenUp;
+  } cases[] = {
+      {"trickling", {witsml::FaultMode::Trickle, 1000, -1}, false},
+      {"silent", {witsml::FaultMode::Delay, 3 * kBoundMs, -1}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChooseWell();
+    TMDIForm* w = Open("DrillingOverview.xml");
+    ASSERT_TRUE(w);
+    w->Seams().HistoryWaitMs = kBoundMs;
+    prompter.Clear();
+    const int entries = LogEntries("the server sent no history");
+    server->SetFault(witsml::RequestKind::LogData, c.fault);
+    main->btnRunClick();
+    ASSERT_TRUE(Settle(60000));
+    server->ClearFaults();
+    EXPECT_EQ(LogEntries("the server sent no history") > entries, c.givenUp) << ErrorLogText().toStdString();
+    EXPECT_EQ(Told("doesn't load"), c.givenUp) << prompter.MessageTexts().join("|").toStdString();
+    EXPECT_EQ(w->HistoryIncomplete(), c.givenUp);
+    main->CloseMenuItemClick(w->ScreenId);
+  }
 }
 
 } // namespace
