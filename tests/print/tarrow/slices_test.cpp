@@ -203,6 +203,20 @@ TEST_F(SlicesTest, EveryPageHoldsTheRowsOfTheColumnDrawnWhole) {
          c.Hashering_Color = kHatch;
        },
        3},
+      // A curve past its scale's right end comes back from the left as a
+      // dotted trace, whose dots run on over the pages' breaks. Here it
+      // runs through a solid shading that it bounds dot for dot: the
+      // shading is found on a picture that carries the dots on too.
+      {"depth, solid shading (6) bounded by a trace past the right end", DepthGraph,
+       [](auto& r) {
+         Crossing(r, true, 6);
+         r.Curves[0].Hashering_Style = 0;  // solid
+         for (auto& p : r.Curves[0].Points)
+           p.value = float(120 + 18 * std::sin(p.depthKey / 40.0));
+         for (auto& p : r.Curves[1].Points)
+           p.value = float(3 + 2 * std::sin(p.depthKey / 70.0));
+       },
+       3},
       {"lithology", Lithology,
        [](auto& r) {
          // Bands of 300 to 400 depth units, each over a page break or two.
