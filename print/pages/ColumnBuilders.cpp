@@ -398,6 +398,8 @@ void TPageComposer::PlanFills(Layout& layout) {
           first -= strip;
           continue;
         }
+        // The strip with its seeds is drawn to its end: its runs are all
+        // the column's.
         KeepEnds(layout);
         runs = layout.Fills->RunsMade();
         if (runs == 0)
