@@ -55,7 +55,7 @@ public:
   QString EndpointURL;
   // Stops a request in flight besides the thread's own stop (the screen
   // window's stop cell); may stay null.
-  std::shared_ptr<const std::atomic<bool>> WindowStop;
+  TFlagCell WindowStop;
 
   // Results, readable once Done is set. ReplyText is the body of a 200
   // reply without 0xFF bytes; empty for any other outcome, whose status
