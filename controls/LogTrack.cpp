@@ -341,9 +341,6 @@ void TLogTrack::ResizeBackBuffer(int w, int h, bool keepPixels) {
     Canvas.SetImage(&m_BackBuffer);
     return;
   }
-  // The rows kept are read below.
-  if (keepPixels)
-    NeedRows(0, m_BackBuffer.height());
   const qsizetype line = PictureLine(w, small);
   const int bytesPerPixel = small ? 1 : 4;
   // A copy of the picture taken by a caller makes the next drawing detach
@@ -352,6 +349,10 @@ void TLogTrack::ResizeBackBuffer(int w, int h, bool keepPixels) {
                         m_BackBuffer.format() == format &&
                         m_BackBuffer.constBits() == m_rows.get() &&
                         m_BackBuffer.width() == w && h <= m_rowCapacity;
+  // Rows kept in a new block or a new format are read below; growth in
+  // place reads none.
+  if (keepPixels && !sameRows)
+    NeedRows(0, m_BackBuffer.height());
   QImage old = keepPixels ? m_BackBuffer : QImage();
   if (!old.isNull() && old.format() != format)
     old = old.convertToFormat(format, Qt::ThresholdDither | Qt::AvoidDither);

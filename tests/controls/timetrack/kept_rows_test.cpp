@@ -182,6 +182,13 @@ TEST_F(TimeTrackKeptRows, PackedRowsGiveTheirMemoryBack) {
   Shown(*t, QRect(0, 30000, t->width(), 800));
   const TLogTrack::RowBlockUse shown = TLogTrack::RowBlocksInUse();
   EXPECT_LE(shown.resident, after.resident + size_t(800) * 4 * 400 + 2 * platform::TPackedRows::kStretch);
+  // Growth draws its new rows only: the rows packed above stay packed.
+  const int grownFrom = t->height();
+  for (int s = 650010; s <= 652300; s += 10)
+    t->SetXY(50, s, 1, QStringLiteral("u"), kStart + s, false);
+  ASSERT_GT(t->height(), grownFrom);
+  EXPECT_LT(TLogTrack::RowBlocksInUse().resident,
+            shown.resident + 8 * platform::TPackedRows::kStretch);
   delete t;
 }
 
