@@ -583,8 +583,11 @@ void TGraphicControl3::Repaint(bool print) {
   try {
     if (print)
       m_PrintMode = true;
-    if (m_RebuildScale || m_RebuildCurveScale)
+    if (m_RebuildScale || m_RebuildCurveScale) {
       Rebuild(print);
+      if (!print)
+        PackAfterRebuild();
+    }
     m_FullRedrawPending = false;
   } catch (...) {
     Canvas.Release();

@@ -267,7 +267,9 @@ void TLogTrack::NeedRows(int from, int to) const {
   m_packed.Need(size_t(from) * line, size_t(to) * line);
 }
 
-int TLogTrack::PackRowsOutOfView(bool everything) {
+int TLogTrack::PackRowsOutOfView(bool everything) { return PackRows(everything, everything); }
+
+int TLogTrack::PackRows(bool evenShown, bool evenAsked) {
   m_packQueued = false;
   // A caller's copy of the picture shares its rows: they stay as they are.
   if (!PicturePacks() || !m_BackBuffer.isDetached())
@@ -276,22 +278,19 @@ int TLogTrack::PackRowsOutOfView(bool everything) {
   Canvas.Release();
   const size_t line = size_t(m_BackBuffer.bytesPerLine());
   size_t keepFrom = 0, keepTo = 0;
-  if (!everything) {
+  if (!evenShown) {
     const QRect shown = visibleRegion().boundingRect();
     if (!shown.isEmpty()) {
       const int margin = shown.height() / 2;
       keepFrom = size_t(std::max(0, shown.top() - margin)) * line;
       keepTo = size_t(std::max(0, shown.bottom() + 1 + margin)) * line;
     }
-  } else {
-    // Every stretch counts as not asked for since the last call.
-    m_packed.PackAway(0, 0, 0);
   }
   const size_t used = size_t(m_BackBuffer.height()) * line;
-  const int packed = m_packed.PackAway(used, keepFrom, keepTo);
+  const int packed = m_packed.PackAway(used, keepFrom, keepTo, evenAsked);
   // Stretches used since the last call wait for the next one: another is
   // asked for while any of them is left.
-  if (!everything && m_packed.InPlace(used, keepFrom, keepTo) > 0)
+  if (!evenAsked && m_packed.InPlace(used, keepFrom, keepTo) > 0)
     SchedulePack();
   return packed;
 }

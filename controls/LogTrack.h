@@ -255,6 +255,13 @@ protected:
   void NeedRows(int from, int to) const;
   // A paint showed rows: packing waits until a moment after the last one.
   void SchedulePack();
+  // Packs the rows outside the shown rows (and half a view around them)
+  // unless evenShown, that were not used since the last call unless
+  // evenAsked.
+  int PackRows(bool evenShown, bool evenAsked);
+  // A picture drawn anew holds every row: those away from view are packed
+  // at once, before the next track's rebuild adds its own.
+  void PackAfterRebuild() { PackRows(false, true); }
   static constexpr int kPackDelayMs = 500;
   // Rows above a grid row that its label may reach into.
   static int LabelReach(const platform::TFont& font) {

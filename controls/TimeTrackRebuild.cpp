@@ -29,6 +29,8 @@ void TGraphicControl2::Repaint(bool print) {
   Canvas.Release();
   m_FullRedrawPending = false;
   m_PaintIdle = true;
+  if (rebuild && !print)
+    PackAfterRebuild();
   // A print always shows what it drew.
   if (rebuild || print)
     update();

@@ -104,23 +104,25 @@ void TPackedRows::Drop(size_t k, size_t from, size_t to) {
 
 void TPackedRows::Forget() {
   g_packedNow.fetch_sub(m_packedBytes);
+  // The stretches drawn anew count as not asked for: what is drawn away
+  // from view may be packed as soon as the drawing ends.
   for (Stretch& s : m_stretches) {
     s.packed.reset();
     s.packedSize = 0;
-    s.asked = true;
+    s.asked = false;
   }
   m_packedBytes = 0;
   m_packedCount = 0;
 }
 
-int TPackedRows::PackAway(size_t used, size_t keepFrom, size_t keepTo) {
+int TPackedRows::PackAway(size_t used, size_t keepFrom, size_t keepTo, bool evenAsked) {
   if (!m_base)
     return 0;
   Contexts& c = ThreadContexts();
   int packed = 0;
   for (size_t k = 0; k < m_stretches.size(); ++k) {
     Stretch& s = m_stretches[k];
-    const bool asked = s.asked;
+    const bool asked = s.asked && !evenAsked;
     s.asked = false;
     const size_t b = Begin(k), e = End(k);
     if (s.packed || asked || (b < keepTo && keepFrom < e))

@@ -33,14 +33,16 @@ public:
 
   // Bytes [from, to) of the range are about to be read or written.
   void Need(size_t from, size_t to);
-  // Every stretch in place again without unpacking it: the caller writes
-  // every byte it will read from now on (a picture drawn anew).
+  // Every stretch in place again without unpacking it, and not asked for:
+  // the caller writes every byte it will read from now on (a picture drawn
+  // anew).
   void Forget();
   // Packs each stretch within the first used bytes that lies wholly
   // outside [keepFrom, keepTo) and has not been asked for since the last
-  // call; stretches past used are given back without packing (nothing
-  // there is ever read before it is written). Returns how many it packed.
-  int PackAway(size_t used, size_t keepFrom, size_t keepTo);
+  // call (asked for or not, with evenAsked); stretches past used are given
+  // back without packing (nothing there is ever read before it is
+  // written). Returns how many it packed.
+  int PackAway(size_t used, size_t keepFrom, size_t keepTo, bool evenAsked = false);
 
   // Stretches within the first used bytes, wholly outside [keepFrom,
   // keepTo), that are in place.
