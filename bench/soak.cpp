@@ -357,11 +357,12 @@ void RunFor(int ms) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
 
-std::vector<std::unique_ptr<TMDIForm>> OpenScreens(int64_t start) {
+// Opens the screens of these files, runs them and waits until each one's
+// real-time thread runs.
+std::vector<std::unique_ptr<TMDIForm>> RunScreens(int64_t start, const std::vector<QString>& paths) {
   std::vector<std::unique_ptr<TMDIForm>> windows;
-  for (int i = 0; i < g_opt.overview + g_opt.depth; ++i) {
-    const QString& path = i < g_opt.overview ? g_overviewScreen : g_depthScreen;
-    auto w = std::make_unique<TMDIForm>(nullptr, path, i + 1);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    auto w = std::make_unique<TMDIForm>(nullptr, paths[i], int(i) + 1);
     w->resize(1600, 900);
     w->StartTime = start;
     w->GetScreenObjects(true);
@@ -380,6 +381,14 @@ std::vector<std::unique_ptr<TMDIForm>> OpenScreens(int64_t start) {
   };
   while (!live() && guard.elapsed() < 120000)
     RunFor(100);
+  return windows;
+}
+
+std::vector<std::unique_ptr<TMDIForm>> OpenScreens(int64_t start) {
+  std::vector<QString> paths;
+  for (int i = 0; i < g_opt.overview + g_opt.depth; ++i)
+    paths.push_back(i < g_opt.overview ? g_overviewScreen : g_depthScreen);
+  auto windows = RunScreens(start, paths);
   // The well runs faster than the wall clock: the lithology reload and the
   // auto-scroll come as often in the well's time as users see them, not a
   // week of the well apart.
@@ -505,26 +514,7 @@ void BM_TickScreensAtTheRealClock(benchmark::State& state) {
     const QString tick = QStringLiteral(MORWICK_BENCH_DATA "/tick_screen.xml");
     const int64_t start = StartTimeNow();
     WellClock well(start);
-    std::vector<std::unique_ptr<TMDIForm>> windows;
-    for (int i = 0; i < g_opt.tick; ++i) {
-      auto w = std::make_unique<TMDIForm>(nullptr, tick, i + 1);
-      w->resize(1600, 900);
-      w->StartTime = start;
-      w->GetScreenObjects(true);
-      w->show();
-      w->PlayButtonRun("W-001", "WB-001-1");
-      windows.push_back(std::move(w));
-    }
-    QElapsedTimer guard;
-    guard.start();
-    auto live = [&] {
-      for (const auto& w : windows)
-        if (!w->RealTimeThread)
-          return false;
-      return true;
-    };
-    while (!live() && guard.elapsed() < 120000)
-      RunFor(100);
+    auto windows = RunScreens(start, std::vector<QString>(size_t(g_opt.tick), tick));
     well.Run(1);
     RunFor(10000);  // the first passes and paints
     const Cpu a = ThreadCpu();

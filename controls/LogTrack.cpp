@@ -265,6 +265,9 @@ void TLogTrack::NeedRows(int from, int to) const {
     return;
   const size_t line = size_t(m_BackBuffer.bytesPerLine());
   m_packed.Need(size_t(from) * line, size_t(to) * line);
+  // Rows drawn where nobody looks get no paint: their use starts the wait
+  // for packing as a paint does.
+  const_cast<TLogTrack*>(this)->SchedulePack();
 }
 
 int TLogTrack::PackRowsOutOfView(bool everything) { return PackRows(everything, everything); }

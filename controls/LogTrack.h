@@ -110,6 +110,8 @@ public:
   // shown rows (and half a view around them) that was not used since the
   // last call (all of them with everything set). Returns how many it packed.
   int PackRowsOutOfView(bool everything = false);
+  // Whether packing waits for its moment.
+  bool PackPending() const { return m_packQueued; }
   // Bytes the packed rows of this picture hold, and how many stretches.
   size_t PackedPictureBytes() const { return m_packed.PackedBytes(); }
   int PackedStretches() const { return m_packed.PackedCount(); }

@@ -27,14 +27,7 @@ protected:
 
   Track* NewTrack() {
     auto* t = new Track(host.get());
-    t->SetBrushColor(kBack);
-    t->SetGridColorThickness(kGrid, 1, kMinor);
-    platform::TFont base;
-    base.Name = QStringLiteral("DejaVu Sans");
-    base.Color = kText;
-    platform::TFont comment = base;
-    comment.Color = kComment;
-    t->SetLabels(base, comment, base, base);
+    StyleTrack(*t);
     return t;
   }
   static void Add(Track& t, const Curve& c) {
@@ -182,9 +175,18 @@ TEST_F(TimeTrackKeptRows, PackedRowsGiveTheirMemoryBack) {
   Shown(*t, QRect(0, 30000, t->width(), 800));
   const TLogTrack::RowBlockUse shown = TLogTrack::RowBlocksInUse();
   EXPECT_LE(shown.resident, after.resident + size_t(800) * 4 * 400 + 2 * platform::TPackedRows::kStretch);
+  // Rows drawn away from what is shown (no paint comes) are packed a
+  // moment later all the same.
+  ASSERT_TRUE(testenv::WaitFor([&] { return !t->PackPending(); }));
+  const size_t quiet = TLogTrack::RowBlocksInUse().resident;
+  for (int s = 650010; s <= 651000; s += 10)
+    t->SetXY(60, s, 1, QStringLiteral("u"), kStart + s, false);
+  EXPECT_GT(TLogTrack::RowBlocksInUse().resident, quiet);
+  EXPECT_TRUE(t->PackPending());
+  EXPECT_TRUE(testenv::WaitFor([&] { return TLogTrack::RowBlocksInUse().resident <= quiet; }));
   // Growth draws its new rows only: the rows packed above stay packed.
   const int grownFrom = t->height();
-  for (int s = 650010; s <= 652300; s += 10)
+  for (int s = 651010; s <= 652300; s += 10)
     t->SetXY(50, s, 1, QStringLiteral("u"), kStart + s, false);
   ASSERT_GT(t->height(), grownFrom);
   EXPECT_LT(TLogTrack::RowBlocksInUse().resident,
