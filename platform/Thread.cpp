@@ -157,6 +157,7 @@ void TThread::Run() {
 void TThread::Terminate() {
   m_terminated.store(true);
   m_waiter.Stop();
+  m_job->WakeForStop();
 }
 
 void TThread::WaitFor() {
