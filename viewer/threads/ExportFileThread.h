@@ -83,7 +83,7 @@ public:
 
   // Stops a request in flight besides the thread's own stop (the screen
   // window's stop cell); may stay null.
-  std::shared_ptr<const std::atomic<bool>> WindowStop;
+  TFlagCell WindowStop;
 
   // Results, readable once Done is set (see TExportAnswer).
   QByteArray ReplyText;

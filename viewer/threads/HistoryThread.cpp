@@ -72,9 +72,12 @@ void THistoryHandOver::Release() {
 }
 
 void THistoryHandOver::Stop() {
-  std::lock_guard<std::mutex> l(m_lock);
-  m_stopped = true;
-  m_wake.notify_all();
+  {
+    std::lock_guard<std::mutex> l(m_lock);
+    m_stopped = true;
+    m_wake.notify_all();
+  }
+  m_stopFlag = true;
 }
 
 bool THistoryHandOver::Stopped() const {
@@ -152,8 +155,7 @@ TThreadScreen::TThreadScreen(Session& session, const QString& wellID, const QStr
                              const QString& mnemonic, int objectType, int64_t startTime,
                              bool historyMode, bool messagesHandled, bool hasCommentBox,
                              const QString& mudLogID, char lithologyType,
-                             std::shared_ptr<const std::atomic<bool>> pauseFlag,
-                             std::shared_ptr<const std::atomic<bool>> stopFlag)
+                             TFlagCell pauseFlag, TFlagCell stopFlag)
     : TViewerJob(kHistoryUnit), TimeZoneOffset(session.TimeZoneOffset.load()), WellID(wellID),
       WellboreID(wellboreID), LogID(logID), LogHID(logHID), Mnemonic(mnemonic),
       MudLogID(mudLogID), ObjectType(objectType), StartTime(startTime),
@@ -167,10 +169,10 @@ bool TThreadScreen::Stopped() const {
 }
 
 bool TThreadScreen::WaitWhilePaused() {
-  while (m_pause && m_pause->load()) {
-    if (Stopped() || !WindowReady->Wait(100))
-      return false;
-  }
+  // Until the window resumes or stops the download: nothing else wakes it.
+  if (m_pause && m_pause->load())
+    WaitFor(-1, {m_pause.get(), m_stop.get(), &WindowReady->StopFlag()},
+            [this] { return !m_pause->load() || Stopped(); });
   return !Stopped();
 }
 
