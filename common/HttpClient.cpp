@@ -153,6 +153,7 @@ private:
 struct Link {
   int fd = -1;
   SSL* ssl = nullptr;
+  std::atomic<int64_t>* bytesSeenAt = nullptr;
 
   bool SendAll(const char* data, size_t length) const {
     while (length > 0) {
@@ -177,6 +178,14 @@ struct Link {
 
   // Bytes read, 0 when the peer closed, -1 on an error or the time-out.
   int Read(char* buffer, size_t capacity) const {
+    const int n = ReadSome(buffer, capacity);
+    if (n > 0 && bytesSeenAt != nullptr)
+      bytesSeenAt->store(HttpNowMs());
+    return n;
+  }
+
+private:
+  int ReadSome(char* buffer, size_t capacity) const {
     if (ssl != nullptr)
       return SSLRead(buffer, static_cast<int>(capacity), ssl);
     for (;;) {
@@ -623,6 +632,12 @@ private:
 
 } // namespace
 
+int64_t HttpNowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 char* HttpAllocBody(size_t size) {
   if (size > SIZE_MAX - kAllocHeader - 2 * kHugePage)
     return nullptr;
@@ -793,7 +808,7 @@ const char* FHTTP_CLIENT::Post(const char* url, const char* body, int32_t length
     connected = 0;
   };
 
-  Link link{fd, nullptr};
+  Link link{fd, nullptr, bytes_seen_at};
   if (parts.scheme == 'S') {
     if (!keep_ssl_session) {
       oneOff = ConnectSSL(fd, hostName.c_str(), &cert_check_passed, use_ca_file, ca_file);

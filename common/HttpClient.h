@@ -22,6 +22,9 @@ inline constexpr int kHttpConnectTimeoutMs = 30000;
 // How often a wait looks at the cancel flag.
 inline constexpr int kHttpCancelPollMs = 100;
 
+// Milliseconds of the monotonic clock the client stamps arriving bytes with.
+int64_t HttpNowMs();
+
 // Storage of reply bodies (size + 1 bytes, for the closing zero). Bodies of
 // a megabyte and more get a mapping of their own that the kernel may back
 // with huge pages: with 4 KiB pages the first touch of each page costs more
@@ -84,6 +87,10 @@ public:
   // kHttpCancelPollMs and give up once it is true (the exchange then ends
   // as not sent or not received whole).
   const std::atomic<bool>* cancel = nullptr;
+  // When set, every read that brings reply bytes stores the moment here
+  // (HttpNowMs): a caller can tell a reply that still trickles in from a
+  // silent server.
+  std::atomic<int64_t>* bytes_seen_at = nullptr;
 
 private:
   void FreeReply();

@@ -82,6 +82,7 @@ void TThread::Terminate() {
     m_terminated.store(true);
   }
   m_wake.notify_all();
+  m_job->WakeForStop();
 }
 
 void TThread::WaitFor() {

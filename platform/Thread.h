@@ -32,6 +32,10 @@ protected:
   virtual void Uncaught(const char* /*what*/, const std::exception* /*error*/) {}
   // On the worker, last of all, after Execute and Uncaught.
   virtual void Ended() {}
+  // On the thread that tells the worker to stop, right after the stop flag
+  // is set: a job whose waits are not the thread's own sleeps wakes them
+  // here, so that a stop ends every wait. Must not block.
+  virtual void WakeForStop() {}
 
   // False while the job runs on no thread (a job called directly).
   bool Terminated() const;

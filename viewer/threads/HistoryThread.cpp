@@ -303,6 +303,7 @@ void TThreadScreen::SendLogCurveInfoRequest(bool kind, int windowsLeft, THistory
     const QString posted = reqtpl::FillTemplate(
         text, {reqtpl::Text(QStringLiteral("@Token"), m_client.Credentials().token)});
     m_client.SetCancel(StopFlag());
+    m_client.SetBytesSeen(BytesSeen.get());
     const TServerReply reply = m_client.Post(posted);
     // A curve's status is its own exchange's: the messages asked along with
     // it do not cover a failed curve.

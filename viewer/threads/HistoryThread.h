@@ -125,6 +125,11 @@ public:
   // from the cache.
   double ServerDepth = 0;
 
+  // Stamped (HttpNowMs) whenever reply bytes arrive; the screen window's
+  // give-up counts silence from it. Set before the thread starts; may stay
+  // null.
+  std::shared_ptr<std::atomic<int64_t>> BytesSeen;
+
   // Read by the screen window.
   const std::shared_ptr<THistoryHandOver> WindowReady = std::make_shared<THistoryHandOver>();
 
@@ -162,6 +167,9 @@ public:
 protected:
   void Execute() override;
   void Ended() override;
+  // A stop wakes the hand-over too: a thread waiting for the window to take
+  // its window ends at once instead of holding whoever joins it.
+  void WakeForStop() override { WindowReady->Stop(); }
 
 private:
   bool Stopped() const;

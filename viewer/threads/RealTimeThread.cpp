@@ -223,11 +223,14 @@ bool TRealTimeThreadScreen::ParseRealTimeReply(const TServerReply& reply, int mo
 }
 
 void TRealTimeThreadScreen::Publish(int mode) {
+  // A thread given up (a new start replaced it, the window went) publishes
+  // nothing, not even what it had before its request was cut.
+  const auto stale = [this] { return Stopping(); };
   if (mode == 1) {
     if (m_feed.Values)
-      m_feed.Values->Replace(m_values);
+      m_feed.Values->ReplaceUnless(m_values, stale);
   } else if (m_feed.Messages) {
-    m_feed.Messages->Replace(m_messages);
+    m_feed.Messages->ReplaceUnless(m_messages, stale);
   }
 }
 

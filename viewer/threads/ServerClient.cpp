@@ -77,6 +77,7 @@ TServerReply TServerClient::PostBody(const std::string& body) const {
   client->recv_timeout = 200000;
   client->use_auth = 1;
   client->cancel = m_cancel;
+  client->bytes_seen_at = m_bytesSeen;
   CopyField(client->user_name, sizeof client->user_name, m_credentials.userName);
   CopyField(client->password, sizeof client->password, m_credentials.password);
   if (m_kept) {

@@ -87,6 +87,9 @@ public:
   // The cancel flag turned: an exchange that failed since was cut short
   // here, not by the server.
   bool Cancelled() const { return m_cancel != nullptr && m_cancel->load(); }
+  // Each read that brings reply bytes stores the moment (HttpNowMs) here;
+  // the cell must outlive the exchanges.
+  void SetBytesSeen(std::atomic<int64_t>* at) { m_bytesSeen = at; }
   // Whether a 401 marks the session's token as refused (on by default; a
   // refused login is no expired token).
   void SetMarkExpiredToken(bool on) { m_markExpired = on; }
@@ -120,6 +123,7 @@ private:
   Session& m_session;
   SessionCredentials m_credentials;
   const std::atomic<bool>* m_cancel = nullptr;
+  std::atomic<int64_t>* m_bytesSeen = nullptr;
   bool m_markExpired = true;
   TKeptTlsSession* m_kept = nullptr;
 };

@@ -412,6 +412,37 @@ TEST_F(RealTimeThreadTest, ARequestCutByTheStopIsNoServerFault) {
   }
 }
 
+// A thread given up in mid-request (a second start replaced it) publishes
+// nothing: what its successor put into the lists stays, whichever of its
+// requests was cut.
+TEST_F(RealTimeThreadTest, AThreadGivenUpPublishesNothing) {
+  StartServer();
+  for (const RequestKind held : {RequestKind::RealtimeValues, RequestKind::LastMessages}) {
+    SCOPED_TRACE(held == RequestKind::RealtimeValues ? "value request" : "message request");
+    server->ClearFaults();
+    auto thread = StartJob(Job({"HKLA"}));
+    ASSERT_TRUE(WaitFor([&] { return feed.values->Size() >= 1; }));
+    server->SetFault(held, {FaultMode::Delay, 60000});
+    ASSERT_TRUE(WaitFor([&] { return server->Delaying() == 1; }));
+    // What the successor published meanwhile.
+    screen::real_data_struct newer;
+    newer.mnemonic = "NEWER";
+    feed.values->Replace({newer});
+    screen::real_Message_struct message;
+    message.messageText = "newer";
+    feed.messages->Replace({message});
+    thread->Terminate();
+    thread->WaitFor();
+    server->ReleaseHeld();
+    const auto values = feed.values->Snapshot();
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values.front().mnemonic, "NEWER");
+    const auto messages = feed.messages->Snapshot();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages.front().messageText, "newer");
+  }
+}
+
 TEST_F(RealTimeThreadTest, PauseAndGateHoldThePasses) {
   StartServer();
   *feed.pause = true;
