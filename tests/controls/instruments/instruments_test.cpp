@@ -656,13 +656,16 @@ TEST(Instruments, APartPaintedAloneIsAsWhenAllIsPainted) {
 // under it is painted first, for each instrument, opaque and transparent,
 // over a label and its parent's own colour, whole and in parts.
 TEST(Instruments, AnOpaqueInstrumentCoversWhatLiesUnderIt) {
-  TAnalogGauge analog;
-  TLinearGauge linear;
-  TTank tank;
-  TInstrument* all[] = {&analog, &linear, &tank};
-  for (TInstrument* kind : all) {
+  auto make = [](int kind, QWidget* parent) -> std::unique_ptr<TInstrument> {
+    if (kind == 0)
+      return std::make_unique<TAnalogGauge>(parent);
+    if (kind == 1)
+      return std::make_unique<TLinearGauge>(parent);
+    return std::make_unique<TTank>(parent);
+  };
+  for (int kind = 0; kind < 3; ++kind) {
     for (bool transparent : {false, true}) {
-      SCOPED_TRACE(testing::Message() << kind->metaObject()->className() << " " << transparent);
+      SCOPED_TRACE(testing::Message() << kind << " " << transparent);
       QImage shots[2];
       std::vector<QImage> parts[2];
       for (int k = 0; k < 2; ++k) {
@@ -675,13 +678,7 @@ TEST(Instruments, AnOpaqueInstrumentCoversWhatLiesUnderIt) {
         QLabel under(QStringLiteral("Hook Load 1234.5 kN"), &window);
         under.setGeometry(10, 20, 200, 60);
         under.setAutoFillBackground(true);
-        std::unique_ptr<TInstrument> w;
-        if (kind == &analog)
-          w = std::make_unique<TAnalogGauge>(&window);
-        else if (kind == &linear)
-          w = std::make_unique<TLinearGauge>(&window);
-        else
-          w = std::make_unique<TTank>(&window);
+        const std::unique_ptr<TInstrument> w = make(kind, &window);
         w->SetTransparent(transparent);
         w->SetValue(40);
         w->setGeometry(40, 30, 150, 150);
