@@ -3,15 +3,16 @@
 // 12 hours, 1, 2 and 7 days (two time tracks of four curves, a sample
 // every ten seconds), a 5,000 m depth job (a depth track beside a
 // lithology column), and the 1, 2 and 7 days again hatched (style 5 in
-// both tracks), shaded (style 6 in both) and both (5 in one, 6 in the
-// other), each beside its plain job: every round composes both, the plain
-// job first in every other round, so that neither always meets the process
-// as the other left it; `x_plain` is the median of the look's CPU times
-// over the median of the plain job's, `peak_over_plain_MB` its peak over
-// the plain job's peak. The first page alone, as the preview shows it when
-// the job opens (the layout, the fill plan and page 1), is timed the same
-// way. The reference fills the same number of page images with a bare
-// QPainter fill: no composition can cost less than that.
+// both tracks), shaded (style 6 in both), both (5 in one, 6 in the other)
+// and shaded with a hatched curve behind the pair (6 and a 5 in both),
+// each beside its plain job: every round composes both, the plain job
+// first in every other round, so that neither always meets the process as
+// the other left it; `x_plain` is the median of the look's CPU times over
+// the median of the plain job's, `peak_over_plain_MB` its peak over the
+// plain job's peak. The first page alone, as the preview shows it when the
+// job opens (the layout, the fill plan and page 1), is timed the same way.
+// The reference fills the same number of page images with a bare QPainter
+// fill: no composition can cost less than that.
 //
 // `peak_MB` is each job's own: the resident memory it added at its
 // highest over what the process held when it began (what earlier jobs
@@ -40,7 +41,7 @@ const tarrow::PageMetrics kA4{2364, 3390, tarrow::kPageDpi, true};
 // The jobs by benchmark argument: the span, and what the first curve of
 // each track is.
 enum Kind { k12Hours, k24Hours, k48Hours, k7Days, kDepth5000 };
-enum Look { kPlain, kHatched, kShaded, kHatchedAndShaded };
+enum Look { kPlain, kHatched, kShaded, kHatchedAndShaded, kShadedAndHatchedBehind };
 int SecondsOf(int kind) {
   switch (kind) {
   case k12Hours: return 12 * 3600;
@@ -49,11 +50,16 @@ int SecondsOf(int kind) {
   default: return 7 * 86400;
   }
 }
-// The style of the first curve of track g.
-int StyleOf(int look, int g) {
+// The style of curve c of track g.
+int StyleOf(int look, int g, int c) {
+  if (c == 2)
+    return look == kShadedAndHatchedBehind ? 5 : 0;
+  if (c != 0)
+    return 0;
   switch (look) {
   case kHatched: return 5;
-  case kShaded: return 6;
+  case kShaded:
+  case kShadedAndHatchedBehind: return 6;
   case kHatchedAndShaded: return g == 0 ? 5 : 6;
   default: return 0;
   }
@@ -110,10 +116,10 @@ tarrow::PrintJobList Job(int kind, int look = kPlain) {
         curve.max = 100;
         curve.Color = 0x0000FF << (c % 3 * 8);
         curve.LineThickness = 1;
-        if (c == 0 && look != kPlain) {
-          curve.Curve_Style = StyleOf(look, g);
-          curve.Hashering_Style = 4;
-          curve.Hashering_Color = 0x00C000;
+        curve.Curve_Style = StyleOf(look, g, c);
+        if (curve.Curve_Style >= 5) {
+          curve.Hashering_Style = c == 0 ? 4 : 5;
+          curve.Hashering_Color = c == 0 ? 0x00C000 : 0xC000C0;
         }
         curve.Points.reserve(size_t(span / 10 + 1));
         for (int s = 0; s <= span; s += 10)
@@ -270,7 +276,7 @@ void BM_FirstPage(benchmark::State& state) {
 // Each span's plain job, then its looks.
 void SpansWithLooks(benchmark::internal::Benchmark* b) {
   for (int kind : {k24Hours, k48Hours, k7Days})
-    for (int look : {kPlain, kHatched, kShaded, kHatchedAndShaded})
+    for (int look : {kPlain, kHatched, kShaded, kHatchedAndShaded, kShadedAndHatchedBehind})
       b->Args({kind, look});
 }
 
@@ -298,7 +304,8 @@ void BM_BareFill(benchmark::State& state) {
 
 // First argument 0: 12 h, 1: 24 h, 2: 48 h, 3: 7 days of time tracks; 4:
 // 5,000 m of depth track and lithology column. Second: 0 plain, 1 hatched,
-// 2 shaded, 3 hatched beside shaded; each span's plain job runs first.
+// 2 shaded, 3 hatched beside shaded, 4 shaded with a hatched curve behind;
+// each span's plain job runs first.
 BENCHMARK(BM_ComposePages)
     ->Args({k12Hours, kPlain})
     ->Args({kDepth5000, kPlain})
