@@ -2,7 +2,6 @@
 
 #include <QFile>
 
-#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -67,16 +66,13 @@ void StalledFile::Serve() {
     m_released = true;
     l.unlock();
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    size_t done = 0;
-    while (done < m_text.size()) {
-      const ssize_t n = ::write(fd, m_text.data() + done, m_text.size() - done);
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n <= 0)
-        break;
-      done += static_cast<size_t>(n);
+    QFile pipe;
+    if (pipe.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+      pipe.write(m_text.data(), static_cast<qint64>(m_text.size()));
+      pipe.close();
+    } else {
+      ::close(fd);
     }
-    ::close(fd);
   }
   m_released = true;
   PutBack();

@@ -168,6 +168,20 @@ public:
   std::unique_ptr<TMainForm>& main = rig.main;
 };
 
+// The time export of Rate of Penetration over the ten minutes from from (a
+// local time), a row a minute, its file left unopened.
+inline void FillTenMinuteTimeExport(Tfrm_ExportTime* d, const QDateTime& from) {
+  d->OpenFile = [](const QString&) {};
+  d->Today = [from] { return from.date(); };
+  d->btn_AddCurveClick();
+  d->SetRowValue(0, "Rate of Penetration");
+  d->txtStartDate->setDate(from.date());
+  d->txtStartTime->setTime(from.time());
+  d->txtEndDate->setDate(from.addSecs(600).date());
+  d->txtEndTime->setTime(from.addSecs(600).time());
+  d->txtInterval->setValue(60);
+}
+
 // Runs act on the next modal dialog of type D once it is up.
 template <class D> void OnDialog(std::function<void(D*)> act) {
   auto* poll = new QTimer;

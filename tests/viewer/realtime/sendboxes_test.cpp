@@ -19,15 +19,7 @@ public:
   void ExportByTime(const QString& path) {
     const QDateTime from = QDateTime::fromSecsSinceEpoch(kClock - 3600).toLocalTime();
     OnDialog<Tfrm_ExportTime>([this, path, from](Tfrm_ExportTime* d) {
-      d->OpenFile = [](const QString&) {};
-      d->Today = [from] { return from.date(); };
-      d->btn_AddCurveClick();
-      d->SetRowValue(0, "Rate of Penetration");
-      d->txtStartDate->setDate(from.date());
-      d->txtStartTime->setTime(from.time());
-      d->txtEndDate->setDate(from.addSecs(600).date());
-      d->txtEndTime->setTime(from.addSecs(600).time());
-      d->txtInterval->setValue(60);
+      FillTenMinuteTimeExport(d, from);
       prompter.PushPath(path);
       d->btnOk->click();
     });
