@@ -133,10 +133,14 @@ WaitEnd WaitWithLoading(QWidget* owner, TFrmLoading* form, const std::function<b
     return WaitEnd::OwnerGone;
   if (ownForm)
     CloseLoadingForm(formGuard.data());
-  else if (!formGuard.isNull() && end != WaitEnd::Cancelled)
+  else if (!formGuard.isNull()) {
     formGuard->SetCancellable(wasCancellable);
-  // A Cancel on a form the wait borrowed (a download's) stays pressed: the
-  // user ended the whole wait, not this look-up alone.
+    // A Cancel on a form the wait borrowed (a download's, with a Cancel of
+    // its own) stays pressed: the user ended the whole wait, not this
+    // look-up alone.
+    if (end == WaitEnd::Cancelled && wasCancellable)
+      formGuard->MarkCancelled();
+  }
   return end;
 }
 

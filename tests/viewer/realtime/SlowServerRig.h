@@ -143,10 +143,11 @@ public:
   }
   int LogEntries(const char* text) const { return static_cast<int>(ErrorLogText().count(text)); }
   // Clicks the Cancel of the loading window once the server holds a request
-  // (the look-up waits), then stops the timer; clicked tells it came to that.
-  void CancelOnceHeld(QTimer& cancel, bool& clicked) {
-    QObject::connect(&cancel, &QTimer::timeout, [this, &cancel, &clicked] {
-      if (server->Delaying() == 0)
+  // (the look-up waits), or once when() holds, then stops the timer; clicked
+  // tells it came to that.
+  void CancelOnceHeld(QTimer& cancel, bool& clicked, std::function<bool()> when = {}) {
+    QObject::connect(&cancel, &QTimer::timeout, [this, &cancel, &clicked, when] {
+      if (when ? !when() : server->Delaying() == 0)
         return;
       for (TFrmLoading* f : main->findChildren<TFrmLoading*>())
         if (f->btnCancel->isVisible()) {

@@ -108,23 +108,53 @@ TEST_F(LateAnswers, AnswersThatComeUnderTheCancelledDownloadsBoxAreTakenOnce) {
   QTimer release;
   ReleaseUnderTheBox(release);
   // Cancel once the look-up gave up and the download waits.
-  QObject::connect(&cancel, &QTimer::timeout, [&] {
-    if (LogEntries("RequestMudLogID") == 0)
-      return;
-    for (TFrmLoading* f : main->findChildren<TFrmLoading*>())
-      if (f->btnCancel->isVisible()) {
-        f->btnCancel->click();
-        clicked = true;
-        cancel.stop();
-      }
-  });
-  cancel.start(20);
+  CancelOnceHeld(cancel, clicked, [&] { return LogEntries("RequestMudLogID") > 0; });
   const int asks = LithologyAsksWithMudLog();
   main->btnRefreshCurrentScreenClick();
   ASSERT_TRUE(WaitFor([&] { return clicked; }, 30000));
   ASSERT_TRUE(Settle(30000));
   prompter.SetHoldMs(0);
   ExpectAnsweringFilledAndLive(main->ActiveScreen(), asks);
+}
+
+// The well's depth comes after Run gave up waiting for it, while the
+// download's end box is up: the running screen is laid out again with it
+// under the box, and the end that was under way lets the rebuilt screen be.
+TEST_F(LateAnswers, ADepthThatComesUnderTheEndOfDownloadBoxLaysTheScreenOut) {
+  testenv::FreezeWatch watch(30000);
+  ASSERT_TRUE(Open("DepthScreen.xml"));
+  prompter.Clear();
+  prompter.SetHoldMs(6000);
+  server->SetFault(witsml::RequestKind::MudLogs, {witsml::FaultMode::ServerError, 0, -1});
+  // Only the depth look-up is late: the screen's own values come.
+  server->SetFault(witsml::RequestKind::RealtimeValues,
+                   {witsml::FaultMode::Delay, TMDIForm::kDepthWaitMs + 3000, 1});
+  // What the box sees while it is up (its own event loop runs the timer).
+  bool boxUp = false, depthUnderBox = false;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    if (prompter.OpenBoxes() == 0)
+      return;
+    boxUp = true;
+    if (Seen(witsml::RequestKind::RealtimeValues) > 0 && server->Delaying() == 0) {
+      depthUnderBox = true;
+      // The rebuilt screen's own download tells its failure again, at once.
+      prompter.SetHoldMs(0);
+    }
+  });
+  look.start(20);
+  main->btnRunClick();
+  ASSERT_TRUE(WaitFor([&] { return boxUp && prompter.OpenBoxes() == 0; }, 40000)) << "no box came";
+  EXPECT_TRUE(depthUnderBox) << "the depth did not come while the box was up";
+  prompter.SetHoldMs(0);
+  ASSERT_TRUE(Settle(30000));
+  TMDIForm* w = main->ActiveScreen();
+  EXPECT_EQ(w->RunState(), ScreenRunState::Running);
+  EXPECT_TRUE(w->LastDepthKnown || w->LastDepth > 0) << "the late depth was lost";
+  testenv::MainThreadProbe probe;
+  ASSERT_TRUE(WaitFor([&] { return probe.Handled() >= 5; }, 5000)) << "the program stopped answering";
+  EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs);
+  server->ClearFaults();
 }
 
 } // namespace
