@@ -300,8 +300,8 @@ TMainForm::~TMainForm() {
     AbandonThread(std::move(d.thread));
   m_mappingDownloads.clear();
   m_list.reset();
-  // The program ends here: every worker given up reads the session, which
-  // goes after this body.
+  // The window's end, and the program's: every worker given up reads the
+  // session, which goes after this body.
   JoinAbandonedThreads();
   if (MainForm == this)
     MainForm = nullptr;

@@ -90,8 +90,9 @@ public:
   // with the loading window (its Cancel, and boundMs); a reply that parsed
   // becomes the session's list (the server's whole list, in place of one
   // that came meanwhile), any other leaves the list as it is; they throw
-  // EXmlReplyError on a reply that is no XML, and say how the wait ended. *listCame: the server gave a list
-  // (a wait that ended Done may still have had another status or no reply).
+  // EXmlReplyError on a reply that is no XML, and say how the wait ended.
+  // *listCame: the server gave a list (a wait that ended Done may still
+  // have had another status or no reply).
   // A bound of 0 is the user's (Seams().UserWaitBoundMs).
   HelperAppManager::WaitEnd Load_Wells(int boundMs = 0, bool* listCame = nullptr);
   HelperAppManager::WaitEnd Load_Wellbores(const QString& wellID, int boundMs = 0,
