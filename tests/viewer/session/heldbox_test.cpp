@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -29,7 +30,7 @@ using witsml::Fault;
 using witsml::FaultMode;
 using witsml::RequestKind;
 
-const char* kMappingError =
+const char* kHeldMappingError =
     "There's been a connection error while downloading the mapping values. \nPlease try again "
     "later.";
 const char* kCommunicationError = "Communication Error.";
@@ -143,8 +144,9 @@ protected:
     EXPECT_LT(under.WorstMs(), testenv::kAnsweredMs) << "the program stood still under the box";
     EXPECT_EQ(under.mostOpen, 1) << "a second box came over the first";
     EXPECT_GE(under.ticks, 1) << "the toolbar timer did not tick under the box";
-    if (screenLive)
+    if (screenLive) {
       EXPECT_GE(under.goodAtClose - under.goodAtOpen, 1) << "the screen's replies stopped under the box";
+    }
     EXPECT_EQ(prompter.OpenBoxes(), 0);
   }
 
@@ -199,8 +201,9 @@ TEST_F(HeldBoxTest, AListsFailureBoxHeldWhileItsLateReplyAndTheScreensRepliesCom
     row.step();
     under.Stop();
     ExpectLiveUnder(under);
-    if (late)
+    if (late) {
       EXPECT_TRUE(under.lateCame) << "the late reply did not come under the box";
+    }
     EXPECT_EQ(prompter.MessageTexts().size(), 1);
     EXPECT_EQ(Boxes(kCommunicationError), 1);
     EXPECT_TRUE(row.kept()) << "a failed list shown as the server's";
@@ -264,7 +267,7 @@ TEST_F(HeldBoxTest, TheMappingBoxHeldWhileTheOtherDownloadEnds) {
     under.Stop();
     ExpectLiveUnder(under);
     EXPECT_TRUE(under.lateCame) << "the download did not end under the box";
-    EXPECT_EQ(prompter.MessageTexts(), QStringList{kMappingError});
+    EXPECT_EQ(prompter.MessageTexts(), QStringList{kHeldMappingError});
     EXPECT_TRUE(main->isEnabled());
     EXPECT_EQ(main->LoadingForm(), nullptr);
     EXPECT_FALSE(LoadingShown());
