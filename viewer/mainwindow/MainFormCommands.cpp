@@ -146,26 +146,36 @@ void TMainForm::PrintGraphItemClick(QAction* item) {
     TMDIForm* active = ActiveScreen();
     if (!active || !item)
       return;
-    for (const auto& r : active->ScreenObjects) {
-      if (r->type != viewer::ObjectType::TimeGraph)
-        continue;
-      const auto* track = qobject_cast<const TGraphicControl2*>(r->DisplayControl);
-      if (track && active->HistoryScreen) {
-        const int64_t t = HelperAppManager::HistoryPrintStart(*track);
-        const QString text = QStringLiteral("This is a history screen, 24 Hours starts from :") +
-                             QString::fromStdString(GetDateFromEpic(t)) +
-                             QStringLiteral(" will be printed.");
-        if (platform::GetPrompter().Message(this, QStringLiteral("Morwick"), text,
-                                            platform::MsgIcon::Question,
-                                            platform::mbOK | platform::mbCancel) != platform::mbOK)
-          return;
-      }
-      break;
-    }
-
     // The graph scroll the item names; the screen record, whose tag is the
     // screen id, is never taken for it.
     const int tag = item->property("Tag").toInt();
+    QPointer<const TGraphicControl2> track;
+    for (const auto& r : active->ScreenObjects)
+      if (r->type == viewer::ObjectType::TimeGraph) {
+        track = qobject_cast<const TGraphicControl2*>(r->DisplayControl);
+        break;
+      }
+    // The screen's timers run while the question is read, its auto-scroll
+    // among them: a start that moved meanwhile is asked again, so that what
+    // is printed is what the box named.
+    const QPointer<TMDIForm> screen(active);
+    int64_t named = 0;
+    for (bool asked = false; track && active->HistoryScreen;) {
+      const int64_t t = HelperAppManager::HistoryPrintStart(*track);
+      if (asked && t == named)
+        break;
+      named = t;
+      asked = true;
+      const QString text = QStringLiteral("This is a history screen, 24 Hours starts from :") +
+                           QString::fromStdString(GetDateFromEpic(t)) +
+                           QStringLiteral(" will be printed.");
+      if (platform::GetPrompter().Message(this, QStringLiteral("Morwick"), text,
+                                          platform::MsgIcon::Question,
+                                          platform::mbOK | platform::mbCancel) != platform::mbOK ||
+          !screen || !track)
+        return;
+    }
+
     const viewer::ScreenObject* graphScroll = nullptr;
     for (const auto& r : active->ScreenObjects)
       if (r->type == viewer::ObjectType::PerformanceGraph && r->DisplayControl &&

@@ -226,7 +226,7 @@ void TMDIForm::StopHistoryThreads() {
 // What every download job of one start shares.
 struct TMDIForm::HistoryDownloadStart {
   Session& session;
-  std::shared_ptr<const std::atomic<bool>> pause, stop;
+  TFlagCell pause, stop;
   int64_t nowUtc = 0;
   int mostWindows = 1;  // of the longest download
 };

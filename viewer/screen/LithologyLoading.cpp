@@ -251,8 +251,8 @@ void TMDIForm::CreateLithologyRealtimeRequest(viewer::ScreenObject* object) {
         entry = &e;
     if (!entry)
       return;
-    const std::shared_ptr<const std::atomic<bool>> stop(Shared, &Shared->StopFlag);
-    const std::shared_ptr<const std::atomic<bool>> pause(Shared, &Shared->PauseFlag);
+    const TFlagCell stop(Shared, &Shared->StopFlag);
+    const TFlagCell pause(Shared, &Shared->PauseFlag);
     auto job = std::make_unique<TLithologyThread>(*session, WellID, WellboreID, MudLogID,
                                                   QString::number(start), QString::number(end),
                                                   object->lithologyType, object->Name, stop, pause);

@@ -32,7 +32,7 @@ QString BuildExportRequest(const TServerClient& client, const TExportParams& p) 
 }
 
 TExportAnswer SendExport(const TServerClient& client, const TExportParams& p,
-                         const std::atomic<bool>* stop, const std::atomic<bool>* windowStop) {
+                         const std::atomic<bool>* stop, const platform::TWakeFlag* windowStop) {
   auto stopped = [&] { return (stop && stop->load()) || (windowStop && windowStop->load()); };
   TExportAnswer answer;
   // The client reads the template from the session's folder; the endpoint
@@ -55,7 +55,7 @@ TExportAnswer SendExport(const TServerClient& client, const TExportParams& p,
 }
 
 TAnswerJob<TExportAnswer>::Work ExportWork(Session& session, TExportParams p,
-                                           std::shared_ptr<const std::atomic<bool>> windowStop) {
+                                           TFlagCell windowStop) {
   if (p.EndpointURL.isEmpty())
     p.EndpointURL = session.ExportEndpointURL();
   return [client = TServerClient(session), p = std::move(p),

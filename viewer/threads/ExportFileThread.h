@@ -61,14 +61,14 @@ QString BuildExportRequest(const TServerClient& client, const TExportParams& p);
 // credentials of the moment the export was asked). stop and windowStop
 // (either may be null) cut it short; nothing is posted once either is set.
 TExportAnswer SendExport(const TServerClient& client, const TExportParams& p,
-                         const std::atomic<bool>* stop, const std::atomic<bool>* windowStop = nullptr);
+                         const std::atomic<bool>* stop, const platform::TWakeFlag* windowStop = nullptr);
 // The work of one export for a TPendingAnswer<TExportAnswer>: the session's
 // credentials (and its endpoint, unless p names one) as they are now;
 // windowStop (may be null) stops it besides the worker's own stop. A worker
 // given up still reads the session: the session's end joins it
 // (JoinAbandonedThreads).
 TAnswerJob<TExportAnswer>::Work ExportWork(Session& session, TExportParams p,
-                                           std::shared_ptr<const std::atomic<bool>> windowStop = {});
+                                           TFlagCell windowStop = {});
 
 // The export as a data thread of its own, for a creator that keeps the
 // thread and polls Done.
@@ -83,7 +83,7 @@ public:
 
   // Stops a request in flight besides the thread's own stop (the screen
   // window's stop cell); may stay null.
-  std::shared_ptr<const std::atomic<bool>> WindowStop;
+  TFlagCell WindowStop;
 
   // Results, readable once Done is set (see TExportAnswer).
   QByteArray ReplyText;

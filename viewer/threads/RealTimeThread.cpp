@@ -15,9 +15,6 @@
 namespace {
 constexpr const char* kRealTimeUnit = "RealTimeScreenThread";
 constexpr const char* kParseUnit = "TRealTimeThreadScreen";
-// While the gate is closed the thread looks again this often.
-constexpr int kGatePollMs = 5;
-constexpr int kPauseStepMs = 500;
 
 } // namespace
 
@@ -40,14 +37,10 @@ bool TRealTimeThreadScreen::Stopping() const {
 }
 
 void TRealTimeThreadScreen::Pause(int ms) {
-  // The window's stop flag is looked at too: it may be set without the
-  // thread being told.
-  while (ms > 0 && !Stopping()) {
-    const int step = std::min(ms, 50);
-    if (!Sleep(step))
-      return;
-    ms -= step;
-  }
+  // The window's stop flag wakes it too: it may be set without the thread
+  // being told.
+  if (ms > 0)
+    WaitFor(ms, {m_feed.StopFlag.get()}, [this] { return Stopping(); });
 }
 
 void TRealTimeThreadScreen::Execute() {
@@ -56,15 +49,21 @@ void TRealTimeThreadScreen::Execute() {
   m_client.SetCancel(StopFlag());
   try {
     while (!Stopping()) {
-      while (m_feed.PauseFlag && m_feed.PauseFlag->load() && !Stopping()) {
+      // Paused, and while the gate is closed, the thread sleeps until the
+      // window resumes it, opens the gate or stops it.
+      if (m_feed.PauseFlag && m_feed.PauseFlag->load()) {
         m_held = RealTimeHold::Pause;
-        Pause(kPauseStepMs);
+        WaitFor(-1, {m_feed.PauseFlag.get(), m_feed.StopFlag.get()},
+                [this] { return !m_feed.PauseFlag->load() || Stopping(); });
+        continue;
       }
-      if (Stopping())
-        break;
       if (m_feed.Gate && !m_feed.Gate->load()) {
         m_held = RealTimeHold::Gate;
-        Sleep(kGatePollMs);
+        WaitFor(-1, {m_feed.Gate.get(), m_feed.StopFlag.get(), m_feed.PauseFlag.get()},
+                [this] {
+                  return m_feed.Gate->load() || Stopping() ||
+                         (m_feed.PauseFlag && m_feed.PauseFlag->load());
+                });
         continue;
       }
       m_held = RealTimeHold::None;

@@ -168,7 +168,7 @@ TEST_F(ExportThreadTest, AnExportGivenUpIsCutShortAndEndsByItself) {
 
   // A window's stop does the same for a worker of its own, and once it is
   // set nothing is posted.
-  auto windowStop = std::make_shared<std::atomic<bool>>(true);
+  auto windowStop = std::make_shared<platform::TWakeFlag>(true);
   server->ClearExchanges();
   TPendingAnswer<TExportAnswer> stopped("TExportFileThread",
                                         ExportWork(session, TimeParams(true), windowStop));

@@ -10,6 +10,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <chrono>
+#include <thread>
+
 #include <pugixml.hpp>
 
 using screen::real_data_struct;
@@ -36,9 +39,9 @@ std::string Reply(const std::string& channels) {
 class RealTimeThreadTest : public RealTimeTest {
 protected:
   struct Feed {
-    std::shared_ptr<std::atomic<bool>> pause = std::make_shared<std::atomic<bool>>(false);
-    std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
-    std::shared_ptr<std::atomic<bool>> gate = std::make_shared<std::atomic<bool>>(true);
+    std::shared_ptr<platform::TWakeFlag> pause = std::make_shared<platform::TWakeFlag>(false);
+    std::shared_ptr<platform::TWakeFlag> stop = std::make_shared<platform::TWakeFlag>(false);
+    std::shared_ptr<platform::TWakeFlag> gate = std::make_shared<platform::TWakeFlag>(true);
     std::shared_ptr<screen::LockedList<real_data_struct>> values =
         std::make_shared<screen::LockedList<real_data_struct>>();
     std::shared_ptr<screen::LockedList<screen::real_Message_struct>> messages =
@@ -543,6 +546,58 @@ TEST_F(RealTimeThreadTest, PauseAndGateHoldThePasses) {
   thread->Terminate();
   thread->WaitFor();
   EXPECT_LE(server->Exchanges().size(), seen + 1);
+}
+
+// Paused, held at a closed gate or resting between passes, the thread
+// sleeps until its window resumes or stops it: it does not wake to look
+// again meanwhile (counted through the thread's wake-ups), and a resume or
+// a stop wakes it at once.
+TEST_F(RealTimeThreadTest, AHeldThreadSleepsUntilItsWindowResumesOrStopsIt) {
+  StartServer();
+  session.RefreshControlsSec = 3600;  // the rest between passes: an hour
+  enum class Hold { Pause, Gate, Rest };
+  enum class Then { Resume, Stop };
+  const struct {
+    const char* name;
+    Hold hold;
+    Then then;
+  } rows[] = {{"paused, then resumed", Hold::Pause, Then::Resume},
+              {"paused, then stopped", Hold::Pause, Then::Stop},
+              {"at a closed gate, then opened", Hold::Gate, Then::Resume},
+              {"at a closed gate, then stopped", Hold::Gate, Then::Stop},
+              {"resting between passes, then stopped", Hold::Rest, Then::Stop}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    feed = Feed();
+    server->ClearExchanges();
+    *feed.pause = row.hold == Hold::Pause;
+    *feed.gate = row.hold != Hold::Gate;
+    auto thread = StartJob(Job({"HKLA"}));
+    auto& job = thread->JobAs<TRealTimeThreadScreen>();
+    if (row.hold == Hold::Rest)
+      ASSERT_TRUE(WaitFor([&] { return feed.values->Size() == 1 && job.PassDone(); }));
+    else
+      ASSERT_TRUE(WaitFor([&] {
+        return job.Held() == (row.hold == Hold::Pause ? RealTimeHold::Pause : RealTimeHold::Gate);
+      }));
+    const size_t asked = server->Exchanges().size();
+    // Long enough for twelve looks a second apart at 50 ms (or a hundred
+    // at 5 ms) had the thread looked again now and then.
+    const uint64_t before = thread->WakeUps();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_LE(thread->WakeUps() - before, 1u);  // the system's own spurious wake-up aside
+    EXPECT_EQ(server->Exchanges().size(), asked);
+    if (row.then == Then::Resume) {
+      *feed.pause = false;
+      *feed.gate = true;
+      ASSERT_TRUE(WaitFor([&] { return feed.values->Size() == 1; }));
+      *feed.stop = true;
+    } else {
+      *feed.stop = true;  // the window's flag: the thread is not told
+    }
+    ASSERT_TRUE(WaitFor([&] { return thread->Finished(); }));
+    thread.reset();
+  }
 }
 
 TEST_F(RealTimeThreadTest, AZeroRefreshPeriodStillPausesBetweenPasses) {
