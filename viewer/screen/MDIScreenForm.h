@@ -502,6 +502,10 @@ private:
   // The look-up that wait waits for; the end of the wait gives it up.
   std::shared_ptr<DepthLookup> m_depthLookup;
   void EndDepthWait();
+  // A look-up that timed out while the screen was built goes on: its depth,
+  // when it comes, lays the running screen out again.
+  void FollowLateDepth(std::shared_ptr<DepthLookup> lookup);
+  void RelayOutForDepth(float depth, const QString& wellID, const QString& wellboreID);
   // Gives one of the window's threads up (abandoned, reaped once it ended)
   // and forgets it.
   void DropThread(platform::TThread* thread);

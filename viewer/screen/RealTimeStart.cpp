@@ -117,6 +117,10 @@ std::shared_ptr<TMDIForm::DepthLookup> TMDIForm::StartDepthLookup(viewer::Screen
 }
 
 float TMDIForm::LastDepthFromServer(viewer::ScreenObject* object) {
+  // A look-up that timed out in this build is still on its way: the other
+  // depth objects do not wait for it again.
+  if (m_depthLate)
+    return 0;
   const std::shared_ptr<DepthLookup> lookup = StartDepthLookup(object);
   if (!lookup)
     return 0;
@@ -130,6 +134,10 @@ float TMDIForm::LastDepthFromServer(viewer::ScreenObject* object) {
     return 0;
   const bool answered = end == screen::ScreenHost::LookUpEnd::Done && lookup->Done();
   const float depth = answered ? lookup->Depth() : 0.0f;
+  // Timed out, the answer is still worth having: once the screen runs it is
+  // laid out again for it, as after Run.
+  if (end == screen::ScreenHost::LookUpEnd::TimedOut)
+    FollowLateDepth(lookup);
   if (!answered)
     ErrorLog(objectName(), QStringLiteral("getLastDepth_ByStandardValue"),
              end == screen::ScreenHost::LookUpEnd::Cancelled
@@ -150,6 +158,34 @@ viewer::ScreenObject* TMDIForm::DepthLookupObject() const {
         viewer::HasStandardValue(r->standardvalue.trimmed()))
       return r.get();
   return nullptr;
+}
+
+void TMDIForm::RelayOutForDepth(float depth, const QString& wellID, const QString& wellboreID) {
+  LastDepthKnown = false;
+  m_prefetchedDepth = depth;
+  Rebuild(std::nullopt);
+  m_prefetchedDepth.reset();
+  PlayButtonRun(wellID, wellboreID);
+}
+
+void TMDIForm::FollowLateDepth(std::shared_ptr<DepthLookup> lookup) {
+  EndDepthWait();
+  m_depthLookup = std::move(lookup);
+  m_depthWait = new QTimer(this);
+  m_depthWait->setObjectName(QStringLiteral("DepthWait"));
+  m_depthWait->setInterval(20);
+  m_depthLate = true;
+  connect(m_depthWait, &QTimer::timeout, this, [this] {
+    if (m_destroyed || !m_depthLookup)
+      return EndDepthWait();
+    if (!m_depthLookup->Done())
+      return;
+    const float depth = m_depthLookup->Depth();
+    EndDepthWait();
+    if (RunState() == ScreenRunState::Running && depth > 0)
+      RelayOutForDepth(depth, WellID, WellboreID);
+  });
+  m_depthWait->start();
 }
 
 void TMDIForm::EndDepthWait() {
@@ -203,11 +239,7 @@ void TMDIForm::RunAfresh(int64_t startTime, const QString& wellID, const QString
         build(depth);
       } else if (RunState() == ScreenRunState::Running && depth > 0) {
         // Late: the running screen is laid out again for the real depth.
-        LastDepthKnown = false;
-        m_prefetchedDepth = depth;
-        Rebuild(std::nullopt);
-        m_prefetchedDepth.reset();
-        PlayButtonRun(wellID, wellboreID);
+        RelayOutForDepth(depth, wellID, wellboreID);
       }
       return;
     }

@@ -370,6 +370,34 @@ TEST_F(SlowServer, CurveHeadersKeepTheirUnitsThroughAFailedDownload) {
   }
 }
 
+// Refresh asks the well's depth while it builds the screen again; a depth
+// that comes after that wait gave up lays the running screen out again,
+// as after Run, instead of leaving its depth windows at the top of the well.
+TEST_F(SlowServer, ALateDepthAfterRefreshLaysTheRunningScreenOut) {
+  ASSERT_TRUE(Open("DrillingOverview.xml"));
+  Run();
+  auto deepestEnd = [&] {
+    float end = 0;
+    for (const auto& r : main->ActiveScreen()->ScreenObjects)
+      if (r->type == viewer::ObjectType::DepthGraph || r->type == viewer::ObjectType::Lithology)
+        end = std::max(end, r->EndDepth);
+    return end;
+  };
+  const float laidOut = deepestEnd();
+  ASSERT_GT(laidOut, 600.0f);
+  // The value requests answer late while the rebuild waits for the depth.
+  server->SetFault(witsml::RequestKind::RealtimeValues,
+                   {witsml::FaultMode::Delay, TMDIForm::kDepthWaitMs + 2000, -1});
+  const int entries = LogEntries("the server gave no depth");
+  main->btnRefreshCurrentScreenClick();
+  ASSERT_GT(LogEntries("the server gave no depth"), entries) << "the depth came in time";
+  server->ClearFaults();
+  ASSERT_TRUE(Settle(30000));
+  EXPECT_TRUE(WaitFor([&] { return Settled() && deepestEnd() >= laidOut - 50; }, 30000))
+      << "the screen stayed laid out without the depth: " << deepestEnd();
+  EXPECT_EQ(main->ActiveScreen()->RunState(), ScreenRunState::Running);
+}
+
 // The depth search asks the well's depth before its dialog: Cancel on the
 // loading window ends that wait, and the dialog comes without the depth.
 TEST_F(SlowServer, CancelEndsTheDepthWaitOfADepthSearch) {
