@@ -3,18 +3,21 @@
 // 12 hours, 1, 2 and 7 days (two time tracks of four curves, a sample
 // every ten seconds), a 5,000 m depth job (a depth track beside a
 // lithology column), and the 1, 2 and 7 days again hatched (style 5 in
-// both tracks), shaded (style 6 in both) and both (5 in one, 6 in the
-// other), each beside its plain job of the same run: `x_plain` is its CPU
-// time over the plain job's, `peak_over_plain_MB` its peak over the plain
-// job's peak; each look runs right after its plain job, so that both meet
-// the process as the jobs before left it. The first page alone, as the
-// preview shows it when the job opens (the layout, the fill plan and page
-// 1), is timed the same way. The reference fills the same number of page
-// images with a bare QPainter fill: no composition can cost less than that.
+// both tracks), shaded (style 6 in both), both (5 in one, 6 in the other)
+// and shaded with a hatched curve behind the pair (6 and a 5 in both),
+// each beside its plain job: every round composes both, the plain job
+// first in every other round, so that neither always meets the process as
+// the other left it; `x_plain` is the median of the look's CPU times over
+// the median of the plain job's, `peak_over_plain_MB` its peak over the
+// plain job's peak. The first page alone, as the preview shows it when the
+// job opens (the layout, the fill plan and page 1), is timed the same way.
+// The reference fills the same number of page images with a bare QPainter
+// fill: no composition can cost less than that.
 //
 // `peak_MB` is each job's own: the resident memory it added at its
 // highest over what the process held when it began (what earlier jobs
 // left is given back to the system first and not counted).
+#include "bench/Rounds.h"
 #include "print/pages/PageComposer.h"
 
 #include <QApplication>
@@ -26,9 +29,9 @@
 #include <ctime>
 #include <fstream>
 #include <malloc.h>
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -38,7 +41,7 @@ const tarrow::PageMetrics kA4{2364, 3390, tarrow::kPageDpi, true};
 // The jobs by benchmark argument: the span, and what the first curve of
 // each track is.
 enum Kind { k12Hours, k24Hours, k48Hours, k7Days, kDepth5000 };
-enum Look { kPlain, kHatched, kShaded, kHatchedAndShaded };
+enum Look { kPlain, kHatched, kShaded, kHatchedAndShaded, kShadedAndHatchedBehind };
 int SecondsOf(int kind) {
   switch (kind) {
   case k12Hours: return 12 * 3600;
@@ -47,11 +50,16 @@ int SecondsOf(int kind) {
   default: return 7 * 86400;
   }
 }
-// The style of the first curve of track g.
-int StyleOf(int look, int g) {
+// The style of curve c of track g.
+int StyleOf(int look, int g, int c) {
+  if (c == 2)
+    return look == kShadedAndHatchedBehind ? 5 : 0;
+  if (c != 0)
+    return 0;
   switch (look) {
   case kHatched: return 5;
-  case kShaded: return 6;
+  case kShaded:
+  case kShadedAndHatchedBehind: return 6;
   case kHatchedAndShaded: return g == 0 ? 5 : 6;
   default: return 0;
   }
@@ -108,10 +116,10 @@ tarrow::PrintJobList Job(int kind, int look = kPlain) {
         curve.max = 100;
         curve.Color = 0x0000FF << (c % 3 * 8);
         curve.LineThickness = 1;
-        if (c == 0 && look != kPlain) {
-          curve.Curve_Style = StyleOf(look, g);
-          curve.Hashering_Style = 4;
-          curve.Hashering_Color = 0x00C000;
+        curve.Curve_Style = StyleOf(look, g, c);
+        if (curve.Curve_Style >= 5) {
+          curve.Hashering_Style = c == 0 ? 4 : 5;
+          curve.Hashering_Color = c == 0 ? 0x00C000 : 0xC000C0;
         }
         curve.Points.reserve(size_t(span / 10 + 1));
         for (int s = 0; s <= span; s += 10)
@@ -180,77 +188,95 @@ int PagesOf(int kind) {
   return composer.PageCount();
 }
 
-// CPU seconds per round and peak of the plain jobs run so far, by span.
-struct PlainFigures {
-  double cpu = 0, peak = 0;
+// A job's rounds: the CPU seconds of each and the highest peak.
+struct Rounds {
+  std::vector<double> cpu;
+  double peak = 0;
 };
-std::map<int, PlainFigures>& Plain() {
-  static std::map<int, PlainFigures> plain;
-  return plain;
-}
-// The same of the plain jobs' first pages.
-std::map<int, PlainFigures>& PlainFirst() {
-  static std::map<int, PlainFigures> plain;
-  return plain;
+
+// One round of compose into r, the peak's reset and reading off the clock
+// (stopped already when paused).
+template <class Compose>
+void Round(benchmark::State& state, Rounds& r, bool paused, Compose&& compose) {
+  JobPeak peak;
+  if (!paused)
+    state.PauseTiming();
+  peak.Start();
+  if (!paused)
+    state.ResumeTiming();
+  const double cpu0 = CpuSeconds();
+  compose();
+  r.cpu.push_back(CpuSeconds() - cpu0);
+  if (!paused)
+    state.PauseTiming();
+  r.peak = std::max(r.peak, peak.Peak());
+  if (!paused)
+    state.ResumeTiming();
 }
 
-// A look's figures beside its plain job's: kept for the plain job, set as
-// counters for the others.
-void ComparePlain(benchmark::State& state, std::map<int, PlainFigures>& plain, int kind, int look,
-                  double cpu, double peak) {
-  state.counters["peak_MB"] = peak;
-  if (look == kPlain) {
-    plain[kind] = {cpu, peak};
-  } else if (auto it = plain.find(kind); it != plain.end() && it->second.cpu > 0) {
-    state.counters["x_plain"] = cpu / it->second.cpu;
-    state.counters["peak_over_plain_MB"] = peak - it->second.peak;
+// Every round composes the job (timed) and, for a look, its plain job
+// beside it with the clock stopped, the plain one first in every other
+// round; the look's figures are set beside the plain job's by the medians
+// of their rounds. Returns what the job's last compose returned.
+template <class Compose>
+int BesidePlain(benchmark::State& state, int kind, int look, Compose&& compose) {
+  tarrow::PrintJobList job = Job(kind, look);
+  tarrow::PrintJobList plainJob = look == kPlain ? tarrow::PrintJobList() : Job(kind);
+  Rounds own, plain;
+  int result = 0;
+  size_t round = 0;
+  for (auto _ : state) {
+    auto ownRound = [&] { Round(state, own, false, [&] { result = compose(job); }); };
+    auto plainRound = [&] {
+      if (look == kPlain)
+        return;
+      state.PauseTiming();
+      Round(state, plain, true, [&] { compose(plainJob); });
+      state.ResumeTiming();
+    };
+    bench::InTurn(round++, plainRound, ownRound);
   }
+  state.counters["peak_MB"] = own.peak;
+  if (look != kPlain && bench::Median(plain.cpu) > 0) {
+    state.counters["x_plain"] = bench::Median(own.cpu) / bench::Median(plain.cpu);
+    state.counters["peak_over_plain_MB"] = own.peak - plain.peak;
+  }
+  return result;
 }
 
 // Every page of the job composed in turn, as printing asks for them;
 // range(0) is the span, range(1) the look.
 void BM_ComposePages(benchmark::State& state) {
-  const int kind = int(state.range(0)), look = int(state.range(1));
-  tarrow::PrintJobList job = Job(kind, look);
-  JobPeak peak;
-  peak.Start();
-  int pages = 0;
-  const double cpu0 = CpuSeconds();
-  for (auto _ : state) {
-    tarrow::TPageComposer composer;
-    composer.BuildPages(job, kA4);
-    pages = composer.PageCount();
-    for (int i = 0; i < pages; ++i)
-      benchmark::DoNotOptimize(composer.Page(i).constBits());
-  }
-  const double cpu = (CpuSeconds() - cpu0) / double(state.iterations());
+  const int pages = BesidePlain(state, int(state.range(0)), int(state.range(1)),
+                                [](tarrow::PrintJobList& job) {
+                                  tarrow::TPageComposer composer;
+                                  composer.BuildPages(job, kA4);
+                                  const int n = composer.PageCount();
+                                  for (int i = 0; i < n; ++i)
+                                    benchmark::DoNotOptimize(composer.Page(i).constBits());
+                                  return n;
+                                });
   state.counters["pages"] = pages;
   state.counters["pages_per_s"] =
       benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
-  ComparePlain(state, Plain(), kind, look, cpu, peak.Peak());
 }
 
 // Page 1 of the job as the preview shows it when the job opens: every
 // column laid out, the fills planned, page 1 composed.
 void BM_FirstPage(benchmark::State& state) {
-  const int kind = int(state.range(0)), look = int(state.range(1));
-  tarrow::PrintJobList job = Job(kind, look);
-  JobPeak peak;
-  peak.Start();
-  const double cpu0 = CpuSeconds();
-  for (auto _ : state) {
-    tarrow::TPageComposer composer;
-    composer.BuildPages(job, kA4);
-    benchmark::DoNotOptimize(composer.Page(0).constBits());
-  }
-  const double cpu = (CpuSeconds() - cpu0) / double(state.iterations());
-  ComparePlain(state, PlainFirst(), kind, look, cpu, peak.Peak());
+  BesidePlain(state, int(state.range(0)), int(state.range(1)),
+              [](tarrow::PrintJobList& job) {
+                tarrow::TPageComposer composer;
+                composer.BuildPages(job, kA4);
+                benchmark::DoNotOptimize(composer.Page(0).constBits());
+                return 0;
+              });
 }
 
 // Each span's plain job, then its looks.
 void SpansWithLooks(benchmark::internal::Benchmark* b) {
   for (int kind : {k24Hours, k48Hours, k7Days})
-    for (int look : {kPlain, kHatched, kShaded, kHatchedAndShaded})
+    for (int look : {kPlain, kHatched, kShaded, kHatchedAndShaded, kShadedAndHatchedBehind})
       b->Args({kind, look});
 }
 
@@ -278,7 +304,8 @@ void BM_BareFill(benchmark::State& state) {
 
 // First argument 0: 12 h, 1: 24 h, 2: 48 h, 3: 7 days of time tracks; 4:
 // 5,000 m of depth track and lithology column. Second: 0 plain, 1 hatched,
-// 2 shaded, 3 hatched beside shaded; each span's plain job runs first.
+// 2 shaded, 3 hatched beside shaded, 4 shaded with a hatched curve behind;
+// each span's plain job runs first.
 BENCHMARK(BM_ComposePages)
     ->Args({k12Hours, kPlain})
     ->Args({kDepth5000, kPlain})

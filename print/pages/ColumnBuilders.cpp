@@ -170,6 +170,24 @@ bool PlanSmall(const ScreenObject& r, bool bare, size_t planCurves) {
   return true;
 }
 
+// Whether one of a depth column's first `curves` curves comes back from the
+// left as its dotted trace: a value at or past its scale's right end. Only a
+// full-colour picture carries the trace's dots on over its top and bottom
+// edges as the taller picture has them (TCanvas::SetRowsBeyond), so such a
+// column's fills are found in full colour.
+bool DepthTraceShows(const TGraphicControl3& track, const ScreenObject& r, size_t curves) {
+  for (size_t i = 0; i < curves && i < r.Curves.size(); ++i) {
+    const CurveObj& k = r.Curves[i];
+    const auto* curve = track.FindCurve(k.id);
+    if (!curve || k.HideCurve)
+      continue;
+    for (const point_struct& p : k.Points)
+      if (track.Data().DrawnX(track.ColumnOf(*curve, p.value) - track.width()) >= -2)
+        return true;
+  }
+  return false;
+}
+
 // Curves whose drawing at a sample depends on every sample before it: the
 // dash phase of a wide patterned pen runs on from the first sample, a text
 // curve with a text distance counts from the last label, and merged
@@ -365,13 +383,23 @@ void TPageComposer::PlanFills(Layout& layout) {
   } done{m_planning};
   for (int run = 0; run < kMostRuns; ++run) {
     layout.Fills->StartCapture(run);
-    QImage& strips = *pictureFor(run);
+    QImage* strips = pictureFor(run);
     for (int first = 0; first < layout.BodyRows; first += strip) {
       const int rows = std::min(strip, layout.BodyRows - first);
       m_seedStrip = first == 0;
-      DrawBody(layout, first, ViewOf(strips, 0, 0, layout.c.Wh, rows));
+      DrawBody(layout, first, ViewOf(*strips, 0, 0, layout.c.Wh, rows));
       m_seedStrip = false;
       if (first == 0 && run == 0) {
+        // The first strip's track may find that the run needs full colour
+        // (PlanSmall turned off): it starts again on such a picture.
+        if (strips->format() == QImage::Format_Indexed8 && !layout.PlanSmall) {
+          layout.Fills->StartCapture(run);
+          strips = pictureFor(run);
+          first -= strip;
+          continue;
+        }
+        // The strip with its seeds is drawn to its end: its runs are all
+        // the column's.
         KeepEnds(layout);
         runs = layout.Fills->RunsMade();
         if (runs == 0)
@@ -526,6 +554,9 @@ bool TPageComposer::DrawDepthSlice(Layout& layout, int first, QImage target) {
     track->DrawCurve(record.scale, record.verticalLines, c.Wh, rows, record.CurveCount,
                      float(record.startDepth) + 500.0f, record.hideGridValue, record.MinorGridLines,
                      record.MinorGridstyle, record.HMinorGridLines);
+    if (m_planning && m_seedStrip && layout.PlanSmall &&
+        DepthTraceShows(*track, record, layout.PlanCurves))
+      layout.PlanSmall = false;
     for (size_t i = 0; i < CurvesDrawn(layout); ++i) {
       const CurveObj& k = record.Curves[i];
       const auto [lo, hi] = SlicePointsOf(layout, k.Points, i, rows, WholeCurve(layout, i),

@@ -151,7 +151,8 @@ private:
     // The curves a strip of the fill planner draws: a fill is made no later
     // than on the last curve that can bound one.
     size_t PlanCurves = 0;
-    // Its first run of fills is found on an 8-bit picture (PlanSmall).
+    // Its first run of fills is found on an 8-bit picture (PlanSmall; a
+    // depth curve's dotted trace, seen on the first strip, turns it off).
     bool PlanSmall = false;
     // Its fills are found on its curves alone (FillsBoundByCurvesOnly).
     bool PlanBare = false;

@@ -36,7 +36,8 @@ public:
   // come in row order, from row 0 to the column's end, the first of them
   // with its seeds.
   void StartCapture(int run);
-  // Runs of fills the last slice made.
+  // Runs of fills the last slice made: all of the column's after a slice
+  // with its seeds.
   int RunsMade() const { return m_run; }
   // Finds the region of the captured run from its seeds and keeps it;
   // later slices paint it.
@@ -45,8 +46,10 @@ public:
 
   void Fill(platform::TCanvas& canvas, int firstRow, int x, int row, TColor border) override;
   void EndFills(platform::TCanvas& canvas, int firstRow) override;
-  // While capturing, the drawing after the captured run is not wanted.
-  bool SliceDone() const override { return m_captureRun >= 0 && m_run > m_captureRun; }
+  // While capturing, the drawing after the captured run is not wanted; but
+  // the slice with its seeds is drawn to its end, so that it makes every run
+  // of the column (RunsMade counts them all).
+  bool SliceDone() const override { return m_captureRun >= 0 && !m_seedsNow && m_run > m_captureRun; }
 
 private:
   using Run = TSliceFillsRun;

@@ -120,21 +120,27 @@ int64_t RowTime(std::string_view t) {
     out = v;
     return true;
   };
-  // Rows follow each other by seconds: the day of the last row is kept.
-  thread_local int lastY = -1, lastMo = -1;
-  thread_local int64_t lastMonthDays = 0;
+  auto seconds = [&](int& se) {
+    return t[16] == ':' && digits(17, 2, se) && (t.size() == 19 || t[19] < '0' || t[19] > '9');
+  };
+  // Rows follow each other by seconds: a row of the minute of the last row
+  // read ("YYYY-MM-DDThh:mm", the same bytes) reads only its seconds.
+  constexpr size_t kMinute = 16;
+  thread_local char lastMinute[kMinute];
+  thread_local int64_t lastMinuteStart = 0;
+  thread_local bool known = false;
   int y, mo, d, h, mi, se;
+  if (t.size() >= 19 && known && std::memcmp(t.data(), lastMinute, kMinute) == 0 && seconds(se))
+    return lastMinuteStart + se;
   if (t.size() >= 19 && t[4] == '-' && t[7] == '-' && (t[10] == 'T' || t[10] == ' ') &&
-      t[13] == ':' && t[16] == ':' && digits(0, 4, y) && digits(5, 2, mo) && digits(8, 2, d) &&
-      digits(11, 2, h) && digits(14, 2, mi) && digits(17, 2, se) && y >= 1970 && mo >= 1 &&
-      mo <= 12 && d >= 1 && (t.size() == 19 || t[19] < '0' || t[19] > '9'))
-  {
-    if (y != lastY || mo != lastMo) {
-      lastMonthDays = DaysFromCivil(y, static_cast<unsigned>(mo), 1);
-      lastY = y;
-      lastMo = mo;
-    }
-    return (lastMonthDays + d - 1) * 86400 + h * 3600 + mi * 60 + se;
+      t[13] == ':' && digits(0, 4, y) && digits(5, 2, mo) && digits(8, 2, d) &&
+      digits(11, 2, h) && digits(14, 2, mi) && y >= 1970 && mo >= 1 && mo <= 12 && d >= 1 &&
+      seconds(se)) {
+    lastMinuteStart = (DaysFromCivil(y, static_cast<unsigned>(mo), 1) + d - 1) * 86400 +
+                      h * 3600 + mi * 60;
+    std::memcpy(lastMinute, t.data(), kMinute);
+    known = true;
+    return lastMinuteStart + se;
   }
   return GetEpicDateFromWitsmlDate(t);
 }

@@ -140,18 +140,27 @@ void TRealTimeThreadScreen::GetDataFromRealTime(int mode) {
       state.refused = true;
       m_session.SetTokenStatus(QStringLiteral("401"));
       NoteRefusedRequest(reply, mode);
-      // The request kind is named; the reply is in the diagnostic file.
+      // The request kind is named and what the server said quoted; the
+      // request as posted is in the diagnostic file.
       ErrorLog(kRealTimeUnit, mode == 1 ? "GetDataFromRealTime (value request)"
                                 : "GetDataFromRealTime (message request)",
-               "Token Error", "401");
+               reply.hasBody ? "Token Error\n   the reply: " + QuotedReply(reply.Body())
+                             : std::string("Token Error (the reply had no body)"),
+               "401");
     }
     return;
   }
   state.refused = false;
   // Only a reply the server stands by is read: an error page is no data.
   if (reply.status != 200 || !reply.hasBody) {
-    const std::string cause = "the server answered the " + std::string(mode == 1 ? "value" : "message") +
-                              " request with status " + std::to_string(reply.status);
+    // A status the client made up for an exchange without a reply is not
+    // the server's: the log says what the client saw.
+    const std::string request = mode == 1 ? "value request" : "message request";
+    std::string cause = NoAnswerText(reply, request);
+    if (cause.empty())
+      cause = "the server answered the " + request +
+              (reply.status == 200 ? std::string(" with an empty reply")
+                                   : " with status " + std::to_string(reply.status));
     if (state.fault.Came(kRealTimeUnit, "GetDataFromRealTime", cause, "EServerReply"))
       ErrorLog(kRealTimeUnit, "GetDataFromRealTime", cause, "EServerReply");
     return;

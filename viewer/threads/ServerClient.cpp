@@ -105,6 +105,8 @@ TServerReply TServerClient::PostBody(const std::string& body) const {
   }
   TServerReply r;
   r.status = client->error_code;
+  r.noReply = client->no_reply;
+  r.noReplyText = client->no_reply_text;
   if (client->body_length > 0 && client->http_body) {
     r.hasBody = true;
     r.data = client->http_body;
@@ -116,6 +118,15 @@ TServerReply TServerClient::PostBody(const std::string& body) const {
   if (r.status == 401 && m_markExpired)
     m_session.SetTokenStatus(QStringLiteral("401"));
   return r;
+}
+
+std::string NoAnswerText(const TServerReply& reply, std::string_view request) {
+  if (reply.noReply == HttpNoReply::None)
+    return {};
+  const std::string what(request);
+  if (HttpReplyCameUnread(reply.noReply))
+    return "the server's answer to the " + what + " could not be read: " + reply.noReplyText;
+  return "the server gave no answer to the " + what + ": " + reply.noReplyText;
 }
 
 TServerResult TServerClient::Request(const QString& text, const Parser& parse) const {

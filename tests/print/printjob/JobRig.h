@@ -39,6 +39,7 @@ struct TimeCurve {
   QString title = QStringLiteral("ROP");
   QString unit = QStringLiteral("m/h");
   int textDistance = 0;
+  TColor hatch = 0x00FF00;  // of its hatching or shading
 };
 
 class JobTest : public MorwickTest {
@@ -105,7 +106,7 @@ protected:
     for (const TimeCurve& c : curves)
       t->InitializeCurvesList(c.id, c.min, c.max, c.color, 1, c.title, c.unit, true, 2,
                               c.histogram, -1, -1, c.reversed, c.type, false, c.id % 2 == 0,
-                              c.id % 3 == 0, true, c.textDistance, c.style, 4, 0x00FF00);
+                              c.id % 3 == 0, true, c.textDistance, c.style, 4, c.hatch);
     t->DrawCurve(10, 4, r.width, r.height, int(curves.size()), start, true, 0, 0, 0);
     r.DisplayControl = t;
     return t;

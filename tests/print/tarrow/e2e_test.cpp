@@ -141,9 +141,10 @@ protected:
 
 } // namespace
 
-// A day of the simulated well with a hatched and a shaded curve and a
-// lithology column, all across page breaks, printed by the real program to
-// a PDF queue: every page of the PDF is the page the preview shows.
+// A day of the simulated well with a hatched and a shaded curve, a hatched
+// curve behind the shaded pair and a lithology column, all across page
+// breaks, printed by the real program to a PDF queue: every page of the PDF
+// is the page the preview shows, each fill on each of them.
 TEST_F(EndToEndTest, DayLongJobPrintedByTheProgramMatchesThePreview) {
   tarrowrig::PrivateCups cups;
   if (const QString why = tarrowrig::StartAndUse(cups, QStringLiteral("TarrowPDF")); !why.isEmpty())
@@ -158,13 +159,17 @@ TEST_F(EndToEndTest, DayLongJobPrintedByTheProgramMatchesThePreview) {
   const int gas = witsml::ChannelIndexByStandard("GASA");
   const int c1 = witsml::ChannelIndexByStandard("METH");
   // ROP hatched up to its border (style 5); gas and C1 shaded between
-  // them (style 6).
+  // them (style 6), and behind them ROP again, hatched in a colour of its
+  // own.
   // ROP from -20: its line never runs along the track's left edge, so the
   // hatching between them is one area from the first sample to the last.
   TGraphicControl2* a = AddTimeTrack(5, {{1, -20, 60, 0x0000FF, 0, false, false, 5, "ROP", "m/h"},
                                          {2, 0, 250, 0x008000, 0, false, false, 0, "WOB", "kN"}});
-  TGraphicControl2* b = AddTimeTrack(6, {{7, 0, 10, 0xFF0000, 0, false, false, 6, "Gas", "%"},
-                                         {8, 0, 5000, 0x008080, 0, false, false, 0, "C1", "ppm"}});
+  constexpr TColor kBehind = 0xFF00FF;
+  TGraphicControl2* b = AddTimeTrack(
+      6, {{7, 0, 10, 0xFF0000, 0, false, false, 6, "Gas", "%"},
+          {8, 0, 5000, 0x008080, 0, false, false, 0, "C1", "ppm"},
+          {9, -20, 60, 0x800080, 0, false, false, 5, "ROP", "m/h", 0, kBehind}});
   const int span = 24 * 3600;
   for (TGraphicControl2* t : {a, b}) {
     t->DrawCurve(60, 4, 200, span / 60, 2, kStart, true, 0, 0, 0);
@@ -176,6 +181,7 @@ TEST_F(EndToEndTest, DayLongJobPrintedByTheProgramMatchesThePreview) {
     a->SetXY(float(well.Value(wob, t)), s, 2, "kN", t, false);
     b->SetXY(float(well.Value(gas, t)), s, 7, "%", t, false);
     b->SetXY(float(well.Value(c1, t)), s, 8, "ppm", t, false);
+    b->SetXY(float(well.Value(rop, t)), s, 9, "m/h", t, false);
   }
   for (const witsml::WellMessage& m : well.Messages(kStart, kStart + span))
     a->AddComment(int(m.time - kStart), QString::fromStdString(m.text), m.time);
@@ -204,17 +210,18 @@ TEST_F(EndToEndTest, DayLongJobPrintedByTheProgramMatchesThePreview) {
   ASSERT_GE(pages, 3);
   for (const auto& place : preview.Composer.Places)
     EXPECT_GT(place.BodyHeight, preview.Metrics.Height) << "a column crosses a page break";
-  // Both hatchings on every page, and the lithology column from the top of
-  // its body on: it starts at the depth the screen's column started at.
-  const uint32_t hatch = platform::TColorToQRgb(0x00FF00) & 0xFFFFFF;
-  for (int i = 0; i < 3; ++i)
-    for (int id : {5, 6}) {
-      const QRect band = preview.Composer.Places[id].Header;
-      EXPECT_GT(pixels::Count(preview.Composer.Page(i), hatch,
-                              QRect(band.left(), 0, band.width(), preview.Metrics.Height)),
-                1000)
-          << "column " << id << " page " << i + 1;
-    }
+  // The three fills on every page, and the lithology column from the top
+  // of its body on: it starts at the depth the screen's column started at.
+  const uint32_t hatch = pixels::Rgb(0x00FF00), behind = pixels::Rgb(kBehind);
+  auto filled = [&](const QImage& page, int id, uint32_t colour) {
+    const QRect band = preview.Composer.Places[id].Header;
+    return pixels::Count(page, colour, QRect(band.left(), 0, band.width(), page.height()));
+  };
+  for (int i = 0; i < pages; ++i) {
+    for (int id : {5, 6})
+      EXPECT_GT(filled(preview.Composer.Page(i), id, hatch), 1000) << "column " << id << " page " << i + 1;
+    EXPECT_GT(filled(preview.Composer.Page(i), 6, behind), 1000) << "page " << i + 1;
+  }
   const QRect lith = preview.Composer.Places[12].FirstBody;
   EXPECT_GT(tarrowrig::Ink(preview.Composer.Page(0), QRect(lith.topLeft(), QSize(lith.width(), 200))),
             lith.width() * 150);
@@ -298,6 +305,7 @@ TEST_F(EndToEndTest, DayLongJobPrintedByTheProgramMatchesThePreview) {
         off += (g[x] & 0xFFFFFF) != (w[x] & 0xFFFFFF);
     }
     EXPECT_EQ(off, 0) << "pixels of the printed page unlike the preview's";
+    EXPECT_GT(filled(got, 6, behind), 1000) << "the hatching behind the shading";
     const QImage sheet(TempPath("day") + QStringLiteral("-%1.png").arg(i, digits, 10, QChar('0')));
     ASSERT_FALSE(sheet.isNull());
     pixels::SaveArtefact(sheet, QStringLiteral("tarrow-e2e-day-pdf-page%1.png").arg(i));

@@ -1,10 +1,10 @@
 // Pages drawn one at a time add up to the column drawn in one piece, for
 // every curve style and the lithology column: fills, dash patterns, text
 // spacing, merged bars and pattern tiles that cross page breaks.
+#include "SliceCompare.h"
 #include "TarrowRig.h"
 #include "platform/Color.h"
 
-#include <cstring>
 #include <functional>
 
 using namespace tarrowrig;
@@ -73,35 +73,6 @@ float Noisy(int s) {
   x *= 0x5bd1e995u;
   x ^= x >> 15;
   return float(int(x % 1600u) - 300) / 10.0f;  // -30 to 130
-}
-
-// Rows of a picture as a picture of their own, without a copy: a page is
-// 2400 by 3300 pixels, and fresh memory of that size costs the checked
-// build more than comparing it.
-QImage RowsOf(const QImage& image, int left, int top, int width, int rows) {
-  const int depth = image.depth() / 8;
-  return QImage(image.constScanLine(top) + left * depth, width, rows, image.bytesPerLine(),
-                image.format());
-}
-
-// Pixels that differ between two pictures of one size (all when the sizes
-// differ).
-int Differing(const QImage& x, const QImage& y) {
-  if (x.size() != y.size())
-    return x.width() * x.height();
-  if (x.format() != QImage::Format_RGB32 || y.format() != QImage::Format_RGB32)
-    return Differing(x.convertToFormat(QImage::Format_RGB32), y.convertToFormat(QImage::Format_RGB32));
-  int n = 0;
-  for (int r = 0; r < x.height(); ++r) {
-    const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(r));
-    const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(r));
-    // Rows of equal bytes hold equal colours; only the others are counted.
-    if (std::memcmp(p, q, size_t(x.width()) * sizeof(QRgb)) == 0)
-      continue;
-    for (int c = 0; c < x.width(); ++c)
-      n += (p[c] & 0xFFFFFF) != (q[c] & 0xFFFFFF);
-  }
-  return n;
 }
 
 struct Case {
@@ -214,6 +185,38 @@ TEST_F(SlicesTest, EveryPageHoldsTheRowsOfTheColumnDrawnWhole) {
          Beside(r, false, 4, 0x800000, 0, 2, [](int s) { return float(20 + 60 * std::cos(s / 900.0)); });
        },
        2},
+      // A dashed line of the hatched curve's colour before it cuts its area
+      // into pieces that meet through the gaps between the dashes: the
+      // planner must draw it, dash for dash as the pages do (a wide pen's
+      // dashes, and a thin pen's, which the painter draws).
+      {"time, 2-px dashed of its colour before hatched (5)", TimeGraph,
+       [](auto& r) {
+         Beside(r, false, 3, 0x800000, 1, 2, [](int s) { return float(25 + 20 * std::sin(s / 700.0)); });
+         Single(r, 0, 5, 1);
+       },
+       3},
+      {"depth, 1-px dashed of its colour before hatched (5)", DepthGraph,
+       [](auto& r) {
+         Beside(r, true, 3, 0x0000FF, 1, 1, [](int s) { return float(30 + 25 * std::sin(s / 60.0)); });
+         auto& c = Beside(r, true, 1, 0x0000FF, 5, 1, [](int s) { return float(50 + 35 * std::sin(s / 250.0)); });
+         c.Hashering_Style = 4;
+         c.Hashering_Color = kHatch;
+       },
+       3},
+      // A curve past its scale's right end comes back from the left as a
+      // dotted trace, whose dots run on over the pages' breaks. Here it
+      // runs through a solid shading that it bounds dot for dot: the
+      // shading is found on a picture that carries the dots on too.
+      {"depth, solid shading (6) bounded by a trace past the right end", DepthGraph,
+       [](auto& r) {
+         Crossing(r, true, 6);
+         r.Curves[0].Hashering_Style = 0;  // solid
+         for (auto& p : r.Curves[0].Points)
+           p.value = float(120 + 18 * std::sin(p.depthKey / 40.0));
+         for (auto& p : r.Curves[1].Points)
+           p.value = float(3 + 2 * std::sin(p.depthKey / 70.0));
+       },
+       3},
       {"lithology", Lithology,
        [](auto& r) {
          // Bands of 300 to 400 depth units, each over a page break or two.
@@ -234,44 +237,13 @@ TEST_F(SlicesTest, EveryPageHoldsTheRowsOfTheColumnDrawnWhole) {
     Job job(c.type == TimeGraph ? TimeGraph : DepthGraph);
     auto& column = job.Column(c.type, 5, 10, 400, 600, c.type == TimeGraph ? 10 : 1);
     c.make(column);
-    tarrow::TPageComposer composer;
-    composer.BuildPages(job.list, Letterish());
+    const SlicesSeen seen = ComparePages(job.list, 5, Letterish(), QString::fromLatin1(c.name));
     ASSERT_EQ(ErrorLogBlocks(), 0) << ErrorLogText().toStdString();
-    ASSERT_EQ(composer.PageCount(), 3);
-    const auto place = composer.Places.value(5);
-    const QImage whole = composer.ColumnWhole(5);
-    ASSERT_EQ(whole.height(), place.BodyHeight);
-    const auto slices =
-        tarrow::SliceSchedule(place.BodyHeight, place.FirstBody.top(), Letterish().Height);
-    ASSERT_EQ(slices.size(), 3u);
+    ASSERT_EQ(seen.slices.size(), 3u);
     const uint32_t hatch = platform::TColorToQRgb(kHatch) & 0xFFFFFF;
     int hatchedPages = 0;
-    for (const tarrow::Slice& s : slices) {
-      const QImage page = composer.Page(s.PageIndex);
-      ASSERT_TRUE(QRect(0, 0, page.width(), page.height())
-                      .contains(QRect(place.Header.left(), s.TargetTop, place.Header.width(), s.Rows)));
-      ASSERT_LE(s.SourceTop + s.Rows, whole.height());
-      const QImage onPage = RowsOf(page, place.Header.left(), s.TargetTop, place.Header.width(), s.Rows);
-      const QImage want = RowsOf(whole, 0, s.SourceTop, whole.width(), s.Rows);
-      const int differing = Differing(onPage, want);
-      EXPECT_EQ(differing, 0) << "page " << s.PageIndex + 1;
-      hatchedPages += pixels::Count(want, hatch) > 2000;
-      if (differing != 0) {
-        const QString name = QStringLiteral("tarrow-slice-%1-page%2")
-                                 .arg(QString::fromLatin1(c.name).replace(' ', '-'))
-                                 .arg(s.PageIndex + 1);
-        pixels::SaveArtefact(onPage, name + QStringLiteral(".png"));
-        pixels::SaveArtefact(want, name + QStringLiteral("-whole.png"));
-        // Where they differ, in red on the whole column's rows.
-        QImage where = want.convertToFormat(QImage::Format_RGB32);
-        const QImage got = onPage.convertToFormat(QImage::Format_RGB32);
-        for (int y = 0; y < where.height(); ++y)
-          for (int x = 0; x < where.width(); ++x)
-            if ((where.pixel(x, y) & 0xFFFFFF) != (got.pixel(x, y) & 0xFFFFFF))
-              where.setPixel(x, y, qRgb(255, 0, 0));
-        pixels::SaveArtefact(where, name + QStringLiteral("-where.png"));
-      }
-    }
+    for (const tarrow::Slice& s : seen.slices)
+      hatchedPages += pixels::Count(RowsOf(seen.whole, 0, s.SourceTop, seen.whole.width(), s.Rows), hatch) > 2000;
     EXPECT_EQ(hatchedPages, c.hatched);
   }
 }

@@ -451,8 +451,9 @@ TEST_F(HistoryThreadTest, APausedDownloadSleepsUntilItsWindowResumesOrStopsIt) {
     }
     ASSERT_TRUE(testenv::WaitFor([&] { return thread->Finished(); }));
     thread->WaitFor();
-    if (row.then != Then::Resume)
+    if (row.then != Then::Resume) {
       EXPECT_TRUE(server->Exchanges().empty());
+    }
   }
 }
 

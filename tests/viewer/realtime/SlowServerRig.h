@@ -143,10 +143,11 @@ public:
   }
   int LogEntries(const char* text) const { return static_cast<int>(ErrorLogText().count(text)); }
   // Clicks the Cancel of the loading window once the server holds a request
-  // (the look-up waits), then stops the timer; clicked tells it came to that.
-  void CancelOnceHeld(QTimer& cancel, bool& clicked) {
-    QObject::connect(&cancel, &QTimer::timeout, [this, &cancel, &clicked] {
-      if (server->Delaying() == 0)
+  // (the look-up waits), or once when() holds, then stops the timer; clicked
+  // tells it came to that.
+  void CancelOnceHeld(QTimer& cancel, bool& clicked, std::function<bool()> when = {}) {
+    QObject::connect(&cancel, &QTimer::timeout, [this, &cancel, &clicked, when] {
+      if (when ? !when() : server->Delaying() == 0)
         return;
       for (TFrmLoading* f : main->findChildren<TFrmLoading*>())
         if (f->btnCancel->isVisible()) {
@@ -166,6 +167,20 @@ public:
   platform::ScriptedPrompter& prompter = rig.prompter;
   std::unique_ptr<TMainForm>& main = rig.main;
 };
+
+// The time export of Rate of Penetration over the ten minutes from from (a
+// local time), a row a minute, its file left unopened.
+inline void FillTenMinuteTimeExport(Tfrm_ExportTime* d, const QDateTime& from) {
+  d->OpenFile = [](const QString&) {};
+  d->Today = [from] { return from.date(); };
+  d->btn_AddCurveClick();
+  d->SetRowValue(0, "Rate of Penetration");
+  d->txtStartDate->setDate(from.date());
+  d->txtStartTime->setTime(from.time());
+  d->txtEndDate->setDate(from.addSecs(600).date());
+  d->txtEndTime->setTime(from.addSecs(600).time());
+  d->txtInterval->setValue(60);
+}
 
 // Runs act on the next modal dialog of type D once it is up.
 template <class D> void OnDialog(std::function<void(D*)> act) {

@@ -108,17 +108,7 @@ TEST_F(LateAnswers, AnswersThatComeUnderTheCancelledDownloadsBoxAreTakenOnce) {
   QTimer release;
   ReleaseUnderTheBox(release);
   // Cancel once the look-up gave up and the download waits.
-  QObject::connect(&cancel, &QTimer::timeout, [&] {
-    if (LogEntries("RequestMudLogID") == 0)
-      return;
-    for (TFrmLoading* f : main->findChildren<TFrmLoading*>())
-      if (f->btnCancel->isVisible()) {
-        f->btnCancel->click();
-        clicked = true;
-        cancel.stop();
-      }
-  });
-  cancel.start(20);
+  CancelOnceHeld(cancel, clicked, [&] { return LogEntries("RequestMudLogID") > 0; });
   const int asks = LithologyAsksWithMudLog();
   main->btnRefreshCurrentScreenClick();
   ASSERT_TRUE(WaitFor([&] { return clicked; }, 30000));

@@ -223,15 +223,7 @@ TEST_F(SlowServer, ExportsAndAMessageAnswerWhileTheServerIsSlowAndEndDone) {
       {"CSV export by time", witsml::RequestKind::ExportByTime,
        [&](SlowServer& t) {
          OnDialog<Tfrm_ExportTime>([&](Tfrm_ExportTime* d) {
-           d->OpenFile = [](const QString&) {};
-           d->Today = [&] { return from.date(); };
-           d->btn_AddCurveClick();
-           d->SetRowValue(0, "Rate of Penetration");
-           d->txtStartDate->setDate(from.date());
-           d->txtStartTime->setTime(from.time());
-           d->txtEndDate->setDate(from.addSecs(600).date());
-           d->txtEndTime->setTime(from.addSecs(600).time());
-           d->txtInterval->setValue(60);
+           FillTenMinuteTimeExport(d, from);
            t.prompter.PushPath(saved);
            d->btnOk->click();
          });

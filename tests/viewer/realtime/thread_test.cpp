@@ -4,6 +4,7 @@
 
 #include "common/ErrorLog.h"
 #include "platform/Thread.h"
+#include "tests/common/http/RawServer.h"
 #include "viewer/threads/RealTimeThread.h"
 
 #include <QElapsedTimer>
@@ -71,6 +72,18 @@ protected:
     return server->Answer("/WMLS/Store", "driller", text.toStdString()).body;
   }
   QString ResponseFile() const { return DataFolder() + "/RealTimeResponse.txt"; }
+  // A thread that made one pass, whose next request of the held kind the
+  // server holds; null when it did not get there.
+  std::unique_ptr<platform::TThread> HoldAPass(RequestKind held) {
+    server->ClearFaults();
+    auto thread = StartJob(Job({"HKLA"}));
+    if (!WaitFor([&] { return feed.values->Size() >= 1; }))
+      return nullptr;
+    server->SetFault(held, {FaultMode::Delay, 60000});
+    if (!WaitFor([&] { return server->Delaying() == 1; }))
+      return nullptr;
+    return thread;
+  }
 
   Feed feed;
 };
@@ -267,6 +280,79 @@ TEST_F(RealTimeThreadTest, OneKindRefusedBesideTheOtherIsLoggedOnce) {
   }
 }
 
+// A server that sent nothing back is logged as giving no answer, with what
+// the client saw, never with a status it did not send.
+TEST_F(RealTimeThreadTest, NoAnswerIsLoggedWithTheClientsReason) {
+  StartServer();
+  witsml::SimServer gone;
+  ASSERT_TRUE(gone.Start());
+  const QString goneUrl = QString::fromStdString(gone.Url());
+  gone.Stop();
+  const QString liveUrl = session.ServerURL();
+  const struct {
+    const char* name;
+    bool refused;  // nothing listens at the address
+    RequestKind kind;
+    FaultMode fault;
+    int mode;
+    const char* text;
+  } cases[] = {
+      {"connection refused", true, RequestKind::RealtimeValues, FaultMode::None, 1,
+       "the server gave no answer to the value request: the connection was refused"},
+      {"closed without a reply", false, RequestKind::RealtimeValues, FaultMode::CloseWithoutReply, 1,
+       "the server gave no answer to the value request: it closed the connection without a reply"},
+      {"reply cut off", false, RequestKind::RealtimeValues, FaultMode::CutReply, 1,
+       "the server gave no answer to the value request: the connection closed before the reply was whole"},
+      {"messages, closed without a reply", false, RequestKind::LastMessages,
+       FaultMode::CloseWithoutReply, 2,
+       "the server gave no answer to the message request: it closed the connection without a reply"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(QFile::remove(ErrorLogPath()) || !QFile::exists(ErrorLogPath()));
+    server->ClearFaults();
+    if (c.fault != FaultMode::None)
+      server->SetFault(c.kind, {c.fault});
+    session.SetServerURL(c.refused ? goneUrl : liveUrl);
+    auto job = Job({"HKLA"});
+    job->GetDataFromRealTime(c.mode);
+    const QString log = ErrorLogText();
+    EXPECT_EQ(ErrorLogBlocks(), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(c.text)) << log.toStdString();
+    EXPECT_TRUE(log.contains("EServerReply"));
+    EXPECT_FALSE(log.contains("status")) << log.toStdString();
+  }
+  session.SetServerURL(liveUrl);
+}
+
+// The refusal's entry quotes what the server said (its first 1,000 bytes);
+// the request goes to the diagnostic file.
+TEST_F(RealTimeThreadTest, TheRefusalEntryQuotesTheReply) {
+  StartServer();
+  server->SetFault(RequestKind::RealtimeValues, {FaultMode::Unauthorized, 0, 1});
+  Job({"HKLA"})->GetDataFromRealTime(1);
+  EXPECT_TRUE(ErrorLogText().contains("Token Error"));
+  EXPECT_TRUE(ErrorLogText().contains("<message>Invalid user name or password</message>"))
+      << ErrorLogText().toStdString();
+
+  // A long page: its first 1,000 bytes and its length.
+  const std::string page = "<html>" + std::string(3000, 'p') + "</html>";
+  rawserver::RawServer refusing([&page](rawserver::RawConn& conn) {
+    conn.ReadRequest();
+    conn.Write(rawserver::Reply(page, "401 Unauthorized"));
+  });
+  ASSERT_TRUE(QFile::remove(ErrorLogPath()));
+  session.SetTokenStatus(QString());
+  session.SetServerURL(QString::fromStdString(refusing.Url("/WMLS/Store")));
+  Job({"HKLA"})->GetDataFromRealTime(1);
+  const QString log = ErrorLogText();
+  EXPECT_EQ(ErrorLogBlocks(), 1) << log.toStdString();
+  EXPECT_TRUE(log.contains("Token Error"));
+  EXPECT_TRUE(log.contains(QString::fromStdString(page.substr(0, 1000)))) << log.toStdString();
+  EXPECT_FALSE(log.contains(QString::fromStdString(page.substr(0, 1001))));
+  EXPECT_TRUE(log.contains("the reply has 3013 bytes; its first 1000 are quoted")) << log.toStdString();
+}
+
 TEST_F(RealTimeThreadTest, ABigBadReplyIsQuotedInPart) {
   StartServer();
   auto job = Job({"HKLA"});
@@ -401,12 +487,9 @@ TEST_F(RealTimeThreadTest, ARequestCutByTheStopIsNoServerFault) {
   StartServer();
   for (const RequestKind held : {RequestKind::RealtimeValues, RequestKind::LastMessages}) {
     SCOPED_TRACE(held == RequestKind::RealtimeValues ? "value request" : "message request");
-    server->ClearFaults();
     *feed.stop = false;
-    auto thread = StartJob(Job({"HKLA"}));
-    ASSERT_TRUE(WaitFor([&] { return feed.values->Size() >= 1; }));
-    server->SetFault(held, {FaultMode::Delay, 60000});
-    ASSERT_TRUE(WaitFor([&] { return server->Delaying() == 1; }));
+    auto thread = HoldAPass(held);
+    ASSERT_TRUE(thread);
     *feed.stop = true;
     thread->Terminate();
     thread->WaitFor();
@@ -422,11 +505,8 @@ TEST_F(RealTimeThreadTest, AThreadGivenUpPublishesNothing) {
   StartServer();
   for (const RequestKind held : {RequestKind::RealtimeValues, RequestKind::LastMessages}) {
     SCOPED_TRACE(held == RequestKind::RealtimeValues ? "value request" : "message request");
-    server->ClearFaults();
-    auto thread = StartJob(Job({"HKLA"}));
-    ASSERT_TRUE(WaitFor([&] { return feed.values->Size() >= 1; }));
-    server->SetFault(held, {FaultMode::Delay, 60000});
-    ASSERT_TRUE(WaitFor([&] { return server->Delaying() == 1; }));
+    auto thread = HoldAPass(held);
+    ASSERT_TRUE(thread);
     // What the successor published meanwhile.
     screen::real_data_struct newer;
     newer.mnemonic = "NEWER";
