@@ -121,6 +121,9 @@ size_t FolderBytes(const QString& folder) {
 // rest (the in-process server's threads, Qt's own).
 struct Cpu {
   double gui = 0, workers = 0, rest = 0;
+  // Times the workers went to sleep of their own accord: each is a wake-up
+  // to come.
+  double workerSleeps = 0;
   double Viewer() const { return gui + workers; }
 };
 
@@ -143,12 +146,18 @@ Cpu ThreadCpu() {
     if (fields.size() < 13)
       continue;
     const double s = (fields[11].toDouble() + fields[12].toDouble()) / tick;
-    if (id == self)
+    if (id == self) {
       cpu.gui += s;
-    else if (comm.startsWith("mw:"))
+    } else if (comm.startsWith("mw:")) {
       cpu.workers += s;
-    else
+      QFile st(QStringLiteral("/proc/self/task/") + id + QStringLiteral("/status"));
+      if (st.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : st.readAll().split('\n'))
+          if (line.startsWith("voluntary_ctxt_switches:"))
+            cpu.workerSleeps += line.mid(24).trimmed().toDouble();
+    } else {
       cpu.rest += s;
+    }
   }
   return cpu;
 }
@@ -526,9 +535,12 @@ void BM_TickScreensAtTheRealClock(benchmark::State& state) {
     well.Stop();
     const double viewer = (b.Viewer() - a.Viewer()) / span * 100;
     printf("%d 40-control screens at the real clock for %.0f s: viewer CPU %.2f %% of a core "
-           "(user's thread %.2f, real-time and other workers %.2f), other threads %.2f %%\n",
+           "(user's thread %.2f, real-time and other workers %.2f), other threads %.2f %%; "
+           "the workers slept %.1f times a second\n",
            g_opt.tick, span, viewer, (b.gui - a.gui) / span * 100,
-           (b.workers - a.workers) / span * 100, (b.rest - a.rest) / span * 100);
+           (b.workers - a.workers) / span * 100, (b.rest - a.rest) / span * 100,
+           (b.workerSleeps - a.workerSleeps) / span);
+    state.counters["worker_sleeps_per_second"] = (b.workerSleeps - a.workerSleeps) / span;
     state.counters["viewer_cpu_percent"] = viewer;
     state.counters["gui_cpu_percent"] = (b.gui - a.gui) / span * 100;
     state.counters["workers_cpu_percent"] = (b.workers - a.workers) / span * 100;
