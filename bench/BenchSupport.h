@@ -1,6 +1,7 @@
 #pragma once
 // What the benchmark programs share: a data folder of their own, a session
 // logged in to an in-process witsml-sim, and trust in that server's CA.
+#include "bench/Rounds.h"
 #include "common/Tls.h"
 #include "tools/witsml-sim/SimServer.h"
 #include "viewer/screen/ScreenHost.h"
@@ -21,15 +22,6 @@
 #include <vector>
 
 namespace bench {
-
-// The median of a run's rounds (0 for none).
-inline double Median(std::vector<double> v) {
-  if (v.empty())
-    return 0;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // The data and settings folders inside dir, so that a run leaves the
 // user's alone; without a display the programs draw offscreen (always when

@@ -2,11 +2,12 @@
 // curves, as witsml-sim answers it: from reply bytes to the rows the screen
 // window plots (and, apart, on into a time track), timed in the same loop as
 // pugixml's bare parse of the same bytes, whose time is the reference (goal:
-// ingest <= 1.5x the bare parse). Then the whole history start of the demo
-// screen as a history screen (two time tracks of 3 curves, a lithology
-// column, a data table and a comment box; four 12-hour windows per curve)
-// against witsml-sim on loopback: cold (empty reply cache) and from the
-// cache.
+// ingest <= 1.5x the bare parse); the two run in turn, each first in every
+// other round, and the medians of their rounds are compared. Then the whole
+// history start of the demo screen as a history screen (two time tracks of
+// 3 curves, a lithology column, a data table and a comment box; four
+// 12-hour windows per curve) against witsml-sim on loopback: cold (empty
+// reply cache) and from the cache.
 #include "bench/BenchSupport.h"
 #include "localdb/LocalTables.h"
 #include "platform/Thread.h"
@@ -47,22 +48,24 @@ QString g_cache;
 const char* const kCurves[] = {"HKLA", "WOBA", "RPMA", "TQA"};
 
 void BM_IngestVsBareParse(benchmark::State& state) {
-  double bareMs = 0, ingestMs = 0;
+  std::vector<double> bareMs, ingestMs;
   size_t rows = 0, bytes = 0;
   std::vector<std::string> work(g_replies.size());
-  for (auto _ : state) {
-    // The bare parse: the same bytes, loaded in place as the ingest does.
+  // The bare parse: the same bytes, loaded in place as the ingest does.
+  auto bare = [&] {
     for (size_t i = 0; i < g_replies.size(); ++i)
       work[i] = g_replies[i];
-    auto t0 = Clock::now();
+    const auto t0 = Clock::now();
     for (std::string& w : work) {
       pugi::xml_document doc;
       benchmark::DoNotOptimize(doc.load_buffer_inplace(w.data(), w.size()));
     }
-    bareMs += Ms(Clock::now() - t0);
+    bareMs.push_back(Ms(Clock::now() - t0));
+  };
+  auto ingest = [&] {
     for (size_t i = 0; i < g_replies.size(); ++i)
       work[i] = g_replies[i];
-    t0 = Clock::now();
+    const auto t0 = Clock::now();
     for (size_t i = 0; i < work.size(); ++i) {
       TThreadScreen job(g_session, "W-001", "WB-001-1", "LOG-TIME", "LH-TIME", kCurves[i], 10,
                         g_clock, false, false, false, QString(), ' ', nullptr, nullptr);
@@ -71,14 +74,19 @@ void BM_IngestVsBareParse(benchmark::State& state) {
       rows += w.Rows.size();
       benchmark::DoNotOptimize(w.Rows.data());
     }
-    ingestMs += Ms(Clock::now() - t0);
+    ingestMs.push_back(Ms(Clock::now() - t0));
+  };
+  size_t round = 0;
+  for (auto _ : state) {
+    bench::InTurn(round++, bare, ingest);
     for (const std::string& r : g_replies)
       bytes += r.size();
   }
   const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
-  state.counters["bare_parse_ms"] = bareMs / n;
-  state.counters["ingest_ms"] = ingestMs / n;
-  state.counters["ratio"] = bareMs > 0 ? ingestMs / bareMs : 0;
+  const double bareMedian = bench::Median(bareMs), ingestMedian = bench::Median(ingestMs);
+  state.counters["bare_parse_ms"] = bareMedian;
+  state.counters["ingest_ms"] = ingestMedian;
+  state.counters["ratio"] = bareMedian > 0 ? ingestMedian / bareMedian : 0;
   state.counters["goal_ratio"] = 1.5;
   state.counters["rows"] = static_cast<double>(rows) / n;
   state.SetBytesProcessed(static_cast<int64_t>(bytes));

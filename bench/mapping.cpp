@@ -1,5 +1,6 @@
 // Mapping download of one wellbore against witsml-sim on loopback, over
-// TLS as the demo and real servers run it (/1) and over plain http (/0): the
+// TLS as the demo and real servers run it and over plain http, the two in
+// turn, each first in every other round, compared by their medians: the
 // whole download (both threads, as a wellbore pick starts them), and the
 // same requests and saves on one thread with the time in the database
 // reported apart. The simulated wellbore is sized with synthetic extras to
@@ -37,11 +38,12 @@ Session g_sessions[2];
 witsml::SimServer* g_servers[2] = {nullptr, nullptr};
 Session& g_session = g_sessions[1];
 
-void ReportHandshakes(benchmark::State& state, int tls, int handshakes, int resumed) {
+// Full TLS hand-shakes of the TLS server since handshakes and resumed
+// were read, per round.
+void ReportHandshakes(benchmark::State& state, int handshakes, int resumed) {
   const double n = state.iterations() ? double(state.iterations()) : 1;
-  if (tls)
-    state.counters["full_handshakes"] =
-        double(g_servers[1]->TlsHandshakes() - handshakes - (g_servers[1]->TlsResumed() - resumed)) / n;
+  state.counters["full_handshakes"] =
+      double(g_servers[1]->TlsHandshakes() - handshakes - (g_servers[1]->TlsResumed() - resumed)) / n;
 }
 
 const QString kWell = QStringLiteral("W-001");
@@ -53,55 +55,78 @@ constexpr double kGoalMs = 25;
 
 void ClearMapping() { localdb::DeleteMapping(kWell, kWellbore); }
 
-void ReportAgainstGoal(benchmark::State& state, double totalMs) {
-  const double ms = state.iterations() ? totalMs / double(state.iterations()) : 0;
-  state.counters["ms"] = ms;
+// The TLS download's median against the goal, the plain one's beside it.
+void ReportAgainstGoal(benchmark::State& state, const std::vector<double> ms[2]) {
+  const double tls = bench::Median(ms[1]), plain = bench::Median(ms[0]);
+  state.counters["ms"] = tls;
+  state.counters["plain_ms"] = plain;
+  state.counters["tls_over_plain"] = plain > 0 ? tls / plain : 0;
   state.counters["goal_ms"] = kGoalMs;
-  state.counters["vs_goal"] = ms / kGoalMs;
+  state.counters["vs_goal"] = tls / kGoalMs;
+}
+
+// The mapping cleared before a download, off the clock (the plain
+// download runs with the clock stopped already).
+void ClearMappingUntimed(benchmark::State& state, int tls) {
+  if (tls)
+    state.PauseTiming();
+  ClearMapping();
+  if (tls)
+    state.ResumeTiming();
+}
+
+// Each round downloads over TLS and over plain http in turn, TLS first in
+// every other round; the round's time is the TLS download's (the plain one
+// runs with the clock stopped).
+template <class Download>
+void TlsBesidePlain(benchmark::State& state, size_t round, Download&& download) {
+  auto plain = [&] {
+    state.PauseTiming();
+    download(0);
+    state.ResumeTiming();
+  };
+  bench::InTurn(round, [&] { download(1); }, plain);
 }
 
 void BM_MappingDownload(benchmark::State& state) {
-  const int tls = int(state.range(0));
-  Session& session = g_sessions[tls];
   const int handshakes = g_servers[1]->TlsHandshakes(), resumed = g_servers[1]->TlsResumed();
-  double rows = 0, totalMs = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    ClearMapping();
-    state.ResumeTiming();
+  double rows = 0;
+  std::vector<double> ms[2];
+  auto download = [&](int tls) {
+    ClearMappingUntimed(state, tls);
     const auto start = Clock::now();
     auto logThread = std::make_unique<platform::TThread>(
-        std::make_unique<TThreadMapping>(session, kWell, kWellbore));
+        std::make_unique<TThreadMapping>(g_sessions[tls], kWell, kWellbore));
     auto rtThread = std::make_unique<platform::TThread>(
-        std::make_unique<TRealThreadMapping>(session, kWell, kWellbore));
+        std::make_unique<TRealThreadMapping>(g_sessions[tls], kWell, kWellbore));
     auto& log = logThread->JobAs<TThreadMapping>();
     auto& rt = rtThread->JobAs<TRealThreadMapping>();
     logThread->Start();
     rtThread->Start();
     logThread->WaitFor();
     rtThread->WaitFor();
-    totalMs += Ms(Clock::now() - start);
+    ms[tls].push_back(Ms(Clock::now() - start));
     if (log.Outcome()->Failed() || rt.Outcome()->Failed())
       state.SkipWithError("the mapping download failed");
     rows = double(log.DepthCurveList.size() + log.TimeCurveList.size() + rt.ChannelList.size());
     if (rows != kCurves + kChannels)
       state.SkipWithError("the wellbore is not the size measured");
-  }
+  };
+  size_t round = 0;
+  for (auto _ : state)
+    TlsBesidePlain(state, round++, download);
   state.counters["rows"] = rows;
-  ReportAgainstGoal(state, totalMs);
-  ReportHandshakes(state, tls, handshakes, resumed);
+  ReportAgainstGoal(state, ms);
+  ReportHandshakes(state, handshakes, resumed);
 }
 
 // The requests of both downloads one after the other, then both saves.
 void BM_MappingDownloadDatabaseShare(benchmark::State& state) {
-  const int tls = int(state.range(0));
-  Session& session = g_sessions[tls];
   const int handshakes = g_servers[1]->TlsHandshakes(), resumed = g_servers[1]->TlsResumed();
-  double totalMs = 0, dbMs = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    ClearMapping();
-    state.ResumeTiming();
+  std::vector<double> ms[2], dbMs[2];
+  auto download = [&](int tls) {
+    Session& session = g_sessions[tls];
+    ClearMappingUntimed(state, tls);
     const auto start = Clock::now();
     TThreadMapping log(session, kWell, kWellbore);
     bool ok = log.SendRequest(1, kWell, kWellbore, {}, {});
@@ -134,14 +159,20 @@ void BM_MappingDownloadDatabaseShare(benchmark::State& state) {
     const auto end = Clock::now();
     if (!ok)
       state.SkipWithError("the mapping download failed");
-    totalMs += Ms(end - start);
-    dbMs += Ms(end - saveStart);
+    ms[tls].push_back(Ms(end - start));
+    dbMs[tls].push_back(Ms(end - saveStart));
+  };
+  size_t round = 0;
+  for (auto _ : state)
+    TlsBesidePlain(state, round++, download);
+  ReportAgainstGoal(state, ms);
+  const char* const names[2][2] = {{"plain_db_ms", "plain_db_share"}, {"db_ms", "db_share"}};
+  for (int tls : {1, 0}) {
+    const double total = bench::Median(ms[tls]), db = bench::Median(dbMs[tls]);
+    state.counters[names[tls][0]] = db;
+    state.counters[names[tls][1]] = total > 0 ? db / total : 0;
   }
-  const double n = double(state.iterations());
-  ReportAgainstGoal(state, totalMs);
-  state.counters["db_ms"] = dbMs / n;
-  state.counters["db_share"] = totalMs > 0 ? dbMs / totalMs : 0;
-  ReportHandshakes(state, tls, handshakes, resumed);
+  ReportHandshakes(state, handshakes, resumed);
 }
 
 // The save alone at the same size, without the server: 200 curves (half
@@ -227,40 +258,45 @@ void BM_MappingSave200Curves100Channels(benchmark::State& state) {
     if (!db.open())
       state.SkipWithError("the reference connection cannot be opened");
   }
-  double oursMs = 0, refMs = 0;
-  for (auto _ : state) {
+  // Ours and the reference in turn, each on an empty mapping; the round's
+  // time is ours (the reference runs with the clock stopped).
+  std::vector<double> oursMs, refMs;
+  auto ours = [&] {
     state.PauseTiming();
-    ClearMapping();
-    const auto r0 = Clock::now();
-    const bool refOk = reference();
-    refMs += Ms(Clock::now() - r0);
     ClearMapping();
     state.ResumeTiming();
     const auto t0 = Clock::now();
-    if (!log.SaveData() || !rt.saveData() || !refOk)
+    if (!log.SaveData() || !rt.saveData())
       state.SkipWithError("the save failed");
-    oursMs += Ms(Clock::now() - t0);
-  }
+    oursMs.push_back(Ms(Clock::now() - t0));
+  };
+  auto bare = [&] {
+    state.PauseTiming();
+    ClearMapping();
+    const auto r0 = Clock::now();
+    if (!reference())
+      state.SkipWithError("the reference save failed");
+    refMs.push_back(Ms(Clock::now() - r0));
+    state.ResumeTiming();
+  };
+  size_t round = 0;
+  for (auto _ : state)
+    bench::InTurn(round++, ours, bare);
   QSqlDatabase::removeDatabase(QStringLiteral("bench_reference"));
-  const double n = double(state.iterations());
+  const double oursMedian = bench::Median(oursMs), refMedian = bench::Median(refMs);
   state.counters["rows"] = 300;
-  state.counters["ms"] = n > 0 ? oursMs / n : 0;
-  state.counters["ref_ms"] = n > 0 ? refMs / n : 0;
-  state.counters["vs_ref"] = oursMs > 0 ? refMs / oursMs : 0;
+  state.counters["ms"] = oursMedian;
+  state.counters["ref_ms"] = refMedian;
+  state.counters["vs_ref"] = oursMedian > 0 ? refMedian / oursMedian : 0;
 }
 
-// CPU is the whole process's (both threads and the in-process server).
+// Time and CPU are the TLS download's; CPU is the whole process's (both
+// threads and the in-process server).
 BENCHMARK(BM_MappingDownload)
-    ->ArgName("tls")
-    ->Arg(1)
-    ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
 BENCHMARK(BM_MappingDownloadDatabaseShare)
-    ->ArgName("tls")
-    ->Arg(1)
-    ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();

@@ -9,18 +9,28 @@
 // table its twelve hours of rows.
 //
 // Every sample prints the process's resident memory beside what the
-// screens keep by part (track pictures, samples, table rows, message rows,
-// lithology intervals) and what that kept data explains in bytes. The
+// screens keep by part (track pictures: their rows in place and what the
+// rows packed away hold; samples, table rows, message rows, lithology
+// intervals) and what that kept data explains in bytes. The
 // table at the end gives, for the phase before every bound was reached,
 // the phase after and that phase's last half, per hour of the run (a pass
 // a second, as users run it): the resident growth, what the kept data
 // explains and the difference, and the CPU time the viewer's threads
-// spent. Then the screens are closed and
-// opened again for a few cycles: each cycle's remainder after closing all.
+// spent. At the bounds the well's clock then runs as the wall clock's for
+// --soak_real_minutes: the table "at the bounds" gives resident memory and
+// what each part holds, and the CPU the screens take at the real pass a
+// second. Then the screens are closed and opened again for a few cycles:
+// each cycle's remainder after closing all.
+//
+// With --soak_tick=N the bench opens N 40-control screens
+// (bench/data/tick_screen.xml) on a well whose clock is the wall clock's,
+// runs --soak_real_minutes and reports only their CPU by thread: the
+// user's thread, the real-time workers (their connections, TLS resumption
+// and reply walks) and the rest.
 //
 //   bench_soak [--soak_minutes=16] [--soak_overview=5] [--soak_depth=5]
 //              [--soak_speed=2000] [--soak_cycles=3] [--soak_cycle_seconds=20]
-//              [--soak_thp_off=0]
+//              [--soak_real_minutes=3] [--soak_tick=0] [--soak_thp_off=0]
 //
 // Goals: once every bound is reached, resident growth below 5 MB an hour
 // for ten screens; before that, growth within 10 % of what the kept data
@@ -46,6 +56,12 @@
 
 #include <benchmark/benchmark.h>
 
+// The same bench runs against pictures that pack their rows and pictures
+// that do not (the code before), for figures side by side.
+#if __has_include("platform/PackedRows.h")
+#define SOAK_PACKED_ROWS 1
+#endif
+
 #include <malloc.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -67,6 +83,8 @@ struct Options {
   double speed = 2000;  // seconds of the well per second of the run
   int cycles = 3;
   int cycleSeconds = 20;
+  double realMinutes = 3;
+  int tick = 0;  // 40-control screens at the real clock, CPU only
 } g_opt;
 
 Session g_session;
@@ -238,7 +256,7 @@ void MeasureRowCosts() {
 // What the open screens keep, by part.
 struct Parts {
   size_t resident = 0;
-  size_t pictureResident = 0, pictureReserved = 0, pictureUsed = 0;
+  size_t pictureResident = 0, pictureReserved = 0, pictureUsed = 0, picturePacked = 0;
   int pictureBlocks = 0;
   size_t sampleBytes = 0, samples = 0, comments = 0;
   size_t tableRows = 0, messageRows = 0, intervals = 0;
@@ -251,7 +269,7 @@ struct Parts {
   Cpu cpu;
 
   double Explained() const {
-    return double(pictureResident) + double(sampleBytes) + tableBytes +
+    return double(pictureResident) + double(picturePacked) + double(sampleBytes) + tableBytes +
            double(messageRows) * g_costs.messageRow + double(intervals) * g_costs.interval;
   }
 };
@@ -267,6 +285,9 @@ Parts Measure(const std::vector<std::unique_ptr<TMDIForm>>& windows) {
   p.pictureBlocks = blocks.blocks;
   p.pictureReserved = blocks.reserved;
   p.pictureResident = blocks.resident;
+#ifdef SOAK_PACKED_ROWS
+  p.picturePacked = blocks.packed;
+#endif
   bool anyTrack = false, anyTable = false;
   for (const auto& w : windows) {
     for (TLogTrack* t : w->findChildren<TLogTrack*>())
@@ -312,16 +333,16 @@ Parts Measure(const std::vector<std::unique_ptr<TMDIForm>>& windows) {
 }
 
 void PrintHeader() {
-  printf("%7s %8s %8s %8s %8s %6s %8s %7s %7s %8s %7s %7s %8s %8s %6s %6s\n", "seconds",
-         "well_h", "rss_mb", "expl_mb", "pic_res", "rows", "samples", "smp_mb", "comnts",
+  printf("%7s %8s %8s %8s %8s %8s %6s %8s %7s %7s %8s %7s %7s %8s %8s %6s %6s\n", "seconds",
+         "well_h", "rss_mb", "expl_mb", "pic_res", "pic_pack", "rows", "samples", "smp_mb", "comnts",
          "tbl_rows", "msg_rw", "intvls", "heap_mb", "errlog_k", "cpu_v", "full");
 }
 
 void PrintParts(double seconds, double wellHours, const Parts& p) {
-  printf("%7.0f %8.1f %8.1f %8.1f %8.1f %6d %8zu %7.2f %7zu %8zu %7zu %7zu %8.1f %8.0f %6.1f "
+  printf("%7.0f %8.1f %8.1f %8.1f %8.1f %8.2f %6d %8zu %7.2f %7zu %8zu %7zu %7zu %8.1f %8.0f %6.1f "
          "%3s%3s\n",
          seconds, wellHours, Mb(double(p.resident)), Mb(p.Explained()),
-         Mb(double(p.pictureResident)), p.maxTrackRows, p.samples, Mb(double(p.sampleBytes)),
+         Mb(double(p.pictureResident)), Mb(double(p.picturePacked)), p.maxTrackRows, p.samples, Mb(double(p.sampleBytes)),
          p.comments, p.tableRows, p.messageRows, p.intervals, Mb(double(p.heapUsed)),
          double(p.errorLog) / 1024, p.cpu.Viewer(), p.tracksFull ? "T" : "-",
          p.tablesFull ? "D" : "-");
@@ -336,11 +357,12 @@ void RunFor(int ms) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
 
-std::vector<std::unique_ptr<TMDIForm>> OpenScreens(int64_t start) {
+// Opens the screens of these files, runs them and waits until each one's
+// real-time thread runs.
+std::vector<std::unique_ptr<TMDIForm>> RunScreens(int64_t start, const std::vector<QString>& paths) {
   std::vector<std::unique_ptr<TMDIForm>> windows;
-  for (int i = 0; i < g_opt.overview + g_opt.depth; ++i) {
-    const QString& path = i < g_opt.overview ? g_overviewScreen : g_depthScreen;
-    auto w = std::make_unique<TMDIForm>(nullptr, path, i + 1);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    auto w = std::make_unique<TMDIForm>(nullptr, paths[i], int(i) + 1);
     w->resize(1600, 900);
     w->StartTime = start;
     w->GetScreenObjects(true);
@@ -359,6 +381,14 @@ std::vector<std::unique_ptr<TMDIForm>> OpenScreens(int64_t start) {
   };
   while (!live() && guard.elapsed() < 120000)
     RunFor(100);
+  return windows;
+}
+
+std::vector<std::unique_ptr<TMDIForm>> OpenScreens(int64_t start) {
+  std::vector<QString> paths;
+  for (int i = 0; i < g_opt.overview + g_opt.depth; ++i)
+    paths.push_back(i < g_opt.overview ? g_overviewScreen : g_depthScreen);
+  auto windows = RunScreens(start, paths);
   // The well runs faster than the wall clock: the lithology reload and the
   // auto-scroll come as often in the well's time as users see them, not a
   // week of the well apart.
@@ -455,6 +485,59 @@ void PrintPhases(const Phase* phases, size_t n, int screens) {
 
 int64_t StartTimeNow() { return platform::UtcNow() / 600 * 600; }
 
+// What the screens hold at the end of the real-clock phase, and the CPU
+// they took during it.
+void PrintBounds(const Parts& a, const Parts& b, double span, int screens) {
+  const double cpu = (b.cpu.Viewer() - a.cpu.Viewer()) / std::max(span, 1.0) * 100;
+  printf("\n| at the bounds (%d screens) | MB |\n|---|---|\n", screens);
+  printf("| resident | %.1f |\n", Mb(double(b.resident)));
+  printf("| track pictures: rows in place | %.1f |\n", Mb(double(b.pictureResident)));
+  printf("| track pictures: rows packed away | %.2f |\n", Mb(double(b.picturePacked)));
+  printf("| track pictures: rows they show, unpacked size | %.1f |\n", Mb(double(b.pictureUsed)));
+  printf("| track samples (%zu points) | %.1f |\n", b.samples, Mb(double(b.sampleBytes)));
+  printf("| table rows (%zu) | %.1f |\n", b.tableRows, Mb(b.tableBytes));
+  printf("| message rows (%zu) | %.1f |\n", b.messageRows,
+         Mb(double(b.messageRows) * g_costs.messageRow));
+  printf("| lithology intervals (%zu) | %.1f |\n", b.intervals,
+         Mb(double(b.intervals) * g_costs.interval));
+  printf("| heap in use | %.1f |\n", Mb(double(b.heapUsed)));
+  printf("\nat the real clock (a pass a second, %.0f s): viewer CPU %.1f %% of a core "
+         "(user's thread %.1f, workers %.1f), other threads %.1f %%\n",
+         span, cpu, (b.cpu.gui - a.cpu.gui) / span * 100,
+         (b.cpu.workers - a.cpu.workers) / span * 100, (b.cpu.rest - a.cpu.rest) / span * 100);
+  fflush(stdout);
+}
+
+// --soak_tick: N 40-control screens on the real clock; their CPU only.
+void BM_TickScreensAtTheRealClock(benchmark::State& state) {
+  for (auto _ : state) {
+    const QString tick = QStringLiteral(MORWICK_BENCH_DATA "/tick_screen.xml");
+    const int64_t start = StartTimeNow();
+    WellClock well(start);
+    auto windows = RunScreens(start, std::vector<QString>(size_t(g_opt.tick), tick));
+    well.Run(1);
+    RunFor(10000);  // the first passes and paints
+    const Cpu a = ThreadCpu();
+    QElapsedTimer clock;
+    clock.start();
+    RunFor(int(g_opt.realMinutes * 60000));
+    const Cpu b = ThreadCpu();
+    const double span = double(clock.elapsed()) / 1000;
+    well.Stop();
+    const double viewer = (b.Viewer() - a.Viewer()) / span * 100;
+    printf("%d 40-control screens at the real clock for %.0f s: viewer CPU %.2f %% of a core "
+           "(user's thread %.2f, real-time and other workers %.2f), other threads %.2f %%\n",
+           g_opt.tick, span, viewer, (b.gui - a.gui) / span * 100,
+           (b.workers - a.workers) / span * 100, (b.rest - a.rest) / span * 100);
+    state.counters["viewer_cpu_percent"] = viewer;
+    state.counters["gui_cpu_percent"] = (b.gui - a.gui) / span * 100;
+    state.counters["workers_cpu_percent"] = (b.workers - a.workers) / span * 100;
+    CloseScreens(windows);
+    state.SetIterationTime(span);
+  }
+}
+BENCHMARK(BM_TickScreensAtTheRealClock)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
 void BM_SoakLiveScreens(benchmark::State& state) {
   for (auto _ : state) {
     MeasureRowCosts();
@@ -514,8 +597,23 @@ void BM_SoakLiveScreens(benchmark::State& state) {
       phases[2].s1 = fullRun.back().s, phases[2].h1 = fullRun.back().hours;
       phases[2].b = fullRun.back().p;
     }
-    well.Stop();
     PrintPhases(phases, std::size(phases), screens);
+    // At the bounds, the well's clock as the wall clock's: a pass a second
+    // as users see it, with what each part holds at its end.
+    well.Run(1);
+    const Parts real0 = Measure(windows);
+    QElapsedTimer realClock;
+    realClock.start();
+    RunFor(int(g_opt.realMinutes * 60000));
+    const Parts real1 = Measure(windows);
+    const double realSpan = double(realClock.elapsed()) / 1000;
+    well.Stop();
+    PrintBounds(real0, real1, realSpan, screens);
+    state.counters["bounds_rss_mb"] = Mb(double(real1.resident));
+    state.counters["bounds_pictures_mb"] =
+        Mb(double(real1.pictureResident) + double(real1.picturePacked));
+    state.counters["real_clock_viewer_cpu_percent"] =
+        (real1.cpu.Viewer() - real0.cpu.Viewer()) / std::max(realSpan, 1.0) * 100;
     // At the bounds as users run them (a pass a second): what a time
     // track, a table and a curve hold then.
     printf("at the bounds with a pass a second: a 387-px time track's picture %.1f MB, a "
@@ -604,6 +702,10 @@ int main(int argc, char** argv) {
       g_opt.cycles = int(v);
     else if (TakeOption(argv[i], "--soak_cycle_seconds", v))
       g_opt.cycleSeconds = int(v);
+    else if (TakeOption(argv[i], "--soak_real_minutes", v))
+      g_opt.realMinutes = v;
+    else if (TakeOption(argv[i], "--soak_tick", v))
+      g_opt.tick = int(v);
     else if (TakeOption(argv[i], "--soak_thp_off", v)) {
       // Transparent huge pages off for the process: what the pictures hold
       // without them.
@@ -637,6 +739,11 @@ int main(int argc, char** argv) {
   QObject::connect(&forget, &QTimer::timeout, [&] { server.ClearExchanges(); });
   forget.start(1000);
 
+  // One of the two benchmarks runs: the tick screens when asked for.
+  std::string filter = g_opt.tick > 0 ? "--benchmark_filter=BM_TickScreens"
+                                      : "--benchmark_filter=BM_SoakLiveScreens";
+  rest.insert(rest.begin() + 1, filter.data());
+  restCount = int(rest.size());
   benchmark::Initialize(&restCount, rest.data());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -5,17 +5,19 @@
 // lithology column), and the 1, 2 and 7 days again hatched (style 5 in
 // both tracks), shaded (style 6 in both), both (5 in one, 6 in the other)
 // and shaded with a hatched curve behind the pair (6 and a 5 in both),
-// each beside its plain job of the same run: `x_plain` is its CPU
-// time over the plain job's, `peak_over_plain_MB` its peak over the plain
-// job's peak; each look runs right after its plain job, so that both meet
-// the process as the jobs before left it. The first page alone, as the
-// preview shows it when the job opens (the layout, the fill plan and page
-// 1), is timed the same way. The reference fills the same number of page
-// images with a bare QPainter fill: no composition can cost less than that.
+// each beside its plain job: every round composes both, the plain job
+// first in every other round, so that neither always meets the process as
+// the other left it; `x_plain` is the median of the look's CPU times over
+// the median of the plain job's, `peak_over_plain_MB` its peak over the
+// plain job's peak. The first page alone, as the preview shows it when the
+// job opens (the layout, the fill plan and page 1), is timed the same way.
+// The reference fills the same number of page images with a bare QPainter
+// fill: no composition can cost less than that.
 //
 // `peak_MB` is each job's own: the resident memory it added at its
 // highest over what the process held when it began (what earlier jobs
 // left is given back to the system first and not counted).
+#include "bench/Rounds.h"
 #include "print/pages/PageComposer.h"
 
 #include <QApplication>
@@ -27,9 +29,9 @@
 #include <ctime>
 #include <fstream>
 #include <malloc.h>
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -186,71 +188,89 @@ int PagesOf(int kind) {
   return composer.PageCount();
 }
 
-// CPU seconds per round and peak of the plain jobs run so far, by span.
-struct PlainFigures {
-  double cpu = 0, peak = 0;
+// A job's rounds: the CPU seconds of each and the highest peak.
+struct Rounds {
+  std::vector<double> cpu;
+  double peak = 0;
 };
-std::map<int, PlainFigures>& Plain() {
-  static std::map<int, PlainFigures> plain;
-  return plain;
-}
-// The same of the plain jobs' first pages.
-std::map<int, PlainFigures>& PlainFirst() {
-  static std::map<int, PlainFigures> plain;
-  return plain;
+
+// One round of compose into r, the peak's reset and reading off the clock
+// (stopped already when paused).
+template <class Compose>
+void Round(benchmark::State& state, Rounds& r, bool paused, Compose&& compose) {
+  JobPeak peak;
+  if (!paused)
+    state.PauseTiming();
+  peak.Start();
+  if (!paused)
+    state.ResumeTiming();
+  const double cpu0 = CpuSeconds();
+  compose();
+  r.cpu.push_back(CpuSeconds() - cpu0);
+  if (!paused)
+    state.PauseTiming();
+  r.peak = std::max(r.peak, peak.Peak());
+  if (!paused)
+    state.ResumeTiming();
 }
 
-// A look's figures beside its plain job's: kept for the plain job, set as
-// counters for the others.
-void ComparePlain(benchmark::State& state, std::map<int, PlainFigures>& plain, int kind, int look,
-                  double cpu, double peak) {
-  state.counters["peak_MB"] = peak;
-  if (look == kPlain) {
-    plain[kind] = {cpu, peak};
-  } else if (auto it = plain.find(kind); it != plain.end() && it->second.cpu > 0) {
-    state.counters["x_plain"] = cpu / it->second.cpu;
-    state.counters["peak_over_plain_MB"] = peak - it->second.peak;
+// Every round composes the job (timed) and, for a look, its plain job
+// beside it with the clock stopped, the plain one first in every other
+// round; the look's figures are set beside the plain job's by the medians
+// of their rounds. Returns what the job's last compose returned.
+template <class Compose>
+int BesidePlain(benchmark::State& state, int kind, int look, Compose&& compose) {
+  tarrow::PrintJobList job = Job(kind, look);
+  tarrow::PrintJobList plainJob = look == kPlain ? tarrow::PrintJobList() : Job(kind);
+  Rounds own, plain;
+  int result = 0;
+  size_t round = 0;
+  for (auto _ : state) {
+    auto ownRound = [&] { Round(state, own, false, [&] { result = compose(job); }); };
+    auto plainRound = [&] {
+      if (look == kPlain)
+        return;
+      state.PauseTiming();
+      Round(state, plain, true, [&] { compose(plainJob); });
+      state.ResumeTiming();
+    };
+    bench::InTurn(round++, plainRound, ownRound);
   }
+  state.counters["peak_MB"] = own.peak;
+  if (look != kPlain && bench::Median(plain.cpu) > 0) {
+    state.counters["x_plain"] = bench::Median(own.cpu) / bench::Median(plain.cpu);
+    state.counters["peak_over_plain_MB"] = own.peak - plain.peak;
+  }
+  return result;
 }
 
 // Every page of the job composed in turn, as printing asks for them;
 // range(0) is the span, range(1) the look.
 void BM_ComposePages(benchmark::State& state) {
-  const int kind = int(state.range(0)), look = int(state.range(1));
-  tarrow::PrintJobList job = Job(kind, look);
-  JobPeak peak;
-  peak.Start();
-  int pages = 0;
-  const double cpu0 = CpuSeconds();
-  for (auto _ : state) {
-    tarrow::TPageComposer composer;
-    composer.BuildPages(job, kA4);
-    pages = composer.PageCount();
-    for (int i = 0; i < pages; ++i)
-      benchmark::DoNotOptimize(composer.Page(i).constBits());
-  }
-  const double cpu = (CpuSeconds() - cpu0) / double(state.iterations());
+  const int pages = BesidePlain(state, int(state.range(0)), int(state.range(1)),
+                                [](tarrow::PrintJobList& job) {
+                                  tarrow::TPageComposer composer;
+                                  composer.BuildPages(job, kA4);
+                                  const int n = composer.PageCount();
+                                  for (int i = 0; i < n; ++i)
+                                    benchmark::DoNotOptimize(composer.Page(i).constBits());
+                                  return n;
+                                });
   state.counters["pages"] = pages;
   state.counters["pages_per_s"] =
       benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
-  ComparePlain(state, Plain(), kind, look, cpu, peak.Peak());
 }
 
 // Page 1 of the job as the preview shows it when the job opens: every
 // column laid out, the fills planned, page 1 composed.
 void BM_FirstPage(benchmark::State& state) {
-  const int kind = int(state.range(0)), look = int(state.range(1));
-  tarrow::PrintJobList job = Job(kind, look);
-  JobPeak peak;
-  peak.Start();
-  const double cpu0 = CpuSeconds();
-  for (auto _ : state) {
-    tarrow::TPageComposer composer;
-    composer.BuildPages(job, kA4);
-    benchmark::DoNotOptimize(composer.Page(0).constBits());
-  }
-  const double cpu = (CpuSeconds() - cpu0) / double(state.iterations());
-  ComparePlain(state, PlainFirst(), kind, look, cpu, peak.Peak());
+  BesidePlain(state, int(state.range(0)), int(state.range(1)),
+              [](tarrow::PrintJobList& job) {
+                tarrow::TPageComposer composer;
+                composer.BuildPages(job, kA4);
+                benchmark::DoNotOptimize(composer.Page(0).constBits());
+                return 0;
+              });
 }
 
 // Each span's plain job, then its looks.

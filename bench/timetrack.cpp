@@ -15,7 +15,14 @@
 // - a live track growing for 12 hours at 1 s per pixel, its second half
 //   against its first (growth should cost what it adds);
 // - a full rebuild after a time-scale change;
-// - the memory a one-week history track holds, against 50 MB.
+// - the memory a one-week history track holds, against 50 MB;
+// - a live track at its row cap (65,536 rows, 387 px, the sample screen's
+//   pens): what its picture costs kept whole at 32 bits, at 8 bits, packed
+//   in stretches (zstd, as the track keeps rows out of view) at 32 and at 8
+//   bits, and what bringing a stretch back into view costs: unpacking it and
+//   painting it, against painting it kept whole, and against drawing it
+//   again from its samples as a print page's slice does;
+// - a tick at the row cap: a second's samples and a paint of the rows shown.
 // Each round times the track and then its references, each with a track of
 // its own; the figures are the medians of the rounds.
 #include "bench/BenchSupport.h"
@@ -25,6 +32,15 @@
 #include <QApplication>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+
+#include <zstd.h>
+
+// The same bench builds against tracks that keep rows packed and those that
+// do not (the code before), for figures side by side.
+#if __has_include("platform/PackedRows.h")
+#include "platform/PackedRows.h"
+#define TIMETRACK_PACKED_ROWS 1
+#endif
 
 #include <malloc.h>
 
@@ -341,8 +357,137 @@ void BM_WeekHistoryTrackMemory(benchmark::State& state) {
   state.counters["point_bytes"] = sizeof(TGraphicControl2::point_struct);
 }
 
+// A live track at its row cap: 387 px at 10 s a pixel, the sample screen's
+// pens and values, a comment an hour; drawn by a rebuild (as after a
+// move-on), shown at the bottom.
+constexpr int kCapWidth = 387;
+constexpr int kCapSeconds = 652000;  // 65,200 rows: short of a move-on
+std::unique_ptr<TGraphicControl2> TrackAtTheCap(QWidget* host) {
+  const CurveSet& curves = SampleScreen();
+  auto t = MakeTrack(host, 10, kCapWidth, 900, false, curves);
+  Feed(*t, 0, kCapSeconds, 10, curves);
+  for (int s = 0; s < kCapSeconds; s += 3600)
+    t->AddComment(s, QStringLiteral("Connection at %1").arg(s), kStart + s);
+  t->resize(kCapWidth, TLogTrack::kMaxHeight);
+  t->DrawCurve(10, 4, kCapWidth, TLogTrack::kMaxHeight, kCurves, kStart, false, 4, 1, 2);
+  t->SetRebuildScale(true);
+  t->Paint();
+  return t;
+}
+
+// Bytes of picture packed in stretches of 256 KB at zstd's level 1.
+size_t PackedSize(const QImage& img, double* ms) {
+  const size_t stretch = size_t(256) << 10;
+  const size_t bytes = size_t(img.sizeInBytes());
+  std::vector<char> out(ZSTD_compressBound(stretch));
+  size_t total = 0;
+  const auto a = Clock::now();
+  for (size_t at = 0; at < bytes; at += stretch) {
+    const size_t n = std::min(stretch, bytes - at);
+    total += ZSTD_compress(out.data(), out.size(), img.constBits() + at, n, 1);
+  }
+  *ms = Ms(a, Clock::now());
+  return total;
+}
+
+void BM_PictureAtTheRowCap(benchmark::State& state) {
+  QWidget host;
+  host.resize(kCapWidth, 800);
+  for (auto _ : state) {
+    auto t = TrackAtTheCap(&host);
+    const QImage whole = t->BackBuffer().copy();  // a copy of our own: the track packs only rows nobody shares
+    const QImage indexed = whole.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    double packMs = 0, packIndexedMs = 0;
+    state.counters["rows"] = whole.height();
+    state.counters["rgb32_MB"] = double(whole.sizeInBytes()) / 1e6;
+    state.counters["indexed8_MB"] = double(indexed.sizeInBytes()) / 1e6;
+    state.counters["indexed8_colours"] = double(indexed.colorCount());
+    state.counters["rgb32_zstd_MB"] = double(PackedSize(whole, &packMs)) / 1e6;
+    state.counters["indexed8_zstd_MB"] = double(PackedSize(indexed, &packIndexedMs)) / 1e6;
+    state.counters["rgb32_zstd_pack_ms"] = packMs;
+    state.counters["indexed8_zstd_pack_ms"] = packIndexedMs;
+    // A stretch of 750 rows (what a screen shows) brought into view a
+    // thousand rows apart: painted kept whole, unpacked and painted, drawn
+    // again from its samples on a print window's slice.
+    const int rows = 750;
+    std::vector<int> tops;
+    for (int top = 1000; top + rows < whole.height(); top += 6007)
+      tops.push_back(top);
+    std::vector<double> whole_ms, packed_ms, slice_ms;
+    for (int top : tops) {
+      const auto a = Clock::now();
+      benchmark::DoNotOptimize(Show(*t, QRect(0, top, kCapWidth, rows)).constBits());
+      whole_ms.push_back(Ms(a, Clock::now()));
+    }
+#ifdef TIMETRACK_PACKED_ROWS
+    const auto p0 = Clock::now();
+    t->PackRowsOutOfView(true);
+    state.counters["track_pack_all_ms"] = Ms(p0, Clock::now());
+    state.counters["track_packed_MB"] = double(t->PackedPictureBytes()) / 1e6;
+    for (int top : tops) {
+      t->PackRowsOutOfView(true);
+      const auto a = Clock::now();
+      benchmark::DoNotOptimize(Show(*t, QRect(0, top, kCapWidth, rows)).constBits());
+      packed_ms.push_back(Ms(a, Clock::now()));
+    }
+    const TLogTrack::RowBlockUse use = TLogTrack::RowBlocksInUse();
+    state.counters["track_resident_MB"] = double(use.resident) / 1e6;
+#endif
+    // The slice: a track of its own drawing the samples that reach the
+    // stretch (and one each side) on a picture of the stretch's rows.
+    auto slice = MakeTrack(&host, 10, kCapWidth, rows, false, SampleScreen());
+    QImage view(kCapWidth, rows, QImage::Format_RGB32);
+    for (int top : tops) {
+      const auto a = Clock::now();
+      slice->ClearSamples();
+      slice->SetPrintWindow(top, whole.height(), 40);
+      slice->SetPrintPicture(view);
+      slice->DrawCurve(10, 4, kCapWidth, rows, kCurves, kStart, false, 4, 1, 2);
+      for (int id = 1; id <= kCurves; ++id) {
+        const int from = std::max(0, (top - 41) * 10), to = (top + rows + 41) * 10;
+        for (int s2 = from / 10 * 10; s2 <= to; s2 += 10)
+          slice->SetXY(SampleScreen().Value(id, s2), s2, id, QStringLiteral("unit"), kStart + s2, true);
+      }
+      benchmark::DoNotOptimize(slice->BackBuffer().constBits());
+      slice_ms.push_back(Ms(a, Clock::now()));
+    }
+    slice->SetPrintPicture(QImage());
+    state.counters["stretch_whole_paint_ms"] = bench::Median(whole_ms);
+    if (!packed_ms.empty())
+      state.counters["stretch_unpack_paint_ms"] = bench::Median(packed_ms);
+    state.counters["stretch_slice_redraw_ms"] = bench::Median(slice_ms);
+  }
+}
+
+// A tick at the row cap: each curve's sample of the second, a paint of the
+// rows shown at the bottom, and a turn of the event loop (where packing
+// runs); the per-tick figure over 600 ticks.
+void BM_TickAtTheRowCap(benchmark::State& state) {
+  QWidget host;
+  host.resize(kCapWidth, 800);
+  auto t = TrackAtTheCap(&host);
+  const QString unit = QStringLiteral("unit");
+  int s = kCapSeconds;
+  for (auto _ : state) {
+    const double cpu0 = CpuMs();
+    const auto a = Clock::now();
+    for (int k = 0; k < 600; ++k, ++s) {
+      for (int id = 1; id <= kCurves; ++id)
+        t->SetXY(SampleScreen().Value(id, s), s, id, unit, kStart + s, false);
+      const int bottom = t->CurveList()[0]->Points.back().Y;
+      benchmark::DoNotOptimize(Show(*t, QRect(0, std::max(0, bottom - 750), kCapWidth, 750)).constBits());
+      QCoreApplication::processEvents();
+    }
+    state.SetIterationTime(Ms(a, Clock::now()) / 1000 / 600);
+    state.counters["tick_cpu_us"] = (CpuMs() - cpu0) * 1000 / 600;
+  }
+  state.counters["rows"] = t->height();
+}
+
 } // namespace
 
+BENCHMARK(BM_PictureAtTheRowCap)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TickAtTheRowCap)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
 BENCHMARK(BM_Append12HoursAndPaintWhole)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_Append12HoursAndPaintWholeOne2px)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_Append12HoursAndPaintShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);

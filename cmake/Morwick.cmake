@@ -77,7 +77,8 @@ function(morwick_program name)
 endfunction()
 
 # A GoogleTest binary from every .cpp of the calling tests/ folder, run by
-# CTest once as it is and once under a comma-decimal locale.
+# CTest once as it is and once under a comma-decimal locale, but for the
+# ONE_LOCALE entries below, which run under the plain locale only.
 function(morwick_test name)
   # SPLIT pattern...: CTest runs the binary as one entry per GoogleTest
   # filter and one for every case left, so that a few long cases do not hold

@@ -153,6 +153,7 @@ private:
 struct Link {
   int fd = -1;
   SSL* ssl = nullptr;
+  std::atomic<int64_t>* bytesSeenAt = nullptr;
 
   bool SendAll(const char* data, size_t length) const {
     while (length > 0) {
@@ -177,6 +178,14 @@ struct Link {
 
   // Bytes read, 0 when the peer closed, -1 on an error or the time-out.
   int Read(char* buffer, size_t capacity) const {
+    const int n = ReadSome(buffer, capacity);
+    if (n > 0 && bytesSeenAt != nullptr)
+      bytesSeenAt->store(HttpNowMs());
+    return n;
+  }
+
+private:
+  int ReadSome(char* buffer, size_t capacity) const {
     if (ssl != nullptr)
       return SSLRead(buffer, static_cast<int>(capacity), ssl);
     for (;;) {
@@ -198,6 +207,7 @@ struct ReplyHead {
   bool keepAlive = false;      // "Connection: keep-alive": the server will not close
   int64_t contentLength = -1;  // -1: none
   bool badLength = false;      // unreadable or beyond the cap
+  bool tooLong = false;        // readable and beyond the cap
 };
 
 ReplyHead ParseHead(std::string_view head, int64_t cap) {
@@ -242,9 +252,10 @@ ReplyHead ParseHead(std::string_view head, int64_t cap) {
       int64_t n = -1;
       const auto r = std::from_chars(firstWord.data(), firstWord.data() + firstWord.size(), n);
       if (firstWord.empty() || r.ec != std::errc() || r.ptr != firstWord.data() + firstWord.size() ||
-          n < 0 || n > cap)
+          n < 0 || n > cap) {
         h.badLength = true;
-      else
+        h.tooLong = r.ec == std::errc() && n > cap;
+      } else
         h.contentLength = n;
     } else if (EqualsNoCase(name, "Server")) {
       h.server = std::string(firstWord.substr(0, 250));
@@ -271,6 +282,7 @@ struct ChunkedDecoder {
   uint64_t remaining = 0;
   size_t pos = 0;  // next unread byte of the buffer
   bool error = false;
+  bool tooLong = false;  // the error is a size past the cap
   std::vector<char> out;
 
   void Feed(const std::vector<char>& buf) {
@@ -299,6 +311,7 @@ struct ChunkedDecoder {
         if (line.empty() || r.ec != std::errc() || r.ptr != line.data() + line.size() ||
             size > cap - out.size()) {
           error = true;
+          tooLong = !line.empty() && r.ec == std::errc() && r.ptr == line.data() + line.size();
           return;
         }
         remaining = size;
@@ -339,13 +352,33 @@ struct ChunkedDecoder {
   }
 };
 
+// Why a read that gave n <= 0 (err: errno after it) ended a reply of which
+// received bytes had come.
+HttpNoReply ReadEnd(int n, int err, size_t received) {
+  if (n < 0 && (err == EAGAIN || err == EWOULDBLOCK))
+    return HttpNoReply::ReceiveTimedOut;
+  // A TLS peer that closes without close_notify reads as an error with no
+  // number: the connection ended, as a plain close.
+  if (n < 0 && err != 0)
+    return HttpNoReply::ReceiveFailed;
+  return received == 0 ? HttpNoReply::ClosedWithoutReply : HttpNoReply::CutReply;
+}
+
 // Reads the reply whole: the head, then Content-Length bytes, or the chunked
 // body, or (with neither) everything until the server closes. A server that
 // says it keeps the connection open and gives no length can mark no end of
 // its body: what came with the head is the body, rather than waiting for the
 // receive time-out. Fills the
-// record; its error_code stays 120 unless the reply is complete.
+// record; its error_code stays 120 unless the reply is complete, and its
+// no_reply then says why.
 void ReceiveReply(const Link& link, HTTP_REQ& rec, std::string* trace, int64_t maxBytes) {
+  size_t received = 0;
+  int readErrno = 0;
+  auto fail = [&rec](HttpNoReply why, int err = 0) {
+    rec.no_reply = why;
+    rec.no_reply_errno = err;
+  };
+  auto readFailed = [&](int n) { fail(ReadEnd(n, readErrno, received), n < 0 ? readErrno : 0); };
   const size_t cap = static_cast<size_t>(std::max<int64_t>(0, maxBytes));
   enum Framing { Unknown, NoBody, Length, Chunked, UntilClose, AsArrived } framing = Unknown;
   std::vector<char> buf;  // the head, and the raw body when it has no length
@@ -358,7 +391,11 @@ void ReceiveReply(const Link& link, HTTP_REQ& rec, std::string* trace, int64_t m
   ChunkedDecoder chunked;
   chunked.cap = cap;
   auto read = [&](char* into, size_t capacity) {
+    errno = 0;
     const int n = link.Read(into, capacity);
+    readErrno = errno;
+    if (n > 0)
+      received += static_cast<size_t>(n);
     if (trace != nullptr && n > 0)
       trace->append(into, static_cast<size_t>(n));
     return n;
@@ -384,7 +421,7 @@ void ReceiveReply(const Link& link, HTTP_REQ& rec, std::string* trace, int64_t m
       else if (head.chunked)
         framing = Chunked;
       else if (head.badLength)
-        return;
+        return fail(head.tooLong ? HttpNoReply::TooLong : HttpNoReply::BadFraming);
       else if (head.contentLength >= 0)
         framing = Length;
       else if (head.keepAlive)
@@ -395,7 +432,7 @@ void ReceiveReply(const Link& link, HTTP_REQ& rec, std::string* trace, int64_t m
         length = static_cast<size_t>(head.contentLength);
         body.reset(HttpAllocBody(length));
         if (!body)
-          return;
+          return fail(HttpNoReply::NoMemory);
         got = std::min(length, buf.size() - headEnd);
         std::memcpy(body.get(), buf.data() + headEnd, got);
       }
@@ -408,14 +445,14 @@ void ReceiveReply(const Link& link, HTTP_REQ& rec, std::string* trace, int64_t m
         break;
       const int n = read(body.get() + got, std::min<size_t>(length - got, 4 << 20));
       if (n <= 0)
-        return;  // closed early, an error or the receive time-out
+        return readFailed(n);  // closed early, an error or the receive time-out
       got += static_cast<size_t>(n);
       continue;
     }
     if (framing == Chunked) {
       chunked.Feed(buf);
       if (chunked.error)
-        return;
+        return fail(chunked.tooLong ? HttpNoReply::TooLong : HttpNoReply::BadFraming);
       if (chunked.state == ChunkedDecoder::Done)
         break;
       // Decoded bytes are kept apart; the raw ones are not needed again.
@@ -425,12 +462,12 @@ void ReceiveReply(const Link& link, HTTP_REQ& rec, std::string* trace, int64_t m
       }
     }
     if (buf.size() - headEnd > cap)
-      return;  // beyond the cap
+      return fail(HttpNoReply::TooLong);
     const int n = read(scratch.get(), kReadChunk);
     if (n <= 0) {
       if (n == 0 && framing == UntilClose)
         break;
-      return;  // closed early, an error or the receive time-out
+      return readFailed(n);  // closed early, an error or the receive time-out
     }
     buf.insert(buf.end(), scratch.get(), scratch.get() + n);
   }
@@ -448,10 +485,10 @@ void ReceiveReply(const Link& link, HTTP_REQ& rec, std::string* trace, int64_t m
       size = buf.size() - headEnd;
     }
     if (size > cap)
-      return;
+      return fail(HttpNoReply::TooLong);
     body.reset(HttpAllocBody(size));
     if (!body)
-      return;
+      return fail(HttpNoReply::NoMemory);
     if (size > 0)
       std::memcpy(body.get(), from, size);
   }
@@ -528,12 +565,17 @@ bool ResolveHostName(const std::string& host, in_addr& address) {
   return true;
 }
 
-// A TCP connection with the receive time-out set; -1 on failure.
+// A TCP connection with the receive time-out set; -1 on failure, with why
+// and the system's error number.
 int ConnectToServer(const in_addr& address, uint16_t port, int recvTimeoutMs,
-                    const std::atomic<bool>* cancel) {
+                    const std::atomic<bool>* cancel, HttpNoReply& why, int& err) {
+  why = HttpNoReply::ConnectFailed;
+  err = 0;
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
-  if (fd < 0)
+  if (fd < 0) {
+    err = errno;
     return -1;
+  }
   if (recvTimeoutMs > 0) {
     timeval tv{};
     tv.tv_sec = recvTimeoutMs / 1000;
@@ -551,13 +593,19 @@ int ConnectToServer(const in_addr& address, uint16_t port, int recvTimeoutMs,
   const int flags = ::fcntl(fd, F_GETFL);
   ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
   bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
-  if (!ok && errno == EINPROGRESS) {
+  if (!ok)
+    err = errno;
+  if (!ok && err == EINPROGRESS) {
+    err = 0;
     pollfd p{fd, POLLOUT, 0};
     int r = 0;
+    why = HttpNoReply::ConnectTimedOut;
     // In slices, so that a cancel is seen while the peer does not answer.
     for (int waited = 0; waited < kHttpConnectTimeoutMs;) {
-      if (cancel != nullptr && cancel->load())
+      if (cancel != nullptr && cancel->load()) {
+        why = HttpNoReply::Cancelled;
         break;
+      }
       const int slice = std::min(kHttpConnectTimeoutMs - waited, kHttpCancelPollMs);
       r = ::poll(&p, 1, slice);
       if (r < 0 && errno == EINTR)
@@ -568,8 +616,19 @@ int ConnectToServer(const in_addr& address, uint16_t port, int recvTimeoutMs,
     }
     int error = 0;
     socklen_t len = sizeof error;
-    ok = r == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
+    if (r < 0) {
+      why = HttpNoReply::ConnectFailed;
+      err = errno;
+    } else if (r == 1) {
+      why = HttpNoReply::ConnectFailed;
+      if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0)
+        error = errno;
+      err = error;
+    }
+    ok = r == 1 && error == 0;
   }
+  if (!ok && err == ECONNREFUSED)
+    why = HttpNoReply::ConnectRefused;
   ::fcntl(fd, F_SETFL, flags);
   if (!ok) {
     ::close(fd);
@@ -605,12 +664,16 @@ public:
     if (body != nullptr && length > 0)
       m_request.append(body, static_cast<size_t>(length));
   }
-  void Finish(const char* url, int32_t status) {
+  // noReply: why no reply came (null or empty when one did).
+  void Finish(const char* url, int32_t status, const char* noReply) {
     if (m_path.empty())
       return;
     QByteArray text = "-- POST to " + QByteArray(url ? url : "") + "\r\n";
     text += QByteArray::fromStdString(m_request);
-    text += "\r\n-- reply (status " + QByteArray::number(status) + ")\r\n";
+    if (noReply != nullptr && *noReply != 0)
+      text += "\r\n-- no reply: " + QByteArray(noReply) + "\r\n";
+    else
+      text += "\r\n-- reply (status " + QByteArray::number(status) + ")\r\n";
     text += QByteArray::fromStdString(m_reply);
     if (!platform::WriteFileAtomic(QFile::decodeName(m_path.c_str()), text))
       ErrorLog("HttpClient", "FHTTP_CLIENT::Post", "Cannot write the trace file " + m_path,
@@ -622,6 +685,12 @@ private:
 };
 
 } // namespace
+
+int64_t HttpNowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 char* HttpAllocBody(size_t size) {
   if (size > SIZE_MAX - kAllocHeader - 2 * kHugePage)
@@ -727,6 +796,42 @@ std::string MakeHTTPHeader(const char* page, float httpVersion, const char* host
   return h;
 }
 
+bool HttpReplyCameUnread(HttpNoReply why) {
+  return why == HttpNoReply::BadFraming || why == HttpNoReply::TooLong || why == HttpNoReply::NoMemory;
+}
+
+namespace {
+std::string NoReplyDuration(int ms) {
+  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+} // namespace
+
+std::string NoReplyWords(HttpNoReply why, int err, int32_t recvTimeoutMs, int64_t maxReplyBytes) {
+  auto withSystem = [err](const char* what) {
+    return err != 0 ? std::string(what) + ": " + std::strerror(err) : std::string(what);
+  };
+  switch (why) {
+  case HttpNoReply::None: return {};
+  case HttpNoReply::BadAddress: return "the server address cannot be used";
+  case HttpNoReply::NameNotFound: return "the server's name was not found";
+  case HttpNoReply::ConnectRefused: return "the connection was refused";
+  case HttpNoReply::ConnectTimedOut: return "no connection within " + NoReplyDuration(kHttpConnectTimeoutMs);
+  case HttpNoReply::ConnectFailed: return withSystem("no connection");
+  case HttpNoReply::TlsFailed: return "the secure connection could not be set up";
+  case HttpNoReply::SendFailed: return withSystem("the request could not be sent");
+  case HttpNoReply::ClosedWithoutReply: return "it closed the connection without a reply";
+  case HttpNoReply::CutReply: return "the connection closed before the reply was whole";
+  case HttpNoReply::ReceiveTimedOut: return "nothing came for " + NoReplyDuration(recvTimeoutMs);
+  case HttpNoReply::ReceiveFailed: return withSystem("the connection failed");
+  case HttpNoReply::BadFraming: return "its length or chunk sizes cannot be read";
+  case HttpNoReply::TooLong:
+    return "it is longer than the " + std::to_string(maxReplyBytes) + " bytes taken";
+  case HttpNoReply::NoMemory: return "there was no memory for it";
+  case HttpNoReply::Cancelled: return "the request was cut short";
+  }
+  return {};
+}
+
 FHTTP_CLIENT::FHTTP_CLIENT() { InitSSLLibrary(); }
 
 FHTTP_CLIENT::~FHTTP_CLIENT() { FreeReply(); }
@@ -749,29 +854,42 @@ const char* FHTTP_CLIENT::Post(const char* url, const char* body, int32_t length
   status_text[0] = server[0] = 0;
   reply_content_type = 0;
   cert_check_passed = 0;
+  no_reply = HttpNoReply::None;
+  no_reply_text[0] = 0;
   TraceLog trace(traceFile);
-  auto notSent = [&]() -> const char* {
+  auto noReply = [&](HttpNoReply why, int err) {
+    // A stop cut it short, whatever the socket then said.
+    if (cancel != nullptr && cancel->load())
+      why = HttpNoReply::Cancelled;
+    no_reply = why;
+    CopyText(no_reply_text, sizeof no_reply_text,
+             NoReplyWords(why, err, recv_timeout, max_reply_bytes));
+  };
+  auto notSent = [&](HttpNoReply why, int err = 0) -> const char* {
     failed = 1;
     error_code = HTTP_STATUS_NOT_SENT;
-    trace.Finish(url, error_code);
+    noReply(why, err);
+    trace.Finish(url, error_code, no_reply_text);
     return nullptr;
   };
 
   HttpUrlParts parts;
   if (length < 0 || (length > 0 && body == nullptr) || !ParseURL(url, parts))
-    return notSent();
+    return notSent(HttpNoReply::BadAddress);
   const std::string hostName = parts.host;  // for the Host header and the name check
   in_addr address{};
   if (!ResolveHostName(hostName, address))
-    return notSent();
+    return notSent(HttpNoReply::NameNotFound);
   char dotted[INET_ADDRSTRLEN] = {};
   ::inet_ntop(AF_INET, &address, dotted, sizeof dotted);
   CopyText(host_ip, sizeof host_ip, dotted);
+  HttpNoReply connectFailure = HttpNoReply::None;
+  int connectErrno = 0;
   const int fd = ConnectToServer(address, static_cast<uint16_t>(platform::LeadingInt(parts.port)),
-                                 recv_timeout, cancel);
+                                 recv_timeout, cancel, connectFailure, connectErrno);
   if (fd < 0) {
     ForgetHostName(hostName);
-    return notSent();
+    return notSent(connectFailure, connectErrno);
   }
   socket_fd = fd;
   connected = 1;
@@ -793,7 +911,7 @@ const char* FHTTP_CLIENT::Post(const char* url, const char* body, int32_t length
     connected = 0;
   };
 
-  Link link{fd, nullptr};
+  Link link{fd, nullptr, bytes_seen_at};
   if (parts.scheme == 'S') {
     if (!keep_ssl_session) {
       oneOff = ConnectSSL(fd, hostName.c_str(), &cert_check_passed, use_ca_file, ca_file);
@@ -819,7 +937,7 @@ const char* FHTTP_CLIENT::Post(const char* url, const char* body, int32_t length
     }
     if (link.ssl == nullptr) {
       release();
-      return notSent();
+      return notSent(HttpNoReply::TlsFailed);
     }
     cert_check_passed = 1;
   }
@@ -827,16 +945,22 @@ const char* FHTTP_CLIENT::Post(const char* url, const char* body, int32_t length
   const std::string head = MakeHTTPHeader(parts.page.c_str(), http_version, hostName.c_str(),
                                           use_auth == 1, user_name, password, content_type, length);
   trace.Request(head, body, length);
+  errno = 0;
   if (!link.SendAll(head.data(), head.size())) {
+    const int err = errno;
     release();
-    return notSent();
+    return notSent(HttpNoReply::SendFailed, err);
   }
 
   reply = new HTTP_REQ;
-  if (length > 0 && !link.SendAll(body, static_cast<size_t>(length)))
+  errno = 0;
+  if (length > 0 && !link.SendAll(body, static_cast<size_t>(length))) {
     reply->error_code = HTTP_STATUS_NOT_SENT;
-  else
+    reply->no_reply = HttpNoReply::SendFailed;
+    reply->no_reply_errno = errno;
+  } else {
     ReceiveReply(link, *reply, trace.Reply(), max_reply_bytes);
+  }
   release();
 
   error_code = reply->error_code;
@@ -844,6 +968,8 @@ const char* FHTTP_CLIENT::Post(const char* url, const char* body, int32_t length
     if (error_code == HTTP_STATUS_RECEIVE_ERROR)
       CopyText(status_text, sizeof status_text, "Error connection");
     body_length = 0;
+    noReply(reply->no_reply == HttpNoReply::None ? HttpNoReply::ReceiveFailed : reply->no_reply,
+            reply->no_reply_errno);
   } else {
     http_body = reply->http_body;
     body_length = reply->body_length;
@@ -851,6 +977,6 @@ const char* FHTTP_CLIENT::Post(const char* url, const char* body, int32_t length
     CopyText(server, sizeof server, reply->server);
     reply_content_type = reply->content_type;
   }
-  trace.Finish(url, error_code);
+  trace.Finish(url, error_code, no_reply_text);
   return body_length >= 1 ? http_body : "";
 }

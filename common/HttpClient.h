@@ -14,6 +14,34 @@
 inline constexpr int32_t HTTP_STATUS_NOT_SENT = 90;        // nothing was exchanged
 inline constexpr int32_t HTTP_STATUS_RECEIVE_ERROR = 120;  // the reply did not arrive whole
 
+// Why an exchange ended without a reply the client could read (its status
+// then 90 or 120): what the client itself saw, for the log.
+enum class HttpNoReply : uint8_t {
+  None,                // a reply came
+  BadAddress,          // the URL (or the request) cannot be used
+  NameNotFound,        // the host name did not resolve
+  ConnectRefused,      // nothing listens at the address
+  ConnectTimedOut,     // no connection within kHttpConnectTimeoutMs
+  ConnectFailed,       // another connect error (the error number says which)
+  TlsFailed,           // the secure connection could not be set up
+  SendFailed,          // the request did not go out whole
+  ClosedWithoutReply,  // the server closed before a byte of a reply
+  CutReply,            // the connection ended in the middle of the reply
+  ReceiveTimedOut,     // nothing came for the receive time-out
+  ReceiveFailed,       // a receive error (the error number says which)
+  BadFraming,          // the reply's length or chunk sizes cannot be read
+  TooLong,             // the reply is longer than the client takes
+  NoMemory,            // no memory for the reply
+  Cancelled,           // the cancel flag cut the exchange short
+};
+// Whether the server sent a reply that the client could not take, as
+// against sending none.
+bool HttpReplyCameUnread(HttpNoReply why);
+// The words of the log for why (errorNumber: the system's, 0 for none):
+// "the connection was refused", "nothing came for 200 s".
+std::string NoReplyWords(HttpNoReply why, int errorNumber, int32_t recvTimeoutMs,
+                         int64_t maxReplyBytes);
+
 // Largest reply accepted by default; a longer one fails with
 // HTTP_STATUS_RECEIVE_ERROR.
 inline constexpr int64_t kHttpMaxReplyBytes = 256LL * 1024 * 1024;
@@ -21,6 +49,9 @@ inline constexpr int64_t kHttpMaxReplyBytes = 256LL * 1024 * 1024;
 inline constexpr int kHttpConnectTimeoutMs = 30000;
 // How often a wait looks at the cancel flag.
 inline constexpr int kHttpCancelPollMs = 100;
+
+// Milliseconds of the monotonic clock the client stamps arriving bytes with.
+int64_t HttpNowMs();
 
 // Storage of reply bodies (size + 1 bytes, for the closing zero). Bodies of
 // a megabyte and more get a mapping of their own that the kernel may back
@@ -38,6 +69,10 @@ struct HTTP_REQ {
   char server[252] = {};
   char content_type = 0;
   char* http_body = nullptr;  // zero-terminated; owned by the record (HttpAllocBody)
+  // Set when error_code stays 120: why, and the system's error number (0
+  // when none).
+  HttpNoReply no_reply = HttpNoReply::None;
+  int no_reply_errno = 0;
 };
 
 class FHTTP_CLIENT {
@@ -65,6 +100,10 @@ public:
   uint8_t failed = 0;
   char content_type = 'T';  // 'H', 'X', 'E' or anything else (text/html)
   int32_t error_code = HTTP_STATUS_NOT_SENT;
+  // Why error_code is 90 or 120, and the same as the log tells it ("the
+  // connection was refused"); None and empty once a reply was read.
+  HttpNoReply no_reply = HttpNoReply::None;
+  char no_reply_text[251] = {};
   char* http_body = nullptr;  // owned by reply
   int32_t body_length = 0;
   char status_text[251] = {};
@@ -84,6 +123,10 @@ public:
   // kHttpCancelPollMs and give up once it is true (the exchange then ends
   // as not sent or not received whole).
   const std::atomic<bool>* cancel = nullptr;
+  // When set, every read that brings reply bytes stores the moment here
+  // (HttpNowMs): a caller can tell a reply that still trickles in from a
+  // silent server.
+  std::atomic<int64_t>* bytes_seen_at = nullptr;
 
 private:
   void FreeReply();

@@ -131,6 +131,8 @@ float TGraphicControl3::RowDepth(float topDepth, float depthScale, int row) {
 
 void TGraphicControl3::DrawLine(int style, int width, bool dashed, float* phase, int x1, int y1,
                                 int x2, int y2) {
+  const int reach = std::max(1, width) + 2;
+  NeedRows(std::min(y1, y2) - reach, std::max(y1, y2) + reach + 1);
   if (dashed) {
     Canvas.Pen.Width = width;
     DrawDashLine(Canvas, style, phase, x1, y1, x2, y2);
@@ -213,6 +215,7 @@ void TGraphicControl3::SetXY(float value, float position, int curveId, const QSt
     Canvas.Pen.Width = 1;
     if (!c->Points.empty() && !c->WrapPoints.empty() && draw) {
       const trackmodel::wrap_struct& w = c->WrapPoints.back();
+      NeedRows(std::min(w.Y, y) - 2, std::max(w.Y, y) + 3);
       Canvas.MoveTo(m_model.DrawnX(w.X), w.Y);
       Canvas.LineTo(x - W, y);
     }
@@ -257,8 +260,10 @@ void TGraphicControl3::AddComment(int position, const QString& text) {
   Canvas.Brush.Style = bsClear;
   const int y = RowOf(static_cast<float>(position));
   const int x = (width() - Canvas.TextWidth(text)) / 2;
-  if (m_model.ScaleUsable())
+  if (m_model.ScaleUsable()) {
+    NeedRows(y, y + Canvas.TextHeight(text) + 1);
     Canvas.TextOut(m_model.DrawnX(x), y, text);
+  }
   Canvas.Release();
   m_model.CommentList.push_back({position, text, x, y});
   update();
@@ -365,6 +370,7 @@ void TGraphicControl3::DrawCurve(float depthScale, int verticalLines, int width,
 }
 
 void TGraphicControl3::DrawGrid() {
+  NeedRows(0, m_BackBuffer.height());
   Canvas.SetImage(&m_BackBuffer);
   QPainter* p = Canvas.Painter();
   if (p) {
@@ -462,6 +468,8 @@ void TGraphicControl3::RedrawOnBuffer(CurveObj* curve, int penWidth, TColor penC
                                       int penStyle, bool drawWrap, bool fromPosition) {
   if (!curve)
     return;
+  // A curve redrawn on its own may cross every row.
+  NeedRows(0, m_BackBuffer.height());
   const bool own = !Canvas.Image();
   if (own)
     Canvas.SetImage(&m_BackBuffer);
@@ -575,8 +583,11 @@ void TGraphicControl3::Repaint(bool print) {
   try {
     if (print)
       m_PrintMode = true;
-    if (m_RebuildScale || m_RebuildCurveScale)
+    if (m_RebuildScale || m_RebuildCurveScale) {
       Rebuild(print);
+      if (!print)
+        PackAfterRebuild();
+    }
     m_FullRedrawPending = false;
   } catch (...) {
     Canvas.Release();
@@ -594,6 +605,8 @@ void TGraphicControl3::paintEvent(QPaintEvent* event) {
   const QRect shown = event->rect().intersected(m_BackBuffer.rect());
   if (shown.isEmpty())
     return;
+  NeedRows(shown.top(), shown.bottom() + 1);
+  SchedulePack();
   if (m_BackBuffer.format() == QImage::Format_Indexed8)
     p.drawImage(shown.topLeft(), m_BackBuffer.copy(shown).convertToFormat(QImage::Format_RGB32));
   else

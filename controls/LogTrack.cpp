@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -195,11 +196,16 @@ std::map<const void*, size_t>& Blocks() {
 
 // A block of bytes for picture rows, from the system directly: tall pictures
 // are large and their rows are touched only as the track grows into them.
-// Huge pages are asked for later, and only for rows in use (AdviseHugeRows).
+// No huge pages: rows out of view are packed and given back a stretch at a
+// time, far less than a huge page, and the system's background merging of
+// pages would make the given-back rows resident again as zeros.
 std::shared_ptr<uchar[]> RowBlock(size_t bytes) {
   void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (p == MAP_FAILED)
     return nullptr;
+#ifdef MADV_NOHUGEPAGE
+  madvise(p, bytes, MADV_NOHUGEPAGE);
+#endif
   {
     std::lock_guard<std::mutex> l(g_blocksLock);
     Blocks()[p] = bytes;
@@ -213,21 +219,7 @@ std::shared_ptr<uchar[]> RowBlock(size_t bytes) {
   });
 }
 
-// Huge pages cover whole 2 MB stretches of a block. A stretch that a picture
-// only reaches into would be made resident whole, by the first touch or
-// later by the system's background merging (resident memory that creeps up
-// while nothing is drawn), so only stretches the rows fill are advised.
-constexpr size_t kHugePage = size_t(2) << 20;
-
 } // namespace
-
-void TLogTrack::AdviseHugeRows(size_t usedBytes) {
-  const size_t advise = std::min(usedBytes, m_rowBytes) / kHugePage * kHugePage;
-  if (!m_rows || advise <= m_hugeBytes)
-    return;
-  madvise(m_rows.get() + m_hugeBytes, advise - m_hugeBytes, MADV_HUGEPAGE);
-  m_hugeBytes = advise;
-}
 
 namespace {
 
@@ -260,7 +252,57 @@ TLogTrack::RowBlockUse TLogTrack::RowBlocksInUse() {
       for (unsigned char in : pages)
         use.resident += (in & 1) ? page : 0;
   }
+  use.packed = TPackedRows::ProcessPackedBytes();
   return use;
+}
+
+void TLogTrack::NeedRows(int from, int to) const {
+  if (!PicturePacks())
+    return;
+  from = std::max(from, 0);
+  to = std::min(to, m_BackBuffer.height());
+  if (from >= to)
+    return;
+  const size_t line = size_t(m_BackBuffer.bytesPerLine());
+  m_packed.Need(size_t(from) * line, size_t(to) * line);
+  // Rows drawn where nobody looks get no paint: their use starts the wait
+  // for packing as a paint does.
+  const_cast<TLogTrack*>(this)->SchedulePack();
+}
+
+int TLogTrack::PackRowsOutOfView(bool everything) { return PackRows(everything, everything); }
+
+int TLogTrack::PackRows(bool evenShown, bool evenAsked) {
+  m_packQueued = false;
+  // A caller's copy of the picture shares its rows: they stay as they are.
+  if (!PicturePacks() || !m_BackBuffer.isDetached())
+    return 0;
+  // Lines kept for one loop are drawn first, on rows still in place.
+  Canvas.Release();
+  const size_t line = size_t(m_BackBuffer.bytesPerLine());
+  size_t keepFrom = 0, keepTo = 0;
+  if (!evenShown) {
+    const QRect shown = visibleRegion().boundingRect();
+    if (!shown.isEmpty()) {
+      const int margin = shown.height() / 2;
+      keepFrom = size_t(std::max(0, shown.top() - margin)) * line;
+      keepTo = size_t(std::max(0, shown.bottom() + 1 + margin)) * line;
+    }
+  }
+  const size_t used = size_t(m_BackBuffer.height()) * line;
+  const int packed = m_packed.PackAway(used, keepFrom, keepTo, evenAsked);
+  // Stretches used since the last call wait for the next one: another is
+  // asked for while any of them is left.
+  if (!evenAsked && m_packed.InPlace(used, keepFrom, keepTo) > 0)
+    SchedulePack();
+  return packed;
+}
+
+void TLogTrack::SchedulePack() {
+  if (m_packQueued || !PicturePacks())
+    return;
+  m_packQueued = true;
+  QTimer::singleShot(kPackDelayMs, this, [this] { PackRowsOutOfView(); });
 }
 
 size_t TLogTrack::PictureBytes() const {
@@ -271,6 +313,9 @@ void TLogTrack::ClearPicture() {
   Canvas.Release();
   if (m_BackBuffer.isNull())
     return;
+  // Every row is written now: what was packed of them is of no use.
+  if (PicturePacks())
+    m_packed.Forget();
   if (m_BackBuffer.format() == QImage::Format_Indexed8) {
     // A new drawing starts its colour table afresh.
     m_BackBuffer.setColorTable({TColorToQRgb(m_BackColor) | 0xFF000000u});
@@ -283,7 +328,7 @@ void TLogTrack::ClearPicture() {
 void TLogTrack::ResizeBackBuffer(int w, int h, bool keepPixels) {
   Canvas.Release();
   w = std::max(w, 0);
-  h = std::clamp(h, 0, kMaxHeight);
+  h = std::clamp(h, 0, RowCap());
   const bool small = SmallPicture();
   const QImage::Format format = small ? QImage::Format_Indexed8 : QImage::Format_RGB32;
   if (m_BackBuffer.width() == w && m_BackBuffer.height() == h && !m_BackBuffer.isNull() &&
@@ -291,9 +336,10 @@ void TLogTrack::ResizeBackBuffer(int w, int h, bool keepPixels) {
     return;
   if (w < 1 || h < 1) {
     m_BackBuffer = QImage();
+    m_packed.Reset(nullptr, 0);
     m_rows.reset();
     m_rowCapacity = 0;
-    m_rowBytes = m_hugeBytes = 0;
+    m_rowBytes = 0;
     Canvas.SetImage(&m_BackBuffer);
     return;
   }
@@ -305,6 +351,10 @@ void TLogTrack::ResizeBackBuffer(int w, int h, bool keepPixels) {
                         m_BackBuffer.format() == format &&
                         m_BackBuffer.constBits() == m_rows.get() &&
                         m_BackBuffer.width() == w && h <= m_rowCapacity;
+  // Rows kept in a new block or a new format are read below; growth in
+  // place reads none.
+  if (keepPixels && !sameRows)
+    NeedRows(0, m_BackBuffer.height());
   QImage old = keepPixels ? m_BackBuffer : QImage();
   if (!old.isNull() && old.format() != format)
     old = old.convertToFormat(format, Qt::ThresholdDither | Qt::AvoidDither);
@@ -318,7 +368,7 @@ void TLogTrack::ResizeBackBuffer(int w, int h, bool keepPixels) {
     // never touched, so the system commits them only when the track grows
     // into them, and growth copies nothing. Where the system will not give
     // that much, the rows asked for.
-    int capacity = kMaxHeight;
+    int capacity = RowCap();
     std::shared_ptr<uchar[]> rows = RowBlock(size_t(capacity) * line);
     if (!rows) {
       capacity = h;
@@ -326,9 +376,10 @@ void TLogTrack::ResizeBackBuffer(int w, int h, bool keepPixels) {
     }
     if (!rows) {
       m_BackBuffer = QImage();
+      m_packed.Reset(nullptr, 0);
       m_rows.reset();
       m_rowCapacity = 0;
-      m_rowBytes = m_hugeBytes = 0;
+      m_rowBytes = 0;
       Canvas.SetImage(&m_BackBuffer);
       return;
     }
@@ -338,14 +389,14 @@ void TLogTrack::ResizeBackBuffer(int w, int h, bool keepPixels) {
     m_rows = std::move(rows);
     m_rowCapacity = capacity;
     m_rowBytes = size_t(capacity) * line;
-    m_hugeBytes = 0;
+    m_packed.Reset(m_rows.get(), m_rowBytes);
   }
   old = QImage();
   m_BackBuffer = PictureOver(m_rows, w, h, small, colours);
-  // The stretches the rows fill whole, growing or not: a history track's
-  // picture of some megabytes is then committed in a few huge pages instead
-  // of a page fault per 4 KB; a picture under 2 MB gets none.
-  AdviseHugeRows(size_t(h) * line);
+  // Rows the growth fills: a stretch packed across the old bottom comes
+  // back first.
+  if (sameRows)
+    m_packed.Need(size_t(kept) * line, size_t(h) * line);
   // The rows about to be filled are all written at once: committing them in
   // one call spares a page fault per page (a screen of tracks opens with
   // thousands). Rows below stay uncommitted. Where the system does not know

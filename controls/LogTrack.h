@@ -8,6 +8,7 @@
 #include "controls/TrackModel.h"
 #include "platform/Canvas.h"
 #include "platform/Color.h"
+#include "platform/PackedRows.h"
 
 #include <QImage>
 #include <QLabel>
@@ -82,23 +83,38 @@ public:
   static float GetLogarithmicOf(float value, float min, float max);
   static int GetIntFromFloat(float v, int& scale);
 
-  // The picture: the whole track at its current size. Drawing goes on after
-  // a read; copy the picture to keep it as it was.
+  // The picture: the whole track at its current size (rows kept packed
+  // come back first). Drawing goes on after a read; copy the picture to
+  // keep it as it was.
   const QImage& BackBuffer() const {
     Canvas.Release();
+    NeedRows(0, m_BackBuffer.height());
     return m_BackBuffer;
   }
 
   // The row blocks of every track picture alive in the process: how many,
-  // the bytes they reserve and the bytes the system holds resident for them.
+  // the bytes they reserve, the bytes the system holds resident for them,
+  // and what the rows packed away from them hold.
   struct RowBlockUse {
     int blocks = 0;
     size_t reserved = 0;
     size_t resident = 0;
+    size_t packed = 0;
   };
   static RowBlockUse RowBlocksInUse();
   // Bytes of the rows the picture shows.
   size_t PictureBytes() const;
+  // Rows far from what the screen shows are packed (losslessly) and their
+  // memory given back a moment after a paint; they come back when they are
+  // read or drawn on. This packs now: every stretch of rows outside the
+  // shown rows (and half a view around them) that was not used since the
+  // last call (all of them with everything set). Returns how many it packed.
+  int PackRowsOutOfView(bool everything = false);
+  // Whether packing waits for its moment.
+  bool PackPending() const { return m_packQueued; }
+  // Bytes the packed rows of this picture hold, and how many stretches.
+  size_t PackedPictureBytes() const { return m_packed.PackedBytes(); }
+  int PackedStretches() const { return m_packed.PackedCount(); }
 
   // A print page's slice of the track: the picture shows the track's rows
   // from firstRow on (which may lie above its top), of a track totalRows
@@ -233,7 +249,27 @@ protected:
   // in m_MajorPositions). Patterned lines start at patternStart.
   void DrawMinorColumns(int width, int from, int to, int patternStart, float logMin,
                         float logMax);
-  // The picture at w x h (clamped to kMaxHeight rows), keeping what was
+  // The most rows the picture may have (a week at a second a pixel on a
+  // history screen).
+  virtual int RowCap() const { return kMaxHeight; }
+  // Rows from to to (exclusive, clamped to the picture) are about to be
+  // read or drawn on: those packed away come back first.
+  void NeedRows(int from, int to) const;
+  // A paint showed rows: packing waits until a moment after the last one.
+  void SchedulePack();
+  // Packs the rows outside the shown rows (and half a view around them)
+  // unless evenShown, that were not used since the last call unless
+  // evenAsked.
+  int PackRows(bool evenShown, bool evenAsked);
+  // A picture drawn anew holds every row: those away from view are packed
+  // at once, before the next track's rebuild adds its own.
+  void PackAfterRebuild() { PackRows(false, true); }
+  static constexpr int kPackDelayMs = 500;
+  // Rows above a grid row that its label may reach into.
+  static int LabelReach(const platform::TFont& font) {
+    return 2 * platform::PointsToPixels96(font.Size) + 8;
+  }
+  // The picture at w x h (clamped to RowCap() rows), keeping what was
   // drawn and filling the rest with BackColor when keepPixels is set; a
   // new picture without keepPixels is the caller's to clear. The canvas is
   // released.
@@ -285,10 +321,14 @@ protected:
   std::shared_ptr<uchar[]> m_rows;
   int m_rowCapacity = 0;
   size_t m_rowBytes = 0;   // bytes of the block behind m_rows
-  size_t m_hugeBytes = 0;  // bytes from its start advised for huge pages
-  // Asks for huge pages on the block's whole 2 MB stretches within its
-  // first usedBytes.
-  void AdviseHugeRows(size_t usedBytes);
+  // The rows of m_rows kept packed while out of view.
+  mutable platform::TPackedRows m_packed;
+  bool m_packQueued = false;
+  // Whether m_BackBuffer's rows are m_rows (a caller's copy or a print
+  // picture aside), so that their stretches may be packed.
+  bool PicturePacks() const {
+    return m_packed.Active() && !m_BackBuffer.isNull() && m_BackBuffer.constBits() == m_rows.get();
+  }
 
   int m_VerticalLines = 0, m_MajorStep = 0, m_MinorGridLines = 0, m_MinorStep = 0;
   int m_HMinorGridLines = 0;

@@ -19,6 +19,14 @@
 #include <memory>
 #include <vector>
 
+namespace timetrack {
+constexpr int kMajorRow = 60;  // pixels between major rows at zoom 1
+constexpr int64_t kWeek = 604800;
+// v clamped into an int.
+inline int ClampInt(int64_t v) {
+  return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
+}
+} // namespace timetrack
 
 class TGraphicControl2 : public TModelTrack<trackmodel::TTimeTrackModel> {
   Q_OBJECT
@@ -118,6 +126,7 @@ protected:
 
 private:
   void Repaint(bool print) override;
+  int RowCap() const override;
   // A history screen's track holds a week.
   bool SmallPicture() const override {
     return (m_PrintMode && !PrintWindow()) || PrintSmall() || m_HistoryScreen;

@@ -2,8 +2,11 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QEventLoop>
 #include <QMessageBox>
+#include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 
 namespace platform {
@@ -108,10 +111,19 @@ QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& 
   return path;
 }
 
-void ScriptedPrompter::PushAnswer(int button) {
+void ScriptedPrompter::PushAnswer(int button) { PushAnswer(button, -1); }
+
+void ScriptedPrompter::PushAnswer(int button, int holdMs) {
   std::lock_guard<std::mutex> l(m_lock);
-  m_answers.push_back(button);
+  m_answers.push_back({button, holdMs});
 }
+
+void ScriptedPrompter::SetHoldMs(int ms) {
+  std::lock_guard<std::mutex> l(m_lock);
+  m_holdMs = std::max(0, ms);
+}
+
+int ScriptedPrompter::OpenBoxes() const { return m_open.load(); }
 
 void ScriptedPrompter::PushPath(const QString& path) {
   std::lock_guard<std::mutex> l(m_lock);
@@ -120,14 +132,30 @@ void ScriptedPrompter::PushPath(const QString& path) {
 
 int ScriptedPrompter::Message(QWidget*, const QString& caption, const QString& text,
                               MsgIcon icon, int buttons) {
-  std::lock_guard<std::mutex> l(m_lock);
-  m_records.push_back({Kind::Message, caption, text, icon, buttons, QString(), QString()});
-  if (!m_answers.empty()) {
-    int a = m_answers.front();
-    m_answers.pop_front();
-    return a;
+  int answer = 0;
+  int hold = 0;
+  {
+    std::lock_guard<std::mutex> l(m_lock);
+    m_records.push_back({Kind::Message, caption, text, icon, buttons, QString(), QString()});
+    hold = m_holdMs;
+    answer = FirstDefault(buttons);
+    if (!m_answers.empty()) {
+      answer = m_answers.front().button;
+      if (m_answers.front().holdMs >= 0)
+        hold = m_answers.front().holdMs;
+      m_answers.pop_front();
+    }
   }
-  return FirstDefault(buttons);
+  if (hold > 0) {
+    // The lock is not held here: a box shown from a timer under this one
+    // is answered as any other.
+    ++m_open;
+    QEventLoop loop;
+    QTimer::singleShot(hold, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::DialogExec);
+    --m_open;
+  }
+  return answer;
 }
 
 QString ScriptedPrompter::OpenFileName(QWidget*, const QString& caption, const QString& dir,

@@ -3,6 +3,7 @@
 // script the answers and read back every text that was shown.
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -86,6 +87,15 @@ public:
   // Answers are taken in order; with none left a message gets the first
   // offered of OK, Yes, Retry and a dialog gets an empty path (cancel).
   void PushAnswer(int button);
+  // The next box answers button after staying up holdMs, running the event
+  // loop meanwhile as a real modal box does: timers fire and late answers
+  // arrive while the user reads it.
+  void PushAnswer(int button, int holdMs);
+  // Every box without a hold of its own stays up this long (0: answers at
+  // once).
+  void SetHoldMs(int ms);
+  // Boxes held up now (one held open may see another come over it).
+  int OpenBoxes() const;
   void PushPath(const QString& path);
 
   int Message(QWidget* parent, const QString& caption, const QString& text, MsgIcon icon,
@@ -100,8 +110,14 @@ public:
   void Clear();
 
 private:
+  struct Answer {
+    int button;
+    int holdMs;  // -1: the default hold
+  };
   mutable std::mutex m_lock;
-  std::deque<int> m_answers;
+  std::deque<Answer> m_answers;
+  int m_holdMs = 0;
+  std::atomic<int> m_open{0};
   std::deque<QString> m_paths;
   std::vector<Record> m_records;
 };

@@ -26,6 +26,84 @@ bool TThreadJob::Sleep(int ms) {
   return true;
 }
 
+namespace {
+// A wait of waiter that the stores of wakers poke while it lasts.
+bool WatchAndWait(TWaiter& waiter, int ms, std::initializer_list<const TWakeFlag*> wakers,
+                  const std::function<bool()>& done) {
+  std::vector<std::unique_ptr<TWakeFlag::Watch>> watches;
+  watches.reserve(wakers.size());
+  for (const TWakeFlag* f : wakers)
+    if (f)
+      watches.push_back(std::make_unique<TWakeFlag::Watch>(f, &waiter));
+  return waiter.Wait(ms, done);
+}
+} // namespace
+
+bool TThreadJob::WaitFor(int ms, std::initializer_list<const TWakeFlag*> wakers,
+                         const std::function<bool()>& done) {
+  if (m_thread != nullptr)
+    return m_thread->WaitFor(ms, wakers, done);
+  TWaiter own;
+  return WatchAndWait(own, ms, wakers, done);
+}
+
+// ---------------------------------------------------------------- waits
+
+bool TWaiter::Wait(int ms, const std::function<bool()>& done) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
+  std::unique_lock<std::mutex> l(m_lock);
+  for (;;) {
+    if (m_stopped.load())
+      return false;
+    if (done && done())
+      return true;
+    if (ms >= 0 && Clock::now() >= deadline)
+      return true;
+    const uint64_t seen = m_pokes;
+    auto woken = [&] { return m_stopped.load() || m_pokes != seen; };
+    if (ms < 0)
+      m_wake.wait(l, woken);
+    else
+      m_wake.wait_until(l, deadline, woken);
+    m_wakeUps.fetch_add(1, std::memory_order_relaxed);
+  }
+}
+
+void TWaiter::Poke() {
+  {
+    std::lock_guard<std::mutex> l(m_lock);
+    ++m_pokes;
+  }
+  m_wake.notify_all();
+}
+
+void TWaiter::Stop() {
+  {
+    std::lock_guard<std::mutex> l(m_lock);
+    m_stopped.store(true);
+  }
+  m_wake.notify_all();
+}
+
+void TWakeFlag::store(bool value) {
+  m_value.store(value);
+  std::lock_guard<std::mutex> l(m_lock);
+  for (TWaiter* w : m_waiters)
+    w->Poke();
+}
+
+TWakeFlag::Watch::Watch(const TWakeFlag* flag, TWaiter* waiter) : m_flag(flag), m_waiter(waiter) {
+  std::lock_guard<std::mutex> l(m_flag->m_lock);
+  m_flag->m_waiters.push_back(m_waiter);
+}
+
+TWakeFlag::Watch::~Watch() {
+  std::lock_guard<std::mutex> l(m_flag->m_lock);
+  auto& w = m_flag->m_waiters;
+  w.erase(std::find(w.begin(), w.end(), m_waiter));
+}
+
 TThread::TThread(std::unique_ptr<TThreadJob> job) : m_job(std::move(job)) {
   m_job->m_thread = this;
 }
@@ -77,11 +155,9 @@ void TThread::Run() {
 }
 
 void TThread::Terminate() {
-  {
-    std::lock_guard<std::mutex> l(m_sleepLock);
-    m_terminated.store(true);
-  }
-  m_wake.notify_all();
+  m_terminated.store(true);
+  m_waiter.Stop();
+  m_job->WakeForStop();
 }
 
 void TThread::WaitFor() {
@@ -90,14 +166,11 @@ void TThread::WaitFor() {
     m_thread.join();
 }
 
-bool TThread::Sleep(int ms) {
-  std::unique_lock<std::mutex> l(m_sleepLock);
-  if (m_terminated.load())
-    return false;
-  if (ms <= 0)
-    return true;
-  m_wake.wait_for(l, std::chrono::milliseconds(ms), [this] { return m_terminated.load(); });
-  return !m_terminated.load();
+bool TThread::Sleep(int ms) { return m_waiter.Wait(std::max(ms, 0), nullptr); }
+
+bool TThread::WaitFor(int ms, std::initializer_list<const TWakeFlag*> wakers,
+                      const std::function<bool()>& done) {
+  return WatchAndWait(m_waiter, ms, wakers, done);
 }
 
 } // namespace platform

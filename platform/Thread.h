@@ -8,14 +8,77 @@
 // never go while its Execute still runs, whatever the job's own class does.
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace platform {
 
 class TThread;
+
+// Where one thread sleeps: a stop, the time or a poke from a flag it
+// watches wakes it.
+class TWaiter {
+public:
+  // Sleeps until done() holds, ms pass (ms < 0: no time limit) or Stop();
+  // a poke makes it look at done() again. done() runs under the waiter's
+  // lock and only reads. False when stopped.
+  bool Wait(int ms, const std::function<bool()>& done);
+  void Poke();
+  void Stop();
+  bool Stopped() const { return m_stopped.load(); }
+  // How often a wait woke up to look again (a stop, the time, a poke, or
+  // the system's own spurious wake-up): a seam for tests.
+  uint64_t WakeUps() const { return m_wakeUps.load(); }
+
+private:
+  std::mutex m_lock;
+  std::condition_variable m_wake;
+  uint64_t m_pokes = 0;
+  std::atomic<bool> m_stopped{false};
+  std::atomic<uint64_t> m_wakeUps{0};
+};
+
+// A flag that threads wait on: each store pokes every waiter watching it,
+// so that a waiting thread sees the change at once instead of looking
+// again now and then.
+class TWakeFlag {
+public:
+  explicit TWakeFlag(bool value = false) : m_value(value) {}
+  TWakeFlag(const TWakeFlag&) = delete;
+  TWakeFlag& operator=(const TWakeFlag&) = delete;
+
+  bool load() const { return m_value.load(); }
+  operator bool() const { return load(); }
+  void store(bool value);
+  TWakeFlag& operator=(bool value) {
+    store(value);
+    return *this;
+  }
+
+  // While a watch lasts, stores of the flag poke its waiter.
+  class Watch {
+  public:
+    Watch(const TWakeFlag* flag, TWaiter* waiter);
+    ~Watch();
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+
+  private:
+    const TWakeFlag* m_flag;
+    TWaiter* m_waiter;
+  };
+
+private:
+  std::atomic<bool> m_value;
+  mutable std::mutex m_lock;
+  mutable std::vector<TWaiter*> m_waiters;
+};
 
 class TThreadJob {
 public:
@@ -32,6 +95,10 @@ protected:
   virtual void Uncaught(const char* /*what*/, const std::exception* /*error*/) {}
   // On the worker, last of all, after Execute and Uncaught.
   virtual void Ended() {}
+  // On the thread that tells the worker to stop, right after the stop flag
+  // is set: a job whose waits are not the thread's own sleeps wakes them
+  // here, so that a stop ends every wait. Must not block.
+  virtual void WakeForStop() {}
 
   // False while the job runs on no thread (a job called directly).
   bool Terminated() const;
@@ -40,6 +107,13 @@ protected:
   const std::atomic<bool>* StopFlag() const;
   // Sleeps ms milliseconds; false at once when the thread is told to stop.
   bool Sleep(int ms);
+  // Sleeps until done() holds, ms pass (ms < 0: no time limit) or the
+  // thread is told to stop; a store of any flag in wakers makes it look at
+  // done() again, so a window that stops or resumes its threads wakes them
+  // at once and nothing else does. done() only reads. False when told to
+  // stop. A job called directly waits on a waiter of its own.
+  bool WaitFor(int ms, std::initializer_list<const TWakeFlag*> wakers,
+               const std::function<bool()>& done);
 
 private:
   friend class TThread;
@@ -73,6 +147,10 @@ public:
   // True once Execute has returned (or thrown).
   bool Finished() const { return m_finished.load(); }
   bool Sleep(int ms);
+  bool WaitFor(int ms, std::initializer_list<const TWakeFlag*> wakers,
+               const std::function<bool()>& done);
+  // How often the thread woke up in its waits (a seam for tests).
+  uint64_t WakeUps() const { return m_waiter.WakeUps(); }
 
 private:
   void Run();
@@ -81,8 +159,7 @@ private:
   std::atomic<bool> m_terminated{false};
   std::atomic<bool> m_started{false};
   std::atomic<bool> m_finished{false};
-  std::mutex m_sleepLock;
-  std::condition_variable m_wake;
+  TWaiter m_waiter;
   std::mutex m_joinLock;
   std::thread m_thread;
 };

@@ -3,7 +3,7 @@
 set -euo pipefail
 PKGS=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite qt6-multimedia-dev
       libssl-dev openssl libpugixml-dev libcpp-httplib-dev libgtest-dev libgmock-dev
-      libbenchmark-dev libgstreamer1.0-dev fonts-dejavu-core locales xvfb xauth
+      libbenchmark-dev libgstreamer1.0-dev libzstd-dev fonts-dejavu-core locales xvfb xauth
       cups printer-driver-cups-pdf libcups2-dev poppler-utils
       # The print program's end-to-end test presses its Print button on an X display.
       xdotool

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -64,7 +65,8 @@ void TAnalogGauge::SetAdditionalCaptionFont(int index, const TInstrumentFont& fo
   update();
 }
 
-void TAnalogGauge::paintEvent(QPaintEvent*) {
+void TAnalogGauge::paintEvent(QPaintEvent* event) {
+  const QRegion& exposed = event->region();
   QPainter p(this);
   p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
   PaintBackground(p);
@@ -123,14 +125,20 @@ void TAnalogGauge::paintEvent(QPaintEvent*) {
       measure();
     }
   }
-  p.setPen(QPen(TColorToQColor(MinorTicksColor()), std::max(1.0, R * 0.012), Qt::SolidLine,
-                Qt::FlatCap));
+  // A tick's line, where it shows: its ends grown by half the pen and the
+  // pixel antialiasing may touch.
+  auto tick = [&](double v, double from, double pen) {
+    const QPointF a = Polar(c, R * from, angleOf(v)), b = Polar(c, R * 0.98, angleOf(v));
+    if (Shows(exposed, QRectF(a, b), pen / 2 + 2))
+      p.drawLine(a, b);
+  };
+  const double minorPen = std::max(1.0, R * 0.012), majorPen = std::max(1.0, R * 0.025);
+  p.setPen(QPen(TColorToQColor(MinorTicksColor()), minorPen, Qt::SolidLine, Qt::FlatCap));
   for (double v : ticks.Minor)
-    p.drawLine(Polar(c, R * 0.90, angleOf(v)), Polar(c, R * 0.98, angleOf(v)));
-  p.setPen(QPen(TColorToQColor(MajorTicksColor()), std::max(1.0, R * 0.025), Qt::SolidLine,
-                Qt::FlatCap));
+    tick(v, 0.90, minorPen);
+  p.setPen(QPen(TColorToQColor(MajorTicksColor()), majorPen, Qt::SolidLine, Qt::FlatCap));
   for (double v : ticks.Major)
-    p.drawLine(Polar(c, R * 0.82, angleOf(v)), Polar(c, R * 0.98, angleOf(v)));
+    tick(v, 0.82, majorPen);
   if (labels) {
     p.setFont(lf);
     p.setPen(TColorToQColor(LabelsColor()));
@@ -138,7 +146,10 @@ void TAnalogGauge::paintEvent(QPaintEvent*) {
     for (size_t i = 0; i < ticks.Major.size(); ++i) {
       const auto& [text, w] = texts[i];
       const QPointF at = Polar(c, R * 0.66, angleOf(ticks.Major[i]));
-      p.drawText(QRectF(at.x() - w / 2 - 2, at.y() - h / 2, w + 4, h), Qt::AlignCenter, text);
+      const QRectF box(at.x() - w / 2 - 2, at.y() - h / 2, w + 4, h);
+      // Glyphs may reach past their box by a little: a line's height is room.
+      if (Shows(exposed, box, h))
+        p.drawText(box, Qt::AlignCenter, text);
     }
   }
 
@@ -147,10 +158,13 @@ void TAnalogGauge::paintEvent(QPaintEvent*) {
   auto caption = [&](const QString& text, const TInstrumentFont& f) {
     const QFont qf = CaptionQFont(f);
     const double h = QFontMetricsF(qf).height();
-    if (!text.isEmpty()) {
+    // Text that does not fit its box is clipped to it; text that does
+    // reaches past it by a little at most: a line's height is room.
+    const QRectF box(face.left(), y, face.width(), h);
+    if (!text.isEmpty() && Shows(exposed, box, h)) {
       p.setFont(qf);
       p.setPen(TColorToQColor(f.Color));
-      p.drawText(QRectF(face.left(), y, face.width(), h), Qt::AlignHCenter | Qt::AlignTop, text);
+      p.drawText(box, Qt::AlignHCenter | Qt::AlignTop, text);
     }
     y += h;
   };
@@ -167,11 +181,14 @@ void TAnalogGauge::paintEvent(QPaintEvent*) {
   const QColor hand = TColorToQColor(HandColor());
   p.setPen(Qt::NoPen);
   p.setBrush(hand);
-  p.drawPolygon(needle);
-  p.drawEllipse(c, R * 0.085, R * 0.085);
+  if (Shows(exposed, needle.boundingRect(), 2))
+    p.drawPolygon(needle);
+  const double hub = R * 0.085;
+  if (Shows(exposed, QRectF(c.x() - hub, c.y() - hub, 2 * hub, 2 * hub), 2))
+    p.drawEllipse(c, hub, hub);
 
-  if (GlassVisible()) {
-    const QRectF gloss(c.x() - R * 0.85, c.y() - R * 0.95, R * 1.7, R * 1.1);
+  const QRectF gloss(c.x() - R * 0.85, c.y() - R * 0.95, R * 1.7, R * 1.1);
+  if (GlassVisible() && Shows(exposed, gloss, 2)) {
     QLinearGradient g(gloss.topLeft(), gloss.bottomLeft());
     g.setColorAt(0, QColor(255, 255, 255, 120));
     g.setColorAt(1, QColor(255, 255, 255, 0));

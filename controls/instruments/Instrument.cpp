@@ -106,6 +106,17 @@ TScaleTicks MakeTicks(double min, double max, int maxMajor) {
 
 QString TickLabel(double v, int decimals) { return platform::QFormatFixed(v, decimals); }
 
+bool Shows(const QRegion& exposed, const QRectF& r, double margin) {
+  const QRectF grown = r.normalized().adjusted(-margin, -margin, margin, margin);
+  // Places no pixel can have (not finite, far beyond any widget) are left
+  // to the painter, as before.
+  constexpr double kFar = 1e6;
+  for (double v : {grown.left(), grown.top(), grown.right(), grown.bottom()})
+    if (!(std::fabs(v) < kFar))
+      return true;
+  return exposed.intersects(grown.toAlignedRect());
+}
+
 TTextWidths::TTextWidths(const QFont& f) : m_metrics(f), m_widths(f.key()) {}
 
 double TTextWidths::Width(const QString& text) {
@@ -151,7 +162,11 @@ void DrawBevel(QPainter& p, const QRectF& outer, double width, TBevelStyle style
 
 // ---------------------------------------------------------------------------
 
-TInstrument::TInstrument(QWidget* parent) : QWidget(parent) {}
+TInstrument::TInstrument(QWidget* parent) : QWidget(parent) {
+  // Opaque, the instrument fills all of itself (PaintBackground): what lies
+  // under it is not painted there.
+  setAttribute(Qt::WA_OpaquePaintEvent, !m_transparent);
+}
 
 void TInstrument::SetMinimum(double v) {
   m_min = v;
@@ -182,6 +197,7 @@ void TInstrument::SetBorderColor(TColor c) {
 
 void TInstrument::SetTransparent(bool on) {
   m_transparent = on;
+  setAttribute(Qt::WA_OpaquePaintEvent, !on);
   update();
 }
 

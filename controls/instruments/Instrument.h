@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -66,6 +67,12 @@ private:
   QFontMetricsF m_metrics;
   platform::TTextWidthMemo<QString, double> m_widths;
 };
+
+// Whether r, grown by margin on every side, meets what a paint event asks
+// for (exposed). A gauge draws nothing of what lies wholly outside it: the
+// painter would clip that away, and a gauge partly covered or repainted
+// where something moved over it pays only for what shows.
+bool Shows(const QRegion& exposed, const QRectF& r, double margin);
 
 // Fills the ring between outer and outer shrunk by width with a light/dark
 // gradient; round draws an elliptic ring, else a rectangle with radius.

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPolygonF>
 #include <algorithm>
@@ -22,7 +23,8 @@ void TLinearGauge::SetRotationAngle(int degrees) {
   update();
 }
 
-void TLinearGauge::paintEvent(QPaintEvent*) {
+void TLinearGauge::paintEvent(QPaintEvent* event) {
+  const QRegion& exposed = event->region();
   QPainter p(this);
   p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
   PaintBackground(p);
@@ -54,10 +56,14 @@ void TLinearGauge::paintEvent(QPaintEvent*) {
     const QFont qf = CaptionQFont(CaptionFont());
     const QFontMetricsF fm(qf);
     const double h = std::min(fm.height(), area.height() / 2);
-    p.setFont(qf);
-    p.setPen(TColorToQColor(CaptionFont().Color));
-    p.drawText(QRectF(area.left(), area.top(), area.width(), h),
-               Qt::AlignHCenter | Qt::AlignTop, CaptionText());
+    // Text that does not fit its box is clipped to it; text that does
+    // reaches past it by a little at most: a line's height is room.
+    const QRectF box(area.left(), area.top(), area.width(), h);
+    if (Shows(exposed, box, fm.height())) {
+      p.setFont(qf);
+      p.setPen(TColorToQColor(CaptionFont().Color));
+      p.drawText(box, Qt::AlignHCenter | Qt::AlignTop, CaptionText());
+    }
     area.setTop(area.top() + h + pad / 2);
   }
   if (area.width() < 2 || area.height() < 2)
@@ -107,14 +113,20 @@ void TLinearGauge::paintEvent(QPaintEvent*) {
   const double lineB = breadth * 0.34;
   p.setPen(QPen(TColorToQColor(MajorTicksColor()), std::max(1.0, side * 0.015)));
   p.drawLine(at(0, lineB), at(1, lineB));
-  p.setPen(QPen(TColorToQColor(MinorTicksColor()), std::max(1.0, side * 0.012), Qt::SolidLine,
-                Qt::FlatCap));
+  // A tick's line, where it shows: its ends grown by half the pen and the
+  // pixel antialiasing may touch.
+  auto tick = [&](double v, double length, double pen) {
+    const QPointF a = at(frac(v), lineB), b = at(frac(v), lineB + breadth * length);
+    if (Shows(exposed, QRectF(a, b), pen / 2 + 2))
+      p.drawLine(a, b);
+  };
+  const double minorPen = std::max(1.0, side * 0.012), majorPen = std::max(1.0, side * 0.02);
+  p.setPen(QPen(TColorToQColor(MinorTicksColor()), minorPen, Qt::SolidLine, Qt::FlatCap));
   for (double v : ticks.Minor)
-    p.drawLine(at(frac(v), lineB), at(frac(v), lineB + breadth * 0.10));
-  p.setPen(QPen(TColorToQColor(MajorTicksColor()), std::max(1.0, side * 0.02), Qt::SolidLine,
-                Qt::FlatCap));
+    tick(v, 0.10, minorPen);
+  p.setPen(QPen(TColorToQColor(MajorTicksColor()), majorPen, Qt::SolidLine, Qt::FlatCap));
   for (double v : ticks.Major)
-    p.drawLine(at(frac(v), lineB), at(frac(v), lineB + breadth * 0.18));
+    tick(v, 0.18, majorPen);
   if (labels) {
     p.setFont(lf);
     p.setPen(TColorToQColor(LabelsColor()));
@@ -123,7 +135,9 @@ void TLinearGauge::paintEvent(QPaintEvent*) {
       const QPointF anchor = at(frac(ticks.Major[i]), lineB + breadth * 0.24);
       const QRectF box = horizontal ? QRectF(anchor.x() - w / 2 - 1, anchor.y(), w + 2, lh)
                                     : QRectF(anchor.x(), anchor.y() - lh / 2, w + 2, lh);
-      p.drawText(box, Qt::AlignLeft | Qt::AlignTop, text);
+      // Glyphs may reach past their box by a little: a line's height is room.
+      if (Shows(exposed, box, lh))
+        p.drawText(box, Qt::AlignLeft | Qt::AlignTop, text);
     }
   }
 
@@ -137,7 +151,8 @@ void TLinearGauge::paintEvent(QPaintEvent*) {
   pointer << tip << back + across << back - across;
   p.setPen(Qt::NoPen);
   p.setBrush(TColorToQColor(HandColor()));
-  p.drawPolygon(pointer);
+  if (Shows(exposed, pointer.boundingRect(), 2))
+    p.drawPolygon(pointer);
   p.restore();
 
   if (GlassVisible()) {

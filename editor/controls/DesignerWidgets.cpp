@@ -1,9 +1,11 @@
 #include "editor/controls/DesignerWidgets.h"
 
 #include "platform/Canvas.h"
+#include "platform/TextWidths.h"
 
 #include <QChildEvent>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPalette>
@@ -40,16 +42,53 @@ QFont ToQFont(const editor::ObjectFont& font) {
   return f;
 }
 
+namespace {
+void SetTextColor(QPalette& pal, const editor::ObjectFont& font) {
+  const QColor c = platform::TColorToQColor(font.color);
+  pal.setColor(QPalette::WindowText, c);
+  pal.setColor(QPalette::Text, c);
+  pal.setColor(QPalette::ButtonText, c);
+}
+} // namespace
+
 void ApplyFont(QWidget* control, const editor::ObjectFont* font) {
   if (!control || !font)
     return;
   control->setFont(ToQFont(*font));
   QPalette pal = control->palette();
-  const QColor c = platform::TColorToQColor(font->color);
-  pal.setColor(QPalette::WindowText, c);
-  pal.setColor(QPalette::Text, c);
-  pal.setColor(QPalette::ButtonText, c);
+  SetTextColor(pal, *font);
   control->setPalette(pal);
+}
+
+void ApplyColorAndFont(QWidget* control, TColor color, const editor::ObjectFont* font) {
+  if (font)
+    control->setFont(ToQFont(*font));
+  QPalette pal = control->palette();
+  const QColor c = platform::TColorToQColor(color);
+  pal.setColor(QPalette::Window, c);
+  pal.setColor(QPalette::Base, c);
+  if (font)
+    SetTextColor(pal, *font);
+  control->setPalette(pal);
+  control->setAutoFillBackground(true);
+}
+
+namespace {
+// A font as a control measures with it: its metrics follow the control's
+// resolution as well, which the font's equality leaves aside.
+struct MeasuredFont {
+  QFont font;
+  int dpi = 0;
+  bool operator==(const MeasuredFont&) const = default;
+};
+} // namespace
+
+QSize TextCellSize(const QWidget* control, const QString& text) {
+  // Labels of a screen repeat a few fonts and texts ("0.0", units), and
+  // laying a text out is the costly part of fitting a label to it.
+  const QFont f = control->font();
+  platform::TTextWidthMemo<MeasuredFont, QSize> sizes(MeasuredFont{f, control->logicalDpiY()});
+  return sizes.Width(text, [&](const QString& t) { return QFontMetrics(f).size(0, t); });
 }
 
 void SetAlign(QWidget* child, Align align) {
@@ -144,9 +183,7 @@ void TLabel::SetTransparent(bool on) { setAutoFillBackground(!on); }
 void TLabel::FitToText() {
   if (!AutoSize)
     return;
-  const QFontMetrics fm(font());
-  const QSize s = fm.size(0, text().isEmpty() ? QStringLiteral(" ") : text());
-  resize(s);
+  resize(designer::TextCellSize(this, text().isEmpty() ? QStringLiteral(" ") : text()));
 }
 
 TShape::TShape(QWidget* parent) : QWidget(parent) {}
@@ -286,13 +323,16 @@ TNextGrid::TNextGrid(QWidget* parent) : QTableWidget(parent) {
   setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
-int TNextGrid::AddTextColumn(const QString& caption) {
-  const int c = columnCount();
-  setColumnCount(c + 1);
-  auto* item = new QTableWidgetItem(caption);
-  item->setTextAlignment(Qt::AlignCenter);
-  setHorizontalHeaderItem(c, item);
-  return c;
+void TNextGrid::SetCurveColumns(const editor::ScreenObject& table) {
+  // The count at once: each column added on its own has the view lay its
+  // header out again.
+  setColumnCount(0);
+  setColumnCount(static_cast<int>(table.Curves.size()));
+  for (int c = 0; c < columnCount(); ++c) {
+    auto* item = new QTableWidgetItem(QString::fromStdString(table.Curves[size_t(c)]->CurveTitle));
+    item->setTextAlignment(Qt::AlignCenter);
+    setHorizontalHeaderItem(c, item);
+  }
 }
 
 namespace {

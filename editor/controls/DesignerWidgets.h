@@ -27,6 +27,11 @@ void SetControlColor(QWidget* control, TColor color);
 // missing font leaves the control's font as it is.
 void ApplyFont(QWidget* control, const editor::ObjectFont* font);
 QFont ToQFont(const editor::ObjectFont& font);
+// SetControlColor and ApplyFont in one change of the control's palette.
+void ApplyColorAndFont(QWidget* control, TColor color, const editor::ObjectFont* font);
+// The size of text's cell in the control's font, as QFontMetrics::size
+// gives it; measured once per font and text on this thread.
+QSize TextCellSize(const QWidget* control, const QString& text);
 
 // How a child keeps its place in a panel when the panel is resized: Top,
 // Bottom, Right and Client as the usual docking; TopWidth keeps its own top
@@ -142,8 +147,9 @@ class TNextGrid : public QTableWidget {
   Q_OBJECT
 public:
   explicit TNextGrid(QWidget* parent = nullptr);
-  // Appends a text column with a centred header caption.
-  int AddTextColumn(const QString& caption);
+  // A text column per curve of the data table, its title the centred
+  // header caption, in place of the grid's columns.
+  void SetCurveColumns(const editor::ScreenObject& table);
   // A column's own name (not its caption); -1 when no column has it.
   void SetColumnName(int column, const QString& name);
   QString ColumnName(int column) const;

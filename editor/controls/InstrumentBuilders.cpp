@@ -145,8 +145,7 @@ void BuildDataTable(DesignerHost& host, ScreenObject& rec, QWidget* parentContro
                     bool pasted) {
   auto* grid = Outer<TNextGrid>(host, rec, parentControl, renumber, pasted);
   SetControlColor(grid, rec.color);
-  for (const auto& c : rec.Curves)
-    grid->AddTextColumn(QString::fromStdString(c->CurveTitle));
+  grid->SetCurveColumns(rec);
   rec.CurveCount = static_cast<int32_t>(rec.Curves.size());
   Finish(host, grid, rec, HandlerSet::DataTable);
 }

@@ -259,16 +259,12 @@ namespace {
 void ValueBoxLabel(TPanel* panel, const char* prefix, const std::string& caption,
                    const editor::ObjectRect* r, editor::TColorValue color, const editor::ObjectFont* font) {
   auto* l = new TLabel(panel);
-  l->setText(QString::fromStdString(caption));
   if (r)
     l->setGeometry(r->left, r->top, r->width, r->height);
   l->setObjectName(TagName(prefix, panel));
   // A label without a caption shows its name, so that it can be found.
-  if (caption.empty())
-    l->setText(l->objectName());
-  SetControlColor(l, color);
-  ApplyFont(l, font);
-  l->SetTransparent(false);
+  l->setText(caption.empty() ? l->objectName() : QString::fromStdString(caption));
+  ApplyColorAndFont(l, color, font);
   l->FitToText();
 }
 } // namespace

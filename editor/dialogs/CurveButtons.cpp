@@ -94,9 +94,7 @@ bool EditDataTableColumns(QWidget* owner, editor::ScreenObject& table,
       setItem(QStringLiteral("txtDataTableCurvesCount"), QString::number(table.CurveCount));
   }
   if (auto* grid = qobject_cast<TNextGrid*>(table.DesignerControl)) {
-    grid->setColumnCount(0);
-    for (const auto& c : table.Curves)
-      grid->AddTextColumn(QString::fromStdString(c->CurveTitle));
+    grid->SetCurveColumns(table);
     grid->viewport()->update();
   }
   return ok;

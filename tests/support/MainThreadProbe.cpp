@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace testenv {
 
@@ -71,6 +73,28 @@ void MainThreadProbe::Run() {
       break;
     m_wake.wait_for(l, std::chrono::milliseconds(20), [this] { return m_stop; });
   }
+}
+
+FreezeWatch::FreezeWatch(int limitMs) {
+  m_thread = std::thread([this, limitMs] {
+    std::unique_lock<std::mutex> l(m_lock);
+    while (!m_wake.wait_for(l, std::chrono::milliseconds(100), [this] { return m_stop; }))
+      if (m_probe.WorstMs() > limitMs) {
+        std::fprintf(stderr, "FreezeWatch: the main thread handled no event for %d ms: the program froze\n",
+                     m_probe.WorstMs());
+        std::fflush(stderr);
+        std::_Exit(1);
+      }
+  });
+}
+
+FreezeWatch::~FreezeWatch() {
+  {
+    std::lock_guard<std::mutex> l(m_lock);
+    m_stop = true;
+  }
+  m_wake.notify_all();
+  m_thread.join();
 }
 
 } // namespace testenv

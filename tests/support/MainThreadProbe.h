@@ -92,4 +92,22 @@ private:
   int m_handled = 0;
 };
 
+// Ends the test program with a message when the main thread stops handling
+// events for limitMs: a step that freezes the program for good would
+// otherwise hang the test until CTest's own time-out, with nothing said.
+class FreezeWatch {
+public:
+  explicit FreezeWatch(int limitMs = 30000);
+  ~FreezeWatch();
+  FreezeWatch(const FreezeWatch&) = delete;
+  FreezeWatch& operator=(const FreezeWatch&) = delete;
+
+private:
+  MainThreadProbe m_probe;
+  std::mutex m_lock;
+  std::condition_variable m_wake;
+  bool m_stop = false;
+  std::thread m_thread;
+};
+
 } // namespace testenv

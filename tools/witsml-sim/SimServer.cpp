@@ -97,6 +97,7 @@ const char* FaultModeName(FaultMode mode) {
   case FaultMode::FFBytes: return "FFBytes";
   case FaultMode::NotXml: return "NotXml";
   case FaultMode::CutReply: return "CutReply";
+  case FaultMode::Trickle: return "Trickle";
   }
   return "None";
 }
@@ -150,6 +151,17 @@ public:
   }
   ssize_t write(const char* ptr, size_t size) override {
     if (dropAll) return static_cast<ssize_t>(size);
+    if (trickleMs > 0) {
+      // Each write (the head, the body) in kTricklePieces pieces, each after
+      // a pause: the reply takes a while, and no pause is long.
+      const size_t piece = std::max<size_t>(1, (size + kTricklePieces - 1) / kTricklePieces);
+      for (size_t at = 0; at < size; at += piece) {
+        for (int slept = 0; slept < trickleMs && !m_stopping.load(); slept += kWaitStepMs)
+          std::this_thread::sleep_for(std::chrono::milliseconds(std::min(kWaitStepMs, trickleMs - slept)));
+        if (m_stopping.load() || !SendAll(ptr + at, std::min(piece, size - at))) return -1;
+      }
+      return static_cast<ssize_t>(size);
+    }
     if (cutBody && m_headDone) {
       // Only the first half of the body goes out; the rest is swallowed.
       const size_t send = std::min(size, m_bodyAllowance);
@@ -186,6 +198,8 @@ public:
   bool dropAll = false;
   bool stripContentLength = false;
   bool cutBody = false;
+  int trickleMs = 0;
+  static constexpr size_t kTricklePieces = 4;
 
 private:
   ssize_t RawRead(char* ptr, size_t size) {
@@ -597,6 +611,9 @@ struct SimServer::Impl {
         break;
       case FaultMode::CutReply:
         if (tConnection) tConnection->cutBody = true;
+        break;
+      case FaultMode::Trickle:
+        if (tConnection) tConnection->trickleMs = std::max(1, fault.delayMs);
         break;
       default: break;
       }

@@ -93,12 +93,13 @@ enum class FaultMode {
   FFBytes,            // the normal reply with 0xFF bytes put into the body
   NotXml,             // 200 with a body that is not XML
   CutReply,           // the normal head, then half of the body, then the connection closes
+  Trickle,            // the normal reply in pieces, delayMs apart: a slow link that keeps bytes coming
 };
 const char* FaultModeName(FaultMode mode);
 
 struct Fault {
   FaultMode mode = FaultMode::None;
-  int delayMs = 0;    // Delay only
+  int delayMs = 0;    // Delay and Trickle
   int times = -1;     // how many requests it hits; -1 until cleared
 };
 

@@ -12,7 +12,8 @@
 // (the viewer's CA file, "vxcert2.crt" in its program folder).
 // --fault makes the server misbehave as the tests' faults do, to try a client
 // against a slow or broken server: KIND is a fault name (Delay=MS answers
-// after MS milliseconds; a Delay past the client's time-out is a stall),
+// after MS milliseconds; a Delay past the client's time-out is a stall;
+// Trickle=MS sends the reply in pieces MS milliseconds apart, a slow link),
 // REQUEST a request kind (every kind when left out). Repeatable; a later
 // fault on the same kind replaces the earlier one.
 #include "platform/NumText.h"
@@ -39,7 +40,7 @@ constexpr witsml::FaultMode kFaultModes[] = {
     witsml::FaultMode::EmptyBody,         witsml::FaultMode::NoContentLength,
     witsml::FaultMode::CloseWithoutReply, witsml::FaultMode::Delay,
     witsml::FaultMode::FFBytes,           witsml::FaultMode::NotXml,
-    witsml::FaultMode::CutReply,
+    witsml::FaultMode::CutReply,          witsml::FaultMode::Trickle,
 };
 
 // Every kind a request can be recognised as (Unknown is no request).
@@ -61,7 +62,8 @@ int Usage(bool asked) {
                "\n"
                "--fault answers the requests of REQUEST (every request when left out) with the\n"
                "fault KIND; repeatable. Delay=MS answers after MS milliseconds: a delay longer\n"
-               "than the client's time-out stalls it.\n"
+               "than the client's time-out stalls it. Trickle=MS sends the reply in pieces, MS\n"
+               "milliseconds apart: a slow link whose bytes keep coming.\n"
                "  KIND:   ");
   for (witsml::FaultMode m : kFaultModes)
     std::fprintf(out, " %s", witsml::FaultModeName(m));
@@ -80,8 +82,8 @@ int Usage(bool asked) {
   return asked ? 0 : 2;
 }
 
-// One --fault argument: KIND[:REQUEST][=MS]. MS is taken by Delay only, and
-// Delay needs it.
+// One --fault argument: KIND[:REQUEST][=MS]. MS is taken by Delay and
+// Trickle only, and they need it.
 struct FaultArg {
   witsml::FaultMode mode = witsml::FaultMode::None;
   std::optional<witsml::RequestKind> kind;  // every kind when unset
@@ -116,7 +118,8 @@ std::optional<FaultArg> ParseFault(std::string_view text) {
     if (!f.kind)
       return std::nullopt;
   }
-  if ((f.mode == witsml::FaultMode::Delay) != ms.has_value())
+  const bool timed = f.mode == witsml::FaultMode::Delay || f.mode == witsml::FaultMode::Trickle;
+  if (timed != ms.has_value())
     return std::nullopt;
   f.delayMs = ms ? static_cast<int>(*ms) : 0;
   return f;
@@ -194,8 +197,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     for (const FaultArg& f : faults)
       std::fprintf(stderr, "fault %s%s%s on %s\n", witsml::FaultModeName(f.mode),
-                   f.mode == witsml::FaultMode::Delay ? "=" : "",
-                   f.mode == witsml::FaultMode::Delay ? std::to_string(f.delayMs).c_str() : "",
+                   f.delayMs > 0 ? "=" : "",
+                   f.delayMs > 0 ? std::to_string(f.delayMs).c_str() : "",
                    f.kind ? witsml::RequestKindName(*f.kind) : "every request");
   }
 

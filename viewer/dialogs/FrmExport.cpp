@@ -323,20 +323,25 @@ void TExportDialogBase::btnOkClick() {
 
   QByteArray result;
   TFrmLoading* loading = HelperAppManager::ShowLoadingForm(this);
+  // Beside the dialog: where it first comes up (the middle of the screen)
+  // it may cover the Cancel that ends the wait.
+  HelperAppManager::PlaceLoadingBeside(loading, this);
   try {
-    std::unique_ptr<TExportJob> job = Runner ? Runner(r) : nullptr;
-    if (job) {
+    ExportWorkFn work = Runner ? Runner(r) : nullptr;
+    if (work) {
       // Only Cancel reaches the dialog while the export runs; it ends the
-      // wait and the export (the job stops its thread as it goes).
+      // wait, and the export is given up (abandoned, never waited for) as
+      // it goes.
+      TPendingAnswer<QByteArray> pending("frm_Export", std::move(work));
       m_waiting = true;
       m_cancelled = false;
       btnOk->setEnabled(false);
-      if (!WaitModal(this, [&] { return m_cancelled || job->Done(); }, 20, btnCancel))
+      if (!WaitModal(this, [&] { return m_cancelled || pending.Finished(); }, 20, btnCancel))
         return;  // the dialog went with its owner
       m_waiting = false;
       btnOk->setEnabled(true);
       if (!m_cancelled)
-        result = job->ResultText();
+        result = pending.Take().value_or(QByteArray());
     }
   } catch (const std::exception& e) {
     m_waiting = false;

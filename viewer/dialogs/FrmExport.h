@@ -5,10 +5,11 @@
 // user for the next time.
 //
 // Caller: SetExportInfo(standard values, well name, wellbore name, well
-// uid, wellbore uid, user name); set Runner (starts one export, e.g. on the
-// export thread); exec(). OpenFile (default: the desktop's program for the
+// uid, wellbore uid, user name); set Runner (gives the work of one export,
+// which the dialog runs on a worker of its own); exec(). OpenFile (default: the desktop's program for the
 // file type) and, in the time dialog, Today may be replaced.
 #include "localdb/LocalTables.h"
+#include "viewer/threads/ThreadProtocol.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -44,14 +45,10 @@ struct ExportRequest {
   QString Interval;  // tenths of the depth step, or seconds
 };
 
-// One export running in the background; ResultText() is read once Done().
-class TExportJob {
-public:
-  virtual ~TExportJob() = default;
-  virtual bool Done() const = 0;
-  virtual QByteArray ResultText() const = 0;
-};
-using ExportRunnerFn = std::function<std::unique_ptr<TExportJob>(const ExportRequest&)>;
+// The work of one export, run on a worker: the export's text, empty when
+// none came. The worker's stop is set once the dialog gives the export up.
+using ExportWorkFn = TAnswerJob<QByteArray>::Work;
+using ExportRunnerFn = std::function<ExportWorkFn(const ExportRequest&)>;
 
 // The number of tenths an interval asks for: floor(interval x 10), robust
 // to the binary form of values such as 2.3.

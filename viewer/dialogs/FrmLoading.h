@@ -36,6 +36,9 @@ public:
   QPushButton* btnCancel;
   void SetCancellable(bool on);
   bool Cancelled() const { return m_cancelled; }
+  // As if Cancel was pressed (a wait that borrowed the form hands its
+  // Cancel back to the form's owner).
+  void MarkCancelled() { m_cancelled = true; }
 
 private:
   bool m_cancelled = false;

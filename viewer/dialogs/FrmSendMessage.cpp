@@ -85,12 +85,15 @@ void TFrmSendMessage::btnOkClick() {
     const QString stamp = platform::QFormatUtc(UtcNow(), "%Y-%m-%d %H:%M:%S");
     if (!Submitter)
       throw std::runtime_error("No message submitter");
-    std::unique_ptr<TMessageSubmission> job = Submitter(WellID, WellboreID, stamp, text);
-    if (!job)
+    MessageWorkFn work = Submitter(WellID, WellboreID, stamp, text);
+    if (!work)
       throw std::runtime_error("The message submission did not start");
+    // Given up (abandoned, never waited for) when the wait ends otherwise
+    // than by its answer.
+    TPendingAnswer<bool> pending("FrmSendMessage", std::move(work));
     m_cancelled = false;
     const QPointer<QWidget> mainWindow = MainWindow;
-    if (!WaitModal(this, [&] { return m_cancelled || job->Done(); }, 20, btnCancel)) {
+    if (!WaitModal(this, [&] { return m_cancelled || pending.Finished(); }, 20, btnCancel)) {
       // The dialog went with its owner.
       if (mainWindow)
         mainWindow->setEnabled(true);
@@ -102,7 +105,7 @@ void TFrmSendMessage::btnOkClick() {
       QDialog::reject();
       return;
     }
-    sent = job->Sent();
+    sent = pending.Take().value_or(false);
   } catch (const std::exception& e) {
     LogException("FrmSendMessage", "btnOkClick", e);
     EndSending();

@@ -2,9 +2,11 @@
 // The send-message dialog: a free text submitted to the server as a message
 // of one well and wellbore.
 //
-// Caller: set WellID, WellboreID, Submitter (makes the object that sends one
-// message, e.g. over the message thread) and, optionally, MainWindow (kept
-// disabled while a message is on its way); exec().
+// Caller: set WellID, WellboreID, Submitter (gives the work that sends one
+// message, which the dialog runs on a worker of its own) and, optionally,
+// MainWindow (kept disabled while a message is on its way); exec().
+#include "viewer/threads/ThreadProtocol.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -18,18 +20,13 @@ class QPushButton;
 class TBusyAnimation;
 class TErrorMarker;
 
-// One message submission running in the background. Done() turns true once,
-// at its end; Sent() is read only after that.
-class TMessageSubmission {
-public:
-  virtual ~TMessageSubmission() = default;
-  virtual bool Done() const = 0;
-  virtual bool Sent() const = 0;
-};
-
-// Starts the submission of (well uid, wellbore uid, UTC time stamp
+// The work of one message submission, run on a worker: true when the
+// server took the message. The worker's stop is set once the dialog gives
+// the message up.
+using MessageWorkFn = TAnswerJob<bool>::Work;
+// Gives the submission of (well uid, wellbore uid, UTC time stamp
 // "YYYY-MM-DD hh:mm:ss", text as typed).
-using MessageSubmitterFn = std::function<std::unique_ptr<TMessageSubmission>(
+using MessageSubmitterFn = std::function<MessageWorkFn(
     const QString& wellId, const QString& wellboreId, const QString& utcStamp, const QString& text)>;
 
 class TFrmSendMessage : public QDialog {

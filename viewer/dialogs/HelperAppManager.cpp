@@ -97,6 +97,8 @@ WaitEnd WaitWithLoading(QWidget* owner, TFrmLoading* form, const std::function<b
                         int boundMs) {
   if (done())
     return WaitEnd::Done;
+  if (form != nullptr && form->Cancelled())
+    return WaitEnd::Cancelled;
   const bool ownForm = form == nullptr;
   if (ownForm)
     form = ShowLoadingForm(owner);
@@ -131,8 +133,14 @@ WaitEnd WaitWithLoading(QWidget* owner, TFrmLoading* form, const std::function<b
     return WaitEnd::OwnerGone;
   if (ownForm)
     CloseLoadingForm(formGuard.data());
-  else if (!formGuard.isNull())
+  else if (!formGuard.isNull()) {
     formGuard->SetCancellable(wasCancellable);
+    // A Cancel on a form the wait borrowed (a download's, with a Cancel of
+    // its own) stays pressed: the user ended the whole wait, not this
+    // look-up alone.
+    if (end == WaitEnd::Cancelled && wasCancellable)
+      formGuard->MarkCancelled();
+  }
   return end;
 }
 

@@ -37,6 +37,8 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <initializer_list>
 
 TMainForm* MainForm = nullptr;
 
@@ -51,6 +53,18 @@ QToolButton* Command(QToolBar* bar, const QString& name, const QString& text,
   b->setEnabled(enabled);
   bar->addWidget(b);
   return b;
+}
+
+// A button whose text or picture changes keeps the width of the widest of
+// them (each state applied in turn, the last one left shown), so that the
+// buttons right of it stay where the user aims.
+void KeepWidestOf(QToolButton* b, std::initializer_list<std::function<void()>> states) {
+  int widest = 0;
+  for (const auto& apply : states) {
+    apply();
+    widest = std::max(widest, b->sizeHint().width());
+  }
+  b->setFixedWidth(widest);
 }
 
 // A label that can give up width when its row is short: it shows as much of
@@ -136,6 +150,9 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
   m_session.TimeZoneOffset = CurrentTimeZoneOffset();
   SetupScreenCommands();
   SetupCommands();
+  KeepWidestOf(m_btnRun, {[this] { SetRunPicture(true); }, [this] { SetRunPicture(false); }});
+  KeepWidestOf(m_btnMuteAlarm, {[this] { m_btnMuteAlarm->setText(QStringLiteral("Unmute")); },
+                                [this] { m_btnMuteAlarm->setText(QStringLiteral("Mute")); }});
 }
 
 void TMainForm::createToolBar() {
@@ -276,12 +293,15 @@ TMainForm::~TMainForm() {
     CloseScreenWindow(w);
   if (m_screenHost)
     screen::SetHost(nullptr);
-  // A download still running reads this window's session: stop and join it.
+  // A download still running reads this window's session and writes the
+  // local tables: given up (its request cut) like every other worker, and
+  // joined with them below, while both are still there.
   for (MappingDownload& d : m_mappingDownloads)
-    d.thread->StopAndWait();
+    AbandonThread(std::move(d.thread));
   m_mappingDownloads.clear();
   m_list.reset();
-  // Workers given up read the session too.
+  // The window's end, and the program's: every worker given up reads the
+  // session, which goes after this body.
   JoinAbandonedThreads();
   if (MainForm == this)
     MainForm = nullptr;

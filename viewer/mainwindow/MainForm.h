@@ -87,11 +87,12 @@ public:
   void btnFullScreenClick();
 
   // Well and wellbore choice. The loaders post on a worker and wait for it
-  // with the loading window (its Cancel, and boundMs); they append to the
-  // session lists only a reply that parsed (callers empty the lists first
-  // when they want a fresh list), throw EXmlReplyError on a reply that is
-  // no XML, and say how the wait ended. *listCame: the server gave a list
-  // (a wait that ended Done may still have had another status or no reply).
+  // with the loading window (its Cancel, and boundMs); a reply that parsed
+  // becomes the session's list (the server's whole list, in place of one
+  // that came meanwhile), any other leaves the list as it is; they throw
+  // EXmlReplyError on a reply that is no XML, and say how the wait ended.
+  // *listCame: the server gave a list (a wait that ended Done may still
+  // have had another status or no reply).
   // A bound of 0 is the user's (Seams().UserWaitBoundMs).
   HelperAppManager::WaitEnd Load_Wells(int boundMs = 0, bool* listCame = nullptr);
   HelperAppManager::WaitEnd Load_Wellbores(const QString& wellID, int boundMs = 0,
@@ -110,8 +111,9 @@ public:
   void txtWellChange();
   void txtWellboreChange();
   void btnRefreshWellboreClick();
-  // Mapping downloads started and not yet found finished (threads are
-  // joined when found finished and when the window goes).
+  // Mapping downloads started and not yet found finished (their threads are
+  // given up once found finished or when the window goes, and reaped from
+  // the event loop).
   int MappingThreadsRunning();
   // Whether the boxes wait for a list that an activation asked for.
   bool WindowWellPending() const { return m_windowWell.active; }
@@ -296,6 +298,8 @@ protected:
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // Ctrl+Tab in the well boxes goes on to the screens.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   // First member: it outlives every thread and client below.
@@ -497,7 +501,7 @@ private:
   };
   void ReapMappingDownloads();
   std::vector<MappingDownload> m_mappingDownloads;
-  // Joins downloads that outlived the wait once they end.
+  // Lets go of downloads that outlived the wait once they end.
   QTimer* m_mappingPoll = nullptr;
 
   bool m_shown = false;

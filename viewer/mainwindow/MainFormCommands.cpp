@@ -9,7 +9,6 @@
 #include "controls/TimeTrack.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
-#include "platform/Thread.h"
 #include "platform/TimeUtil.h"
 #include "viewer/dialogs/AboutBox.h"
 #include "viewer/dialogs/FrmExport.h"
@@ -42,52 +41,32 @@ void LogFailure(const char* method, const std::exception& e) {
   LogException("MainForm", method, e);
 }
 
-// The export dialogs and the message window run their request on the data
-// threads; the window owns each thread, which joins when the dialog lets go.
-class ExportOnThread : public TExportJob {
-public:
-  ExportOnThread(Session& session, const ExportRequest& r) {
-    auto job = std::make_unique<TExportFileThread>(session, r.Csv, r.WellID, r.WellboreID,
-                                                   r.CurveText, r.ByDepth);
-    if (r.ByDepth) {
-      job->DepthFrom = r.StartDepth;
-      job->DepthEnd = r.EndDepth;
-    } else {
-      job->DateFrom = r.StartTime;
-      job->DateEnd = r.EndTime;
-      // The offset of the chosen moment, not of today (another side of a
-      // daylight-saving change).
-      job->TimeZoneOffset = platform::TimeZoneOffsetAt(r.StartTime);
-    }
-    job->Interval = r.Interval;
-    m_done = job->Done;
-    m_job = job.get();
-    m_thread = StartJob(std::move(job));
+// The export dialogs and the message window run their request on a worker
+// of their own and give it up (abandoned) when the user does; what the work
+// needs is copied now.
+ExportWorkFn ExportOn(Session& session, const ExportRequest& r) {
+  TExportParams p;
+  p.AsCsv = r.Csv;
+  p.ByDepth = r.ByDepth;
+  p.WellId = r.WellID;
+  p.WellboreID = r.WellboreID;
+  p.CurvesText = r.CurveText;
+  if (r.ByDepth) {
+    p.DepthFrom = r.StartDepth;
+    p.DepthEnd = r.EndDepth;
+    p.TimeZoneOffset = session.TimeZoneOffset.load();
+  } else {
+    p.DateFrom = r.StartTime;
+    p.DateEnd = r.EndTime;
+    // The offset of the chosen moment, not of today (another side of a
+    // daylight-saving change).
+    p.TimeZoneOffset = platform::TimeZoneOffsetAt(r.StartTime);
   }
-  bool Done() const override { return m_done->load(); }
-  QByteArray ResultText() const override { return m_job->ReplyText; }
-
-private:
-  std::shared_ptr<std::atomic<bool>> m_done;
-  TExportFileThread* m_job = nullptr;  // owned by m_thread
-  std::unique_ptr<platform::TThread> m_thread;
-};
-
-class MessageOnThread : public TMessageSubmission {
-public:
-  MessageOnThread(Session& session, const QString& well, const QString& wellbore,
-                  const QString& stamp, const QString& text) {
-    auto job = std::make_unique<SubmitMessage>(session, well, wellbore, stamp, text);
-    m_job = job.get();
-    m_thread = StartJob(std::move(job));
-  }
-  bool Done() const override { return m_job->IsDone(); }
-  bool Sent() const override { return m_job->Sent(); }
-
-private:
-  SubmitMessage* m_job = nullptr;  // owned by m_thread
-  std::unique_ptr<platform::TThread> m_thread;
-};
+  p.Interval = r.Interval;
+  return [work = ExportWork(session, std::move(p))](const std::atomic<bool>* stop) {
+    return work(stop).ReplyText;
+  };
+}
 } // namespace
 
 void TMainForm::SetupCommands() {
@@ -134,12 +113,10 @@ void TMainForm::SetupCommands() {
     };
   }
   m_seams.QuitApplication = [] { QCoreApplication::exit(0); };
-  m_seams.ExportRunner = [this](const ExportRequest& r) -> std::unique_ptr<TExportJob> {
-    return std::make_unique<ExportOnThread>(m_session, r);
-  };
-  m_seams.MessageSubmitter = [this](const QString& well, const QString& wellbore, const QString& stamp,
-                            const QString& text) -> std::unique_ptr<TMessageSubmission> {
-    return std::make_unique<MessageOnThread>(m_session, well, wellbore, stamp, text);
+  m_seams.ExportRunner = [this](const ExportRequest& r) { return ExportOn(m_session, r); };
+  m_seams.MessageSubmitter = [this](const QString& well, const QString& wellbore,
+                                    const QString& stamp, const QString& text) {
+    return SubmitMessageWork(m_session, well, wellbore, stamp, text);
   };
 }
 
@@ -169,26 +146,36 @@ void TMainForm::PrintGraphItemClick(QAction* item) {
     TMDIForm* active = ActiveScreen();
     if (!active || !item)
       return;
-    for (const auto& r : active->ScreenObjects) {
-      if (r->type != viewer::ObjectType::TimeGraph)
-        continue;
-      const auto* track = qobject_cast<const TGraphicControl2*>(r->DisplayControl);
-      if (track && active->HistoryScreen) {
-        const int64_t t = HelperAppManager::HistoryPrintStart(*track);
-        const QString text = QStringLiteral("This is a history screen, 24 Hours starts from :") +
-                             QString::fromStdString(GetDateFromEpic(t)) +
-                             QStringLiteral(" will be printed.");
-        if (platform::GetPrompter().Message(this, QStringLiteral("Morwick"), text,
-                                            platform::MsgIcon::Question,
-                                            platform::mbOK | platform::mbCancel) != platform::mbOK)
-          return;
-      }
-      break;
-    }
-
     // The graph scroll the item names; the screen record, whose tag is the
     // screen id, is never taken for it.
     const int tag = item->property("Tag").toInt();
+    QPointer<const TGraphicControl2> track;
+    for (const auto& r : active->ScreenObjects)
+      if (r->type == viewer::ObjectType::TimeGraph) {
+        track = qobject_cast<const TGraphicControl2*>(r->DisplayControl);
+        break;
+      }
+    // The screen's timers run while the question is read, its auto-scroll
+    // among them: a start that moved meanwhile is asked again, so that what
+    // is printed is what the box named.
+    const QPointer<TMDIForm> screen(active);
+    int64_t named = 0;
+    for (bool asked = false; track && active->HistoryScreen;) {
+      const int64_t t = HelperAppManager::HistoryPrintStart(*track);
+      if (asked && t == named)
+        break;
+      named = t;
+      asked = true;
+      const QString text = QStringLiteral("This is a history screen, 24 Hours starts from :") +
+                           QString::fromStdString(GetDateFromEpic(t)) +
+                           QStringLiteral(" will be printed.");
+      if (platform::GetPrompter().Message(this, QStringLiteral("Morwick"), text,
+                                          platform::MsgIcon::Question,
+                                          platform::mbOK | platform::mbCancel) != platform::mbOK ||
+          !screen || !track)
+        return;
+    }
+
     const viewer::ScreenObject* graphScroll = nullptr;
     for (const auto& r : active->ScreenObjects)
       if (r->type == viewer::ObjectType::PerformanceGraph && r->DisplayControl &&

@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QProgressBar>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -219,6 +220,8 @@ void TMainForm::SetupScreenCommands() {
   connect(m_btnRefreshCurrentScreen, &QToolButton::clicked, this,
           &TMainForm::btnRefreshCurrentScreenClick);
   m_MDIArea->setViewMode(QMdiArea::SubWindowView);
+  m_txtWell->installEventFilter(this);
+  m_txtWellbore->installEventFilter(this);
   // However a screen comes to the front (a click, Ctrl+Tab, a tile, a
   // close), the toolbar shows its state.
   connect(m_MDIArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
@@ -455,6 +458,26 @@ void TMainForm::FocusScreen(TMDIForm* w) {
   // not only after a click into it.
   if (w && w->SubWindow() && w->SubWindow()->widget())
     w->SubWindow()->widget()->setFocus(Qt::OtherFocusReason);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  // The frame switches its windows on keys that reach a widget inside it:
+  // after a pick the keys are in a well box, which keeps them for its own
+  // use (Down picks the next well), so Ctrl+Tab is handed to the screen.
+  if (event->type() != QEvent::KeyPress || (watched != m_txtWell && watched != m_txtWellbore))
+    return QMainWindow::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (!(key->modifiers() & Qt::ControlModifier) ||
+      (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab))
+    return QMainWindow::eventFilter(watched, event);
+  FocusScreen(m_shownScreen ? m_shownScreen.data() : ScreenOf(m_MDIArea->activeSubWindow()));
+  QWidget* to = QApplication::focusWidget();
+  if (!to || !m_MDIArea->isAncestorOf(to))
+    return QMainWindow::eventFilter(watched, event);
+  QKeyEvent again(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                  key->count());
+  QCoreApplication::sendEvent(to, &again);
+  return true;
 }
 
 bool TMainForm::event(QEvent* event) {

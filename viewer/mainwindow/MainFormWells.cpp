@@ -152,9 +152,13 @@ WaitEnd TMainForm::Load_Wells(int boundMs, bool* listCame) {
   const WaitEnd end = RunListRequest(ListKind::Wells, QString(), boundMs, listCame, answer);
   if (end != WaitEnd::Done)
     return end;
-  for (well_struct& w : answer.wells)
-    m_WellList.push_back(std::move(w));
-  m_WellLastIndex = static_cast<int>(m_WellList.size()) - 1;
+  // A reply is the server's whole list; one that came for the stand-ins
+  // while this one was awaited is older, and goes, or every well would be
+  // listed twice.
+  if (answer.Ok()) {
+    m_WellList = std::move(answer.wells);
+    m_WellLastIndex = static_cast<int>(m_WellList.size()) - 1;
+  }
   return end;
 }
 
@@ -165,9 +169,10 @@ WaitEnd TMainForm::Load_Wellbores(const QString& wellID, int boundMs, bool* list
   const WaitEnd end = RunListRequest(ListKind::Wellbores, wellID, boundMs, listCame, answer);
   if (end != WaitEnd::Done)
     return end;
-  for (wellbore_struct& b : answer.wellbores)
-    m_WellboreList.push_back(std::move(b));
-  m_WellboreLastIndex = static_cast<int>(m_WellboreList.size()) - 1;
+  if (answer.Ok()) {
+    m_WellboreList = std::move(answer.wellbores);
+    m_WellboreLastIndex = static_cast<int>(m_WellboreList.size()) - 1;
+  }
   return end;
 }
 
@@ -240,8 +245,11 @@ void TMainForm::txtWellDropDown() {
         if (end == WaitEnd::OwnerGone || self.isNull())
           return;
         if (end != WaitEnd::Done || !listCame) {
-          m_WellList = std::move(old);
-          m_WellLastIndex = static_cast<int>(m_WellList.size()) - 1;
+          // A list that came meanwhile (asked for the stand-ins) is newer.
+          if (m_WellList.empty()) {
+            m_WellList = std::move(old);
+            m_WellLastIndex = static_cast<int>(m_WellList.size()) - 1;
+          }
           if (m_txtWell->count() != 0)
             return;  // the box keeps what it showed
         }
@@ -283,8 +291,11 @@ void TMainForm::btnRefreshWellboreClick() {
     if (end == WaitEnd::OwnerGone || self.isNull())
       return;
     if (end != WaitEnd::Done || !listCame) {
-      m_WellList = std::move(old);
-      m_WellLastIndex = static_cast<int>(m_WellList.size()) - 1;
+      // A list that came meanwhile (asked for the stand-ins) is newer.
+      if (m_WellList.empty()) {
+        m_WellList = std::move(old);
+        m_WellLastIndex = static_cast<int>(m_WellList.size()) - 1;
+      }
       // A server that refused or went away gave no list: not an empty one.
       if (end != WaitEnd::Cancelled)
         HelperAppManager::ShowCommunicationError();
@@ -294,8 +305,10 @@ void TMainForm::btnRefreshWellboreClick() {
     m_wellboreLists.clear();
     FillWellCombo();
   } catch (const std::exception& e) {
-    m_WellList = std::move(old);
-    m_WellLastIndex = static_cast<int>(m_WellList.size()) - 1;
+    if (m_WellList.empty()) {
+      m_WellList = std::move(old);
+      m_WellLastIndex = static_cast<int>(m_WellList.size()) - 1;
+    }
     LogException("MainForm", "btnRefreshWellboreClick", e);
     HelperAppManager::ShowCommunicationError();
   }
@@ -338,7 +351,9 @@ void TMainForm::WellChange(int boundMs) {
 void TMainForm::ReapMappingDownloads() {
   for (auto it = m_mappingDownloads.begin(); it != m_mappingDownloads.end();) {
     if (it->outcome->Finished()) {
-      it->thread->WaitFor();
+      // Its job has ended, its thread may not have yet: reaped later, not
+      // joined here.
+      AbandonThread(std::move(it->thread));
       it = m_mappingDownloads.erase(it);
     } else {
       ++it;

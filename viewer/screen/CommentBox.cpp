@@ -7,7 +7,6 @@
 
 #include "common/ErrorLog.h"
 #include "platform/Prompter.h"
-#include "platform/Thread.h"
 #include "platform/TimeUtil.h"
 #include "viewer/threads/SubmitMessage.h"
 #include "viewer/threads/ThreadProtocol.h"
@@ -42,14 +41,15 @@ QProgressBar* Animation(QWidget* window, const char* name, QSize size, QPoint po
   return a;
 }
 
-// One message on its way: owns the sending thread and gives the memo back
-// when the thread is done. It lives in the memo's panel, so closing the
-// window stops the send (a request in flight is cut short) and joins it.
+// One message on its way: holds its request and gives the memo back when
+// the answer is in. It lives in the memo's panel, so closing the window
+// gives the send up: its request is cut and the worker is left to end by
+// itself, never waited for.
 class TCommentSend : public QObject {
 public:
-  TCommentSend(QWidget* panel, QPlainTextEdit* memo, QWidget* animation,
-               std::unique_ptr<platform::TThread> thread)
-      : QObject(panel), m_memo(memo), m_animation(animation), m_thread(std::move(thread)) {
+  TCommentSend(QWidget* panel, QPlainTextEdit* memo, QWidget* animation, TAnswerJob<bool>::Work work)
+      : QObject(panel), m_memo(memo), m_animation(animation),
+        m_pending("TCommentSend", std::move(work)) {
     setObjectName(QStringLiteral("CommentSend"));
     m_poll.setInterval(20);
     connect(&m_poll, &QTimer::timeout, this, &TCommentSend::Poll);
@@ -58,11 +58,10 @@ public:
 
 private:
   void Poll() {
-    auto& job = m_thread->JobAs<SubmitMessage>();
-    if (!job.IsDone())
+    if (!m_pending.Finished())
       return;
     m_poll.stop();
-    const bool sent = job.Sent();
+    const bool sent = m_pending.Take().value_or(false);
     if (m_memo) {
       m_memo->setEnabled(true);
       if (sent)
@@ -82,7 +81,7 @@ private:
 
   QPointer<QPlainTextEdit> m_memo;
   QPointer<QWidget> m_animation;
-  std::unique_ptr<platform::TThread> m_thread;
+  TPendingAnswer<bool> m_pending;
   QTimer m_poll;
 };
 
@@ -161,9 +160,8 @@ void TMDIForm::SendMessageClick(QWidget* sender) {
     return;
   }
   memo->setEnabled(false);
-  auto thread = StartJob(std::make_unique<SubmitMessage>(*session, WellID, WellboreID, time,
-                                                         memo->toPlainText()));
-  new TCommentSend(sender->parentWidget(), memo, animation, std::move(thread));
+  new TCommentSend(sender->parentWidget(), memo, animation,
+                   SubmitMessageWork(*session, WellID, WellboreID, time, memo->toPlainText()));
 }
 
 bool TMDIForm::MessageGridCellColoring(QWidget* grid, int row, bool selected,
@@ -181,7 +179,9 @@ bool TMDIForm::MessageGridCellColoring(QWidget* grid, int row, bool selected,
 
 bool TMDIForm::HistoryDownloadRunning() const {
   // After the last window one more check tick only joins the threads.
-  return HistoryWindowsLeft > 0 && (CheckLogThreadTimer->isActive() || logValueTimer->isActive());
+  // Its end runs until the last window is counted, its box included.
+  return HistoryWindowsLeft > 0 &&
+         (m_downloadEnding || CheckLogThreadTimer->isActive() || logValueTimer->isActive());
 }
 
 void TMDIForm::NextGrid1VerticalScroll(QWidget* grid, int position) {

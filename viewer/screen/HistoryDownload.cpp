@@ -7,6 +7,7 @@
 #include "platform/BusyCursor.h"
 #include "common/EpicDate.h"
 #include "common/ErrorLog.h"
+#include "common/HttpClient.h"
 #include "controls/CurveHeader.h"
 #include "controls/DepthTrack.h"
 #include "controls/TimeTrack.h"
@@ -205,12 +206,11 @@ void TMDIForm::StopHistoryThreads() {
     if (e.Feed)
       e.Feed->Stop();
   }
-  for (auto* list : {&HistoryThreads, &DataTableThreads, &LithologyThreads})
-    for (auto& t : *list)
-      t->Terminate();
+  // Given up, never waited for: each one's request is cut and it is
+  // joined from the event loop once it has ended.
   for (auto* list : {&HistoryThreads, &DataTableThreads, &LithologyThreads}) {
     for (auto& t : *list)
-      t->WaitFor();
+      AbandonThread(std::move(t));
     list->clear();
   }
   // No thread is left that fills them, and nothing plots them any more.
@@ -226,7 +226,7 @@ void TMDIForm::StopHistoryThreads() {
 // What every download job of one start shares.
 struct TMDIForm::HistoryDownloadStart {
   Session& session;
-  std::shared_ptr<const std::atomic<bool>> pause, stop;
+  TFlagCell pause, stop;
   int64_t nowUtc = 0;
   int mostWindows = 1;  // of the longest download
 };
@@ -283,9 +283,7 @@ void TMDIForm::StopStartedDownloads(const KeptDownloads& kept) {
     started.push_back(std::move(LithologyThreads[i]));
   LithologyThreads.resize(std::min(LithologyThreads.size(), kept.lithologyThreads));
   for (auto& t : started)
-    t->Terminate();
-  for (auto& t : started)
-    t->WaitFor();
+    AbandonThread(std::move(t));
   HistoryEntries.resize(std::min(HistoryEntries.size(), kept.history));
   LithologyEntries.resize(std::min(LithologyEntries.size(), kept.lithology));
   // Kept tables have no thread of their own; a new one's entry goes with it.
@@ -389,6 +387,7 @@ void TMDIForm::StartHistoryJob(HistoryDownloadStart& start, std::unique_ptr<TThr
   job->TimeZoneOffset = TimeZoneOffset;
   job->WindowReady->SetNotify(TakeDeliveriesSoon());
   job->ServerNow = start.nowUtc;
+  job->BytesSeen = m_historyBytesSeen;
   start.mostWindows = std::max(start.mostWindows, windows);
   HistoryThreads.push_back(StartJob(std::move(job)));
 }
@@ -472,6 +471,18 @@ void TMDIForm::StartLithologyDownload(HistoryDownloadStart& start, ScreenObject*
 }
 
 void TMDIForm::StartLateColumns(const std::vector<ScreenObject*>& columns) {
+  if (m_downloadEnding) {
+    // The download's end is under way (its box may be up, its threads are
+    // being let go): the columns start a download of their own once it has
+    // run, instead of joining one that has ended.
+    for (ScreenObject* r : columns) {
+      std::erase_if(m_noMudLog, [r](const auto& n) { return n.first == r->Name; });
+      if (std::find(m_lateColumnsWaiting.begin(), m_lateColumnsWaiting.end(), r) ==
+          m_lateColumnsWaiting.end())
+        m_lateColumnsWaiting.push_back(r);
+    }
+    return;
+  }
   // A paused screen keeps the uid for its next Refresh.
   Session* session = screen::Host().session();
   if (!session || Shared->PauseFlag || !(PlayingFlag || HistoryMode) || columns.empty())
@@ -488,6 +499,7 @@ void TMDIForm::StartLateColumns(const std::vector<ScreenObject*>& columns) {
       HistoryWindowsLeft = std::max(HistoryWindowsLeft, start.mostWindows);
     } else {
       m_lateColumnsOnly = true;
+      m_lateColumnObjects = columns;
       m_downloadGivenUp = false;
       AwaitHistoryWindows(start.mostWindows);
     }
@@ -568,8 +580,27 @@ void TMDIForm::AwaitHistoryWindows(int mostWindows) {
   // each entry completes with its own last window.
   HistoryWindowsLeft = mostWindows;
   ProgressStep = 100.0f / static_cast<float>(HistoryWindowsLeft);
-  m_historyClock.start();
+  m_historyActivityMs = HttpNowMs();
+  m_historyReadySeen = 0;
   CheckLogThreadTimer->start();
+}
+
+bool TMDIForm::HistorySilentTooLong() {
+  size_t ready = 0;
+  for (const auto& e : HistoryEntries)
+    ready += e.Complete || e.Ready->Ready() || e.Ready->Finished();
+  for (const auto& e : LithologyEntries)
+    ready += e.Complete || !e.Ready || e.Ready->Ready() || e.Ready->Finished();
+  for (const auto& e : DataTableEntries)
+    ready += e.Complete || e.Done->load();
+  const int64_t now = HttpNowMs();
+  // Windows come one entry at a time while the others' requests still run:
+  // each one that came is heard from.
+  if (ready > m_historyReadySeen)
+    m_historyActivityMs = now;
+  m_historyReadySeen = ready;
+  const int64_t last = std::max(m_historyActivityMs, m_historyBytesSeen->load());
+  return now - last >= HistoryWaitMs();
 }
 
 void TMDIForm::GiveUpHistoryDownload(bool cancelled) {
@@ -627,9 +658,9 @@ void TMDIForm::CheckLogThreadTimerTimer() {
   OwnMethod own(*this);
   CheckLogThreadTimer->stop();
   try {
-    if (HistoryWindowsLeft >= 1 && !m_downloadGivenUp && m_historyClock.isValid()) {
+    if (HistoryWindowsLeft >= 1 && !m_downloadGivenUp && m_historyActivityMs > 0) {
       const bool cancelled = screen::Host().LoadingCancelled(this);
-      if (cancelled || m_historyClock.elapsed() >= HistoryWaitMs())
+      if (cancelled || HistorySilentTooLong())
         return GiveUpHistoryDownload(cancelled);
     }
     if (HistoryWindowsLeft >= 1) {
@@ -661,10 +692,11 @@ void TMDIForm::CheckLogThreadTimerTimer() {
         CheckLogThreadTimer->start();
       }
     } else {
-      // The last window was taken: every thread has ended or ends now.
+      // The last window was taken: every thread has ended or ends now,
+      // and is reaped once it has.
       for (auto* list : {&HistoryThreads, &DataTableThreads}) {
         for (auto& t : *list)
-          t->StopAndWait();
+          AbandonThread(std::move(t));
         list->clear();
       }
       for (auto& e : DataTableEntries)
@@ -696,8 +728,10 @@ void TMDIForm::logValueTimerTimer() {
         AppendRows(e.Rows, std::move(w.Rows), e.ObjectType != 11);
         if (!w.Messages.empty() || e.ObjectType == 16)
           e.Messages = std::move(w.Messages);
-        if (w.HasUnit)
+        if (w.HasUnit) {
           e.Unit = w.Unit;
+          e.HasUnit = true;
+        }
         // A failed window stays reported after a later one that came.
         if (w.Status >= 0 && (e.Status == 200 || e.Status < 0))
           e.Status = w.Status;
@@ -736,10 +770,22 @@ void TMDIForm::logValueTimerTimer() {
       e.Complete = e.Complete || e.Done->load();
       all = all && e.Complete;
     }
-    if (!taken.empty())
-      m_historyClock.start();  // the bound counts from the last window that came
+    if (!taken.empty()) {
+      m_historyActivityMs = HttpNowMs();
+      m_historyReadySeen = 0;
+    }
 
+    // From here until this returns the download's end runs: an answer that
+    // comes meanwhile (under its box) waits for it (StartLateColumns).
+    struct EndMark {
+      explicit EndMark(bool& f) : ending(f) { ending = true; }
+      EndMark(const EndMark&) = delete;
+      ~EndMark() { ending = false; }
+      bool& ending;
+    };
+    std::optional<EndMark> endMark;
     if (all) {
+      endMark.emplace(m_downloadEnding);
       const int64_t endTime = screen::Commands().UtcNow();
       NoHistory missing;
       for (size_t i = 0; i < HistoryEntries.size() && generation == m_downloadGeneration; ++i) {
@@ -757,7 +803,8 @@ void TMDIForm::logValueTimerTimer() {
         viewer::CurveObj* c = e.Curve();
         if (!c)
           continue;
-        const QString unit = (c->AutomaticUnit ? e.Unit : c->Unit).left(19);
+        // A curve whose download brought no unit keeps the one it shows.
+        const QString unit = (c->AutomaticUnit && e.HasUnit ? e.Unit : c->Unit).left(19);
         c->Unit = unit;
         if (auto* header = qobject_cast<TGraphicControl1*>(e.Header.data())) {
           header->ReplaceLine(c->id, c->CurveTitle, c->Color, c->min, c->max, c->LineThickness,
@@ -784,7 +831,8 @@ void TMDIForm::logValueTimerTimer() {
       // first end named beside them stays missing.
       m_incompleteBesideMudLog = !missing.lines.isEmpty() || (m_lateColumnsOnly && m_incompleteBesideMudLog);
       for (const auto& [name, status] : m_noMudLog)
-        missing.Add(QStringLiteral("Lithology ") + name, status, false);
+        if (!MudLogAwaited(name))
+          missing.Add(QStringLiteral("Lithology ") + name, status, false);
       // Whatever has no history is asked for again by the next Refresh.
       m_historyIncomplete = m_incompleteBesideMudLog || !missing.lines.isEmpty();
       if (missing.AllRefused()) {
@@ -823,13 +871,24 @@ void TMDIForm::logValueTimerTimer() {
         HistoryScroll_Timer->start();
         if (!HistoryMode)
           GraphAutoScrollTimer->start();
+      } else if (lateColumns && RealTimeThread && !HistoryMode) {
+        // Real time started without them: their live refresh starts now,
+        // with the mud log that came.
+        for (ScreenObject* r : std::exchange(m_lateColumnObjects, {}))
+          CreateLithologyRealtimeRequest(r);
       }
+      m_lateColumnObjects.clear();
     }
     if (HistoryWindowsLeft == 0)
       emit RunStateChanged();
     // The threads go on with their next window (or end).
     for (const auto& h : taken)
       h->Release();
+    if (HistoryWindowsLeft == 0 && !m_lateColumnsWaiting.empty())
+      QTimer::singleShot(0, this, [this] {
+        if (!m_downloadEnding)
+          StartLateColumns(std::exchange(m_lateColumnsWaiting, {}));
+      });
   } catch (const std::exception& e) {
     LogFailure("logValueTimerTimer", e);
   }

@@ -29,6 +29,7 @@ struct curveLogstruct {
   std::vector<Log_Message_struct> Messages;  // the last window's messages
   int Status = 200;          // the last exchange's status
   QString Unit;
+  bool HasUnit = false;      // a window named the curve's unit
   int ObjectType = 0;        // 10, 11 or 16
   viewer::ScreenObject* Object = nullptr;
   int CurveIndex = -1;       // into Object->Curves; -1 for the comment box

@@ -15,6 +15,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -120,6 +121,7 @@ bool TMDIForm::RequestMudLogID() {
 
 void TMDIForm::EndMudLogWait() {
   m_mudLogColumns.clear();
+  m_lateColumnsWaiting.clear();
   if (m_mudLogPending)
     m_mudLogPending->pending.GiveUp();
   m_mudLogPending.reset();
@@ -137,9 +139,46 @@ void TMDIForm::TakeLateMudLog() {
   const std::vector<viewer::ScreenObject*> columns = m_mudLogColumns;
   EndMudLogWait();
   if (!TakeMudLogAnswer(objectName(), answer, MudLogID, m_mudLogStatus) ||
-      MudLogID.trimmed().isEmpty())
+      MudLogID.trimmed().isEmpty()) {
+    std::vector<std::pair<QString, int>> failed;
+    for (const viewer::ScreenObject* r : columns)
+      failed.push_back({r->Name, m_mudLogStatus == 200 ? 0 : m_mudLogStatus});
+    TellLateMudLogFailed(std::move(failed));
     return;
+  }
   StartLateColumns(columns);
+}
+
+bool TMDIForm::MudLogAwaited(const QString& columnName) const {
+  auto named = [&](const std::vector<viewer::ScreenObject*>& list) {
+    return std::any_of(list.begin(), list.end(),
+                       [&](const viewer::ScreenObject* r) { return r->Name == columnName; });
+  };
+  return (m_mudLogPending && named(m_mudLogColumns)) || named(m_lateColumnsWaiting);
+}
+
+void TMDIForm::TellLateMudLogFailed(std::vector<std::pair<QString, int>> columns) {
+  if (columns.empty())
+    return;
+  // A download still running names them at its end: they stay in its list
+  // of columns without a mud log, no longer awaited.
+  if (HistoryWindowsLeft >= 1 && !m_downloadEnding)
+    return;
+  if (m_downloadEnding) {
+    // Not over the end's own box: once it has run.
+    QTimer::singleShot(100, this, [this, columns = std::move(columns)]() mutable {
+      TellLateMudLogFailed(std::move(columns));
+    });
+    return;
+  }
+  m_historyIncomplete = true;
+  QString lines;
+  for (const auto& [name, status] : columns)
+    lines += QStringLiteral("Lithology ") + name +
+             (status >= 500 && status < 600
+                  ? QStringLiteral(" doesn't load beacause of Inernal Server Error\n")
+                  : QStringLiteral(" doesn't load beacause of Error in Connection\n"));
+  screen::Host().ShowWarning(lines + QStringLiteral("Refresh the screen to load them again.\n"));
 }
 
 void TMDIForm::ReadDataFileLithology(screen::LithologyEntry& entry) {
@@ -212,8 +251,8 @@ void TMDIForm::CreateLithologyRealtimeRequest(viewer::ScreenObject* object) {
         entry = &e;
     if (!entry)
       return;
-    const std::shared_ptr<const std::atomic<bool>> stop(Shared, &Shared->StopFlag);
-    const std::shared_ptr<const std::atomic<bool>> pause(Shared, &Shared->PauseFlag);
+    const TFlagCell stop(Shared, &Shared->StopFlag);
+    const TFlagCell pause(Shared, &Shared->PauseFlag);
     auto job = std::make_unique<TLithologyThread>(*session, WellID, WellboreID, MudLogID,
                                                   QString::number(start), QString::number(end),
                                                   object->lithologyType, object->Name, stop, pause);

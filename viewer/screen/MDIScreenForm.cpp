@@ -107,10 +107,10 @@ TMDIForm::~TMDIForm() {
     m_deliveryTarget->window = nullptr;
   }
   // The close path normally ran already; a window deleted without closing
-  // still stops and joins its threads, without running the event loop.
+  // still stops its threads and gives them up.
   if (!m_destroyed) {
     m_destroyed = true;
-    StopWork(true, false);
+    StopWork(true);
   }
   m_threads.clear();
   // Controls first: they do not outlive the records that point at them.
@@ -293,7 +293,7 @@ void TMDIForm::AdoptThread(std::unique_ptr<platform::TThread> thread) {
     m_threads.push_back(std::move(thread));
 }
 
-void TMDIForm::StopWork(bool forGood, bool processEvents) {
+void TMDIForm::StopWork(bool forGood) {
   EndDepthWait();
   EndMudLogWait();
   for (QTimer* t : {RealTimeTimer, logValueTimer, RealTimeLithologyTimer, GraphAutoScrollTimer,
@@ -303,24 +303,18 @@ void TMDIForm::StopWork(bool forGood, bool processEvents) {
     Shared->StopFlag = true;
   // A paused thread wakes up and sees the stop.
   Shared->PauseFlag = false;
-  StopThreads(processEvents);
+  StopThreads();
   HistoryWindowsLeft = 1;
   m_historyScrolling = false;
 }
 
-void TMDIForm::StopThreads(bool processEvents) {
+void TMDIForm::StopThreads() {
   StopHistoryThreads();
+  // Given up, not waited for: each one's request is cut, and it is reaped
+  // from the event loop once it has ended. What they use is shared with
+  // them or outlives them (the session).
   for (auto& t : m_threads)
-    t->Terminate();
-  for (auto& t : m_threads) {
-    // Input stays out while the window waits: nothing may act on a window
-    // that is going.
-    while (processEvents && t->Started() && !t->Finished()) {
-      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    t->WaitFor();
-  }
+    AbandonThread(std::move(t));
   m_threads.clear();
   RealTimeThread = nullptr;
 }
@@ -331,7 +325,7 @@ void TMDIForm::FormDestroy() {
   m_destroyed = true;
   OwnMethod own(*this);
   platform::TBusyCursor busy;
-  StopWork(true, true);
+  StopWork(true);
   screen::Host().CloseLoading(this);
   if (MDIForm == this)
     MDIForm = nullptr;
@@ -558,7 +552,7 @@ void TMDIForm::Rebuild(std::optional<int64_t> startTime) {
   OwnMethod own(*this);
   // Nothing that reads the records may run while they go: every timer,
   // download and thread ends first.
-  StopWork(false, true);
+  StopWork(false);
   PlayingFlag = false;
   // A running screen lays its depth tracks out from the well's latest depth.
   SkipLastDepthLookup = false;

@@ -230,11 +230,11 @@ public:
   void AfterOwnMethod(std::function<void()> f);
   void FormCreate();
   void FormClick(QObject* sender);
-  // Stops every timer and thread and waits for the threads; runs from the
-  // close path, before the window is deleted. Safe to call twice.
+  // Stops every timer and gives every thread up (none is waited for); runs
+  // from the close path, before the window is deleted. Safe to call twice.
   void FormDestroy();
-  // Threads the window started; each is stopped and joined by FormDestroy
-  // before anything they use goes.
+  // Threads the window started; FormDestroy stops and gives each up, and
+  // what they use is shared with them or outlives them.
   void AdoptThread(std::unique_ptr<platform::TThread> thread);
   int ThreadCount() const { return static_cast<int>(m_threads.size()); }
 
@@ -419,7 +419,7 @@ public:
   Q_INVOKABLE void TakeDeliveries();
   void ReadDataFile(screen::curveLogstruct& entry, const QString& unit, int64_t endTime);
   void ReadDataFileDataTable(screen::DataTableLog_Struct& entry);
-  // Stops the download, lithology and export threads, joins them and
+  // Stops the download, lithology and export threads, gives them up and
   // forgets their entries.
   void StopHistoryThreads();
   // The wellbore's mud-log uid into MudLogID, asked on a worker while the
@@ -471,11 +471,11 @@ private:
   void LogFailure(const char* method, const std::exception& e);
 
   // The one stop sequence of the window: timers, downloads, lithology and
-  // real-time threads, each stopped and joined. forGood: the window goes
-  // (the shared stop flag is set); otherwise it is rebuilt or downloads
-  // again.
-  void StopWork(bool forGood, bool processEvents);
-  void StopThreads(bool processEvents);
+  // real-time threads, each stopped and given up (reaped once it ended).
+  // forGood: the window goes (the shared stop flag is set); otherwise it is
+  // rebuilt or downloads again.
+  void StopWork(bool forGood);
+  void StopThreads();
   // Real time: the window's thread on RealTimeRequest (the running one is
   // stopped first), and the one-shot look-up of a channel's latest value.
   void StartRealTimeThread();
@@ -597,6 +597,19 @@ private:
   std::vector<viewer::ScreenObject*> m_mudLogColumns;
   void EndMudLogWait();
   void TakeLateMudLog();
+  // A column whose mud-log look-up is still awaited, or whose answer came
+  // and waits for the download's end to start: not named as failed.
+  bool MudLogAwaited(const QString& columnName) const;
+  // The late look-up failed after the download had ended: the user is told
+  // which columns go without history (once no other end of a download runs).
+  void TellLateMudLogFailed(std::vector<std::pair<QString, int>> columns);
+  // The download's end is running (between its last window and its return).
+  bool m_downloadEnding = false;
+  // Columns whose late mud log came while the end ran: started after it.
+  std::vector<viewer::ScreenObject*> m_lateColumnsWaiting;
+  // The columns of the running late-columns download: their live refresh
+  // starts when it ends.
+  std::vector<viewer::ScreenObject*> m_lateColumnObjects;
   // The columns' downloads, once their late mud log came.
   void StartLateColumns(const std::vector<viewer::ScreenObject*>& columns);
   // The download's columns started by a late mud log after the rest ended:
@@ -605,7 +618,17 @@ private:
   // The download heard nothing within its bound or was cancelled: what did
   // not come is named, the rest is plotted.
   bool m_downloadGivenUp = false;
-  QElapsedTimer m_historyClock;
+  // The bound counts silence: from the last window that came, or the last
+  // reply bytes any of the download's requests received (HttpNowMs; 0:
+  // no download waits).
+  int64_t m_historyActivityMs = 0;
+  // Entries that had delivered (or ended) at the last check.
+  size_t m_historyReadySeen = 0;
+  std::shared_ptr<std::atomic<int64_t>> m_historyBytesSeen =
+      std::make_shared<std::atomic<int64_t>>(0);
+  // Whether the download has heard nothing for its bound; notes a window
+  // that came since the last check as activity.
+  bool HistorySilentTooLong();
   void GiveUpHistoryDownload(bool cancelled);
   // Handed over from the window this one replaces; the stamp real time
   // started with (no good reply yet while the cell still holds it).

@@ -20,10 +20,9 @@
 
 namespace {
 template <class T>
-std::shared_ptr<const std::atomic<bool>> Cell(const std::shared_ptr<T>& owner,
-                                              const std::atomic<bool>* flag) {
+TFlagCell Cell(const std::shared_ptr<T>& owner, const platform::TWakeFlag* flag) {
   // Keeps the owner alive for as long as the thread holds the flag.
-  return std::shared_ptr<const std::atomic<bool>>(owner, flag);
+  return TFlagCell(owner, flag);
 }
 } // namespace
 

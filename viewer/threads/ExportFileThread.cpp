@@ -5,63 +5,87 @@
 
 #include <exception>
 
-TExportFileThread::TExportFileThread(Session& session, bool asCsv, const QString& wellId,
-                                     const QString& wellboreID, const QString& curvesText,
-                                     bool byDepth)
-    : TViewerJob("TExportFileThread"), AsCsv(asCsv), ByDepth(byDepth), WellId(wellId),
-      WellboreID(wellboreID), CurvesText(curvesText),
-      TimeZoneOffset(session.TimeZoneOffset.load()), EndpointURL(session.ExportEndpointURL()),
-      m_session(session), m_credentials(session.Credentials()) {}
-
-bool TExportFileThread::Stopped() const {
-  return Terminated() || (WindowStop && WindowStop->load());
-}
-
-QString TExportFileThread::BuildRequest() const {
+QString BuildExportRequest(const TServerClient& client, const TExportParams& p) {
   using reqtpl::Fragment;
   using reqtpl::Text;
-  // The client reads the template from the session's folder; the endpoint
-  // only matters when posting.
-  TServerClient client(m_session, m_credentials);
   std::vector<reqtpl::Placeholder> range;
-  if (ByDepth) {
-    range = {Text("@Depth_From", DepthFrom), Text("@Depth_End", DepthEnd)};
+  if (p.ByDepth) {
+    range = {Text("@Depth_From", p.DepthFrom), Text("@Depth_End", p.DepthEnd)};
   } else {
     // The service reads UTC texts; a UTC breakdown keeps them right in any
     // zone and across daylight-saving changes.
-    range = {Text("@Date_From", platform::QFormatUtc(DateFrom, "%Y-%m-%d %H:%M:%S")),
-             Text("@Date_End", platform::QFormatUtc(DateEnd, "%Y-%m-%d %H:%M:%S")),
-             Text("@Time_Zone", QString::number(TimeZoneOffset))};
+    range = {Text("@Date_From", platform::QFormatUtc(p.DateFrom, "%Y-%m-%d %H:%M:%S")),
+             Text("@Date_End", platform::QFormatUtc(p.DateEnd, "%Y-%m-%d %H:%M:%S")),
+             Text("@Time_Zone", QString::number(p.TimeZoneOffset))};
   }
-  QString text = client.BuildRequest(ByDepth ? QStringLiteral("ExportDate_DepthRequest.txt")
-                                             : QStringLiteral("ExportDate_TimeRequest.txt"),
+  QString text = client.BuildRequest(p.ByDepth ? QStringLiteral("ExportDate_DepthRequest.txt")
+                                               : QStringLiteral("ExportDate_TimeRequest.txt"),
                                      range);
   if (reqtpl::IsEmptyTemplate(text))
     return QString();
   // The curve list is request XML the creator built; the rest are values.
   return reqtpl::FillTemplate(
-      text, {Text("@ExportType", AsCsv ? QStringLiteral("csv") : QStringLiteral("las")),
-             Text("@wellId", WellId), Text("@WellboreID", WellboreID),
-             Text("@Token", m_credentials.token), Fragment("@Curves", CurvesText),
-             Text("@Interval", Interval)});
+      text, {Text("@ExportType", p.AsCsv ? QStringLiteral("csv") : QStringLiteral("las")),
+             Text("@wellId", p.WellId), Text("@WellboreID", p.WellboreID),
+             Text("@Token", client.Credentials().token), Fragment("@Curves", p.CurvesText),
+             Text("@Interval", p.Interval)});
 }
 
-void TExportFileThread::SendExportRequest() {
-  ReplyText.clear();
-  Status = 0;
-  const QString text = BuildRequest();
-  if (text.isEmpty() || Stopped())
-    return;
-  SessionCredentials to = m_credentials;
-  to.serverUrl = EndpointURL;
-  TServerClient client(m_session, to);
-  client.SetCancel(StopFlag());
-  const TServerReply reply = client.Post(text);
-  Status = reply.status;
+TExportAnswer SendExport(const TServerClient& client, const TExportParams& p,
+                         const std::atomic<bool>* stop, const platform::TWakeFlag* windowStop) {
+  auto stopped = [&] { return (stop && stop->load()) || (windowStop && windowStop->load()); };
+  TExportAnswer answer;
+  // The client reads the template from the session's folder; the endpoint
+  // only matters when posting.
+  const QString text = BuildExportRequest(client, p);
+  if (text.isEmpty() || stopped())
+    return answer;
+  SessionCredentials to = client.Credentials();
+  if (!p.EndpointURL.isEmpty())
+    to.serverUrl = p.EndpointURL;
+  TServerClient post(client.session(), to);
+  post.SetCancel(stop);
+  const TServerReply reply = post.Post(text);
+  answer.Status = reply.status;
   // A refused token is marked by the client. Only a 200 reply is an export:
   // the body of an error reply would otherwise be saved or shown as data.
   if (reply.status == 200 && reply.hasBody)
-    ReplyText = QByteArray(reply.data, static_cast<qsizetype>(reply.size));
+    answer.ReplyText = QByteArray(reply.data, static_cast<qsizetype>(reply.size));
+  return answer;
+}
+
+TAnswerJob<TExportAnswer>::Work ExportWork(Session& session, TExportParams p,
+                                           TFlagCell windowStop) {
+  if (p.EndpointURL.isEmpty())
+    p.EndpointURL = session.ExportEndpointURL();
+  return [client = TServerClient(session), p = std::move(p),
+          windowStop = std::move(windowStop)](const std::atomic<bool>* stop) {
+    return SendExport(client, p, stop, windowStop.get());
+  };
+}
+
+TExportFileThread::TExportFileThread(Session& session, bool asCsv, const QString& wellId,
+                                     const QString& wellboreID, const QString& curvesText,
+                                     bool byDepth)
+    : TViewerJob("TExportFileThread"), m_session(session), m_credentials(session.Credentials()) {
+  AsCsv = asCsv;
+  ByDepth = byDepth;
+  WellId = wellId;
+  WellboreID = wellboreID;
+  CurvesText = curvesText;
+  TimeZoneOffset = session.TimeZoneOffset.load();
+  EndpointURL = session.ExportEndpointURL();
+}
+
+QString TExportFileThread::BuildRequest() const {
+  return BuildExportRequest(TServerClient(m_session, m_credentials), *this);
+}
+
+void TExportFileThread::SendExportRequest() {
+  const TExportAnswer answer =
+      SendExport(TServerClient(m_session, m_credentials), *this, StopFlag(), WindowStop.get());
+  ReplyText = answer.ReplyText;
+  Status = answer.Status;
 }
 
 void TExportFileThread::Execute() { SendExportRequest(); }

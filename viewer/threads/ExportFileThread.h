@@ -4,16 +4,12 @@
 // thread. The export dialogs save the text; the screen window's history
 // download fills its data tables from it.
 //
-//   auto job = std::make_unique<TExportFileThread>(session, true, well, wellbore,
-//                                                  "<HKLA/>\n", false);
-//   job->DateFrom = from; job->DateEnd = to; job->Interval = "10";
-//   auto done = job->Done;               // the creator may keep the flag
-//   auto* j = job.get();
-//   auto thread = StartJob(std::move(job));
-//   ... once *done: j->ReplyText, j->Status
-//
-// The creator sets the range fields before the thread starts and reads the
-// result fields only after Done; the flag's store and load order them.
+//   TExportParams p;
+//   p.AsCsv = true; p.WellId = well; p.WellboreID = wellbore;
+//   p.CurvesText = "<HKLA/>\n"; p.DateFrom = from; p.DateEnd = to; p.Interval = "10";
+//   p.TimeZoneOffset = offset;
+//   TPendingAnswer<TExportAnswer> pending("TExportFileThread", ExportWork(session, p));
+//   ... once pending.Finished(): pending.Take() -> ReplyText, Status
 #include "viewer/threads/ServerClient.h"
 #include "viewer/threads/Session.h"
 #include "viewer/threads/ThreadProtocol.h"
@@ -26,41 +22,70 @@
 #include <functional>
 #include <memory>
 
-class TExportFileThread : public TViewerJob {
-public:
-  TExportFileThread(Session& session, bool asCsv, const QString& wellId,
-                    const QString& wellboreID, const QString& curvesText, bool byDepth);
-
-  // Set by the constructor.
-  const bool AsCsv;
-  const bool ByDepth;
-  const QString WellId;
-  const QString WellboreID;
+// What one export asks of the service.
+struct TExportParams {
+  bool AsCsv = true;
+  bool ByDepth = false;
+  QString WellId;
+  QString WellboreID;
   // The curve list as the service expects it, built by the creator
   // ("<standard value/>" and a line feed per curve).
-  const QString CurvesText;
-
-  // Set by the creator before the thread starts. Times are UTC epoch
-  // seconds; the request carries them as UTC texts and the zone offset
-  // apart, so the service can give the rows in the user's time.
+  QString CurvesText;
+  // Times are UTC epoch seconds; the request carries them as UTC texts and
+  // the zone offset apart, so the service can give the rows in the user's
+  // time.
   int64_t DateFrom = 0;
   int64_t DateEnd = 0;
   QString DepthFrom;
   QString DepthEnd;
   QString Interval;
-  // Seconds east of UTC sent as "@Time_Zone"; the session's offset unless
-  // the creator sets another (the zone rules of the chosen moment).
-  int TimeZoneOffset;
-  // The export service; the session's endpoint unless the creator sets one.
+  // Seconds east of UTC sent as "@Time_Zone" (the zone rules of the chosen
+  // moment).
+  int TimeZoneOffset = 0;
+  // The export service; empty: the session's endpoint.
   QString EndpointURL;
+};
+
+// What came back. ReplyText is the body of a 200 reply without 0xFF
+// bytes; empty for any other outcome, whose status (401, 500, 90 not sent,
+// 120 receive failed, 0 nothing sent) stays in Status.
+struct TExportAnswer {
+  QByteArray ReplyText;
+  int Status = 0;
+};
+
+// The request text as it will be posted, the token filled in; empty when
+// the template is missing or empty.
+QString BuildExportRequest(const TServerClient& client, const TExportParams& p);
+// One exchange with the export service (client: the session's, with the
+// credentials of the moment the export was asked). stop and windowStop
+// (either may be null) cut it short; nothing is posted once either is set.
+TExportAnswer SendExport(const TServerClient& client, const TExportParams& p,
+                         const std::atomic<bool>* stop, const platform::TWakeFlag* windowStop = nullptr);
+// The work of one export for a TPendingAnswer<TExportAnswer>: the session's
+// credentials (and its endpoint, unless p names one) as they are now;
+// windowStop (may be null) stops it besides the worker's own stop. A worker
+// given up still reads the session: the session's end joins it
+// (JoinAbandonedThreads).
+TAnswerJob<TExportAnswer>::Work ExportWork(Session& session, TExportParams p,
+                                           TFlagCell windowStop = {});
+
+// The export as a data thread of its own, for a creator that keeps the
+// thread and polls Done.
+//
+// The creator sets the range fields before the thread starts and reads the
+// result fields only after Done; the flag's store and load order them.
+class TExportFileThread : public TViewerJob, public TExportParams {
+public:
+  // The zone offset and the endpoint start as the session's.
+  TExportFileThread(Session& session, bool asCsv, const QString& wellId,
+                    const QString& wellboreID, const QString& curvesText, bool byDepth);
+
   // Stops a request in flight besides the thread's own stop (the screen
   // window's stop cell); may stay null.
-  std::shared_ptr<const std::atomic<bool>> WindowStop;
+  TFlagCell WindowStop;
 
-  // Results, readable once Done is set. ReplyText is the body of a 200
-  // reply without 0xFF bytes; empty for any other outcome, whose status
-  // (401, 500, 90 not sent, 120 receive failed, 0 nothing sent) stays in
-  // Status.
+  // Results, readable once Done is set (see TExportAnswer).
   QByteArray ReplyText;
   int Status = 0;
   // Set last, however the request ended. Shared so that it outlives the
@@ -69,8 +94,6 @@ public:
   // Called on the thread once Done is set; set before the thread starts.
   std::function<void()> Notify;
 
-  // The request text as it will be posted, the token filled in; empty when
-  // the template is missing or empty.
   QString BuildRequest() const;
   void SendExportRequest();
 
@@ -79,8 +102,6 @@ protected:
   void Ended() override;
 
 private:
-  bool Stopped() const;
-
   Session& m_session;
   SessionCredentials m_credentials;
 };

@@ -72,9 +72,12 @@ void THistoryHandOver::Release() {
 }
 
 void THistoryHandOver::Stop() {
-  std::lock_guard<std::mutex> l(m_lock);
-  m_stopped = true;
-  m_wake.notify_all();
+  {
+    std::lock_guard<std::mutex> l(m_lock);
+    m_stopped = true;
+    m_wake.notify_all();
+  }
+  m_stopFlag = true;
 }
 
 bool THistoryHandOver::Stopped() const {
@@ -117,21 +120,27 @@ int64_t RowTime(std::string_view t) {
     out = v;
     return true;
   };
-  // Rows follow each other by seconds: the day of the last row is kept.
-  thread_local int lastY = -1, lastMo = -1;
-  thread_local int64_t lastMonthDays = 0;
+  auto seconds = [&](int& se) {
+    return t[16] == ':' && digits(17, 2, se) && (t.size() == 19 || t[19] < '0' || t[19] > '9');
+  };
+  // Rows follow each other by seconds: a row of the minute of the last row
+  // read ("YYYY-MM-DDThh:mm", the same bytes) reads only its seconds.
+  constexpr size_t kMinute = 16;
+  thread_local char lastMinute[kMinute];
+  thread_local int64_t lastMinuteStart = 0;
+  thread_local bool known = false;
   int y, mo, d, h, mi, se;
+  if (t.size() >= 19 && known && std::memcmp(t.data(), lastMinute, kMinute) == 0 && seconds(se))
+    return lastMinuteStart + se;
   if (t.size() >= 19 && t[4] == '-' && t[7] == '-' && (t[10] == 'T' || t[10] == ' ') &&
-      t[13] == ':' && t[16] == ':' && digits(0, 4, y) && digits(5, 2, mo) && digits(8, 2, d) &&
-      digits(11, 2, h) && digits(14, 2, mi) && digits(17, 2, se) && y >= 1970 && mo >= 1 &&
-      mo <= 12 && d >= 1 && (t.size() == 19 || t[19] < '0' || t[19] > '9'))
-  {
-    if (y != lastY || mo != lastMo) {
-      lastMonthDays = DaysFromCivil(y, static_cast<unsigned>(mo), 1);
-      lastY = y;
-      lastMo = mo;
-    }
-    return (lastMonthDays + d - 1) * 86400 + h * 3600 + mi * 60 + se;
+      t[13] == ':' && digits(0, 4, y) && digits(5, 2, mo) && digits(8, 2, d) &&
+      digits(11, 2, h) && digits(14, 2, mi) && y >= 1970 && mo >= 1 && mo <= 12 && d >= 1 &&
+      seconds(se)) {
+    lastMinuteStart = (DaysFromCivil(y, static_cast<unsigned>(mo), 1) + d - 1) * 86400 +
+                      h * 3600 + mi * 60;
+    std::memcpy(lastMinute, t.data(), kMinute);
+    known = true;
+    return lastMinuteStart + se;
   }
   return GetEpicDateFromWitsmlDate(t);
 }
@@ -152,8 +161,7 @@ TThreadScreen::TThreadScreen(Session& session, const QString& wellID, const QStr
                              const QString& mnemonic, int objectType, int64_t startTime,
                              bool historyMode, bool messagesHandled, bool hasCommentBox,
                              const QString& mudLogID, char lithologyType,
-                             std::shared_ptr<const std::atomic<bool>> pauseFlag,
-                             std::shared_ptr<const std::atomic<bool>> stopFlag)
+                             TFlagCell pauseFlag, TFlagCell stopFlag)
     : TViewerJob(kHistoryUnit), TimeZoneOffset(session.TimeZoneOffset.load()), WellID(wellID),
       WellboreID(wellboreID), LogID(logID), LogHID(logHID), Mnemonic(mnemonic),
       MudLogID(mudLogID), ObjectType(objectType), StartTime(startTime),
@@ -167,10 +175,10 @@ bool TThreadScreen::Stopped() const {
 }
 
 bool TThreadScreen::WaitWhilePaused() {
-  while (m_pause && m_pause->load()) {
-    if (Stopped() || !WindowReady->Wait(100))
-      return false;
-  }
+  // Until the window resumes or stops the download: nothing else wakes it.
+  if (m_pause && m_pause->load())
+    WaitFor(-1, {m_pause.get(), m_stop.get(), &WindowReady->StopFlag()},
+            [this] { return !m_pause->load() || Stopped(); });
   return !Stopped();
 }
 
@@ -297,6 +305,7 @@ void TThreadScreen::SendLogCurveInfoRequest(bool kind, int windowsLeft, THistory
     const QString posted = reqtpl::FillTemplate(
         text, {reqtpl::Text(QStringLiteral("@Token"), m_client.Credentials().token)});
     m_client.SetCancel(StopFlag());
+    m_client.SetBytesSeen(BytesSeen.get());
     const TServerReply reply = m_client.Post(posted);
     // A curve's status is its own exchange's: the messages asked along with
     // it do not cover a failed curve.

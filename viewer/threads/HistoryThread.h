@@ -81,6 +81,8 @@ public:
   // Ends every wait of the thread for good.
   void Stop();
   bool Stopped() const;
+  // Set by Stop(): the thread's waits watch it.
+  const platform::TWakeFlag& StopFlag() const { return m_stopFlag; }
   // Called on the thread's side (outside the lock) when a window was
   // delivered and when the thread has ended, so that the screen window
   // takes it at once; set before the thread starts.
@@ -93,6 +95,7 @@ private:
   bool m_ready = false;
   bool m_finished = false;
   bool m_stopped = false;
+  platform::TWakeFlag m_stopFlag;
   THistoryWindow m_window;
 };
 
@@ -105,8 +108,7 @@ public:
                 const QString& logID, const QString& logHID, const QString& mnemonic,
                 int objectType, int64_t startTime, bool historyMode, bool messagesHandled,
                 bool hasCommentBox, const QString& mudLogID, char lithologyType,
-                std::shared_ptr<const std::atomic<bool>> pauseFlag,
-                std::shared_ptr<const std::atomic<bool>> stopFlag);
+                TFlagCell pauseFlag, TFlagCell stopFlag);
 
   // Set by the creator before the thread starts.
   int WindowCount = 1;
@@ -124,6 +126,11 @@ public:
   // window that reaches below it still grows and is neither cached nor read
   // from the cache.
   double ServerDepth = 0;
+
+  // Stamped (HttpNowMs) whenever reply bytes arrive; the screen window's
+  // give-up counts silence from it. Set before the thread starts; may stay
+  // null.
+  std::shared_ptr<std::atomic<int64_t>> BytesSeen;
 
   // Read by the screen window.
   const std::shared_ptr<THistoryHandOver> WindowReady = std::make_shared<THistoryHandOver>();
@@ -162,6 +169,9 @@ public:
 protected:
   void Execute() override;
   void Ended() override;
+  // A stop wakes the hand-over too: a thread waiting for the window to take
+  // its window ends at once instead of holding whoever joins it.
+  void WakeForStop() override { WindowReady->Stop(); }
 
 private:
   bool Stopped() const;
@@ -170,7 +180,7 @@ private:
 
   Session& m_session;
   TServerClient m_client;
-  std::shared_ptr<const std::atomic<bool>> m_pause, m_stop;
+  TFlagCell m_pause, m_stop;
   // Parse contexts; they carry over from one window to the next.
   std::string m_mnemonic;  // Mnemonic as the reply spells it
   std::string m_lastCurveMnemonic;

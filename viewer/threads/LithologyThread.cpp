@@ -9,9 +9,12 @@
 #include <exception>
 
 void TLithologyFeed::Stop() {
-  std::lock_guard<std::mutex> l(m_lock);
-  m_stopped = true;
-  m_wake.notify_all();
+  {
+    std::lock_guard<std::mutex> l(m_lock);
+    m_stopped = true;
+    m_wake.notify_all();
+  }
+  m_stopFlag = true;
 }
 
 bool TLithologyFeed::Stopped() const {
@@ -33,8 +36,7 @@ TLithologyThread::TLithologyThread(Session& session, const QString& wellID,
                                    const QString& wellboreID, const QString& mudLogID,
                                    const QString& startDepth, const QString& endDepth,
                                    char lithologyType, const QString& objectName,
-                                   std::shared_ptr<const std::atomic<bool>> stopFlag,
-                                   std::shared_ptr<const std::atomic<bool>> pauseFlag)
+                                   TFlagCell stopFlag, TFlagCell pauseFlag)
     : TViewerJob(kLithologyUnit), WellID(wellID), WellboreID(wellboreID), MudLogID(mudLogID),
       StartDepth(startDepth), EndDepth(endDepth), LithologyType(lithologyType),
       ObjectName(objectName), m_client(session),
@@ -43,10 +45,8 @@ TLithologyThread::TLithologyThread(Session& session, const QString& wellID,
   m_client.SetKeptSession(&m_tls);
   RefreshMinutes = [&session] { return session.RefreshLithologyMin.load(); };
   RestSleep = [this](int ms) {
-    // In short slices, so that a stop from any side ends the rest at once.
-    for (int waited = 0; waited < ms; waited += 200)
-      if (Stopped() || !Feed->Wait(std::min(200, ms - waited)))
-        return false;
+    // A stop from any side ends the rest at once.
+    WaitFor(ms, {m_stop.get(), &Feed->StopFlag()}, [this] { return Stopped(); });
     return !Stopped();
   };
 }
@@ -107,9 +107,10 @@ void TLithologyThread::Pass() {
 void TLithologyThread::Execute() {
   while (!Stopped()) {
     Feed->PassReady = false;
-    while (m_pause && m_pause->load())
-      if (Stopped() || !Feed->Wait(100))
-        return;
+    // Paused until the window resumes or stops it.
+    if (m_pause && m_pause->load())
+      WaitFor(-1, {m_pause.get(), m_stop.get(), &Feed->StopFlag()},
+              [this] { return !m_pause->load() || Stopped(); });
     if (Stopped())
       return;
     Pass();

@@ -35,11 +35,14 @@ public:
   bool Stopped() const;
   // Waits up to ms; false at once when stopped.
   bool Wait(int ms);
+  // Set by Stop(): the thread's waits watch it.
+  const platform::TWakeFlag& StopFlag() const { return m_stopFlag; }
 
 private:
   mutable std::mutex m_lock;
   std::condition_variable m_wake;
   bool m_stopped = false;
+  platform::TWakeFlag m_stopFlag;
 };
 
 class TLithologyThread : public TViewerJob {
@@ -47,15 +50,15 @@ public:
   TLithologyThread(Session& session, const QString& wellID, const QString& wellboreID,
                    const QString& mudLogID, const QString& startDepth, const QString& endDepth,
                    char lithologyType, const QString& objectName,
-                   std::shared_ptr<const std::atomic<bool>> stopFlag,
-                   std::shared_ptr<const std::atomic<bool>> pauseFlag);
+                   TFlagCell stopFlag, TFlagCell pauseFlag);
 
   const QString WellID, WellboreID, MudLogID, StartDepth, EndDepth;
   const char LithologyType;
   const QString ObjectName;
   const std::shared_ptr<TLithologyFeed> Feed = std::make_shared<TLithologyFeed>();
-  // The rest between passes is slept through this, step by step; tests put
-  // a clock of their own in. False ends the rest and the thread (a stop).
+  // The rest between passes is slept through this, step by step (each step
+  // one wait that only a stop cuts short); tests put a clock of their own
+  // in. False ends the rest and the thread (a stop).
   std::function<bool(int ms)> RestSleep;
   // The refresh minutes, read anew at every step of the rest.
   std::function<int()> RefreshMinutes;
@@ -78,6 +81,6 @@ private:
   // of a full hand-shake.
   TKeptTlsSession m_tls;
   TServerClient m_client;
-  std::shared_ptr<const std::atomic<bool>> m_stop, m_pause;
+  TFlagCell m_stop, m_pause;
   TLithologyParser m_parser;
 };

@@ -1,7 +1,7 @@
 #include "viewer/threads/LogDataRows.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -20,19 +20,60 @@ const char* Search(const char* p, const char* end, std::string_view s) {
 
 constexpr bool Space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// What a byte of a row's text says about the row: kKept, text the parser
-// does not keep as it stands (a reference, a line end it converts, a zero
-// byte); kInk, text other than white space.
-constexpr uint8_t kKept = 1, kInk = 2;
-constexpr auto kTextClass = [] {
-  std::array<uint8_t, 256> c{};
-  for (int i = 0; i < 256; ++i)
-    c[size_t(i)] = Space(char(i)) ? 0 : kInk;
-  c['&'] |= kKept;
-  c['\r'] |= kKept;
-  c[0] |= kKept;
-  return c;
-}();
+// Text the parser does not keep as it stands: a reference, a line end it
+// converts, a zero byte.
+constexpr bool Kept(char c) { return c == '&' || c == '\r' || c == 0; }
+
+// The eight bytes at p, and a mask of the first n (1 to 8) of them in it.
+uint64_t Word(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+uint64_t LeadingBytes(size_t n) {
+  const uint64_t all = ~uint64_t(0);
+  if (n >= 8)
+    return all;
+  if constexpr (std::endian::native == std::endian::little)
+    return all >> (64 - 8 * n);
+  else
+    return all << (64 - 8 * n);
+}
+
+// The first '<' or byte the parser does not keep as it stands, from p on;
+// end when there is none. A row's text is looked at eight bytes at a time:
+// a word is let through when none of its bytes is '<' or below '\'' (the
+// bytes kept apart are all below it). In each test the lowest byte flagged
+// is one that matches (a borrow only runs upwards from a match), so on a
+// little-endian machine the lowest flag tells the first byte to look at;
+// elsewhere the word's bytes are looked at one by one.
+const char* RowTextEnd(const char* p, const char* end) {
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  constexpr uint64_t kBelow = kOnes * 0x27, kLt = kOnes * '<';
+  for (;;) {
+    while (end - p >= 8) {
+      const uint64_t w = Word(p);
+      const uint64_t x = w ^ kLt;
+      const uint64_t flags = (((w - kBelow) & ~w) | ((x - kOnes) & ~x)) & kHighs;
+      if (!flags) {
+        p += 8;
+        continue;
+      }
+      if constexpr (std::endian::native == std::endian::little)
+        p += std::countr_zero(flags) / 8;
+      break;
+    }
+    if (end - p < 8) {
+      while (p < end && *p != '<' && !Kept(*p))
+        ++p;
+      return p;
+    }
+    // A blank, a tab or another byte below '\'' that the parser keeps.
+    if (*p == '<' || Kept(*p))
+      return p;
+    ++p;
+  }
+}
 
 bool NameChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -146,26 +187,38 @@ bool TLogDataRows::ScanContent(size_t from, size_t& close) {
     return false;
   };
   const char* p = begin + from;
+  // The white space between rows is mostly the same run each time (a line
+  // end and an indent): a run met once, with the '<' after it, is known
+  // again in one compare of the word that holds them.
+  uint64_t gapWord = 0, gapMask = 0;
+  size_t gapLength = 0;
   for (;;) {
-    while (p < end && Space(*p))
-      ++p;
-    if (p >= end || *p != '<')
-      return fail();
-    if (At(p, end, "<data>")) {
-      // The common row, in one pass over its text after the '<' that ends
-      // it: what the general path below reads of it, read the same.
-      const char* const text = p + 6;
-      const char* const lt =
-          static_cast<const char*>(std::memchr(text, '<', static_cast<size_t>(end - text)));
-      if (!lt)
+    const char* const gap = p;
+    if (gapMask && end - gap >= 8 && ((Word(gap) ^ gapWord) & gapMask) == 0) {
+      p = gap + gapLength;
+    } else {
+      while (p < end && Space(*p))
+        ++p;
+      if (p >= end || *p != '<')
         return fail();
-      unsigned cls = 0;
-      for (const char* q = text; q < lt; ++q)
-        cls |= kTextClass[static_cast<unsigned char>(*q)];
-      if ((cls & kKept) || end - lt <= 6 || std::memcmp(lt, "</data>", 7) != 0)
+      if (p - gap < 8 && end - gap >= 8) {
+        gapLength = static_cast<size_t>(p - gap);
+        gapWord = Word(gap);
+        gapMask = LeadingBytes(gapLength + 1);
+      }
+    }
+    if (At(p, end, "<data>")) {
+      // The common row, its text read up to the '<' that ends it: what the
+      // general path below reads of it, read the same.
+      const char* const text = p + 6;
+      const char* const lt = RowTextEnd(text, end);
+      if (end - lt <= 6 || std::memcmp(lt, "</data>", 7) != 0)
         return fail();
       // Text of white space alone the parser drops.
-      const size_t length = cls & kInk ? static_cast<size_t>(lt - text) : 0;
+      const char* ink = text;
+      while (ink < lt && Space(*ink))
+        ++ink;
+      const size_t length = ink < lt ? static_cast<size_t>(lt - text) : 0;
       m_rows.push_back({static_cast<uint32_t>(static_cast<size_t>(text - begin) - from),
                         static_cast<uint32_t>(length)});
       p = lt + 7;

@@ -24,6 +24,16 @@ public:
     std::lock_guard<std::mutex> l(m_lock);
     m_items = std::move(items);
   }
+  // The same, unless stale() holds, asked under the list's lock: a writer
+  // that was replaced (its stop set before its successor started) writes
+  // nothing after the successor could have.
+  template <class Stale> bool ReplaceUnless(std::vector<T> items, const Stale& stale) {
+    std::lock_guard<std::mutex> l(m_lock);
+    if (stale())
+      return false;
+    m_items = std::move(items);
+    return true;
+  }
   // Takes every item out, leaving the list empty.
   std::vector<T> Take() {
     std::lock_guard<std::mutex> l(m_lock);

@@ -15,9 +15,6 @@
 namespace {
 constexpr const char* kRealTimeUnit = "RealTimeScreenThread";
 constexpr const char* kParseUnit = "TRealTimeThreadScreen";
-// While the gate is closed the thread looks again this often.
-constexpr int kGatePollMs = 5;
-constexpr int kPauseStepMs = 500;
 
 } // namespace
 
@@ -40,14 +37,10 @@ bool TRealTimeThreadScreen::Stopping() const {
 }
 
 void TRealTimeThreadScreen::Pause(int ms) {
-  // The window's stop flag is looked at too: it may be set without the
-  // thread being told.
-  while (ms > 0 && !Stopping()) {
-    const int step = std::min(ms, 50);
-    if (!Sleep(step))
-      return;
-    ms -= step;
-  }
+  // The window's stop flag wakes it too: it may be set without the thread
+  // being told.
+  if (ms > 0)
+    WaitFor(ms, {m_feed.StopFlag.get()}, [this] { return Stopping(); });
 }
 
 void TRealTimeThreadScreen::Execute() {
@@ -56,15 +49,21 @@ void TRealTimeThreadScreen::Execute() {
   m_client.SetCancel(StopFlag());
   try {
     while (!Stopping()) {
-      while (m_feed.PauseFlag && m_feed.PauseFlag->load() && !Stopping()) {
+      // Paused, and while the gate is closed, the thread sleeps until the
+      // window resumes it, opens the gate or stops it.
+      if (m_feed.PauseFlag && m_feed.PauseFlag->load()) {
         m_held = RealTimeHold::Pause;
-        Pause(kPauseStepMs);
+        WaitFor(-1, {m_feed.PauseFlag.get(), m_feed.StopFlag.get()},
+                [this] { return !m_feed.PauseFlag->load() || Stopping(); });
+        continue;
       }
-      if (Stopping())
-        break;
       if (m_feed.Gate && !m_feed.Gate->load()) {
         m_held = RealTimeHold::Gate;
-        Sleep(kGatePollMs);
+        WaitFor(-1, {m_feed.Gate.get(), m_feed.StopFlag.get(), m_feed.PauseFlag.get()},
+                [this] {
+                  return m_feed.Gate->load() || Stopping() ||
+                         (m_feed.PauseFlag && m_feed.PauseFlag->load());
+                });
         continue;
       }
       m_held = RealTimeHold::None;
@@ -141,18 +140,27 @@ void TRealTimeThreadScreen::GetDataFromRealTime(int mode) {
       state.refused = true;
       m_session.SetTokenStatus(QStringLiteral("401"));
       NoteRefusedRequest(reply, mode);
-      // The request kind is named; the reply is in the diagnostic file.
+      // The request kind is named and what the server said quoted; the
+      // request as posted is in the diagnostic file.
       ErrorLog(kRealTimeUnit, mode == 1 ? "GetDataFromRealTime (value request)"
                                 : "GetDataFromRealTime (message request)",
-               "Token Error", "401");
+               reply.hasBody ? "Token Error\n   the reply: " + QuotedReply(reply.Body())
+                             : std::string("Token Error (the reply had no body)"),
+               "401");
     }
     return;
   }
   state.refused = false;
   // Only a reply the server stands by is read: an error page is no data.
   if (reply.status != 200 || !reply.hasBody) {
-    const std::string cause = "the server answered the " + std::string(mode == 1 ? "value" : "message") +
-                              " request with status " + std::to_string(reply.status);
+    // A status the client made up for an exchange without a reply is not
+    // the server's: the log says what the client saw.
+    const std::string request = mode == 1 ? "value request" : "message request";
+    std::string cause = NoAnswerText(reply, request);
+    if (cause.empty())
+      cause = "the server answered the " + request +
+              (reply.status == 200 ? std::string(" with an empty reply")
+                                   : " with status " + std::to_string(reply.status));
     if (state.fault.Came(kRealTimeUnit, "GetDataFromRealTime", cause, "EServerReply"))
       ErrorLog(kRealTimeUnit, "GetDataFromRealTime", cause, "EServerReply");
     return;
@@ -223,11 +231,14 @@ bool TRealTimeThreadScreen::ParseRealTimeReply(const TServerReply& reply, int mo
 }
 
 void TRealTimeThreadScreen::Publish(int mode) {
+  // A thread given up (a new start replaced it, the window went) publishes
+  // nothing, not even what it had before its request was cut.
+  const auto stale = [this] { return Stopping(); };
   if (mode == 1) {
     if (m_feed.Values)
-      m_feed.Values->Replace(m_values);
+      m_feed.Values->ReplaceUnless(m_values, stale);
   } else if (m_feed.Messages) {
-    m_feed.Messages->Replace(m_messages);
+    m_feed.Messages->ReplaceUnless(m_messages, stale);
   }
 }
 

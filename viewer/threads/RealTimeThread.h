@@ -23,9 +23,9 @@
 // The cells a real-time job shares with whoever started it. Each pointer
 // keeps its owner alive, so the job never writes into freed memory.
 struct TRealTimeFeed {
-  std::shared_ptr<const std::atomic<bool>> PauseFlag;  // wait while set
-  std::shared_ptr<const std::atomic<bool>> StopFlag;   // leave the loop
-  std::shared_ptr<const std::atomic<bool>> Gate;       // open: a pass may start
+  TFlagCell PauseFlag;  // wait while set
+  TFlagCell StopFlag;   // leave the loop
+  TFlagCell Gate;       // open: a pass may start
   std::shared_ptr<screen::LockedList<screen::real_data_struct>> Values;
   // Not used in one-shot mode.
   std::shared_ptr<screen::LockedList<screen::real_Message_struct>> Messages;
@@ -95,7 +95,7 @@ protected:
 
 private:
   bool Stopping() const;
-  // Sleeps ms in steps that a stop (window or thread) cuts short.
+  // Sleeps ms, or less when the window or the thread stops it.
   void Pause(int ms);
   void Publish(int mode);
   void NoteRefusedRequest(const TServerReply& reply, int mode);

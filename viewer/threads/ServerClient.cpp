@@ -77,6 +77,7 @@ TServerReply TServerClient::PostBody(const std::string& body) const {
   client->recv_timeout = 200000;
   client->use_auth = 1;
   client->cancel = m_cancel;
+  client->bytes_seen_at = m_bytesSeen;
   CopyField(client->user_name, sizeof client->user_name, m_credentials.userName);
   CopyField(client->password, sizeof client->password, m_credentials.password);
   if (m_kept) {
@@ -104,6 +105,8 @@ TServerReply TServerClient::PostBody(const std::string& body) const {
   }
   TServerReply r;
   r.status = client->error_code;
+  r.noReply = client->no_reply;
+  r.noReplyText = client->no_reply_text;
   if (client->body_length > 0 && client->http_body) {
     r.hasBody = true;
     r.data = client->http_body;
@@ -115,6 +118,15 @@ TServerReply TServerClient::PostBody(const std::string& body) const {
   if (r.status == 401 && m_markExpired)
     m_session.SetTokenStatus(QStringLiteral("401"));
   return r;
+}
+
+std::string NoAnswerText(const TServerReply& reply, std::string_view request) {
+  if (reply.noReply == HttpNoReply::None)
+    return {};
+  const std::string what(request);
+  if (HttpReplyCameUnread(reply.noReply))
+    return "the server's answer to the " + what + " could not be read: " + reply.noReplyText;
+  return "the server gave no answer to the " + what + ": " + reply.noReplyText;
 }
 
 TServerResult TServerClient::Request(const QString& text, const Parser& parse) const {

@@ -4,6 +4,7 @@
 // the reply bytes cleaned, the status checked, a refused token marked in the
 // session, and the reply parsed. Login, the main window's loaders and every
 // data thread post through it.
+#include "common/HttpClient.h"
 #include "common/Tls.h"
 #include "viewer/document/RequestTemplate.h"
 #include "viewer/threads/Session.h"
@@ -41,12 +42,20 @@ void LoadXmlReply(pugi::xml_document& doc, const TServerReply& reply,
 // parser works on it in place.
 struct TServerReply {
   int status = 0;      // HTTP status, or the client's 90 / 120
+  // With 90 / 120: why no reply came, in the client's words (NoReplyWords).
+  HttpNoReply noReply = HttpNoReply::None;
+  std::string noReplyText;
   bool hasBody = false;
   char* data = nullptr;  // the body, every 0xFF byte removed; zero-terminated
   size_t size = 0;
   std::shared_ptr<void> owner;  // holds data
   std::string_view Body() const { return {data, size}; }
 };
+
+// What the log says of an exchange that brought no reply, naming the
+// request ("value request"): "the server gave no answer to the value
+// request: the connection was refused"; empty when a reply came.
+std::string NoAnswerText(const TServerReply& reply, std::string_view request);
 
 // What Request made of an exchange.
 struct TServerResult {
@@ -87,6 +96,9 @@ public:
   // The cancel flag turned: an exchange that failed since was cut short
   // here, not by the server.
   bool Cancelled() const { return m_cancel != nullptr && m_cancel->load(); }
+  // Each read that brings reply bytes stores the moment (HttpNowMs) here;
+  // the cell must outlive the exchanges.
+  void SetBytesSeen(std::atomic<int64_t>* at) { m_bytesSeen = at; }
   // Whether a 401 marks the session's token as refused (on by default; a
   // refused login is no expired token).
   void SetMarkExpiredToken(bool on) { m_markExpired = on; }
@@ -120,6 +132,7 @@ private:
   Session& m_session;
   SessionCredentials m_credentials;
   const std::atomic<bool>* m_cancel = nullptr;
+  std::atomic<int64_t>* m_bytesSeen = nullptr;
   bool m_markExpired = true;
   TKeptTlsSession* m_kept = nullptr;
 };

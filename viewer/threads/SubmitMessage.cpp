@@ -7,26 +7,34 @@
 
 SubmitMessage::SubmitMessage(Session& session, const QString& wellID, const QString& wellboreID,
                              const QString& messageTime, const QString& messageText)
-    : TViewerJob("SendMessageThread"), WellID(wellID), WellboreID(wellboreID),
-      MessageTime(messageTime), MessageText(messageText), m_client(session) {}
+    : WellID(wellID), WellboreID(wellboreID), MessageTime(messageTime), MessageText(messageText),
+      m_client(session) {}
 
-void SubmitMessage::Execute() {
-  m_client.SetCancel(StopFlag());
-  bool ok = false;
+bool SubmitMessage::Send(const std::atomic<bool>* stop) {
+  m_client.SetCancel(stop);
+  // A message given up is not posted afterwards.
+  auto stopped = [stop] { return stop != nullptr && stop->load(); };
   try {
+    if (stopped())
+      return false;
     SendRequest(WellID, WellboreID, MessageTime, MessageText, false);
     // A token refused by the first exchange, or earlier in the session,
     // makes the second one pointless.
-    if (!m_client.session().TokenExpired() && !Terminated())
+    if (!m_client.session().TokenExpired() && !stopped())
       SendRequest(WellID, WellboreID, MessageTime, MessageText, true);
-    ok = ParsedOk;
+    return ParsedOk;
   } catch (const std::exception&) {
     // A reply that is no XML, or a failing client: not sent. The creator
-    // tells the user; the thread itself logs and shows nothing.
-    ok = false;
+    // tells the user; the work itself logs and shows nothing.
+    return false;
   }
-  Succeeded = ok;
-  Done = true;
+}
+
+TAnswerJob<bool>::Work SubmitMessageWork(Session& session, const QString& wellID,
+                                         const QString& wellboreID, const QString& messageTime,
+                                         const QString& messageText) {
+  return [message = SubmitMessage(session, wellID, wellboreID, messageTime, messageText)](
+             const std::atomic<bool>* stop) mutable { return message.Send(stop); };
 }
 
 void SubmitMessage::SendRequest(const QString& wellID, const QString& wellboreID,

@@ -1,14 +1,15 @@
 #pragma once
-// Posts one user message of a well and wellbore to the server, off the
-// user-interface thread: once as a stored message and, unless the token was
-// refused meanwhile, once more as a real-time message. The last "Result"
-// element of the replies decides whether the message counts as sent.
+// Posts one user message of a well and wellbore to the server: once as a
+// stored message and, unless the token was refused meanwhile, once more as
+// a real-time message. The last "Result" element of the replies decides
+// whether the message counts as sent. It runs on a worker of its own:
 //
-//   auto thread = StartJob(std::make_unique<SubmitMessage>(session, well, wellbore, time, text));
-//   ... poll thread->JobAs<SubmitMessage>().IsDone(), then Sent() ...
+//   TPendingAnswer<bool> pending("SendMessageThread",
+//                                SubmitMessageWork(session, well, wellbore, time, text));
+//   ... once pending.Finished(): pending.Take().value_or(false) -- sent
 //
-// The creator owns the thread (and so the job) and reads the flags while it
-// holds it; dropping the thread cuts a request in flight short and joins.
+// A send given up is abandoned: its request is cut and nothing more is
+// posted.
 #include "viewer/threads/ServerClient.h"
 #include "viewer/threads/ThreadProtocol.h"
 
@@ -16,9 +17,9 @@
 #include <atomic>
 #include <string>
 
-class SubmitMessage : public TViewerJob {
+class SubmitMessage {
 public:
-  // The texts are the thread's own copies. messageTime is the server's
+  // The texts are the sender's own copies. messageTime is the server's
   // "YYYY-MM-DD hh:mm:ss" UTC text.
   SubmitMessage(Session& session, const QString& wellID, const QString& wellboreID,
                 const QString& messageTime, const QString& messageText);
@@ -28,11 +29,11 @@ public:
   const QString MessageTime;
   const QString MessageText;
 
-  // Set last, however the work ended.
-  bool IsDone() const { return Done.load(); }
-  // Read after IsDone(): whether the server accepted the message.
-  bool Sent() const { return Succeeded.load(); }
-  // The text of the last "Result" read (after IsDone()).
+  // Both exchanges; true when the server accepted the message. stop (may
+  // be null) cuts them short, and no exchange starts once it is set. Never
+  // throws: a reply that is no XML is a message not sent.
+  bool Send(const std::atomic<bool>* stop);
+  // The text of the last "Result" read.
   QString Result() const { return ResultText; }
 
   // One exchange; realtime picks the real-time template. Throws
@@ -48,13 +49,15 @@ public:
   // before it); 0 without digits.
   static long long LeadingInteger(const QString& text);
 
-protected:
-  void Execute() override;
-
 private:
   TServerClient m_client;
   QString ResultText;
   bool ParsedOk = false;
-  std::atomic<bool> Succeeded{false};
-  std::atomic<bool> Done{false};
 };
+
+// The work of one message for a TPendingAnswer<bool> (true: sent), with
+// the session's credentials as they are now. A worker given up still reads
+// the session: the session's end joins it (JoinAbandonedThreads).
+TAnswerJob<bool>::Work SubmitMessageWork(Session& session, const QString& wellID,
+                                         const QString& wellboreID, const QString& messageTime,
+                                         const QString& messageText);

@@ -41,6 +41,10 @@ private:
 
 // A data thread's job: a log name for its failures, the outcome cell, and
 // the stop flag its requests poll.
+// A window's flag that its threads wait on (pause, stop, gate): its stores
+// wake them.
+using TFlagCell = std::shared_ptr<const platform::TWakeFlag>;
+
 class TViewerJob : public platform::TThreadJob {
 public:
   explicit TViewerJob(const char* unit);

@@ -64,6 +64,8 @@ struct Result {
   std::string statusText, server;
   char contentType = 0;
   int certCheckPassed = 0;
+  HttpNoReply noReply = HttpNoReply::None;
+  std::string noReplyText;
   double seconds = 0;
 };
 
@@ -94,6 +96,8 @@ inline Result PostTo(const std::string& url, const std::string& body, const Setu
   r.server = c.server;
   r.contentType = c.reply_content_type;
   r.certCheckPassed = c.cert_check_passed;
+  r.noReply = c.no_reply;
+  r.noReplyText = c.no_reply_text;
   EXPECT_EQ(c.connected, 0);
   return r;
 }

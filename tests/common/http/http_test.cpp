@@ -261,54 +261,58 @@ TEST_F(HttpClientTest, IncompleteRepliesGiveReceiveError) {
     std::function<void(RawConn&)> script;
     int timeoutMs;
     double atLeast, below;  // seconds
+    HttpNoReply why;
+    const char* words;
   };
+  using W = HttpNoReply;
   const std::vector<Case> cases = {
-      {"closed before replying", [](RawConn& c) { c.ReadRequest(); }, 5000, 0, 2},
+      {"closed before replying", [](RawConn& c) { c.ReadRequest(); }, 5000, 0, 2,
+       W::ClosedWithoutReply, "it closed the connection without a reply"},
       {"closed in the middle of the body",
        [](RawConn& c) {
          c.ReadRequest();
          c.Write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nonly a little");
        },
-       5000, 0, 2},
+       5000, 0, 2, W::CutReply, "the connection closed before the reply was whole"},
       {"closed in the middle of the head",
        [](RawConn& c) {
          c.ReadRequest();
          c.Write("HTTP/1.1 200 OK\r\nContent-Len");
        },
-       5000, 0, 2},
+       5000, 0, 2, W::CutReply, "the connection closed before the reply was whole"},
       {"silent past the receive time-out",
        [](RawConn& c) {
          c.ReadRequest();
          c.DrainUntilClosed();
        },
-       300, 0.25, 2.5},
+       300, 0.25, 2.5, W::ReceiveTimedOut, "nothing came for 300 ms"},
       {"length beyond the cap",
        [](RawConn& c) {
          c.ReadRequest();
          c.Write("HTTP/1.1 200 OK\r\nContent-Length: 300000000\r\n\r\nabc");
          c.DrainUntilClosed();
        },
-       5000, 0, 2},
+       5000, 0, 2, W::TooLong, "it is longer than the 268435456 bytes taken"},
       {"unreadable length",
        [](RawConn& c) {
          c.ReadRequest();
          c.Write("HTTP/1.1 200 OK\r\nContent-Length: 12abc\r\n\r\nabc");
          c.DrainUntilClosed();
        },
-       5000, 0, 2},
+       5000, 0, 2, W::BadFraming, "its length or chunk sizes cannot be read"},
       {"bad chunk size",
        [](RawConn& c) {
          c.ReadRequest();
          c.Write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n");
          c.DrainUntilClosed();
        },
-       5000, 0, 2},
+       5000, 0, 2, W::BadFraming, "its length or chunk sizes cannot be read"},
       {"chunked body cut short",
        [](RawConn& c) {
          c.ReadRequest();
          c.Write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nabc");
        },
-       5000, 0, 2},
+       5000, 0, 2, W::CutReply, "the connection closed before the reply was whole"},
   };
   for (const Case& c : cases) {
     RawServer server(c.script);
@@ -321,6 +325,8 @@ TEST_F(HttpClientTest, IncompleteRepliesGiveReceiveError) {
     EXPECT_FALSE(r.returnedNull) << c.what;
     EXPECT_GE(r.seconds, c.atLeast) << c.what;
     EXPECT_LT(r.seconds, c.below) << c.what;
+    EXPECT_EQ(r.noReply, c.why) << c.what;
+    EXPECT_EQ(r.noReplyText, c.words) << c.what;
   }
 }
 
@@ -375,11 +381,13 @@ TEST_F(HttpClientTest, NothingSentGivesNotSentAtOnce) {
   struct Case {
     const char* what;
     std::string url;
+    HttpNoReply why = HttpNoReply::BadAddress;
   };
   const std::vector<Case> cases = {
-      {"unresolvable host", "http://no-such-host.invalid/x"},
-      {"refused port", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x"},
-      {"no host", "http:///x"},
+      {"unresolvable host", "http://no-such-host.invalid/x", HttpNoReply::NameNotFound},
+      {"refused port", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x",
+       HttpNoReply::ConnectRefused},
+      {"no host", "http:///x", HttpNoReply::NameNotFound},  // the page is taken for the host
       {"no scheme", "localhost/x"},
       {"port not a number", "http://127.0.0.1:80a/x"},
       {"port out of range", "http://127.0.0.1:70000/x"},
@@ -390,6 +398,8 @@ TEST_F(HttpClientTest, NothingSentGivesNotSentAtOnce) {
   for (const Case& c : cases) {
     const Result r = PostTo(c.url, "<q/>");
     EXPECT_EQ(r.code, HTTP_STATUS_NOT_SENT) << c.what;
+    EXPECT_EQ(r.noReply, c.why) << c.what;
+    EXPECT_FALSE(r.noReplyText.empty()) << c.what;
     EXPECT_TRUE(r.failed) << c.what;
     EXPECT_TRUE(r.returnedNull) << c.what;
     EXPECT_LT(r.seconds, 3.0) << c.what;
@@ -475,6 +485,13 @@ TEST_F(HttpClientTest, TraceFileHoldsTheExchangeWithTheCredentialsMasked) {
   EXPECT_FALSE(trace.contains("secret-pass"));
   EXPECT_FALSE(trace.contains(QString::fromStdString(
       Base64Encode(std::string("secret-user:secret-pass")))));
+
+  // Without a reply, the trace says why rather than a status no server sent.
+  PostTo("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/t", "<q/>", {},
+         path.toLocal8Bit().constData());
+  const QString none = testenv::ReadTextFile(path);
+  EXPECT_TRUE(none.contains("-- no reply: the connection was refused")) << none.toStdString();
+  EXPECT_FALSE(none.contains("status"));
 }
 
 TEST_F(HttpClientTest, TraceFileOnAFullDiskKeepsTheOldTraceAndLogsOnce) {
@@ -518,11 +535,14 @@ TEST_F(HttpClientTest, ACancelEndsAWaitingExchangeSoon) {
   EXPECT_EQ(r.bodyLength, 0);
   EXPECT_GE(r.seconds, 0.25);
   EXPECT_LT(r.seconds, 3.0);
+  EXPECT_EQ(r.noReply, HttpNoReply::Cancelled);
+  EXPECT_EQ(r.noReplyText, "the request was cut short");
 
   // A flag set before the exchange sends nothing at all.
   const Result early = PostTo(silent.Url("/"), "<q/>", [&](FHTTP_CLIENT& cl) { cl.cancel = &cancel; });
   EXPECT_EQ(early.code, HTTP_STATUS_NOT_SENT);
   EXPECT_TRUE(early.returnedNull);
+  EXPECT_EQ(early.noReply, HttpNoReply::Cancelled);
 }
 
 TEST_F(HttpClientTest, ACancelEndsAConnectThatHangs) {
@@ -561,4 +581,5 @@ TEST_F(HttpClientTest, ACancelEndsAConnectThatHangs) {
   EXPECT_EQ(r.code, HTTP_STATUS_NOT_SENT);
   EXPECT_TRUE(r.returnedNull);
   EXPECT_LT(r.seconds, 3.0);
+  EXPECT_EQ(r.noReply, HttpNoReply::Cancelled);
 }

@@ -4,13 +4,17 @@
 #include "support/Pixels.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 using namespace instruments;
 using namespace platform;
@@ -538,4 +542,159 @@ TEST(Instruments, DrawAtAnySizeAndWithWildSettings) {
   EXPECT_LE(ToQFont(Font(1e9, clBlack)).pixelSize(), 2000);
   EXPECT_EQ(ToQFont(Font(kNaN, clBlack)).pixelSize(), 11);  // the 8-point default
   EXPECT_EQ(ToQFont(Font(9.6, clBlack)).pixelSize(), 13);   // fractions kept until pixels
+}
+
+namespace {
+
+// What render gives in region, in its place, the rest of the image left
+// as it was.
+QImage RenderPart(QWidget& w, const QRegion& region) {
+  QImage img(w.size(), QImage::Format_RGB32);
+  img.fill(TColorToQColor(kParent));
+  w.render(&img, region.boundingRect().topLeft(), region, QWidget::RenderFlags());
+  return img;
+}
+
+// The parts of the gauge a paint may be asked for: strips along each
+// edge as an overlapping control leaves them, an L of two, and nine
+// squares tiling the gauge as something passing over it exposes them;
+// with rows, thin bands across the gauge every few rows, each part of a
+// line of text apart from the others.
+std::vector<QRegion> Parts(QSize s, bool rows) {
+  std::vector<QRegion> parts;
+  for (int y = 0; rows && y < s.height(); y += 6)
+    parts.emplace_back(0, y, s.width(), 3);
+  for (int d : {1, 6}) {
+    parts.emplace_back(0, 0, s.width(), d);
+    parts.emplace_back(0, 0, d, s.height());
+    parts.emplace_back(0, s.height() - d, s.width(), d);
+    parts.emplace_back(s.width() - d, 0, d, s.height());
+    parts.push_back(QRegion(0, 0, s.width(), d) + QRegion(0, 0, d, s.height()));
+  }
+  const int cell = (std::max(s.width(), s.height()) + 2) / 3;
+  for (int y = 0; y < s.height(); y += cell)
+    for (int x = 0; x < s.width(); x += cell)
+      parts.emplace_back(x, y, cell, cell);
+  return parts;
+}
+
+// The same gauge told to paint all of itself whatever it is asked for: its
+// picture under the same clip, with nothing left out.
+template <class Gauge>
+class PaintsEverything : public Gauge {
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPaintEvent whole(QRegion(this->rect()));
+    Gauge::paintEvent(&whole);
+  }
+};
+
+// Each part painted alone holds the pixels the gauge paints there when it
+// draws everything, and nothing outside it is touched.
+void ExpectPartsAsWhole(QWidget& w, QWidget& everything, bool rows) {
+  everything.resize(w.size());
+  for (const QRegion& part : Parts(w.size(), rows)) {
+    const QImage img = RenderPart(w, part), want = RenderPart(everything, part);
+    if (img != want) {
+      const QRect b = part.boundingRect();
+      ADD_FAILURE() << "part " << b.x() << "," << b.y() << " " << b.width() << "x" << b.height();
+      return;
+    }
+  }
+}
+
+} // namespace
+
+// A gauge asked to paint only part of itself (covered in part, or passed
+// over) paints there what it paints when it draws everything: every mix of
+// size, shape or lying, scale, value, captions, glass and bevel.
+TEST(Instruments, APartPaintedAloneIsAsWhenAllIsPainted) {
+  const QSize sizes[] = {{48, 48}, {180, 180}, {300, 140}, {60, 220}};
+  const double scales[][2] = {{-50, 50}, {0, 35000}};
+  for (const QSize& s : sizes)
+    for (const auto& scale : scales)
+      for (double at : {0.0, 0.37, 1.0})
+        for (bool glass : {false, true})
+          for (bool captions : {false, true}) {
+            SCOPED_TRACE(testing::Message() << s.width() << "x" << s.height() << " " << scale[1]
+                                            << " " << at << " " << glass << " " << captions);
+            auto setUp = [&](TGauge& g) {
+              ScreenLook(g);
+              g.SetMinimum(scale[0]);
+              g.SetMaximum(scale[1]);
+              g.SetValue(scale[0] + at * (scale[1] - scale[0]));
+              g.SetGlassVisible(glass);
+              g.SetCaptionText(captions ? QStringLiteral("Pump Pressure of the rig") : QString());
+              g.SetOuterBevel(glass ? TBevelStyle::Raised : TBevelStyle::None);
+              g.resize(s);
+            };
+            for (TBorderShape shape : {TBorderShape::Rectangle, TBorderShape::Circle}) {
+              TAnalogGauge analog;
+              PaintsEverything<TAnalogGauge> everything;
+              for (TAnalogGauge* g : {&analog, static_cast<TAnalogGauge*>(&everything)}) {
+                setUp(*g);
+                g->SetBorderShape(shape);
+                if (captions)
+                  g->AddAdditionalCaption(QStringLiteral("kPa"), Font(8, clGreen));
+              }
+              ExpectPartsAsWhole(analog, everything, captions && at == 0.37);
+            }
+            for (int rotation : {0, 90}) {
+              TLinearGauge linear;
+              PaintsEverything<TLinearGauge> everything;
+              for (TLinearGauge* g : {&linear, static_cast<TLinearGauge*>(&everything)}) {
+                setUp(*g);
+                g->SetRotationAngle(rotation);
+              }
+              ExpectPartsAsWhole(linear, everything, captions && at == 0.37);
+            }
+          }
+}
+
+// An opaque instrument paints every pixel of itself, so that what lies
+// under it need not be painted: the window shows the same as when all
+// under it is painted first, for each instrument, opaque and transparent,
+// over a label and its parent's own colour, whole and in parts.
+TEST(Instruments, AnOpaqueInstrumentCoversWhatLiesUnderIt) {
+  auto make = [](int kind, QWidget* parent) -> std::unique_ptr<TInstrument> {
+    if (kind == 0)
+      return std::make_unique<TAnalogGauge>(parent);
+    if (kind == 1)
+      return std::make_unique<TLinearGauge>(parent);
+    return std::make_unique<TTank>(parent);
+  };
+  for (int kind = 0; kind < 3; ++kind) {
+    for (bool transparent : {false, true}) {
+      SCOPED_TRACE(testing::Message() << kind << " " << transparent);
+      QImage shots[2];
+      std::vector<QImage> parts[2];
+      for (int k = 0; k < 2; ++k) {
+        QWidget window;
+        window.resize(220, 200);
+        QPalette pal = window.palette();
+        pal.setColor(QPalette::Window, QColor(0x30, 0x90, 0x60));
+        window.setPalette(pal);
+        window.setAutoFillBackground(true);
+        QLabel under(QStringLiteral("Hook Load 1234.5 kN"), &window);
+        under.setGeometry(10, 20, 200, 60);
+        under.setAutoFillBackground(true);
+        const std::unique_ptr<TInstrument> w = make(kind, &window);
+        w->SetTransparent(transparent);
+        w->SetValue(40);
+        w->setGeometry(40, 30, 150, 150);
+        // The second window paints everything under the instrument first.
+        if (k == 1)
+          w->setAttribute(Qt::WA_OpaquePaintEvent, false);
+        shots[k] = window.grab().toImage();
+        for (const QRegion& part : Parts(window.size(), false)) {
+          QImage img(window.size(), QImage::Format_RGB32);
+          img.fill(Qt::black);
+          window.render(&img, part.boundingRect().topLeft(), part);
+          parts[k].push_back(img);
+        }
+      }
+      EXPECT_EQ(shots[0], shots[1]);
+      EXPECT_TRUE(parts[0] == parts[1]);
+    }
+  }
 }

@@ -39,6 +39,18 @@ struct Curve {
   bool keepHeaderHeight = false;
 };
 
+// The fixture's colours and fonts on a track.
+inline void StyleTrack(TGraphicControl2& t) {
+  t.SetBrushColor(kBack);
+  t.SetGridColorThickness(kGrid, 1, kMinor);
+  platform::TFont base;
+  base.Name = QStringLiteral("DejaVu Sans");
+  base.Color = kText;
+  platform::TFont comment = base;
+  comment.Color = kComment;
+  t.SetLabels(base, comment, base, base);
+}
+
 class TrackTest : public MorwickTest {
 protected:
   void SetUp() override {
@@ -50,14 +62,7 @@ protected:
     track->setObjectName(QStringLiteral("timeGraph_7"));
     track->move(10, 20);
     track->SetValuesPanel(panel);
-    track->SetBrushColor(kBack);
-    track->SetGridColorThickness(kGrid, 1, kMinor);
-    platform::TFont base;
-    base.Name = QStringLiteral("DejaVu Sans");
-    base.Color = kText;
-    platform::TFont comment = base;
-    comment.Color = kComment;
-    track->SetLabels(base, comment, base, base);
+    StyleTrack(*track);
   }
   void TearDown() override {
     host.reset();

@@ -40,10 +40,10 @@ const char* const kKindNames[kKinds] = {"line", "dashed2", "hatched5", "shade6",
 // fill then matters pixel for pixel.
 constexpr int kBorder = 0x800000;
 constexpr int kShadeLine = 0x0000FF;
-constexpr int kHatch = 0x00A000;      // the hatched curve's fill
+constexpr int kTableHatch = 0x00A000;      // the hatched curve's fill
 constexpr int kShadeHatch = 0xA000A0;  // the shading's
-constexpr int kSeconds = 14000;       // three pages of Letter at 10 s a pixel
-constexpr int kDepth = 1150;
+constexpr int kTableSeconds = 14000;       // three pages of Letter at 10 s a pixel
+constexpr int kTableDepth = 1150;
 
 struct Sheet {
   bool byDepth;
@@ -127,7 +127,7 @@ void AddCurve(tarrow::ScreenObject& r, bool byDepth, int p, int kind, int shift)
   case kHatched:
     c.Curve_Style = 5;
     c.Hashering_Style = 5;  // back diagonals
-    c.Hashering_Color = kHatch;
+    c.Hashering_Color = kTableHatch;
     break;
   case kShade6:
   case kShade7:
@@ -143,7 +143,7 @@ void AddCurve(tarrow::ScreenObject& r, bool byDepth, int p, int kind, int shift)
   default:
     break;
   }
-  const int n = byDepth ? kDepth : kSeconds;
+  const int n = byDepth ? kTableDepth : kTableSeconds;
   for (int s = 0; s <= n; s += byDepth ? 5 : 50)
     c.Points.push_back({ValueAt(p, double(s) / n, shift), byDepth ? 0 : s, byDepth ? float(s) : 0});
 }
@@ -182,10 +182,12 @@ TEST_P(SlicesTable, EveryMixOfCurvesPrintsAsTheColumnDrawnWhole) {
     ASSERT_EQ(ErrorLogBlocks(), 0) << ErrorLogText().toStdString();
     EXPECT_GE(seen.slices.size(), 3u);
     // The fills are there to be compared: the column drawn whole shows them.
-    if (std::find(mix.begin(), mix.end(), int(kHatched)) != mix.end())
-      EXPECT_TRUE(Shows(seen.whole, kHatch)) << "no hatching";
-    if (mix.size() >= 2 && mix[0] >= kShade6 && mix[0] <= kShade8)
+    if (std::find(mix.begin(), mix.end(), int(kHatched)) != mix.end()) {
+      EXPECT_TRUE(Shows(seen.whole, kTableHatch)) << "no hatching";
+    }
+    if (mix.size() >= 2 && mix[0] >= kShade6 && mix[0] <= kShade8) {
       EXPECT_TRUE(Shows(seen.whole, kShadeHatch)) << "no shading";
+    }
   }
 }
 

@@ -29,6 +29,10 @@
 
 #include <pugixml.hpp>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 QStringList Captions(QMenu* menu) {
@@ -219,18 +223,10 @@ TEST_F(CommandsTest, ExportAndMessageOpenTheirDialogsForTheChosenWellbore) {
   EXPECT_TRUE(main->isEnabled());
 }
 
-namespace {
-// A message on its way until the test lets it go.
-struct HeldSubmission : TMessageSubmission {
-  std::shared_ptr<bool> released;
-  bool Done() const override { return *released; }
-  bool Sent() const override { return true; }
-};
-} // namespace
 
 TEST_F(CommandsTest, AMessageOnItsWayKeepsTheMainWindowDisabledButCanBeCancelled) {
   ChooseWell("W-001", "WB-001-1");
-  auto released = std::make_shared<bool>(false);
+  auto released = std::make_shared<std::atomic<bool>>(false);
   bool mainDisabled = false, cancelEnabled = false, closed = false;
   WhenShown<TFrmSendMessage>([&](TFrmSendMessage* d) {
     d->Submitter = [&, d](const QString&, const QString&, const QString&, const QString&) {
@@ -246,9 +242,12 @@ TEST_F(CommandsTest, AMessageOnItsWayKeepsTheMainWindowDisabledButCanBeCancelled
         QApplication::sendEvent(d->btnCancel, &release);
         QTimer::singleShot(2000, [released] { *released = true; });
       });
-      auto job = std::make_unique<HeldSubmission>();
-      job->released = released;
-      return job;
+      // A message on its way until the test lets it go (or gives it up).
+      return [released](const std::atomic<bool>* stop) {
+        while (!*released && !(stop && *stop))
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return true;
+      };
     };
     d->txtMsg->setPlainText("pump 2 down");
     d->btnOk->click();

@@ -4,11 +4,14 @@
 
 #include "platform/TimeUtil.h"
 #include "support/LasReader.h"
+#include "support/MainThreadProbe.h"
 #include "support/MainWindowLogin.h"
+#include "support/StalledFile.h"
 #include "tools/witsml-sim/SimServer.h"
 #include "viewer/dialogs/FrmExport.h"
 #include "viewer/dialogs/FrmSendMessage.h"
 #include "viewer/dialogs/Login.h"
+#include "viewer/threads/ThreadProtocol.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -41,7 +44,68 @@ protected:
     server->ClearExchanges();
     prompter.Clear();
   }
+
+public:
+  using CommandsTest::Open;
+  using CommandsTest::Sample;
   std::unique_ptr<witsml::SimServer>& server = rig.server;
+
+  int Seen(witsml::RequestKind kind) const {
+    int n = 0;
+    for (const witsml::Exchange& e : server->Exchanges())
+      n += e.kind == kind;
+    return n;
+  }
+  // The steps of the export and message windows up to their OK, with the
+  // curves and texts they need; each clicks OK on its window.
+  struct SendStep {
+    const char* step;
+    const char* templateFile;
+    witsml::RequestKind kind;
+    std::function<void(CommandsOnSim&, std::function<void(QDialog*, QPushButton*)>)> act;
+  };
+  static std::vector<SendStep> SendSteps() {
+    using Then = std::function<void(QDialog*, QPushButton*)>;
+    return {
+        {"export by time", "ExportDate_TimeRequest.txt", witsml::RequestKind::ExportByTime,
+         [](CommandsOnSim& t, Then then) {
+           t.WhenShown<Tfrm_ExportTime>([then](Tfrm_ExportTime* d) {
+             d->OpenFile = [](const QString&) {};
+             d->Today = [] { return QDate(2026, 6, 9); };
+             d->btn_AddCurveClick();
+             d->SetRowValue(0, "Rate of Penetration");
+             d->txtStartDate->setDate(QDate(2026, 6, 9));
+             d->txtEndDate->setDate(QDate(2026, 6, 9));
+             d->txtEndTime->setTime(QTime(0, 10));
+             then(d, d->btnCancel);
+             d->btnOk->click();
+           });
+           t.main->TimeExport_menuItem()->trigger();
+         }},
+        {"export by depth", "ExportDate_DepthRequest.txt", witsml::RequestKind::ExportByDepth,
+         [](CommandsOnSim& t, Then then) {
+           t.WhenShown<Tfrm_ExportDepth>([then](Tfrm_ExportDepth* d) {
+             d->OpenFile = [](const QString&) {};
+             d->btn_AddCurveClick();
+             d->SetRowValue(0, "Rate of Penetration");
+             d->txtStartDepth->setValue(500);
+             d->txtEndDepth->setValue(510);
+             then(d, d->btnCancel);
+             d->btnOk->click();
+           });
+           t.main->DepthExport_menuItem()->trigger();
+         }},
+        {"message", "SubmitMessageRequest.txt", witsml::RequestKind::SubmitMessage,
+         [](CommandsOnSim& t, Then then) {
+           t.WhenShown<TFrmSendMessage>([then](TFrmSendMessage* d) {
+             d->txtMsg->setPlainText("Pump off");
+             then(d, d->btnCancel);
+             d->btnOk->click();
+           });
+           t.main->btnSend_Msg()->click();
+         }},
+    };
+  }
 };
 
 QByteArray ReadBytes(const QString& path) {
@@ -217,6 +281,114 @@ TEST_F(CommandsOnSim, AMessageIsSubmittedAndTheWindowCloses) {
   EXPECT_EQ(ex[0].values.at("Message"), "Pump <2> & \"trip\"");
   EXPECT_EQ(ex[0].values.at("wellID"), "W-001");
   EXPECT_TRUE(prompter.MessageTexts().isEmpty());
+}
+
+// A send the user gives up while its worker cannot end yet (the request's
+// template is on a folder that stalls: no stop reaches a worker in that
+// read) is left to end by itself: Cancel closes the window at once, the
+// user's thread never waits for the worker, and what the worker does after
+// reaches no server.
+TEST_F(CommandsOnSim, ASendCancelledWhileItsWorkerCannotEndIsNotWaitedFor) {
+  constexpr int kStallMs = 5000;  // longer than a posted event may wait
+  for (const SendStep& step : SendSteps()) {
+    SCOPED_TRACE(step.step);
+    prompter.Clear();
+    const int asked = Seen(step.kind);
+    testenv::StalledFile stalled(ProgramFolder() + "/XMLRequests/" + step.templateFile);
+    ASSERT_TRUE(stalled.Made());
+    testenv::MainThreadProbe probe([&stalled] { return stalled.Reading() && !stalled.Released(); });
+    QTimer cancel;
+    QElapsedTimer sinceCancel;
+    step.act(*this, [&](QDialog*, QPushButton* btnCancel) {
+      QObject::connect(&cancel, &QTimer::timeout, [&, btnCancel] {
+        if (!stalled.Reading())
+          return;
+        cancel.stop();
+        stalled.ReleaseAfter(kStallMs);
+        sinceCancel.start();
+        btnCancel->click();
+      });
+      cancel.start(10);
+    });
+    const qint64 stepMs = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+    const bool releasedBeforeTheEnd = stalled.Released();
+    probe.Stop();
+    ASSERT_GE(stepMs, 0) << "the worker never read its template";
+    EXPECT_LT(stepMs, testenv::kAnsweredMs) << "Cancel waited for the worker";
+    EXPECT_FALSE(releasedBeforeTheEnd) << "the window stayed until the worker could end";
+    EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs) << "the user's thread waited for the worker";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(main->isEnabled());
+    // Released, the worker ends by itself; given up, it posts nothing.
+    stalled.Release();
+    EXPECT_TRUE(WaitUntil([] { return AbandonedThreads() == 0; }, 15000));
+    EXPECT_EQ(Seen(step.kind), asked);
+    EXPECT_TRUE(prompter.MessageTexts().isEmpty()) << prompter.MessageTexts().join("|").toStdString();
+  }
+}
+
+// The program quits while a send's request is held by the server: the
+// send's window goes as the end of the program closes it (the box closed,
+// as a termination does, or the screen with the main window), and the main
+// window's end, which joins what was given up before the session goes,
+// takes no longer than the cut request does.
+TEST_F(CommandsOnSim, QuittingWhileTheServerHoldsASendEndsAtOnce) {
+  struct QuitStep {
+    const char* step;
+    witsml::RequestKind kind;
+    std::function<void(CommandsOnSim&)> act;  // up to where the server holds the request
+  };
+  std::vector<QuitStep> steps;
+  for (const SendStep& s : SendSteps())
+    steps.push_back({s.step, s.kind, [s](CommandsOnSim& t) {
+                       auto* close = new QTimer;
+                       QObject::connect(close, &QTimer::timeout, [close, &t] {
+                         if (t.server->Delaying() == 0 || !QApplication::activeModalWidget())
+                           return;
+                         close->stop();
+                         close->deleteLater();
+                         QApplication::activeModalWidget()->close();
+                       });
+                       close->start(10);
+                       s.act(t, [](QDialog*, QPushButton*) {});
+                     }});
+  steps.push_back({"comment box", witsml::RequestKind::SubmitMessage, [](CommandsOnSim& t) {
+                     TMDIForm* w = t.Open(t.Sample("DrillingOverview.xml"));
+                     ASSERT_TRUE(w);
+                     auto* memo = w->findChild<QPlainTextEdit*>("Msgbox16");
+                     auto* send = w->findChild<QToolButton*>("btnSendMessage16");
+                     ASSERT_TRUE(memo && send);
+                     memo->setPlainText("held");
+                     send->click();
+                     ASSERT_TRUE(WaitUntil([&t] { return t.server->Delaying() > 0; }));
+                   }});
+  for (const QuitStep& step : steps) {
+    SCOPED_TRACE(step.step);
+    if (!main) {
+      rig.NewWindow();
+      LogInMainWindow(*main, *server);
+      main->session().SetExportEndpointURL(QString::fromStdString(server->ExportUrl()));
+      ChooseWell("W-001", "WB-001-1");
+    }
+    prompter.Clear();
+    server->SetFault(step.kind, {witsml::FaultMode::Delay, 60000, -1});
+    step.act(*this);
+    if (HasFatalFailure())
+      return;
+    ASSERT_GT(server->Delaying(), 0) << "the request was not held";
+    testenv::MainThreadProbe probe;
+    QElapsedTimer quit;
+    quit.start();
+    main.reset();
+    const qint64 quitMs = quit.elapsed();
+    probe.Stop();
+    EXPECT_LT(quitMs, testenv::kAnsweredMs) << "the end waited for more than the cut request";
+    EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs);
+    EXPECT_EQ(AbandonedThreads(), 0u) << "a worker given up outlived the session";
+    EXPECT_TRUE(prompter.MessageTexts().isEmpty()) << prompter.MessageTexts().join("|").toStdString();
+    server->ClearFaults();
+    server->ReleaseHeld();
+  }
 }
 
 } // namespace

@@ -4,10 +4,13 @@
 #include "CommandsRig.h"
 
 #include "common/XmlRead.h"
+#include "support/MainThreadProbe.h"
 #include "support/SessionLogin.h"
+#include "support/StalledFile.h"
 #include "tools/witsml-sim/SimServer.h"
 #include "viewer/threads/ServerClient.h"
 #include "viewer/threads/Session.h"
+#include "viewer/threads/ThreadProtocol.h"
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
@@ -31,6 +34,8 @@ protected:
   }
   void TearDown() override {
     window.reset();
+    // A send the window gave up reads the session until it ends.
+    JoinAbandonedThreads();
     server.reset();
     CommandsTest::TearDown();
   }
@@ -98,6 +103,87 @@ TEST_F(CommentTest, ClosingTheWindowDuringASendIsSafe) {
   window.reset();
   EXPECT_LT(t.elapsed(), 20000);
   QCoreApplication::processEvents();
+}
+
+// The window closed while its message's worker cannot end yet (the
+// request's template is on a folder that stalls, where no stop reaches
+// it): the window goes at once, the user's thread never waits for the
+// worker, and the message given up reaches no server.
+TEST_F(CommentTest, ClosingTheWindowDoesNotWaitForASendThatCannotEndYet) {
+  BuildForWell();
+  testenv::StalledFile stalled(ProgramFolder() + "/XMLRequests/SubmitMessageRequest.txt");
+  ASSERT_TRUE(stalled.Made());
+  Control<QPlainTextEdit>("Msgbox12")->setPlainText("held");
+  Control<QToolButton>("btnSendMessage12")->click();
+  ASSERT_TRUE(WaitFor([&] { return stalled.Reading(); }, 10000));
+  testenv::MainThreadProbe probe([&stalled] { return !stalled.Released(); });
+  stalled.ReleaseAfter(5000);
+  QElapsedTimer t;
+  t.start();
+  window->close();
+  window.reset();
+  const qint64 closeMs = t.elapsed();
+  WaitFor([] { return false; }, 300);
+  probe.Stop();
+  EXPECT_LT(closeMs, testenv::kAnsweredMs) << "the close waited for the worker";
+  EXPECT_FALSE(stalled.Released()) << "the window stayed until the worker could end";
+  EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs) << "the user's thread waited for the worker";
+  stalled.Release();
+  EXPECT_TRUE(WaitFor([] { return AbandonedThreads() == 0; }, 15000));
+  EXPECT_TRUE(server->Exchanges().empty()) << "a message given up was sent";
+}
+
+// Each box a send can show, held open as a user reads it, while the other
+// comment box's answer (held by the server, let go while the box is up)
+// comes in: that memo empties under the box, and each memo ends as its own
+// answer says.
+TEST_F(CommentTest, TheBoxOfOneSendHeldOpenWhileTheOtherSendsAnswerComes) {
+  const struct {
+    const char* box;
+    bool session;  // false: the send finds no session (its box comes at once)
+  } rows[] = {{"refused by the server", true}, {"no session", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.box);
+    BuildForWell();
+    prompter.Clear();
+    commands.session = &session;
+    server->ClearFaults();
+    server->SetFault(RequestKind::SubmitMessage, {FaultMode::Delay, 60000, 1});
+    auto* first = Control<QPlainTextEdit>("Msgbox12");
+    auto* second = Control<QPlainTextEdit>("Msgbox14");
+    ASSERT_TRUE(first && second);
+    second->setPlainText("second");
+    Control<QToolButton>("btnSendMessage14")->click();
+    ASSERT_TRUE(WaitFor([&] { return server->Delaying() == 1; }));
+    // The next message request is answered with no XML: not sent.
+    server->SetFault(RequestKind::SubmitMessage, {FaultMode::NotXml, 0, 1});
+    if (!row.session)
+      commands.session = nullptr;
+    int boxesWhenEmptied = -1;
+    QObject::connect(second, &QPlainTextEdit::textChanged, [&] {
+      if (second->toPlainText().isEmpty())
+        boxesWhenEmptied = prompter.OpenBoxes();
+    });
+    QTimer release;
+    QObject::connect(&release, &QTimer::timeout, [&] {
+      if (prompter.OpenBoxes() > 0) {
+        release.stop();
+        server->ReleaseHeld();
+      }
+    });
+    release.start(20);
+    prompter.PushAnswer(platform::mbOK, 2000);
+    first->setPlainText("first");
+    Control<QToolButton>("btnSendMessage12")->click();
+    ASSERT_TRUE(WaitFor([&] { return first->isEnabled() && second->isEnabled() && prompter.OpenBoxes() == 0 &&
+                                     !prompter.MessageTexts().isEmpty(); }));
+    EXPECT_EQ(prompter.MessageTexts(), QStringList{"Message not Sent..."});
+    EXPECT_EQ(first->toPlainText(), "first") << "the text stays for another try";
+    EXPECT_TRUE(second->toPlainText().isEmpty());
+    EXPECT_EQ(boxesWhenEmptied, 1) << "the other answer did not come while the box was up";
+    window.reset();
+  }
+  commands.session = &session;
 }
 
 TEST_F(CommentTest, RowsAlternateTheBoxColoursAndScrollingUpAsksForOneMoreDay) {

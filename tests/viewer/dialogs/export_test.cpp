@@ -3,6 +3,7 @@
 #include "viewer/dialogs/DialogParts.h"
 #include "viewer/dialogs/FrmEditCurves.h"
 #include "viewer/dialogs/FrmExport.h"
+#include "viewer/dialogs/FrmLoading.h"
 #include "viewer/document/SessionFiles.h"
 
 #include <QApplication>
@@ -15,13 +16,16 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <thread>
 
 namespace {
 
@@ -31,21 +35,20 @@ std::vector<localdb::StandardValue_Struct> ExportValues() {
           {QStringLiteral("bad name"), QStringLiteral("Broken")}};
 }
 
-struct FakeJob : TExportJob {
-  QByteArray result;
-  mutable int polls = 0;
-  bool Done() const override { return ++polls > 2; }
-  QByteArray ResultText() const override { return result; }
-};
+// An export that answers text at once.
+ExportWorkFn Answering(const QByteArray& text) {
+  return [text](const std::atomic<bool>*) { return text; };
+}
 
-// A job that ends when the test says so (or, so that a fault cannot hang
-// the test, after a few thousand looks).
-struct HeldJob : TExportJob {
-  std::shared_ptr<bool> released;
-  mutable int polls = 0;
-  bool Done() const override { return *released || ++polls > 1000; }
-  QByteArray ResultText() const override { return "Depth,ROP\n1.0,2\n"; }
-};
+// An export that ends when the test says so, or once it is given up (or,
+// so that a fault cannot hang the test, after 20 s).
+ExportWorkFn Held(std::shared_ptr<std::atomic<bool>> released) {
+  return [released](const std::atomic<bool>* stop) {
+    for (int i = 0; i < 4000 && !*released && !(stop && *stop); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return QByteArray("Depth,ROP\n1.0,2\n");
+  };
+}
 
 // A press and release in the middle of w, as the window system delivers
 // them (through the application's event filters).
@@ -92,9 +95,7 @@ protected:
                       QStringLiteral("B1"), QStringLiteral("ann"));
     dlg.Runner = [this](const ExportRequest& r) {
       requests.push_back(r);
-      auto job = std::make_unique<FakeJob>();
-      job->result = reply;
-      return job;
+      return Answering(reply);
     };
     dlg.OpenFile = [this](const QString& p) { opened << p; };
     dlg.show();
@@ -334,16 +335,14 @@ TEST_F(ExportDialogsTest, PressesDuringTheWaitReachNothingAndCancelEndsIt) {
     opened.clear();
     Tfrm_ExportDepth dlg;
     Prepare(dlg);
-    auto released = std::make_shared<bool>(false);
+    auto released = std::make_shared<std::atomic<bool>>(false);
     std::function<void()> presses;
     dlg.Runner = [&](const ExportRequest& r) {
       requests.push_back(r);
       // The presses come once the wait for this export runs.
       if (requests.size() == 1)
         QTimer::singleShot(30, &dlg, presses);
-      auto job = std::make_unique<HeldJob>();
-      job->released = released;
-      return job;
+      return Held(released);
     };
     dlg.btn_AddCurveClick();
     dlg.SetRowValue(0, QStringLiteral("Weight on bit"));
@@ -381,6 +380,34 @@ TEST_F(ExportDialogsTest, PressesDuringTheWaitReachNothingAndCancelEndsIt) {
     EXPECT_FALSE(dlg.isVisible());
     QCoreApplication::processEvents();
   }
+}
+
+// The loading window of the wait stands beside the dialog, so that its
+// Cancel stays in sight and in reach wherever the dialog is: here where a
+// loading window first comes up, at the middle of the screen.
+TEST_F(ExportDialogsTest, TheLoadingWindowLeavesCancelInReach) {
+  Tfrm_ExportDepth dlg;
+  Prepare(dlg);
+  QCoreApplication::processEvents();
+  const QRect area = dlg.screen()->availableGeometry();
+  dlg.move(dlg.pos() + area.center() - dlg.btnCancel->mapToGlobal(dlg.btnCancel->rect().center()));
+  QCoreApplication::processEvents();
+  auto released = std::make_shared<std::atomic<bool>>(false);
+  dlg.Runner = [&](const ExportRequest&) { return Held(released); };
+  dlg.btn_AddCurveClick();
+  dlg.SetRowValue(0, QStringLiteral("Weight on bit"));
+  QRect loading, cancel;
+  QTimer::singleShot(100, &dlg, [&] {
+    for (TFrmLoading* f : dlg.findChildren<TFrmLoading*>())
+      if (f->isVisible())
+        loading = f->frameGeometry();
+    cancel = QRect(dlg.btnCancel->mapToGlobal(QPoint(0, 0)), dlg.btnCancel->size());
+    ClickAsUser(dlg.btnCancel);
+  });
+  dlg.btnOk->click();
+  ASSERT_FALSE(loading.isEmpty()) << "no loading window during the wait";
+  EXPECT_FALSE(loading.intersects(cancel)) << "the loading window covers Cancel";
+  EXPECT_EQ(dlg.result(), QDialog::Rejected);
 }
 
 TEST_F(ExportDialogsTest, MinimiseAndRestoreKeepTheEditsOfBothGrids) {

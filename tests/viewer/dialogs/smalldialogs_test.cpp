@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 class SmallDialogsTest : public MorwickTest {
@@ -83,13 +84,17 @@ TEST_F(SmallDialogsTest, AlarmTitleFollowsEditModeAndEscLeavesItCancelled) {
 }
 
 namespace {
-// Answers after a few polls, the way the message thread ends.
-struct FakeSubmission : TMessageSubmission {
-  std::shared_ptr<std::atomic<int>> polls;
-  bool sent;
-  bool Done() const override { return ++*polls > 3; }
-  bool Sent() const override { return sent; }
-};
+// A submission that answers sent once go is set (at once by default), or
+// once it is given up (or, so that a fault cannot hang the test, after
+// 20 s).
+MessageWorkFn Submission(bool sent, std::shared_ptr<std::atomic<bool>> go =
+                                        std::make_shared<std::atomic<bool>>(true)) {
+  return [sent, go](const std::atomic<bool>* stop) {
+    for (int i = 0; i < 4000 && !*go && !(stop && *stop); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return sent;
+  };
+}
 } // namespace
 
 TEST_F(SmallDialogsTest, SendMessageStates) {
@@ -108,10 +113,7 @@ TEST_F(SmallDialogsTest, SendMessageStates) {
   dlg.UtcNow = [] { return int64_t(1591005600); };  // 2020-06-01 10:00:00 UTC
   dlg.Submitter = [&](const QString& w, const QString& b, const QString& s, const QString& t) {
     calls.push_back({w, b, s, t, !mainWindow.isEnabled()});
-    auto job = std::make_unique<FakeSubmission>();
-    job->polls = std::make_shared<std::atomic<int>>(0);
-    job->sent = nextSent;
-    return job;
+    return Submission(nextSent);
   };
   dlg.show();
 
@@ -149,7 +151,7 @@ TEST_F(SmallDialogsTest, SendMessageFailureToStartIsLoggedAndShown) {
   TFrmSendMessage dlg;
   dlg.MainWindow = &mainWindow;
   dlg.Submitter = [](const QString&, const QString&, const QString&, const QString&)
-      -> std::unique_ptr<TMessageSubmission> { throw std::runtime_error("no thread"); };
+      -> MessageWorkFn { throw std::runtime_error("no thread"); };
   dlg.show();
   dlg.txtMsg->setPlainText(QStringLiteral("hello"));
   dlg.btnOk->click();
@@ -163,7 +165,7 @@ TEST_F(SmallDialogsTest, SendMessageFailureToStartIsLoggedAndShown) {
 TEST_F(SmallDialogsTest, SendMessageWaitTakesNoInputAndCancelEndsIt) {
   QWidget mainWindow;
   mainWindow.show();
-  auto polls = std::make_shared<std::atomic<int>>(-1000000);  // not done until the test says
+  auto go = std::make_shared<std::atomic<bool>>(false);  // not done until the test says
   int calls = 0;
   TFrmSendMessage dlg;
   dlg.MainWindow = &mainWindow;
@@ -173,10 +175,7 @@ TEST_F(SmallDialogsTest, SendMessageWaitTakesNoInputAndCancelEndsIt) {
     ++calls;
     // The presses come once the wait for this submission runs.
     QTimer::singleShot(30, &dlg, presses);
-    auto job = std::make_unique<FakeSubmission>();
-    job->polls = polls;
-    job->sent = false;
-    return job;
+    return Submission(false, go);
   };
   dlg.show();
   dlg.txtMsg->setPlainText(QStringLiteral("trip out"));
@@ -200,7 +199,7 @@ TEST_F(SmallDialogsTest, SendMessageWaitTakesNoInputAndCancelEndsIt) {
     QMouseEvent release(QEvent::MouseButtonRelease, at, dlg.btnCancel->mapToGlobal(at),
                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(dlg.btnCancel, &release);
-    QTimer::singleShot(30, [polls] { *polls = 100; });
+    QTimer::singleShot(30, [go] { *go = true; });
   };
   dlg.btnOk->click();
   EXPECT_TRUE(visibleDuringWait);

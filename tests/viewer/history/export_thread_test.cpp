@@ -1,15 +1,14 @@
-// The export request thread against witsml-sim's export page.
+// The export exchange against witsml-sim's export page, called directly and
+// on a worker as the windows run it.
 #include "HistoryTestSupport.h"
 
-#include "platform/Thread.h"
 #include "platform/TimeUtil.h"
 #include "viewer/threads/ExportFileThread.h"
+#include "viewer/threads/ThreadProtocol.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 
-#include <chrono>
-#include <thread>
 
 using witsml::FaultMode;
 using witsml::RequestKind;
@@ -18,25 +17,33 @@ namespace {
 
 class ExportThreadTest : public HistoryServerTest {
 protected:
-  std::unique_ptr<TExportFileThread> TimeJob(bool csv) {
-    auto job = std::make_unique<TExportFileThread>(session, csv, "W-001", "WB-001-1",
-                                                   "<HKLA/>\n<WOBA/>\n", false);
-    job->DateFrom = kClock - 3600;
-    job->DateEnd = kClock - 3600 + 30;
-    job->Interval = "10";
-    return job;
+  void TearDown() override {
+    // An export given up reads the session until it ends.
+    JoinAbandonedThreads();
+    HistoryServerTest::TearDown();
   }
-  // Runs the job on its own thread and waits for its done flag.
-  void Run(std::unique_ptr<TExportFileThread> job, TExportFileThread** out,
-           std::unique_ptr<platform::TThread>& thread) {
-    *out = job.get();
-    auto done = job->Done;
-    thread = StartJob(std::move(job));
-    QElapsedTimer t;
-    t.start();
-    while (!done->load() && t.elapsed() < 20000)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(done->load());
+  static TExportParams TimeParams(bool csv) {
+    TExportParams p;
+    p.AsCsv = csv;
+    p.WellId = "W-001";
+    p.WellboreID = "WB-001-1";
+    p.CurvesText = "<HKLA/>\n<WOBA/>\n";
+    p.DateFrom = kClock - 3600;
+    p.DateEnd = kClock - 3600 + 30;
+    p.Interval = "10";
+    return p;
+  }
+  // One exchange on the test's thread, with the session's export endpoint.
+  TExportAnswer Send(TExportParams p) {
+    if (p.EndpointURL.isEmpty())
+      p.EndpointURL = session.ExportEndpointURL();
+    return SendExport(TServerClient(session), p, nullptr);
+  }
+  // The export on a worker, as the windows run it, waited for.
+  TExportAnswer Run(const TExportParams& p) {
+    TPendingAnswer<TExportAnswer> pending("TExportFileThread", ExportWork(session, p));
+    EXPECT_TRUE(testenv::WaitFor([&] { return pending.Finished(); }, 20000));
+    return pending.Take().value_or(TExportAnswer{});
   }
 };
 
@@ -52,9 +59,9 @@ TEST_F(ExportThreadTest, TimeExportSendsUtcTextsAndTheZoneInAnyLocalZone) {
     SCOPED_TRACE(c.zone);
     testenv::ScopedZone zone(c.zone);
     server->ClearExchanges();
-    auto job = TimeJob(true);
-    job->TimeZoneOffset = c.offset;
-    job->SendExportRequest();
+    TExportParams p = TimeParams(true);
+    p.TimeZoneOffset = c.offset;
+    const TExportAnswer a = Send(p);
     const auto ex = ExchangesOf(RequestKind::ExportByTime);
     ASSERT_EQ(ex.size(), 1u);
     EXPECT_EQ(ex[0].page, "/Tolvane/Sorvex");
@@ -66,9 +73,9 @@ TEST_F(ExportThreadTest, TimeExportSendsUtcTextsAndTheZoneInAnyLocalZone) {
     EXPECT_EQ(ex[0].values.at("Curves"), "HKLA,WOBA");
     EXPECT_EQ(ex[0].values.at("wellId"), "W-001");
     EXPECT_EQ(ex[0].values.at("WellboreID"), "WB-001-1");
-    EXPECT_EQ(job->Status, 200);
+    EXPECT_EQ(a.Status, 200);
     // Heading, then rows every 10 s from the start, in the requester's time.
-    const QList<QByteArray> lines = job->ReplyText.split('\n');
+    const QList<QByteArray> lines = a.ReplyText.split('\n');
     ASSERT_GE(lines.size(), 5);
     EXPECT_EQ(lines[0], "DateTime,HKLA,WOBA\r");
     const std::string first = platform::FormatUtc(kClock - 3600 + c.offset, "%Y-%m-%d %H:%M:%S");
@@ -79,23 +86,24 @@ TEST_F(ExportThreadTest, TimeExportSendsUtcTextsAndTheZoneInAnyLocalZone) {
 
 TEST_F(ExportThreadTest, DepthExportAsLasOnItsThread) {
   StartAndLogIn(kClock);
-  auto job = std::make_unique<TExportFileThread>(session, false, "W-001", "WB-001-1",
-                                                 "<ROPA/>\n", true);
-  job->DepthFrom = "1000";
-  job->DepthEnd = "1001";
-  job->Interval = "5";
-  TExportFileThread* j = nullptr;
-  std::unique_ptr<platform::TThread> thread;
-  Run(std::move(job), &j, thread);
-  thread->WaitFor();
+  TExportParams p;
+  p.AsCsv = false;
+  p.ByDepth = true;
+  p.WellId = "W-001";
+  p.WellboreID = "WB-001-1";
+  p.CurvesText = "<ROPA/>\n";
+  p.DepthFrom = "1000";
+  p.DepthEnd = "1001";
+  p.Interval = "5";
+  const TExportAnswer a = Run(p);
   const auto ex = ExchangesOf(RequestKind::ExportByDepth);
   ASSERT_EQ(ex.size(), 1u);
   EXPECT_EQ(ex[0].values.at("ExportType"), "las");
   EXPECT_EQ(ex[0].values.at("Depth_From"), "1000");
   EXPECT_EQ(ex[0].values.at("Depth_End"), "1001");
   EXPECT_EQ(ex[0].values.at("Interval"), "5");
-  EXPECT_TRUE(j->ReplyText.startsWith("~Version Information")) << j->ReplyText.left(80).constData();
-  EXPECT_TRUE(j->ReplyText.contains("~A\r\n"));
+  EXPECT_TRUE(a.ReplyText.startsWith("~Version Information")) << a.ReplyText.left(80).constData();
+  EXPECT_TRUE(a.ReplyText.contains("~A\r\n"));
 }
 
 TEST_F(ExportThreadTest, FailedExchangesLeaveNoTextAndSayWhy) {
@@ -111,58 +119,62 @@ TEST_F(ExportThreadTest, FailedExchangesLeaveNoTextAndSayWhy) {
     SCOPED_TRACE(c.what);
     session.SetTokenStatus(QString());
     server->SetFault(RequestKind::ExportByTime, {c.mode, 0, 1});
-    auto job = TimeJob(true);
-    job->SendExportRequest();
-    EXPECT_EQ(job->Status, c.status);
-    EXPECT_TRUE(job->ReplyText.isEmpty()) << job->ReplyText.left(80).constData();
+    const TExportAnswer a = Send(TimeParams(true));
+    EXPECT_EQ(a.Status, c.status);
+    EXPECT_TRUE(a.ReplyText.isEmpty()) << a.ReplyText.left(80).constData();
     EXPECT_EQ(session.TokenExpired(), c.status == 401);
   }
   // An address where nothing listens: not sent.
   session.SetExportEndpointURL("http://127.0.0.1:1/Tolvane/Sorvex");
-  auto job = TimeJob(true);
-  job->SendExportRequest();
-  EXPECT_EQ(job->Status, 90);
-  EXPECT_TRUE(job->ReplyText.isEmpty());
+  const TExportAnswer a = Send(TimeParams(true));
+  EXPECT_EQ(a.Status, 90);
+  EXPECT_TRUE(a.ReplyText.isEmpty());
 }
 
 TEST_F(ExportThreadTest, ReplyBytesFFAreDropped) {
   StartAndLogIn(kClock);
   server->SetFault(RequestKind::ExportByTime, {FaultMode::FFBytes, 0, 1});
-  auto job = TimeJob(true);
-  job->SendExportRequest();
-  ASSERT_EQ(job->Status, 200);
-  EXPECT_FALSE(job->ReplyText.isEmpty());
-  EXPECT_FALSE(job->ReplyText.contains('\xFF'));
-  EXPECT_TRUE(job->ReplyText.startsWith("DateTime,HKLA,WOBA"));
+  const TExportAnswer a = Send(TimeParams(true));
+  ASSERT_EQ(a.Status, 200);
+  EXPECT_FALSE(a.ReplyText.isEmpty());
+  EXPECT_FALSE(a.ReplyText.contains('\xFF'));
+  EXPECT_TRUE(a.ReplyText.startsWith("DateTime,HKLA,WOBA"));
 }
 
-TEST_F(ExportThreadTest, BlankTemplateSendsNothingAndStillSetsDone) {
+TEST_F(ExportThreadTest, BlankTemplateSendsNothingAndStillAnswers) {
   StartAndLogIn(kClock);
   QFile f(ProgramFolder() + "/XMLRequests/ExportDate_TimeRequest.txt");
   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   f.write("  \r\n\t\n ");
   f.close();
-  TExportFileThread* j = nullptr;
-  std::unique_ptr<platform::TThread> thread;
-  Run(TimeJob(true), &j, thread);
-  EXPECT_TRUE(j->ReplyText.isEmpty());
-  EXPECT_EQ(j->Status, 0);
+  const TExportAnswer a = Run(TimeParams(true));
+  EXPECT_TRUE(a.ReplyText.isEmpty());
+  EXPECT_EQ(a.Status, 0);
   EXPECT_TRUE(server->Exchanges().empty());
 }
 
-TEST_F(ExportThreadTest, StopCutsASlowExportShortAndDoneIsStillSet) {
+TEST_F(ExportThreadTest, AnExportGivenUpIsCutShortAndEndsByItself) {
   StartAndLogIn(kClock);
   server->SetFault(RequestKind::ExportByTime, {FaultMode::Delay, 30000, 1});
-  auto job = TimeJob(true);
-  auto done = job->Done;
-  auto thread = StartJob(std::move(job));
-  ASSERT_TRUE(testenv::WaitFor([&] { return server->Delaying() == 1; }));  // the export in flight
   QElapsedTimer t;
-  t.start();
-  thread->StopAndWait();
-  EXPECT_LT(t.elapsed(), 3000);
-  EXPECT_TRUE(done->load());
-  EXPECT_TRUE(thread->JobAs<TExportFileThread>().ReplyText.isEmpty());
+  {
+    TPendingAnswer<TExportAnswer> pending("TExportFileThread", ExportWork(session, TimeParams(true)));
+    ASSERT_TRUE(testenv::WaitFor([&] { return server->Delaying() == 1; }));  // the export in flight
+    t.start();
+  }
+  EXPECT_LT(t.elapsed(), 1000) << "giving up waited for the worker";
+  EXPECT_TRUE(testenv::WaitFor([] { return AbandonedThreads() == 0; }, 3000))
+      << "the request was not cut short";
+
+  // A window's stop does the same for a worker of its own, and once it is
+  // set nothing is posted.
+  auto windowStop = std::make_shared<platform::TWakeFlag>(true);
+  server->ClearExchanges();
+  TPendingAnswer<TExportAnswer> stopped("TExportFileThread",
+                                        ExportWork(session, TimeParams(true), windowStop));
+  ASSERT_TRUE(testenv::WaitFor([&] { return stopped.Finished(); }));
+  EXPECT_TRUE(stopped.Take().value_or(TExportAnswer{}).ReplyText.isEmpty());
+  EXPECT_TRUE(server->Exchanges().empty());
 }
 
 TEST(ExportEndpoint, DefaultsToHttpsOnTheServerHostAndPort) {

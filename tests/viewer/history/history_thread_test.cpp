@@ -22,8 +22,8 @@ namespace {
 
 class HistoryThreadTest : public HistoryServerTest {
 protected:
-  std::shared_ptr<std::atomic<bool>> pause = std::make_shared<std::atomic<bool>>(false);
-  std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<platform::TWakeFlag> pause = std::make_shared<platform::TWakeFlag>(false);
+  std::shared_ptr<platform::TWakeFlag> stop = std::make_shared<platform::TWakeFlag>(false);
 
   std::unique_ptr<TThreadScreen> TimeCurve(int64_t startUtc, bool historyMode = false,
                                            bool comments = false) {
@@ -408,6 +408,53 @@ TEST_F(HistoryThreadTest, PausedDownloadWaitsAndAStopEndsThePause) {
   thread->StopAndWait();
   EXPECT_LT(t.elapsed(), 500);
   EXPECT_TRUE(server->Exchanges().empty());
+}
+
+// A paused download sleeps until its window resumes or stops it: no look
+// again meanwhile (counted through the thread's wake-ups), and whichever
+// side ends the pause wakes it at once.
+TEST_F(HistoryThreadTest, APausedDownloadSleepsUntilItsWindowResumesOrStopsIt) {
+  StartAndLogIn(kClock);
+  enum class Then { Resume, WindowStop, HandOverStop };
+  const struct {
+    const char* name;
+    Then then;
+  } rows[] = {{"resumed", Then::Resume},
+              {"stopped by the window's flag", Then::WindowStop},
+              {"stopped through its hand-over", Then::HandOverStop}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    server->ClearExchanges();
+    pause = std::make_shared<platform::TWakeFlag>(true);
+    stop = std::make_shared<platform::TWakeFlag>(false);
+    auto job = TimeCurve(kClock - 3600);
+    auto cell = job->WindowReady;
+    auto thread = StartJob(std::move(job));
+    // Five looks at 100 ms, had it looked again now and then.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const uint64_t before = thread->WakeUps();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_LE(thread->WakeUps() - before, 1u);  // the system's own spurious wake-up aside
+    EXPECT_TRUE(server->Exchanges().empty());
+    switch (row.then) {
+    case Then::Resume:
+      *pause = false;
+      ASSERT_TRUE(testenv::WaitFor([&] { return !server->Exchanges().empty(); }));
+      cell->Stop();
+      break;
+    case Then::WindowStop:
+      *stop = true;
+      break;
+    case Then::HandOverStop:
+      cell->Stop();
+      break;
+    }
+    ASSERT_TRUE(testenv::WaitFor([&] { return thread->Finished(); }));
+    thread->WaitFor();
+    if (row.then != Then::Resume) {
+      EXPECT_TRUE(server->Exchanges().empty());
+    }
+  }
 }
 
 TEST_F(HistoryThreadTest, NoWindowsMeansNoRequest) {

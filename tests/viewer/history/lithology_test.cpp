@@ -91,7 +91,7 @@ TEST_F(LithologyTest, ParserTable) {
 
 TEST_F(LithologyTest, PassesAgainstTheServerAndRestsByTheRefreshMinutes) {
   StartAndLogIn(kClock);
-  auto stop = std::make_shared<std::atomic<bool>>(false);
+  auto stop = std::make_shared<platform::TWakeFlag>(false);
   auto job = std::make_unique<TLithologyThread>(session, "W-001", "WB-001-1", "ML-1", "0",
                                                 "3000", 'C', "Lith1", stop, nullptr);
   // The test's clock: each step of the rest is counted, not slept, under
@@ -140,7 +140,7 @@ TEST_F(LithologyTest, PassesAgainstTheServerAndRestsByTheRefreshMinutes) {
 TEST_F(LithologyTest, AFailedPassIsLoggedAndTheNextPassAsksAgain) {
   StartAndLogIn(kClock);
   server->SetFault(RequestKind::InterpretedLithology, {witsml::FaultMode::NotXml, 0, 1});
-  auto stop = std::make_shared<std::atomic<bool>>(false);
+  auto stop = std::make_shared<platform::TWakeFlag>(false);
   auto job = std::make_unique<TLithologyThread>(session, "W-001", "WB-001-1", "ML-1", "0",
                                                 "3000", 'I', "Lith1", stop, nullptr);
   std::atomic<int> rests{0};
@@ -163,7 +163,7 @@ TEST_F(LithologyTest, PassesResumeTheKeptTlsSession) {
   StartAndLogIn(kClock, 7, true);
   const int logins = server->TlsHandshakes();
   const int loginsResumed = server->TlsResumed();
-  auto stop = std::make_shared<std::atomic<bool>>(false);
+  auto stop = std::make_shared<platform::TWakeFlag>(false);
   auto job = std::make_unique<TLithologyThread>(session, "W-001", "WB-001-1", "ML-1", "0",
                                                 "3000", 'C', "Lith1", stop, nullptr);
   // One rest step after each pass; the second pass gets a cut reply, so the
@@ -197,8 +197,8 @@ TEST_F(LithologyTest, StopEndsARestingOrPausedThreadAtOnce) {
   for (bool paused : {false, true}) {
     SCOPED_TRACE(paused ? "paused" : "resting");
     server->ClearExchanges();
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    auto pause = std::make_shared<std::atomic<bool>>(paused);
+    auto stop = std::make_shared<platform::TWakeFlag>(false);
+    auto pause = std::make_shared<platform::TWakeFlag>(paused);
     auto job = std::make_unique<TLithologyThread>(session, "W-001", "WB-001-1", "ML-1", "0",
                                                   "3000", 'C', "Lith1", stop, pause);
     auto feed = job->Feed;
@@ -208,6 +208,11 @@ TEST_F(LithologyTest, StopEndsARestingOrPausedThreadAtOnce) {
     while (!paused && !feed->PassReady && t.elapsed() < 10000)
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Resting or paused, it does not wake to look again (it looked every
+    // 200 or 100 ms): a stop wakes it.
+    const uint64_t wakeUps = thread->WakeUps();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_LE(thread->WakeUps() - wakeUps, 1u);  // the system's own spurious wake-up aside
     t.restart();
     stop->store(true);
     feed->Stop();

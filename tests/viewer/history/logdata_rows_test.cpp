@@ -2,14 +2,18 @@
 // errors as the parser's own reading of the same reply, whatever the
 // logData holds. The parser's reading is had by a start tag with a blank
 // ("<logData >"), which the text reading leaves to the parser.
+#include "common/EpicDate.h"
 #include "viewer/threads/HistoryThread.h"
 #include "viewer/threads/LogDataRows.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -60,7 +64,9 @@ void ExpectSame(const Outcome& text, const Outcome& parser) {
     SCOPED_TRACE(i);
     EXPECT_EQ(text.rows[i].Value, parser.rows[i].Value);
     EXPECT_EQ(text.rows[i].Time, parser.rows[i].Time);
-    EXPECT_EQ(text.rows[i].Depth, parser.rows[i].Depth);
+    // Bit for bit: a cell that reads as no number is stored as a NaN.
+    EXPECT_EQ(std::bit_cast<uint32_t>(text.rows[i].Depth),
+              std::bit_cast<uint32_t>(parser.rows[i].Depth));
     EXPECT_EQ(text.rows[i].DownloadStart, parser.rows[i].DownloadStart);
   }
 }
@@ -201,4 +207,149 @@ TEST(LogDataRows, PlainRowsAreTakenOut) {
   EXPECT_EQ(rows.OriginalOffset(ptrdiff_t(size)), ptrdiff_t(before.size()));
   rows.Restore();
   EXPECT_EQ(xml, before);
+}
+
+namespace {
+
+// A reply of one logData holding rows, each followed by one of gaps in turn.
+std::string Reply(const std::vector<std::string>& rows, const std::vector<std::string>& gaps) {
+  std::string body = kHead + "<logData>\n";
+  for (size_t i = 0; i < rows.size(); ++i)
+    body += "<data>" + rows[i] + "</data>" + gaps[i % gaps.size()];
+  return body + "</logData>" + kTail;
+}
+
+// The rows the text reading takes from reply, or nothing when it leaves
+// them to the parser.
+std::vector<std::string> TakenRows(std::string reply) {
+  TLogDataRows rows;
+  const size_t size = rows.Scan(reply.data(), reply.size());
+  std::vector<std::string> taken;
+  const size_t name = std::string_view(reply.data(), size).find("<logData>");
+  if (name != std::string::npos)
+    rows.ForRows(reply.data() + name + 1, [&](std::string_view r) { taken.emplace_back(r); });
+  return taken;
+}
+
+// What the reading keeps of a row's text: nothing when it is white space.
+std::string Kept(const std::string& text) {
+  return text.find_first_not_of(" \t\n") == std::string::npos ? std::string() : text;
+}
+
+} // namespace
+
+// Every mix of blanks, signs, exponents, separators, empty cells and row
+// ends, with rows of every length around the eight-byte words the text is
+// read in and gaps of every kind between them: the rows are taken from the
+// text as they stand, and the rows stored are the parser's.
+TEST(LogDataRows, EveryMixOfRowTextsIsStoredAsTheParserStoresIt) {
+  const std::vector<std::string> leads = {"", " ", "\t", "\n", " \n\t "};
+  const std::vector<std::string> firsts = {"1000", "-12.5", "+3", "1e3", "1.5E-2", "-.5e+7", "",
+                                           "2020-06-01T12:00:00Z"};
+  const std::vector<std::string> separators = {",", ", ", ",,", ";", " "};
+  const std::vector<std::string> seconds = {"23.5", "-0.25", "+7", "6.02e23", "-1E-9", "", "nan",
+                                            "abc"};
+  const std::vector<std::string> ends = {",", "", ", ", ",\t", ",,"};
+  std::vector<std::string> texts;
+  for (const auto& l : leads)
+    for (const auto& f : firsts)
+      for (const auto& s : separators)
+        for (const auto& v : seconds)
+          for (const auto& e : ends)
+            texts.push_back(l + f + s + v + e);
+  // Every length up to three words and a few long rows.
+  for (size_t n = 0; n <= 25; ++n)
+    texts.push_back(std::string(n, '7'));
+  for (size_t n : {63, 64, 65, 1000, 70000})
+    texts.push_back(std::string(n - 1, '5') + ",");
+  const std::vector<std::string> gaps = {"\n", "", "\n      ", " ", "\t\t", "\n        \n",
+                                         "\n      ", "\n      ", std::string(17, ' ')};
+  const std::string reply = Reply(texts, gaps);
+  std::vector<std::string> kept;
+  for (const auto& t : texts)
+    kept.push_back(Kept(t));
+  EXPECT_EQ(TakenRows(reply), kept);
+  for (int type : {10, 11}) {
+    SCOPED_TRACE(type);
+    ExpectSame(Parse(reply, type), Parse(ParserReads(reply), type));
+  }
+}
+
+// A byte the parser changes (a reference, a carriage return, a zero byte) or
+// one that ends the text ('<') anywhere in any row, whatever its place in
+// the word it is read in, leaves the rows to the parser; any other byte,
+// those just below and above the ones looked for among them, is text like
+// the rest.
+TEST(LogDataRows, EveryOddByteAtEveryPlaceOfARow) {
+  const std::vector<std::string> bases = {"", "1", "-1.5e-3,", "2020-06-01T12:00:00Z,23.5,",
+                                          " 1000, 2 ,", std::string(40, '9') + ","};
+  struct Odd {
+    std::string bytes;
+    bool parsers;  // the logData is left to the parser
+  };
+  const std::vector<Odd> odds = {
+      {"&amp;", true}, {"&#49;", true},  {"\r", true},     {std::string(1, '\0'), true},
+      {"<", true},     {"<b/>", true},   {"%", false},    {"'", false},
+      {"(", false},    {";", false},     {"=", false},    {">", false},
+      {"\x01", false}, {"\x1f", false},  {"!\"#$", false}, {"\x7f", false},
+      {"\xc3\xa9", false}, {"\xff", false}, {"]]>", false}};
+  for (const auto& odd : odds) {
+    SCOPED_TRACE(odd.bytes);
+    for (const auto& base : bases) {
+      for (size_t at = 0; at <= base.size(); ++at) {
+        SCOPED_TRACE(base + " at " + std::to_string(at));
+        std::string text = base;
+        text.insert(at, odd.bytes);
+        // The odd row among plain ones, first, in the middle and last.
+        for (size_t place : {0, 5, 9}) {
+          std::vector<std::string> rows(10, "1000,2,");
+          rows[place] = text;
+          const std::string reply = Reply(rows, {"\n      "});
+          std::vector<std::string> kept;
+          for (const auto& r : rows)
+            kept.push_back(Kept(r));
+          EXPECT_EQ(TakenRows(reply), odd.parsers ? std::vector<std::string>() : kept);
+          for (int type : {10, 11})
+            ExpectSame(Parse(reply, type), Parse(ParserReads(reply), type));
+        }
+      }
+    }
+  }
+}
+
+// Row times read directly and through the last row's minute: what the
+// general date reading gives, for every mix of fields inside and outside
+// their ranges, both date-time separators and the endings after the
+// seconds, in an order where each field changes from one row to the next.
+TEST(LogDataRows, RowTimesAreTheDateReadingsWhateverTheRowBefore) {
+  std::vector<std::string> times;
+  for (const char* y : {"1969", "1970", "2020", "9999"})
+    for (const char* mo : {"00", "01", "02", "12", "13"})
+      for (const char* d : {"00", "01", "29", "31", "32"})
+        for (const char* h : {"00", "23", "24"})
+          for (const char* mi : {"00", "59", "60"})
+            for (const char* s : {"00", "07", "59", "61"})
+              for (const char* sep : {"T", " "})
+                for (const char* end : {"", "Z", ".5Z", "5"})
+                  times.push_back(std::string(y) + "-" + mo + "-" + d + sep + h + ":" + mi + ":" +
+                                  s + end);
+  // A byte out of place at each place of the date, after a row of the
+  // same minute.
+  const std::string plain = "2020-06-01T12:34:56";
+  for (size_t at = 0; at < plain.size(); ++at) {
+    std::string t = plain;
+    t[at] = t[at] >= '0' && t[at] <= '9' ? 'x' : '0';
+    times.push_back(plain);
+    times.push_back(t);
+  }
+  std::vector<std::string> rows;
+  for (const auto& t : times)
+    rows.push_back(t + ",1.5,");
+  const Outcome o = Parse(Reply(rows, {"\n"}), 10);
+  ASSERT_EQ(o.rows.size(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i]);
+    EXPECT_EQ(o.rows[i].Time, GetEpicDateFromWitsmlDate(rows[i]) + 3600);
+    EXPECT_EQ(o.rows[i].Value, "1.5,");
+  }
 }

@@ -197,6 +197,8 @@ TEST_F(LongRunTest, AClosedWindowGivesBackItsPartsCycleAfterCycle) {
     EXPECT_FALSE(table);
     EXPECT_EQ(TLogTrack::RowBlocksInUse().blocks, 0);
     EXPECT_EQ(TLogTrack::RowBlocksInUse().resident, 0u);
+    // The window gave its threads up: they end and are reaped soon after.
+    EXPECT_TRUE(WaitFor([&] { return AbandonedThreads() == 0; }, 10000)) << AbandonedThreads();
     if (cycle == 1) {
       threadsAfterFirst = ProcessThreads();
       continue;

@@ -2,172 +2,11 @@
 // program answering (a posted event is handled in time, testenv::kAnsweredMs, throughout)
 // and ends within its bound; what the stall kept from the screen is named,
 // and the screen has it once the server answers again.
-#include "RealTimeRig.h"
+#include "SlowServerRig.h"
 
-#include "controls/Lithology.h"
-#include "platform/Prompter.h"
-#include "support/MainThreadProbe.h"
-#include "support/MainWindowRig.h"
-#include "viewer/dialogs/FrmExport.h"
-#include "viewer/dialogs/FrmLoading.h"
-#include "viewer/dialogs/FrmSendMessage.h"
-#include "viewer/dialogs/FrmSearch.h"
-#include "viewer/mainwindow/MainForm.h"
-
-#include <QComboBox>
-#include <QDateEdit>
-#include <QDateTime>
-#include <QDoubleSpinBox>
-#include <QFile>
-#include <QPlainTextEdit>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QSpinBox>
-#include <QToolButton>
-#include <QTimeEdit>
-#include <QElapsedTimer>
-#include <QTimer>
-
-#include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <functional>
-#include <mutex>
-#include <thread>
-#include <vector>
+#include "controls/CurveHeader.h"
 
 namespace {
-
-// A stall: far longer than any bound of the program, shorter than the
-// client's own time-out.
-constexpr int kStallMs = 60000;
-// What a step may take beyond its look-up's bound: the downloads and the
-// building that follow it.
-constexpr int kStepSlackMs = 10000;
-// The longest a wait of boundMs may be seen to take: the tick that sees it
-// and the step's own work after it, which a loaded machine stretches, stay
-// below the bound itself; a wait of twice its bound, plus that tick, fails.
-constexpr int WithinBound(int boundMs) { return 2 * boundMs; }
-// How soon a pressed Cancel must have ended a wait: its own work, less than
-// any bound the wait could have run on to.
-constexpr int kCancelledMs = testenv::kAnsweredMs + 1000;
-
-// Starts once the server holds a request back: how long the program has
-// waited on it.
-class HeldClock {
-public:
-  explicit HeldClock(const witsml::SimServer& server) {
-    QObject::connect(&m_poll, &QTimer::timeout, [this, &server] {
-      if (!m_held.isValid() && server.Delaying() > 0)
-        m_held.start();
-    });
-    m_poll.start(5);
-  }
-  bool Held() const { return m_held.isValid(); }
-  qint64 Ms() const { return m_held.isValid() ? m_held.elapsed() : -1; }
-
-private:
-  QTimer m_poll;
-  QElapsedTimer m_held;
-};
-
-// Pings the main thread while the server holds a request back: the user's
-// thread must answer while the program waits on the server. The building
-// and plotting around the wait are the program's own work.
-testenv::MainThreadProbe::Condition WhileHeld(const witsml::SimServer& server) {
-  return [&server] { return server.Delaying() > 0; };
-}
-
-class SlowServer : public RealTimeTest {
-protected:
-  void SetUp() override {
-    RealTimeTest::SetUp();
-    screen::SetHost(nullptr);
-    StartServer();
-    MapChannels();
-    testenv::MainWindowRig::Options o;
-    o.loginOf = &session;
-    rig.SetUp(ProgramFolder(), std::move(o));
-    main->session().SetExportEndpointURL(QString::fromStdString(server->ExportUrl()));
-    QCoreApplication::processEvents();
-    main->txtWell()->addItem("Brenna", kWell);
-    main->txtWellbore()->addItem("Main", QStringList{kWellbore, kWell});
-    ChooseWell();
-  }
-  // The last close empties the boxes: each step chooses the well again.
-  void ChooseWell() {
-    main->txtWell()->setCurrentIndex(0);
-    main->txtWellbore()->setCurrentIndex(0);
-    main->txtWellboreChange();
-  }
-  void TearDown() override {
-    server->ClearFaults();
-    rig.TearDown();
-    RealTimeTest::TearDown();
-  }
-
-public:
-  static constexpr int64_t kServerClock = kClock;
-  static constexpr const char* kChosenWell = kWell;
-  TMDIForm* Open(const QString& screen) {
-    prompter.PushPath(ProgramFolder() + "/Screens/" + screen);
-    main->btnOpenClick();
-    return main->ActiveScreen();
-  }
-  // The front screen has done what its step started: the loading window is
-  // gone and the screen runs (or shows its history) with its download in.
-  bool Settled(bool runs = true) const {
-    TMDIForm* f = main->ActiveScreen();
-    return main->isEnabled() && f && !f->StartPending() && !f->HistoryDownloadRunning() &&
-           (!runs || f->PlayingFlag || f->HistoryMode);
-  }
-  bool Settle(int ms, bool runs = true) {
-    const bool ok = WaitFor([&] { return Settled(runs); }, ms);
-    if (!ok) {
-      TMDIForm* f = main->ActiveScreen();
-      ADD_FAILURE() << "enabled " << main->isEnabled() << " screen " << (f != nullptr)
-                    << " pending " << (f && f->StartPending()) << " downloading "
-                    << (f && f->HistoryDownloadRunning()) << " playing " << (f && f->PlayingFlag)
-                    << " history " << (f && f->HistoryMode);
-    }
-    return ok;
-  }
-  void Run() {
-    main->btnRunClick();
-    ASSERT_TRUE(Settle(30000));
-  }
-  // Whether a box of this run told the user text.
-  bool Told(const QString& text) const {
-    for (const auto& r : prompter.Records())
-      if (r.text.contains(text))
-        return true;
-    return false;
-  }
-  int LogEntries(const char* text) const { return static_cast<int>(ErrorLogText().count(text)); }
-  // Clicks the Cancel of the loading window once the server holds a request
-  // (the look-up waits), then stops the timer; clicked tells it came to that.
-  void CancelOnceHeld(QTimer& cancel, bool& clicked) {
-    QObject::connect(&cancel, &QTimer::timeout, [this, &cancel, &clicked] {
-      if (server->Delaying() == 0)
-        return;
-      for (TFrmLoading* f : main->findChildren<TFrmLoading*>())
-        if (f->btnCancel->isVisible()) {
-          f->btnCancel->click();
-          clicked = true;
-          cancel.stop();
-        }
-    });
-    cancel.start(20);
-  }
-  static bool ColumnFilled(TMDIForm* w) {
-    const auto columns = w->findChildren<TLithologyControl*>();
-    return !columns.isEmpty() && !columns.front()->Intervals.empty();
-  }
-
-  testenv::MainWindowRig rig;
-  platform::ScriptedPrompter& prompter = rig.prompter;
-  std::unique_ptr<TMainForm>& main = rig.main;
-};
 
 struct StepCase {
   const char* step;
@@ -227,7 +66,8 @@ public:
       EXPECT_EQ(Seen(c.stalled), asked) << "the step asked the server";
     }
     if (c.reachesMudLog) {
-      EXPECT_TRUE(Told("Lithology Lithology doesn't load")) << "the column without history was not named";
+      // Its answer is still on its way: the column is not blamed.
+      EXPECT_FALSE(Told("Lithology Lithology doesn't load")) << "a column whose mud log was on its way was named";
     }
     // The server answers again: the next Refresh asks for what is missing.
     server->ClearFaults();
@@ -247,19 +87,6 @@ public:
 };
 
 void OpenOnly(SlowServer&) {}
-
-// Runs act on the next modal dialog of type D once it is up.
-template <class D> void OnDialog(std::function<void(D*)> act) {
-  auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, [poll, act] {
-    if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
-      poll->stop();
-      poll->deleteLater();
-      act(d);
-    }
-  });
-  poll->start(10);
-}
 
 // The date search half an hour back from the server's clock, in local time.
 void SearchByDate(SlowServer& t) {
@@ -396,15 +223,7 @@ TEST_F(SlowServer, ExportsAndAMessageAnswerWhileTheServerIsSlowAndEndDone) {
       {"CSV export by time", witsml::RequestKind::ExportByTime,
        [&](SlowServer& t) {
          OnDialog<Tfrm_ExportTime>([&](Tfrm_ExportTime* d) {
-           d->OpenFile = [](const QString&) {};
-           d->Today = [&] { return from.date(); };
-           d->btn_AddCurveClick();
-           d->SetRowValue(0, "Rate of Penetration");
-           d->txtStartDate->setDate(from.date());
-           d->txtStartTime->setTime(from.time());
-           d->txtEndDate->setDate(from.addSecs(600).date());
-           d->txtEndTime->setTime(from.addSecs(600).time());
-           d->txtInterval->setValue(60);
+           FillTenMinuteTimeExport(d, from);
            t.prompter.PushPath(saved);
            d->btnOk->click();
          });
@@ -493,6 +312,62 @@ TEST_F(SlowServer, CancelEndsTheMudLogWaitAndTheRestOfTheScreenComes) {
   ASSERT_TRUE(Settle(30000));
   EXPECT_TRUE(WaitFor([&] { return ColumnFilled(main->ActiveScreen()); }));
   EXPECT_FALSE(main->ActiveScreen()->HistoryIncomplete());
+}
+
+// A server that stalls on everything: one Cancel in the mud-log look-up
+// ends the look-up and the download it is part of.
+TEST_F(SlowServer, OneCancelEndsTheLookUpAndTheStalledDownload) {
+  ASSERT_TRUE(Open("DrillingOverview.xml"));
+  for (auto kind : {witsml::RequestKind::MudLogs, witsml::RequestKind::LogData,
+                    witsml::RequestKind::LogMessages, witsml::RequestKind::ExportByTime})
+    server->SetFault(kind, {witsml::FaultMode::Delay, kStallMs, -1});
+  bool clicked = false;
+  QTimer cancel;
+  CancelOnceHeld(cancel, clicked);
+  main->btnRunClick();
+  ASSERT_TRUE(WaitFor([&] { return clicked; }, TMDIForm::kLookUpWaitMs + kStepSlackMs));
+  QElapsedTimer sinceCancel;
+  sinceCancel.start();
+  EXPECT_TRUE(WaitFor([&] { return main->findChildren<TFrmLoading*>().isEmpty(); }, 20000))
+      << "the loading window stayed after its Cancel";
+  EXPECT_LT(sinceCancel.elapsed(), kCancelledMs);
+  ASSERT_TRUE(Settle(kStepSlackMs));
+  EXPECT_EQ(main->ActiveScreen()->RunState(), ScreenRunState::Running);
+  server->ClearFaults();
+  server->ReleaseHeld();
+}
+
+// The curve headers keep the units they show when a download brings no
+// unit: cancelled on a stalled server, or cut by a server that stops.
+TEST_F(SlowServer, CurveHeadersKeepTheirUnitsThroughAFailedDownload) {
+  auto units = [&] {
+    QStringList out;
+    for (TGraphicControl1* h : main->ActiveScreen()->findChildren<TGraphicControl1*>())
+      for (const auto* line : h->Lines)
+        out << line->Unit;
+    return out;
+  };
+  ASSERT_TRUE(Open("DrillingOverview.xml"));
+  Run();
+  const QStringList before = units();
+  ASSERT_FALSE(before.isEmpty());
+  ASSERT_FALSE(before.contains(QString())) << before.join(',').toStdString();
+  for (const bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "cut");
+    server->SetFault(witsml::RequestKind::LogData,
+                     cancel ? witsml::Fault{witsml::FaultMode::Delay, kStallMs, -1}
+                            : witsml::Fault{witsml::FaultMode::CloseWithoutReply, 0, -1});
+    bool clicked = false;
+    QTimer clicker;
+    if (cancel)
+      CancelOnceHeld(clicker, clicked);
+    main->btnRefreshCurrentScreenClick();
+    ASSERT_TRUE(Settle(30000));
+    EXPECT_EQ(clicked, cancel);
+    EXPECT_EQ(units(), before);
+    server->ClearFaults();
+    server->ReleaseHeld();
+  }
 }
 
 // The depth search asks the well's depth before its dialog: Cancel on the
@@ -654,8 +529,10 @@ TEST_F(SlowServer, TwoLithologyColumnsShareOneMudLogLookUp) {
     if (!cancel) {
       EXPECT_LT(waited, WithinBound(TMDIForm::kLookUpWaitMs));
     }
-    EXPECT_TRUE(Told("Lithology Lithology doesn't load"));
-    EXPECT_TRUE(Told("Lithology Lithology2 doesn't load"));
+    // A cancelled look-up is over and its columns are named; one that ran
+    // out its wait is still awaited, and they are not.
+    EXPECT_EQ(Told("Lithology Lithology doesn't load"), cancel);
+    EXPECT_EQ(Told("Lithology Lithology2 doesn't load"), cancel);
     // The held request is the only one: the answer is awaited, not asked again.
     EXPECT_EQ(Seen(witsml::RequestKind::MudLogs) + server->Delaying(), asked + 1);
     server->ClearFaults();
@@ -674,7 +551,7 @@ TEST_F(SlowServer, AMudLogAnswerAfterTheWaitFillsTheColumns) {
   main->btnRunClick();
   ASSERT_TRUE(Settle(TMDIForm::kLookUpWaitMs + kStepSlackMs));
   TMDIForm* w = main->ActiveScreen();
-  EXPECT_TRUE(Told("Lithology Lithology doesn't load"));
+  EXPECT_FALSE(Told("Lithology Lithology doesn't load")) << "the column was named while its answer was on its way";
   EXPECT_TRUE(WaitFor([&] { return ColumnFilled(w); }, 20000)) << "the late answer was thrown away";
   EXPECT_TRUE(WaitFor([&] { return !w->HistoryIncomplete(); }, 5000));
   EXPECT_EQ(w->RunState(), ScreenRunState::Running);
@@ -708,6 +585,39 @@ TEST_F(SlowServer, AFailedCurveIsToldOnceAndAskedAgainByRefresh) {
   ASSERT_TRUE(Settle(30000));
   EXPECT_GT(Seen(witsml::RequestKind::LogData), asked) << "Refresh did not ask the failed curve again";
   EXPECT_FALSE(main->ActiveScreen()->HistoryIncomplete());
+}
+
+// The download's bound counts silence, not rounds of windows: replies that
+// trickle in over a slow link, each taking twice the bound while its bytes
+// keep coming, all arrive; a server that sends nothing for the bound is
+// given up.
+TEST_F(SlowServer, ADownloadWhoseBytesKeepComingIsNotGivenUp) {
+  constexpr int kBoundMs = 4000;
+  struct Case {
+    const char* name;
+    witsml::Fault fault;
+    bool givenUp;
+  } cases[] = {
+      {"trickling", {witsml::FaultMode::Trickle, 1000, -1}, false},
+      {"silent", {witsml::FaultMode::Delay, 3 * kBoundMs, -1}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChooseWell();
+    TMDIForm* w = Open("DrillingOverview.xml");
+    ASSERT_TRUE(w);
+    w->Seams().HistoryWaitMs = kBoundMs;
+    prompter.Clear();
+    const int entries = LogEntries("the server sent no history");
+    server->SetFault(witsml::RequestKind::LogData, c.fault);
+    main->btnRunClick();
+    ASSERT_TRUE(Settle(60000));
+    server->ClearFaults();
+    EXPECT_EQ(LogEntries("the server sent no history") > entries, c.givenUp) << ErrorLogText().toStdString();
+    EXPECT_EQ(Told("doesn't load"), c.givenUp) << prompter.MessageTexts().join("|").toStdString();
+    EXPECT_EQ(w->HistoryIncomplete(), c.givenUp);
+    main->CloseMenuItemClick(w->ScreenId);
+  }
 }
 
 } // namespace

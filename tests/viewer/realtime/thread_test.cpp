@@ -4,10 +4,14 @@
 
 #include "common/ErrorLog.h"
 #include "platform/Thread.h"
+#include "tests/common/http/RawServer.h"
 #include "viewer/threads/RealTimeThread.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+
+#include <chrono>
+#include <thread>
 
 #include <pugixml.hpp>
 
@@ -35,9 +39,9 @@ std::string Reply(const std::string& channels) {
 class RealTimeThreadTest : public RealTimeTest {
 protected:
   struct Feed {
-    std::shared_ptr<std::atomic<bool>> pause = std::make_shared<std::atomic<bool>>(false);
-    std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
-    std::shared_ptr<std::atomic<bool>> gate = std::make_shared<std::atomic<bool>>(true);
+    std::shared_ptr<platform::TWakeFlag> pause = std::make_shared<platform::TWakeFlag>(false);
+    std::shared_ptr<platform::TWakeFlag> stop = std::make_shared<platform::TWakeFlag>(false);
+    std::shared_ptr<platform::TWakeFlag> gate = std::make_shared<platform::TWakeFlag>(true);
     std::shared_ptr<screen::LockedList<real_data_struct>> values =
         std::make_shared<screen::LockedList<real_data_struct>>();
     std::shared_ptr<screen::LockedList<screen::real_Message_struct>> messages =
@@ -68,6 +72,18 @@ protected:
     return server->Answer("/WMLS/Store", "driller", text.toStdString()).body;
   }
   QString ResponseFile() const { return DataFolder() + "/RealTimeResponse.txt"; }
+  // A thread that made one pass, whose next request of the held kind the
+  // server holds; null when it did not get there.
+  std::unique_ptr<platform::TThread> HoldAPass(RequestKind held) {
+    server->ClearFaults();
+    auto thread = StartJob(Job({"HKLA"}));
+    if (!WaitFor([&] { return feed.values->Size() >= 1; }))
+      return nullptr;
+    server->SetFault(held, {FaultMode::Delay, 60000});
+    if (!WaitFor([&] { return server->Delaying() == 1; }))
+      return nullptr;
+    return thread;
+  }
 
   Feed feed;
 };
@@ -264,6 +280,79 @@ TEST_F(RealTimeThreadTest, OneKindRefusedBesideTheOtherIsLoggedOnce) {
   }
 }
 
+// A server that sent nothing back is logged as giving no answer, with what
+// the client saw, never with a status it did not send.
+TEST_F(RealTimeThreadTest, NoAnswerIsLoggedWithTheClientsReason) {
+  StartServer();
+  witsml::SimServer gone;
+  ASSERT_TRUE(gone.Start());
+  const QString goneUrl = QString::fromStdString(gone.Url());
+  gone.Stop();
+  const QString liveUrl = session.ServerURL();
+  const struct {
+    const char* name;
+    bool refused;  // nothing listens at the address
+    RequestKind kind;
+    FaultMode fault;
+    int mode;
+    const char* text;
+  } cases[] = {
+      {"connection refused", true, RequestKind::RealtimeValues, FaultMode::None, 1,
+       "the server gave no answer to the value request: the connection was refused"},
+      {"closed without a reply", false, RequestKind::RealtimeValues, FaultMode::CloseWithoutReply, 1,
+       "the server gave no answer to the value request: it closed the connection without a reply"},
+      {"reply cut off", false, RequestKind::RealtimeValues, FaultMode::CutReply, 1,
+       "the server gave no answer to the value request: the connection closed before the reply was whole"},
+      {"messages, closed without a reply", false, RequestKind::LastMessages,
+       FaultMode::CloseWithoutReply, 2,
+       "the server gave no answer to the message request: it closed the connection without a reply"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(QFile::remove(ErrorLogPath()) || !QFile::exists(ErrorLogPath()));
+    server->ClearFaults();
+    if (c.fault != FaultMode::None)
+      server->SetFault(c.kind, {c.fault});
+    session.SetServerURL(c.refused ? goneUrl : liveUrl);
+    auto job = Job({"HKLA"});
+    job->GetDataFromRealTime(c.mode);
+    const QString log = ErrorLogText();
+    EXPECT_EQ(ErrorLogBlocks(), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(c.text)) << log.toStdString();
+    EXPECT_TRUE(log.contains("EServerReply"));
+    EXPECT_FALSE(log.contains("status")) << log.toStdString();
+  }
+  session.SetServerURL(liveUrl);
+}
+
+// The refusal's entry quotes what the server said (its first 1,000 bytes);
+// the request goes to the diagnostic file.
+TEST_F(RealTimeThreadTest, TheRefusalEntryQuotesTheReply) {
+  StartServer();
+  server->SetFault(RequestKind::RealtimeValues, {FaultMode::Unauthorized, 0, 1});
+  Job({"HKLA"})->GetDataFromRealTime(1);
+  EXPECT_TRUE(ErrorLogText().contains("Token Error"));
+  EXPECT_TRUE(ErrorLogText().contains("<message>Invalid user name or password</message>"))
+      << ErrorLogText().toStdString();
+
+  // A long page: its first 1,000 bytes and its length.
+  const std::string page = "<html>" + std::string(3000, 'p') + "</html>";
+  rawserver::RawServer refusing([&page](rawserver::RawConn& conn) {
+    conn.ReadRequest();
+    conn.Write(rawserver::Reply(page, "401 Unauthorized"));
+  });
+  ASSERT_TRUE(QFile::remove(ErrorLogPath()));
+  session.SetTokenStatus(QString());
+  session.SetServerURL(QString::fromStdString(refusing.Url("/WMLS/Store")));
+  Job({"HKLA"})->GetDataFromRealTime(1);
+  const QString log = ErrorLogText();
+  EXPECT_EQ(ErrorLogBlocks(), 1) << log.toStdString();
+  EXPECT_TRUE(log.contains("Token Error"));
+  EXPECT_TRUE(log.contains(QString::fromStdString(page.substr(0, 1000)))) << log.toStdString();
+  EXPECT_FALSE(log.contains(QString::fromStdString(page.substr(0, 1001))));
+  EXPECT_TRUE(log.contains("the reply has 3013 bytes; its first 1000 are quoted")) << log.toStdString();
+}
+
 TEST_F(RealTimeThreadTest, ABigBadReplyIsQuotedInPart) {
   StartServer();
   auto job = Job({"HKLA"});
@@ -398,17 +487,42 @@ TEST_F(RealTimeThreadTest, ARequestCutByTheStopIsNoServerFault) {
   StartServer();
   for (const RequestKind held : {RequestKind::RealtimeValues, RequestKind::LastMessages}) {
     SCOPED_TRACE(held == RequestKind::RealtimeValues ? "value request" : "message request");
-    server->ClearFaults();
     *feed.stop = false;
-    auto thread = StartJob(Job({"HKLA"}));
-    ASSERT_TRUE(WaitFor([&] { return feed.values->Size() >= 1; }));
-    server->SetFault(held, {FaultMode::Delay, 60000});
-    ASSERT_TRUE(WaitFor([&] { return server->Delaying() == 1; }));
+    auto thread = HoldAPass(held);
+    ASSERT_TRUE(thread);
     *feed.stop = true;
     thread->Terminate();
     thread->WaitFor();
     server->ReleaseHeld();
     EXPECT_EQ(ErrorLogBlocks(), 0) << ErrorLogText().toStdString();
+  }
+}
+
+// A thread given up in mid-request (a second start replaced it) publishes
+// nothing: what its successor put into the lists stays, whichever of its
+// requests was cut.
+TEST_F(RealTimeThreadTest, AThreadGivenUpPublishesNothing) {
+  StartServer();
+  for (const RequestKind held : {RequestKind::RealtimeValues, RequestKind::LastMessages}) {
+    SCOPED_TRACE(held == RequestKind::RealtimeValues ? "value request" : "message request");
+    auto thread = HoldAPass(held);
+    ASSERT_TRUE(thread);
+    // What the successor published meanwhile.
+    screen::real_data_struct newer;
+    newer.mnemonic = "NEWER";
+    feed.values->Replace({newer});
+    screen::real_Message_struct message;
+    message.messageText = "newer";
+    feed.messages->Replace({message});
+    thread->Terminate();
+    thread->WaitFor();
+    server->ReleaseHeld();
+    const auto values = feed.values->Snapshot();
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values.front().mnemonic, "NEWER");
+    const auto messages = feed.messages->Snapshot();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages.front().messageText, "newer");
   }
 }
 
@@ -432,6 +546,58 @@ TEST_F(RealTimeThreadTest, PauseAndGateHoldThePasses) {
   thread->Terminate();
   thread->WaitFor();
   EXPECT_LE(server->Exchanges().size(), seen + 1);
+}
+
+// Paused, held at a closed gate or resting between passes, the thread
+// sleeps until its window resumes or stops it: it does not wake to look
+// again meanwhile (counted through the thread's wake-ups), and a resume or
+// a stop wakes it at once.
+TEST_F(RealTimeThreadTest, AHeldThreadSleepsUntilItsWindowResumesOrStopsIt) {
+  StartServer();
+  session.RefreshControlsSec = 3600;  // the rest between passes: an hour
+  enum class Hold { Pause, Gate, Rest };
+  enum class Then { Resume, Stop };
+  const struct {
+    const char* name;
+    Hold hold;
+    Then then;
+  } rows[] = {{"paused, then resumed", Hold::Pause, Then::Resume},
+              {"paused, then stopped", Hold::Pause, Then::Stop},
+              {"at a closed gate, then opened", Hold::Gate, Then::Resume},
+              {"at a closed gate, then stopped", Hold::Gate, Then::Stop},
+              {"resting between passes, then stopped", Hold::Rest, Then::Stop}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    feed = Feed();
+    server->ClearExchanges();
+    *feed.pause = row.hold == Hold::Pause;
+    *feed.gate = row.hold != Hold::Gate;
+    auto thread = StartJob(Job({"HKLA"}));
+    auto& job = thread->JobAs<TRealTimeThreadScreen>();
+    if (row.hold == Hold::Rest)
+      ASSERT_TRUE(WaitFor([&] { return feed.values->Size() == 1 && job.PassDone(); }));
+    else
+      ASSERT_TRUE(WaitFor([&] {
+        return job.Held() == (row.hold == Hold::Pause ? RealTimeHold::Pause : RealTimeHold::Gate);
+      }));
+    const size_t asked = server->Exchanges().size();
+    // Long enough for twelve looks a second apart at 50 ms (or a hundred
+    // at 5 ms) had the thread looked again now and then.
+    const uint64_t before = thread->WakeUps();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_LE(thread->WakeUps() - before, 1u);  // the system's own spurious wake-up aside
+    EXPECT_EQ(server->Exchanges().size(), asked);
+    if (row.then == Then::Resume) {
+      *feed.pause = false;
+      *feed.gate = true;
+      ASSERT_TRUE(WaitFor([&] { return feed.values->Size() == 1; }));
+      *feed.stop = true;
+    } else {
+      *feed.stop = true;  // the window's flag: the thread is not told
+    }
+    ASSERT_TRUE(WaitFor([&] { return thread->Finished(); }));
+    thread.reset();
+  }
 }
 
 TEST_F(RealTimeThreadTest, AZeroRefreshPeriodStillPausesBetweenPasses) {

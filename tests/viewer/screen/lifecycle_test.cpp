@@ -208,7 +208,7 @@ TEST_F(ScreenTest, ClosingOneOfTwoLeavesTheOtherRunning) {
   EXPECT_EQ(MDIForm, nullptr);
 }
 
-TEST_F(ScreenTest, DeletingWithoutClosingStillJoinsTheThreads) {
+TEST_F(ScreenTest, DeletingWithoutClosingStillStopsTheThreads) {
   auto passes = std::make_shared<std::atomic<int>>(0);
   screen::ScreenSharedPtr shared;
   {
@@ -221,6 +221,9 @@ TEST_F(ScreenTest, DeletingWithoutClosingStillJoinsTheThreads) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_TRUE(shared->StopFlag);
+  // Given up, the thread ends and is reaped from the event loop; it lets
+  // the window's cells go with it.
+  EXPECT_TRUE(testenv::WaitFor([] { return AbandonedThreads() == 0; }, 10000));
   EXPECT_EQ(shared.use_count(), 1);
 }
 

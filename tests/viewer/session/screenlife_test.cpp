@@ -212,6 +212,9 @@ TEST_F(ScreenLifeTest, NoThreadOfAClosedOrRebuiltWindowRunsOn) {
     main->CloseMenuItemClick(open->ScreenId);
   ASSERT_TRUE(WaitFor([&] { return Windows() == 0; }));
   ASSERT_TRUE(WaitFor([&] { return main->MappingThreadsRunning() == 0; }));
+  // Workers given up (the closed window's, the mapping downloads once
+  // ended) are reaped from the event loop: gone before the count.
+  ASSERT_TRUE(WaitFor([&] { return AbandonedThreads() == 0; }));
   const QStringList before = ViewerThreads();
 
   w = OpenAndRun("DrillingOverview.xml", "W-001");

@@ -855,3 +855,46 @@ TEST_F(SlowServerTest, LoginAndConnectionCheckStayLiveAndEndOnCancelOrTheirBound
   EXPECT_TRUE(login.LoginDone);
   EXPECT_FALSE(login.Token.isEmpty());
 }
+
+// Stand-ins in the boxes ask for the well list on a worker; a drop-down, a
+// Refresh Wells or the settings asks for one of its own meanwhile. When
+// both answer while the step waits, the list holds each well once, and so
+// does the box.
+TEST_F(SlowServerTest, AStandInsListAndTheStepsOwnListComingInOneWaitListEachWellOnce) {
+  TMDIForm* w = Open("DrillingOverview.xml");
+  ASSERT_TRUE(w);
+  w->WellID = "W-001";
+  w->WellboreID = "WB-001-1";
+  const struct {
+    const char* name;
+    std::function<void()> step;
+  } steps[] = {
+      {"the drop-down", [&] { main->txtWellDropDown(); }},
+      {"Refresh Wells", [&] { main->btnRefreshWellboreClick(); }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    // The saved screen reopens with the well list slow: past the
+    // activation's look-up, its uid stands in for the name, and the list
+    // asked for the stand-in is on its way.
+    prompter.PushAnswer(platform::mbYes);
+    main->close();
+    main.reset();
+    Start();
+    main->Seams().StepWaitBoundMs = 300;
+    server->SetFault(RequestKind::Wells, {FaultMode::Delay, 2000, -1});
+    main->LoadUserConfig1("driller");
+    ASSERT_TRUE(testenv::WaitFor([&] { return !main->WindowWellPending(); }, 3000));
+    ASSERT_EQ(main->txtWell()->currentText(), "W-001") << "no stand-in";
+    ASSERT_TRUE(main->WellListOnItsWay());
+    step.step();
+    EXPECT_TRUE(testenv::WaitFor([&] { return !main->WellListOnItsWay(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main->WellList().size(), 2u) << "a well listed twice";
+    EXPECT_EQ(main->WellLastIndex(), 1);
+    main->txtWellDropDown();
+    EXPECT_EQ(main->txtWell()->count(), 2) << "a well shown twice in the box";
+    server->ClearFaults();
+    server->ReleaseHeld();
+  }
+}

@@ -5,11 +5,15 @@
 #include "viewer/dialogs/FrmSearch.h"
 
 #include <QElapsedTimer>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTimeEdit>
+#include <QToolBar>
 #include <QToolButton>
+
+#include <map>
 
 namespace {
 
@@ -31,9 +35,57 @@ protected:
     }
     return w;
   }
+  // Where every button of the toolbar is, by name, as the toolbar laid
+  // them out.
+  std::map<std::string, QRect> ButtonPlaces() const {
+    QCoreApplication::processEvents();
+    std::map<std::string, QRect> out;
+    for (QAction* a : main->ToolBar()->actions())
+      if (QWidget* b = main->ToolBar()->widgetForAction(a); b && b->isVisible())
+        out[b->objectName().toStdString()] = b->geometry();
+    return out;
+  }
 };
 
 } // namespace
+
+// A button whose text changes (Run and Pause, Mute and Unmute) keeps its
+// place and size, and so does every button right of it: a click aimed at
+// Print must not land on Export after a Pause.
+TEST_F(ToolbarTest, EveryToolbarButtonStaysWhereItIsWhateverRunAndMuteShow) {
+  TMDIForm* w = OpenOn("DrillingOverview.xml", "W-001", "WB-001-1");
+  ASSERT_TRUE(w);
+  ChooseMappedWell(*main, "W-001", "WB-001-1");
+  const auto run = ButtonPlaces();
+  ASSERT_GE(run.size(), 14u);
+  ASSERT_EQ(main->btnRun()->text(), "Run");
+  const struct {
+    const char* name;
+    std::function<void()> act;
+    const char* shown;  // what the button changed to
+    QToolButton* button;
+  } steps[] = {
+      {"Run", [&] { main->btnRunClick(); }, "Pause", main->btnRun()},
+      {"Pause", [&] {
+         ASSERT_TRUE(testenv::WaitFor([&] { return RunIsIn(w); }, 30000));
+         main->btnRunClick();
+       }, "Run", main->btnRun()},
+      {"Mute", [&] { main->btnMuteAlarmClick(); }, "Unmute", main->btnMuteAlarm()},
+      {"Unmute", [&] { main->btnMuteAlarmClick(); }, "Mute", main->btnMuteAlarm()},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    ASSERT_EQ(step.button->text(), step.shown);
+    const auto now = ButtonPlaces();
+    for (const auto& [name, place] : run) {
+      ASSERT_TRUE(now.count(name)) << name;
+      const QRect at = now.at(name);
+      EXPECT_EQ(at, place) << name << " moved: x " << place.x() << " -> " << at.x() << ", width "
+                           << place.width() << " -> " << at.width();
+    }
+  }
+}
 
 // Print is there for a screen with tracks that runs: also one that runs
 // again after a search or Back Online. A paused screen keeps Print until it
@@ -129,4 +181,66 @@ TEST_F(ToolbarTest, CtrlTabWorksRightAfterOpenAndRun) {
   ctrlTab();
   EXPECT_NE(main->ActiveScreen(), running) << "Ctrl+Tab after Run";
   Settle();
+}
+
+// A pick in the well or wellbore box leaves the keys in that box: Ctrl+Tab
+// from there still goes to the next screen, with no click into a screen
+// first; and the box keeps its own keys (Down picks the next well).
+TEST_F(ToolbarTest, CtrlTabReachesTheScreensAfterAPickInTheWellBoxes) {
+  MapWellInTables("W-001", "WB-001-1");
+  MapWellInTables("W-002", "WB-002-1");
+  TMDIForm* a = OpenOn("DrillingOverview.xml", "W-001", "WB-001-1");
+  TMDIForm* b = OpenOn("DepthScreen.xml", "W-001", "WB-001-1");
+  ASSERT_TRUE(a && b);
+  main->txtWellDropDown();
+  ASSERT_EQ(main->txtWell()->count(), 2);
+  // A window system without a window manager leaves the main window active
+  // and the keys in the box through the loading window of a list; the
+  // offscreen one hands the activation to the loading window and nowhere
+  // after it: it is given back here, the keys to the box.
+  const auto keysIn = [&](QComboBox* box) {
+    if (!main->isActiveWindow()) {
+      QApplication::setActiveWindow(main.get());
+      QCoreApplication::processEvents();
+    }
+    box->setFocus(Qt::MouseFocusReason);
+  };
+  // Keys as the window system gives them: to the widget with the focus.
+  const auto key = [](int k, Qt::KeyboardModifiers mods) {
+    QWidget* to = QApplication::focusWidget();
+    ASSERT_TRUE(to);
+    QKeyEvent press(QEvent::KeyPress, k, mods);
+    QCoreApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, k, mods);
+    QCoreApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : to, &release);
+    QCoreApplication::processEvents();
+  };
+  const auto ctrlTab = [&] {
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    key(Qt::Key_Control, Qt::NoModifier);
+  };
+  const struct {
+    const char* name;
+    QComboBox* box;
+    int key;  // how the user picks: the next item
+  } picks[] = {
+      {"a pick in the well box", main->txtWell(), Qt::Key_Down},
+      {"a pick in the wellbore box", main->txtWellbore(), Qt::Key_Down},
+      {"another pick in the well box", main->txtWell(), Qt::Key_Down},
+  };
+  for (const auto& pick : picks) {
+    SCOPED_TRACE(pick.name);
+    // The user clicks the box and picks with the keys: the box has them.
+    keysIn(pick.box);
+    const int before = pick.box->currentIndex();
+    key(pick.key, Qt::NoModifier);
+    ASSERT_EQ(pick.box->currentIndex(), before + 1) << "the box lost its own keys";
+    keysIn(pick.box);
+    ASSERT_EQ(QApplication::focusWidget(), pick.box);
+    TMDIForm* front = main->ActiveScreen();
+    ctrlTab();
+    EXPECT_NE(main->ActiveScreen(), front) << "Ctrl+Tab after the pick did nothing";
+    ctrlTab();
+    EXPECT_EQ(main->ActiveScreen(), front) << "a second Ctrl+Tab did not come back";
+  }
 }

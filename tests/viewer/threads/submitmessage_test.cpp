@@ -1,4 +1,4 @@
-// The message submission thread against the simulated server: both
+// The message submission against the simulated server: both
 // requests, the reply's Result deciding, a refused token, replies that are
 // no XML and a server that is not there.
 #include "common/XmlRead.h"
@@ -31,6 +31,8 @@ protected:
     LogInSession(session, *server);
   }
   void TearDown() override {
+    // A send given up reads the session until it ends.
+    JoinAbandonedThreads();
     server.reset();
     MorwickTest::TearDown();
   }
@@ -40,15 +42,17 @@ protected:
     bool sent = false;
     QString result;
   };
+  // Sends on a worker, as the windows do, and keeps the Result read.
   Run Send(const QString& text, const QString& well = "W-001", const QString& wellbore = "WB-001-1") {
-    auto thread = StartJob(std::make_unique<SubmitMessage>(session, well, wellbore,
-                                                           "2026-06-09 11:30:00", text));
-    auto& job = thread->JobAs<SubmitMessage>();
-    for (int i = 0; i < 3000 && !job.IsDone(); ++i)
+    auto message = std::make_shared<SubmitMessage>(session, well, wellbore, "2026-06-09 11:30:00", text);
+    TPendingAnswer<bool> pending("SendMessageThread",
+                                 [message](const std::atomic<bool>* stop) { return message->Send(stop); });
+    for (int i = 0; i < 3000 && !pending.Finished(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    Run r{job.IsDone(), job.Sent(), job.Result()};
-    thread->WaitFor();
-    return r;
+    const bool done = pending.Finished();
+    const std::optional<bool> sent = pending.Take();
+    JoinAbandonedThreads();
+    return Run{done, sent.value_or(false), message->Result()};
   }
   std::vector<RequestKind> Kinds() const {
     std::vector<RequestKind> out;
@@ -176,13 +180,19 @@ TEST_F(SubmitMessageTest, FailedExchangesEndTheWorkUnsent) {
   EXPECT_FALSE(gone.sent);
 }
 
-TEST_F(SubmitMessageTest, DroppingTheThreadDuringASendEndsItSoon) {
+TEST_F(SubmitMessageTest, GivingASendUpEndsItSoonAndPostsNothingMore) {
   server->SetFault(RequestKind::SubmitMessage, {FaultMode::Delay, 60000, 1});
   const auto started = std::chrono::steady_clock::now();
   {
-    auto thread = StartJob(std::make_unique<SubmitMessage>(session, "W-001", "WB-001-1",
-                                                           "2026-06-09 11:30:00", "m"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    TPendingAnswer<bool> pending("SendMessageThread",
+                                 SubmitMessageWork(session, "W-001", "WB-001-1", "2026-06-09 11:30:00", "m"));
+    ASSERT_TRUE(testenv::WaitFor([&] { return server->Delaying() == 1; }));
   }
+  // Given up, not waited for: the worker ends by itself once its request is cut.
+  EXPECT_TRUE(testenv::WaitFor([] { return AbandonedThreads() == 0; }, 15000));
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+  server->ReleaseHeld();
+  EXPECT_TRUE(testenv::WaitFor([&] { return server->Delaying() == 0; }));
+  for (RequestKind k : Kinds())
+    EXPECT_NE(k, RequestKind::SubmitRealtimeMessage) << "the real-time message went after all";
 }

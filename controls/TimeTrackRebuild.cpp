@@ -1,0 +1,317 @@
+// The time track's rebuilds: the whole picture drawn anew from the samples
+// and comments, after a new time base or new curve scales.
+#include "controls/TimeTrack.h"
+
+#include "common/DashLine.h"
+#include "controls/TrackDrawing.h"
+#include "platform/NumText.h"
+
+#include <algorithm>
+#include <limits>
+
+using namespace platform;
+using namespace timetrack;
+
+// ---------------------------------------------------------------- rebuilds
+
+void TGraphicControl2::Repaint(bool print) {
+  if (!m_PaintIdle)
+    return;
+  m_PaintIdle = false;
+  const bool rebuild = m_RebuildScale || m_RebuildCurveScale;
+  if (print)
+    m_PrintMode = true;
+  try {
+    Rebuild(print);
+  } catch (...) {
+    LogFailure("Graphic2 : Painting");
+  }
+  Canvas.Release();
+  m_FullRedrawPending = false;
+  m_PaintIdle = true;
+  if (rebuild && !print)
+    PackAfterRebuild();
+  // A print always shows what it drew.
+  if (rebuild || print)
+    update();
+}
+
+void TGraphicControl2::Rebuild(bool print) {
+  // A new time base wins over new curve scales; the rebuild serves both.
+  const bool scale = m_RebuildScale;
+  if (!scale && !m_RebuildCurveScale)
+    return;
+  m_FullRedrawPending = true;
+  if (scale && m_HistoryScreen && !print) {
+    SetTrackHeight(int(kWeek / m_model.Ts()) + kMajorRow);
+    m_model.EndTime = m_model.StartTime + kWeek;
+  }
+  DrawCurve(m_model.TimeScale, m_VerticalLines, width(), height(), m_CurveCount,
+            m_model.StartTime, m_HideGridValue, m_MinorGridLines, m_MinorGridStyle,
+            m_HMinorGridLines);
+  if (scale) {
+    if (!PrintBare())
+      DrawComments(true, print);
+    ShowZoomFrame();
+  }
+  for (size_t i = 0; i < m_model.CurveList.size() && !PrintFillsDone(); ++i) {
+    if (i == 1 && m_model.CurveList[0]->Curve_Style >= 6) {
+      Shade(scale);
+      if (PrintFillsDone())
+        break;
+    }
+    CurveObj* c = m_model.CurveList[i].get();
+    RedrawOnBuffer(c, c->LineThickness, c->Color, c->Curve_Style, true, scale);
+  }
+  if (scale)
+    m_RebuildScale = false;
+  else
+    m_RebuildCurveScale = false;
+}
+
+void TGraphicControl2::DrawComments(bool fromTime, bool print) {
+  Canvas.Font = m_CommentFont;
+  Canvas.Brush.Style = bsClear;
+  for (auto& m : m_model.CommentList) {
+    if (fromTime && !print) {
+      m.Position = ClampInt(m.Time - m_model.StartTime);
+      if (m_HistoryScreen && !(m_model.StartTime < m.Time && m.Time < m_model.EndTime))
+        continue;
+    }
+    m.Y = RowOf(m.Position);
+    // Centred again, the width may have changed since it was added.
+    m.X = ((width() - Canvas.TextWidth(m.Text)) / 2) / m_model.Xz();
+    Canvas.TextOut(m.X * m_model.Xz(), m.Y, m.Text);
+  }
+}
+
+// fromTime: rows follow a new time base; otherwise columns follow new
+// curve scales.
+void TGraphicControl2::RedrawOnBuffer(CurveObj* curve, int penWidth, TColor penColor,
+                                      int penStyle, bool drawWrap, bool fromTime) {
+  if (!curve)
+    return;
+  // A curve redrawn on its own may cross every row.
+  NeedRows(0, m_BackBuffer.height());
+  curve->DashPhase = 0;
+  if (curve->CurveType != 0)
+    DrawTextCurve(*curve, fromTime);
+  else
+    DrawLineCurve(*curve, penWidth, penColor, penStyle, drawWrap, fromTime);
+}
+
+void TGraphicControl2::DrawTextCurve(CurveObj& c, bool fromTime) {
+  Canvas.Font = m_CurveTextFont;
+  Canvas.Font.Color = c.Color;
+  Canvas.Brush.Style = bsClear;
+  const int W = width();
+  c.Texts.resize(c.Points.size());
+  auto reformat = [&](size_t i) {
+    if (c.ApplyPrecision)
+      c.Texts[i] = QFormatFixed(c.Points[i].Value, c.Precision);
+  };
+  for (size_t i = 0; i < c.Points.size(); ++i) {
+    point_struct& p = c.Points[i];
+    if (fromTime) {
+      p.Position = ClampInt(p.Time - m_model.StartTime);
+      p.Y = RowOf(p.Position);
+    }
+    const int row = fromTime ? p.Y : RowOf(p.Position);
+    auto label = [&] {
+      Canvas.TextOut(W - 20 - Canvas.TextWidth(c.Texts[i]), row, c.Texts[i]);
+    };
+    if (i == 0) {
+      if (c.CurveType == 2)
+        reformat(i);
+      label();
+      // The first label's position follows the new time base for both
+      // kinds, so the distance rule of the next sample stays right.
+      p.LabelPosition = p.Position;
+      continue;
+    }
+    const point_struct& prev = c.Points[i - 1];
+    const bool byText = c.CurveType != 1;
+    if (c.TextDistance < 1) {
+      if (byText) {
+        reformat(i);
+        if (c.Texts[i] != c.Texts[i - 1])
+          label();
+      } else if (p.Value != prev.Value) {
+        label();
+      }
+    } else if (int64_t(p.Position) - prev.LabelPosition < c.TextDistance) {
+      p.LabelPosition = prev.LabelPosition;
+    } else {
+      if (byText)
+        reformat(i);
+      label();
+      p.LabelPosition = p.Position;
+    }
+  }
+}
+
+void TGraphicControl2::DrawLineCurve(CurveObj& c, int penWidth, TColor penColor, int penStyle,
+                                     bool drawWrap, bool fromTime) {
+  const int xz = m_model.Xz();
+  Canvas.Pen.Width = penWidth;
+  Canvas.Pen.Color = penColor;
+  const int styleSource = fromTime ? penStyle : c.Curve_Style;
+  Canvas.Pen.Style = styleSource > 4 || penStyle < 0 || penStyle > 4
+                         ? psSolid
+                         : static_cast<TPenStyle>(penStyle);
+  const bool dashed = c.Curve_Style >= 1 && c.Curve_Style <= 4 && c.LineThickness > 1;
+  // Plain segments go to the canvas in runs, drawn in one loop each.
+  constexpr size_t kRun = 1024;
+  QPoint run[kRun];
+  size_t inRun = 0;
+  auto flushRun = [&] {
+    if (inRun > 1)
+      Canvas.LineRun(run, inRun);
+    if (inRun > 0) {
+      run[0] = run[inRun - 1];
+      inRun = 1;
+    }
+  };
+  int curX = 0, curY = 0;
+  auto seg = [&](int x2, int y2) {
+    if (dashed) {
+      DrawDashLine(Canvas, c.Curve_Style, &c.DashPhase, curX, curY, x2, y2);
+    } else {
+      if (inRun == 0)
+        run[inRun++] = QPoint(curX, curY);
+      run[inRun++] = QPoint(x2, y2);
+      if (inRun == kRun)
+        flushRun();
+    }
+    curX = x2;
+    curY = y2;
+  };
+  for (size_t i = 0; i < c.Points.size(); ++i) {
+    point_struct& p = c.Points[i];
+    if (fromTime) {
+      p.Position = ClampInt(p.Time - m_model.StartTime);
+      p.Y = RowOf(p.Position);
+    } else {
+      p.X = ColumnOf(c, p.Value);
+    }
+    if (i == 0) {
+      curX = p.X * xz;
+      curY = p.Y;
+      continue;
+    }
+    if (c.IsHistogram)
+      seg(c.Points[i - 1].X * xz, p.Y);
+    seg(p.X * xz, p.Y);
+  }
+  flushRun();
+
+  if (m_FullRedrawPending && c.Curve_Style == 5 && HasPoints(c)) {
+    const point_struct first = FirstPoint(c);
+    const point_struct last = LastPoint(c);
+    Canvas.Pen = TPen{c.Color, 1, psSolid};
+    Canvas.MoveTo(-1, first.Y);
+    Canvas.LineTo(first.X * xz, first.Y);
+    Canvas.MoveTo(-1, last.Y);
+    Canvas.LineTo(last.X * xz, last.Y);
+    Canvas.Brush.Color = c.Hashering_Color;
+    Canvas.Brush.Style = trackdraw::HatcheringBrushStyle(c.Hashering_Style);
+    FloodFill((last.X * xz) / 2, last.Y - c.LineThickness - 1, c.Color);
+    EndFills();
+    m_FullRedrawPending = false;
+  }
+
+  if (!fromTime && !m_model.Log.Logarithmic && !c.IsReversed) {
+    const int uw = m_model.UnzoomedWidth();
+    c.WrapPoints.resize(c.Points.size());
+    for (size_t i = 0; i < c.Points.size(); ++i)
+      c.WrapPoints[i] = {c.Points[i].X - uw, c.Points[i].Y};
+  }
+  if (drawWrap && PrintWindow()) {
+    // A print window shows a slice of a far taller track: the painter would
+    // start the trace's dots again where the slice clips it. The dots run
+    // on from the trace's first point instead, the same on every slice.
+    Canvas.Pen.Width = 1;
+    Canvas.Pen.Color = penColor;
+    float phase = 0;
+    const size_t n = c.Points.size();
+    for (size_t i = 0; i < c.WrapPoints.size(); ++i) {
+      trackmodel::wrap_struct& w = c.WrapPoints[i];
+      if (fromTime && i < n)
+        w.Y = c.Points[i].Y;
+      if (i > 0) {
+        const trackmodel::wrap_struct& from = c.WrapPoints[i - 1];
+        DrawDashLine(Canvas, psDot, &phase, float(from.X * xz), float(from.Y), float(w.X * xz),
+                     float(w.Y));
+      }
+    }
+  } else if (drawWrap) {
+    Canvas.Pen.Style = psDot;
+    Canvas.Pen.Width = 1;
+    Canvas.Pen.Color = penColor;
+    const size_t n = c.Points.size();
+    int right = std::numeric_limits<int>::min();
+    for (size_t i = 0; i < c.WrapPoints.size(); ++i) {
+      trackmodel::wrap_struct& w = c.WrapPoints[i];
+      if (fromTime && i < n)
+        w.Y = c.Points[i].Y;
+      right = std::max(right, w.X);
+    }
+    // The trace of a curve that never passes its right end lies wholly left
+    // of the picture, further than the canvas's margin for a 1-px pen: the
+    // canvas would draw nothing of it, so it is not built.
+    if (!c.WrapPoints.empty() && int64_t(right) * xz + 3 >= 0) {
+      QVector<QPoint> trace;
+      trace.reserve(static_cast<qsizetype>(c.WrapPoints.size()));
+      for (const trackmodel::wrap_struct& w : c.WrapPoints)
+        trace.append(QPoint(w.X * xz, w.Y));
+      Canvas.Polyline(trace);
+    }
+  }
+}
+
+void TGraphicControl2::Shade(bool scaleRebuild) {
+  CurveObj* c0 = m_model.CurveList[0].get();
+  CurveObj* c1 = m_model.CurveList[1].get();
+  // Curve 1 in curve 0's colour, so one colour bounds the region.
+  RedrawOnBuffer(c1, 1, c0->Color, psSolid, false, scaleRebuild);
+  const auto& P0 = c0->Points;
+  const auto& P1 = c1->Points;
+  if (!HasPoints(*c0) || !HasPoints(*c1))
+    return;
+  const int xz = m_model.Xz();
+  Canvas.Pen = TPen{c0->Color, 1, psSolid};
+  const point_struct f0 = FirstPoint(*c0), f1 = FirstPoint(*c1);
+  const point_struct l0 = LastPoint(*c0), l1 = LastPoint(*c1);
+  Canvas.MoveTo(f1.X * xz, f1.Y);
+  Canvas.LineTo(f0.X * xz, f0.Y);
+  Canvas.MoveTo(l1.X * xz, l1.Y);
+  Canvas.LineTo(l0.X * xz, l0.Y);
+
+  std::vector<IntersectionPair> pairs = Get_IntersectionPoints(P0, P1, c0->LineThickness);
+  if (P0.size() >= 2 && P1.size() >= 2)
+    pairs.push_back({static_cast<int>(P0.size()) - 2, static_cast<int>(P1.size()) - 2});
+  Canvas.Brush.Color = c0->Hashering_Color;
+  Canvas.Brush.Style = trackdraw::HatcheringBrushStyle(c0->Hashering_Style);
+  const int style = c0->Curve_Style;
+  for (size_t k = 1; k < pairs.size(); ++k) {
+    const point_struct& p0 = P0[pairs[k].First];
+    const point_struct& p1 = P1[pairs[k].Second];
+    int fx = 0, fy = 0;
+    if (p0.X > p1.X && style != 7) {
+      fx = p1.X * xz + ((p0.X - p1.X) * xz) / 2;
+      fy = p1.Y - 1;
+    } else if (p0.X < p1.X && style != 8) {
+      fx = p0.X * xz + ((p1.X - p0.X) * xz) / 2;
+      fy = p0.Y - 1;
+    } else {
+      continue;
+    }
+    if (scaleRebuild) {
+      const int lo = std::min(p0.X, p1.X) * xz, hi = std::max(p0.X, p1.X) * xz;
+      if (!(fx > lo && fx < hi))
+        continue;
+    }
+    FloodFill(fx, fy, c0->Color);
+  }
+  EndFills();
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The rows of a tall picture kept compactly where nobody looks at them. The
+// picture's bytes stay one reserved range, so that drawing code addresses
+// them as ever; the range is cut into stretches, and a stretch that was not
+// needed for a while is packed (zstd, lossless) and its pages go back to the
+// system. Whoever reads or draws on bytes of the range first asks for them
+// (Need), which unpacks their stretches in place: what was packed comes
+// back byte for byte.
+//
+// Not thread-safe: a picture is drawn and shown by one thread.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class TPackedRows {
+public:
+  // A multiple of the page size; about 170 rows of a 387-pixel full-colour
+  // picture, 680 of an 8-bit one.
+  static constexpr size_t kStretch = size_t(256) << 10;
+
+  TPackedRows() = default;
+  TPackedRows(const TPackedRows&) = delete;
+  TPackedRows& operator=(const TPackedRows&) = delete;
+  ~TPackedRows();
+
+  // Takes the range at base (page-aligned, from mmap) of bytes; every
+  // stretch is in place. Null or 0 bytes: no range.
+  void Reset(unsigned char* base, size_t bytes);
+  bool Active() const { return m_base != nullptr; }
+
+  // Bytes [from, to) of the range are about to be read or written.
+  void Need(size_t from, size_t to);
+  // Every stretch in place again without unpacking it, and not asked for:
+  // the caller writes every byte it will read from now on (a picture drawn
+  // anew).
+  void Forget();
+  // Packs each stretch within the first used bytes that lies wholly
+  // outside [keepFrom, keepTo) and has not been asked for since the last
+  // call (asked for or not, with evenAsked); stretches past used are given
+  // back without packing (nothing there is ever read before it is
+  // written). Returns how many it packed.
+  int PackAway(size_t used, size_t keepFrom, size_t keepTo, bool evenAsked = false);
+
+  // Stretches within the first used bytes, wholly outside [keepFrom,
+  // keepTo), that are in place.
+  int InPlace(size_t used, size_t keepFrom, size_t keepTo) const;
+  // What the packed stretches of every range in the process hold.
+  static size_t ProcessPackedBytes();
+
+  // What the packed stretches hold, their count and the bytes in place.
+  size_t PackedBytes() const { return m_packedBytes; }
+  int PackedCount() const { return m_packedCount; }
+  size_t Stretches() const { return m_stretches.size(); }
+
+  // Every packing and unpacking in the process, for the benchmarks.
+  struct Totals {
+    uint64_t packs = 0, unpacks = 0;
+    uint64_t packedIn = 0, packedOut = 0;  // bytes before and after packing
+  };
+  static Totals ProcessTotals();
+
+private:
+  struct Stretch {
+    std::unique_ptr<char[]> packed;  // null while in place
+    uint32_t packedSize = 0;
+    bool asked = true;  // asked for since the last PackAway
+  };
+  size_t Begin(size_t k) const { return k * kStretch; }
+  size_t End(size_t k) const;
+  void Unpack(size_t k);
+  void Drop(size_t k, size_t from, size_t to);
+
+  unsigned char* m_base = nullptr;
+  size_t m_bytes = 0;
+  std::vector<Stretch> m_stretches;
+  size_t m_packedBytes = 0;
+  int m_packedCount = 0;
+};
+
+} // namespace platform
