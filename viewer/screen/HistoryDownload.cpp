@@ -18,7 +18,6 @@
 #include "viewer/document/RequestTemplate.h"
 #include "viewer/screen/ScreenCommands.h"
 #include "viewer/screen/ScreenHost.h"
-#include "viewer/threads/ExportFileThread.h"
 #include "viewer/threads/HistoryThread.h"
 
 #include <QApplication>
@@ -208,7 +207,7 @@ void TMDIForm::StopHistoryThreads() {
   }
   // Given up, never waited for: each one's request is cut and it is
   // joined from the event loop once it has ended.
-  for (auto* list : {&HistoryThreads, &DataTableThreads, &LithologyThreads}) {
+  for (auto* list : {&HistoryThreads, &LithologyThreads}) {
     for (auto& t : *list)
       AbandonThread(std::move(t));
     list->clear();
@@ -276,9 +275,6 @@ void TMDIForm::StopStartedDownloads(const KeptDownloads& kept) {
       LithologyEntries[i].Ready->Stop();
   std::vector<std::unique_ptr<platform::TThread>> started = std::move(HistoryThreads);
   HistoryThreads.clear();
-  for (auto& t : DataTableThreads)
-    started.push_back(std::move(t));
-  DataTableThreads.clear();
   for (size_t i = kept.lithologyThreads; i < LithologyThreads.size(); ++i)
     started.push_back(std::move(LithologyThreads[i]));
   LithologyThreads.resize(std::min(LithologyThreads.size(), kept.lithologyThreads));
@@ -287,7 +283,7 @@ void TMDIForm::StopStartedDownloads(const KeptDownloads& kept) {
   HistoryEntries.resize(std::min(HistoryEntries.size(), kept.history));
   LithologyEntries.resize(std::min(LithologyEntries.size(), kept.lithology));
   // Kept tables have no thread of their own; a new one's entry goes with it.
-  std::erase_if(DataTableEntries, [](const auto& e) { return e.Job != nullptr; });
+  std::erase_if(DataTableEntries, [](const auto& e) { return e.Pending != nullptr; });
 }
 
 void TMDIForm::StopHistoryKeepingUnscrolled() {
@@ -306,7 +302,7 @@ void TMDIForm::StopHistoryKeepingUnscrolled() {
         keptHistory.push_back(std::move(e));
     for (auto& e : DataTableEntries)
       if (e.Plotted && !asks(e.Object)) {
-        e.Job = nullptr;  // its thread is joined below
+        e.Pending.reset();
         keptTables.push_back(std::move(e));
       }
     const bool lithologyAsks = std::any_of(
@@ -516,42 +512,43 @@ void TMDIForm::StartDataTableDownload(HistoryDownloadStart& start, ScreenObject*
     if (reqtpl::IsXmlName(c.standardvalue))
       curves += QLatin1Char('<') + c.standardvalue + QStringLiteral("/>\n");
   const bool byDepth = r->Tabletype != 0;
-  auto job = std::make_unique<TExportFileThread>(start.session, true, WellID, WellboreID, curves,
-                                                 byDepth);
+  TExportParams job;
+  job.AsCsv = true;
+  job.ByDepth = byDepth;
+  job.WellId = WellID;
+  job.WellboreID = WellboreID;
+  job.CurvesText = curves;
   if (!byDepth) {
     // A table has no time window of its own: it takes the screen's.
     const int64_t from = r->WindowTime != 0 ? r->WindowTime : StartTime;
     if (HistoryMode) {
       // The day the time tracks show from their start.
-      job->DateFrom = from;
-      job->DateEnd = std::min(from + 86400, start.nowUtc);
+      job.DateFrom = from;
+      job.DateEnd = std::min(from + 86400, start.nowUtc);
     } else {
-      job->DateFrom = from - KeptHistorySeconds;
-      job->DateEnd = start.nowUtc;
+      job.DateFrom = from - KeptHistorySeconds;
+      job.DateEnd = start.nowUtc;
     }
-    job->Interval = QString::number(r->TimeInterval);
+    job.Interval = QString::number(r->TimeInterval);
   } else {
-    job->DepthFrom = QStringLiteral("0");
-    job->DepthEnd = QString::fromStdString(platform::FormatShortest(r->EndDepth));
+    job.DepthFrom = QStringLiteral("0");
+    job.DepthEnd = QString::fromStdString(platform::FormatShortest(r->EndDepth));
     // Tenths of a unit as an int: a hand-made file's interval may be past it.
     const double tenths = std::floor(static_cast<double>(r->DepthInterval) * 10.0);
-    job->Interval = QString::number(
+    job.Interval = QString::number(
         std::isnan(tenths) ? 0
                            : static_cast<int>(std::clamp(tenths, static_cast<double>(std::numeric_limits<int>::min()),
                                                          static_cast<double>(std::numeric_limits<int>::max()))));
   }
-  job->TimeZoneOffset = TimeZoneOffset;
-  job->WindowStop = start.stop;
+  job.TimeZoneOffset = TimeZoneOffset;
   screen::DataTableLog_Struct e;
   e.Grid = r->DisplayControl;
   e.IgnoreNullValues = r->IgnoreNullValues;
   e.Tabletype = r->Tabletype;
   e.Object = r;
-  e.Done = job->Done;
-  e.Job = job.get();
-  job->Notify = TakeDeliveriesSoon();
+  e.Pending = std::make_shared<TPendingAnswer<TExportAnswer>>(
+      "TExportFileThread", ExportWork(start.session, std::move(job), start.stop));
   DataTableEntries.push_back(std::move(e));
-  DataTableThreads.push_back(StartJob(std::move(job)));
 }
 
 void TMDIForm::StartCommentBoxDownload(HistoryDownloadStart& start, ScreenObject* r) {
@@ -592,7 +589,7 @@ bool TMDIForm::HistorySilentTooLong() {
   for (const auto& e : LithologyEntries)
     ready += e.Complete || !e.Ready || e.Ready->Ready() || e.Ready->Finished();
   for (const auto& e : DataTableEntries)
-    ready += e.Complete || e.Done->load();
+    ready += e.Complete || e.Done();
   const int64_t now = HttpNowMs();
   // Windows come one entry at a time while the others' requests still run:
   // each one that came is heard from.
@@ -611,11 +608,9 @@ void TMDIForm::GiveUpHistoryDownload(bool cancelled) {
            cancelled ? QStringLiteral("EAbort") : QStringLiteral("ETimeout"));
   // A table that came keeps its rows; the others go without.
   for (auto& e : DataTableEntries) {
-    if (!e.Complete && e.Done->load() && e.Job) {
-      e.Text = e.Job->ReplyText;
-      e.Status = e.Job->Status;
-    }
-    e.Job = nullptr;
+    if (!e.Complete)
+      e.TakeAnswer();
+    e.Pending.reset();
   }
   // The threads are given up, not waited for: each one's request is cut and
   // it is joined once it has ended. A window one delivered is still taken.
@@ -625,11 +620,9 @@ void TMDIForm::GiveUpHistoryDownload(bool cancelled) {
   for (auto& e : LithologyEntries)
     if (!e.Complete && e.Ready && !e.Ready->Ready())
       e.Ready->Stop();
-  for (auto* list : {&HistoryThreads, &DataTableThreads}) {
-    for (auto& t : *list)
-      AbandonThread(std::move(t));
-    list->clear();
-  }
+  for (auto& t : HistoryThreads)
+    AbandonThread(std::move(t));
+  HistoryThreads.clear();
   logValueTimerTimer();
 }
 
@@ -670,12 +663,9 @@ void TMDIForm::CheckLogThreadTimerTimer() {
       for (const auto& e : LithologyEntries)
         complete = complete && (e.Complete || !e.Ready || e.Ready->Ready() || e.Ready->Finished());
       for (auto& e : DataTableEntries) {
-        const bool done = e.Complete || e.Done->load();
-        if (done && !e.Complete && e.Job) {
-          e.Text = e.Job->ReplyText;
-          e.Status = e.Job->Status;
-        }
-        complete = complete && done;
+        if (!e.Complete)
+          e.TakeAnswer();
+        complete = complete && (e.Complete || e.Done());
       }
       if (complete) {
         // Plotted on the next turn of the event loop; the timer stands for
@@ -694,13 +684,11 @@ void TMDIForm::CheckLogThreadTimerTimer() {
     } else {
       // The last window was taken: every thread has ended or ends now,
       // and is reaped once it has.
-      for (auto* list : {&HistoryThreads, &DataTableThreads}) {
-        for (auto& t : *list)
-          AbandonThread(std::move(t));
-        list->clear();
-      }
+      for (auto& t : HistoryThreads)
+        AbandonThread(std::move(t));
+      HistoryThreads.clear();
       for (auto& e : DataTableEntries)
-        e.Job = nullptr;
+        e.Pending.reset();
     }
   } catch (const std::exception& e) {
     LogFailure("CheckLogThreadTimerTimer", e);
@@ -765,9 +753,11 @@ void TMDIForm::logValueTimerTimer() {
       all = all && e.Complete;
     }
     for (auto& e : DataTableEntries) {
-      if (!e.Complete && !e.Done->load() && m_downloadGivenUp)
+      if (!e.Complete)
+        e.TakeAnswer();
+      if (!e.Complete && !e.Done() && m_downloadGivenUp)
         GaveUp(e.Status, e.Complete);
-      e.Complete = e.Complete || e.Done->load();
+      e.Complete = e.Complete || e.Done();
       all = all && e.Complete;
     }
     if (!taken.empty()) {

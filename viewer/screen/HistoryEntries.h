@@ -6,7 +6,9 @@
 #include "viewer/document/ScreenModel.h"
 #include "viewer/threads/HistoryThread.h"
 #include "viewer/threads/LithologyParser.h"
+#include "viewer/threads/ExportFileThread.h"
 #include "viewer/threads/LithologyThread.h"
+#include "viewer/threads/ThreadProtocol.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -17,7 +19,6 @@
 #include <memory>
 #include <vector>
 
-class TExportFileThread;
 
 namespace screen {
 
@@ -67,11 +68,26 @@ struct DataTableLog_Struct {
   QByteArray Text;
   int Tabletype = 0;
   viewer::ScreenObject* Object = nullptr;  // its Curves are the columns
-  std::shared_ptr<std::atomic<bool>> Done;
-  TExportFileThread* Job = nullptr;  // owned by the window's thread list
-  int Status = 200;                  // the export's, once Done
+  // The table's export while it runs: one request and its answer, given up
+  // (cut, reaped later) when the entry lets it go.
+  std::shared_ptr<TPendingAnswer<TExportAnswer>> Pending;
+  bool Answered = false;  // Text and Status hold the export's answer
+  int Status = 200;       // the export's, once answered
   bool Complete = false;
   bool Plotted = false;
+
+  // The export ended (its answer may still be to take).
+  bool Done() const { return Answered || (Pending && Pending->Finished()); }
+  // Takes the answer into Text and Status once the export ended.
+  void TakeAnswer() {
+    if (Answered || !Pending || !Pending->Finished())
+      return;
+    const TExportAnswer a = Pending->Take().value_or(TExportAnswer{});
+    Text = a.ReplyText;
+    Status = a.Status;
+    Answered = true;
+    Pending.reset();
+  }
 };
 
 } // namespace screen

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -395,7 +396,11 @@ public:
   std::vector<screen::LithologyEntry> LithologyEntries;
   std::vector<screen::DataTableLog_Struct> DataTableEntries;
   std::vector<std::unique_ptr<platform::TThread>> HistoryThreads;
-  std::vector<std::unique_ptr<platform::TThread>> DataTableThreads;
+  // Data tables whose export request is still the window's.
+  bool DataTableRequestsRunning() const {
+    return std::any_of(DataTableEntries.begin(), DataTableEntries.end(),
+                       [](const auto& e) { return e.Pending != nullptr; });
+  }
   std::vector<std::unique_ptr<platform::TThread>> LithologyThreads;
   // Starts the download of every track curve, lithology column, data table
   // and comment box; the two timers below take it in and plot it, then

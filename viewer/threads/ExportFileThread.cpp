@@ -63,37 +63,3 @@ TAnswerJob<TExportAnswer>::Work ExportWork(Session& session, TExportParams p,
     return SendExport(client, p, stop, windowStop.get());
   };
 }
-
-TExportFileThread::TExportFileThread(Session& session, bool asCsv, const QString& wellId,
-                                     const QString& wellboreID, const QString& curvesText,
-                                     bool byDepth)
-    : TViewerJob("TExportFileThread"), m_session(session), m_credentials(session.Credentials()) {
-  AsCsv = asCsv;
-  ByDepth = byDepth;
-  WellId = wellId;
-  WellboreID = wellboreID;
-  CurvesText = curvesText;
-  TimeZoneOffset = session.TimeZoneOffset.load();
-  EndpointURL = session.ExportEndpointURL();
-}
-
-QString TExportFileThread::BuildRequest() const {
-  return BuildExportRequest(TServerClient(m_session, m_credentials), *this);
-}
-
-void TExportFileThread::SendExportRequest() {
-  const TExportAnswer answer =
-      SendExport(TServerClient(m_session, m_credentials), *this, StopFlag(), WindowStop.get());
-  ReplyText = answer.ReplyText;
-  Status = answer.Status;
-}
-
-void TExportFileThread::Execute() { SendExportRequest(); }
-
-void TExportFileThread::Ended() {
-  // Whatever happened (an exception included), the creator stops waiting.
-  TViewerJob::Ended();
-  Done->store(true);
-  if (Notify)
-    Notify();
-}

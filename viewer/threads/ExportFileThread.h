@@ -69,39 +69,3 @@ TExportAnswer SendExport(const TServerClient& client, const TExportParams& p,
 // (JoinAbandonedThreads).
 TAnswerJob<TExportAnswer>::Work ExportWork(Session& session, TExportParams p,
                                            TFlagCell windowStop = {});
-
-// The export as a data thread of its own, for a creator that keeps the
-// thread and polls Done.
-//
-// The creator sets the range fields before the thread starts and reads the
-// result fields only after Done; the flag's store and load order them.
-class TExportFileThread : public TViewerJob, public TExportParams {
-public:
-  // The zone offset and the endpoint start as the session's.
-  TExportFileThread(Session& session, bool asCsv, const QString& wellId,
-                    const QString& wellboreID, const QString& curvesText, bool byDepth);
-
-  // Stops a request in flight besides the thread's own stop (the screen
-  // window's stop cell); may stay null.
-  TFlagCell WindowStop;
-
-  // Results, readable once Done is set (see TExportAnswer).
-  QByteArray ReplyText;
-  int Status = 0;
-  // Set last, however the request ended. Shared so that it outlives the
-  // thread object for a creator that keeps polling it.
-  std::shared_ptr<std::atomic<bool>> Done = std::make_shared<std::atomic<bool>>(false);
-  // Called on the thread once Done is set; set before the thread starts.
-  std::function<void()> Notify;
-
-  QString BuildRequest() const;
-  void SendExportRequest();
-
-protected:
-  void Execute() override;
-  void Ended() override;
-
-private:
-  Session& m_session;
-  SessionCredentials m_credentials;
-};

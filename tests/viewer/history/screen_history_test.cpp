@@ -159,7 +159,7 @@ TEST_F(ScreenHistoryTest, ARebuildDuringADownloadStopsItBeforeTheRecordsGo) {
   window->Rebuild(window->StartTime);
   EXPECT_TRUE(window->HistoryEntries.empty());
   EXPECT_TRUE(window->HistoryThreads.empty());
-  EXPECT_TRUE(window->DataTableThreads.empty());
+  EXPECT_FALSE(window->DataTableRequestsRunning());
   EXPECT_TRUE(window->LithologyThreads.empty());
   EXPECT_EQ(window->ThreadCount(), 0);
   EXPECT_FALSE(window->HistoryDownloadRunning());
@@ -600,7 +600,7 @@ protected:
     t.start();
     auto running = [&] {
       return window->HistoryDownloadRunning() || !window->HistoryThreads.empty() ||
-             !window->DataTableThreads.empty();
+             window->DataTableRequestsRunning();
     };
     while (running() && t.elapsed() < ms)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

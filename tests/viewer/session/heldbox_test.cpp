@@ -402,7 +402,8 @@ TEST_F(HeldBoxTest, ThePrintQuestionHeldWhileTheTrackScrollsPrintsTheStartItName
   TMDIForm* w = Open(file);
   ASSERT_TRUE(w && w->HistoryScreen);
   main->btnRunClick();
-  ASSERT_TRUE(testenv::WaitFor([&] { return w->PlayingFlag && RunIsIn(w); }, 30000));
+  // A week downloaded in the checked build, beside the other test programs.
+  ASSERT_TRUE(testenv::WaitFor([&] { return w->PlayingFlag && RunIsIn(w); }, 120000));
   auto* track = w->findChild<TGraphicControl2*>();
   ASSERT_TRUE(track);
   QScrollArea* box = nullptr;
