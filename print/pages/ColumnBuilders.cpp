@@ -170,6 +170,25 @@ bool PlanSmall(const ScreenObject& r, bool bare, size_t planCurves) {
   return true;
 }
 
+// Whether the planner may find a column's shading and the hatching of a
+// curve after the shaded pair in one pass, each on a picture without the
+// other's fill. The shading comes first (curve 1 is not hatched: its
+// hatching is made within the shading). Drawn bare, what lies under it is
+// the background, and curves 0 and 1 in curve 0's colour, the shading's
+// border, which it leaves as it is (a value text as curve 1 has its own
+// colour, and is drawn again after the shading). So its painting changes no
+// pixel that bounds the hatching unless its brush has a hatched curve's
+// colour.
+bool FillsInOnePass(const ScreenObject& r, bool bare) {
+  if (!bare || r.Curves.size() < 3 || r.Curves[0].Curve_Style < 6 || r.Curves[1].Curve_Style == 5)
+    return false;
+  const TColor brush = r.Curves[0].Hashering_Color & 0xFFFFFF;
+  for (size_t i = 2; i < r.Curves.size(); ++i)
+    if (r.Curves[i].Curve_Style == 5 && (r.Curves[i].Color & 0xFFFFFF) == brush)
+      return false;
+  return true;
+}
+
 // Whether one of a depth column's first `curves` curves comes back from the
 // left as its dotted trace: a value at or past its scale's right end. Only a
 // full-colour picture carries the trace's dots on over its top and bottom
@@ -349,6 +368,7 @@ void TPageComposer::LayOutGraph(ScreenObject& record, bool byDepth) {
   layout.PlanBare = FillsBoundByCurvesOnly(record);
   layout.SeedCurves = SeedCurvesOf(record, layout.PlanCurves);
   layout.PlanSmall = PlanSmall(record, layout.PlanBare, layout.PlanCurves);
+  layout.PlanTogether = FillsInOnePass(record, layout.PlanBare);
   if (layout.NeedsRedraw)
     PlanFills(layout);
   AddLayout(std::move(layout));
@@ -365,7 +385,9 @@ void TPageComposer::PlanFills(Layout& layout) {
   const int strip = std::clamp(m_metrics.Height / 4, 256, 1024);
   // The first run is found on an 8-bit picture where its pixels are the
   // same: a plan reads and clears the whole column's pixels. Later runs are
-  // found on the fills of the runs before them, painted in full colour.
+  // found on the fills of the runs before them, painted in full colour;
+  // or, where the runs before them change no pixel that bounds them, in
+  // the first run's pass (PlanTogether).
   QImage picture;
   auto pictureFor = [&](int run) {
     const QImage::Format format =
@@ -381,8 +403,9 @@ void TPageComposer::PlanFills(Layout& layout) {
     bool& planning;
     ~Done() { planning = false; }
   } done{m_planning};
-  for (int run = 0; run < kMostRuns; ++run) {
-    layout.Fills->StartCapture(run);
+  for (int run = 0; run < kMostRuns;) {
+    const int together = run == 0 && layout.PlanTogether ? kMostRuns : 1;
+    layout.Fills->StartCapture(run, together);
     QImage* strips = pictureFor(run);
     for (int first = 0; first < layout.BodyRows; first += strip) {
       const int rows = std::min(strip, layout.BodyRows - first);
@@ -393,7 +416,7 @@ void TPageComposer::PlanFills(Layout& layout) {
         // The first strip's track may find that the run needs full colour
         // (PlanSmall turned off): it starts again on such a picture.
         if (strips->format() == QImage::Format_Indexed8 && !layout.PlanSmall) {
-          layout.Fills->StartCapture(run);
+          layout.Fills->StartCapture(run, together);
           strips = pictureFor(run);
           first -= strip;
           continue;
@@ -404,11 +427,14 @@ void TPageComposer::PlanFills(Layout& layout) {
         runs = layout.Fills->RunsMade();
         if (runs == 0)
           return;
+        layout.Fills->CaptureUpTo(runs);
       }
     }
     layout.Fills->SolveCapture();
-    if (run + 1 >= runs)
+    const int solved = layout.Fills->Regions();
+    if (solved <= run || solved >= runs)
       break;
+    run = solved;
   }
 }
 

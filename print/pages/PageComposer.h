@@ -154,6 +154,8 @@ private:
     // Its first run of fills is found on an 8-bit picture (PlanSmall; a
     // depth curve's dotted trace, seen on the first strip, turns it off).
     bool PlanSmall = false;
+    // Its runs of fills are found in one pass (FillsInOnePass).
+    bool PlanTogether = false;
     // Its fills are found on its curves alone (FillsBoundByCurvesOnly).
     bool PlanBare = false;
     bool NeedsRedraw = false;

@@ -61,27 +61,38 @@ void RunsOfRow(const Pixel* line, int w, At at, std::vector<TSliceFillsRun>& run
 
 } // namespace
 
-void TSliceFills::StartCapture(int run) {
-  m_captureRun = run;
-  m_haveBorder = false;
-  m_capturedRows = 0;
-  m_open = Rows();
-  m_open.start.reserve(size_t(m_rows) + 1);
-  m_open.start.push_back(0);
-  m_seeds.clear();
+void TSliceFills::StartCapture(int run, int count) {
+  m_captureFirst = run;
+  m_captureCount = std::max(count, 1);
+  m_captures.clear();
+}
+
+TSliceFills::Capture* TSliceFills::CaptureOfRun() {
+  if (m_captureFirst < 0 || m_run < m_captureFirst || m_run >= m_captureFirst + m_captureCount)
+    return nullptr;
+  const size_t i = size_t(m_run - m_captureFirst);
+  while (m_captures.size() <= i) {
+    Capture& c = m_captures.emplace_back();
+    c.open.start.reserve(size_t(m_rows) + 1);
+    c.open.start.push_back(0);
+  }
+  return &m_captures[i];
 }
 
 void TSliceFills::Fill(platform::TCanvas& canvas, int, int x, int row, TColor border) {
-  // Only the run being captured needs its fills: the others are painted
+  // Only the runs being captured need their fills: the others are painted
   // from their regions when the run ends, or not yet at all.
-  if (m_run != m_captureRun || !m_seedsNow)
+  if (!m_seedsNow)
     return;
-  if (!m_haveBorder) {
-    m_haveBorder = true;
-    m_border = border;
-    m_brush = canvas.Brush;
+  Capture* c = CaptureOfRun();
+  if (!c)
+    return;
+  if (!c->haveBorder) {
+    c->haveBorder = true;
+    c->border = border;
+    c->brush = canvas.Brush;
   }
-  m_seeds.push_back({x, row});
+  c->seeds.push_back({x, row});
 }
 
 void TSliceFills::EndFills(platform::TCanvas& canvas, int firstRow) {
@@ -89,17 +100,17 @@ void TSliceFills::EndFills(platform::TCanvas& canvas, int firstRow) {
   // the one each of its fills found.
   if (m_run < int(m_regions.size())) {
     Paint(canvas, firstRow, m_regions[size_t(m_run)]);
-  } else if (m_run == m_captureRun && m_haveBorder) {
+  } else if (Capture* c = CaptureOfRun(); c && c->haveBorder) {
     canvas.Release();
     if (canvas.Image())
-      CaptureRows(*canvas.Image(), firstRow, m_border);
+      CaptureRows(*c, *canvas.Image(), firstRow);
   }
   ++m_run;
 }
 
-void TSliceFills::CaptureRows(const QImage& picture, int firstRow, TColor border) {
+void TSliceFills::CaptureRows(Capture& capture, const QImage& picture, int firstRow) const {
   // Rows come in order; a row that some slice never showed has no runs.
-  const QRgb ref = platform::TColorToQRgb(border) & 0x00FFFFFFu;
+  const QRgb ref = platform::TColorToQRgb(capture.border) & 0x00FFFFFFu;
   const int w = std::min(picture.width(), m_width);
   // An 8-bit picture's border is the index of its colour (none: no pixel
   // of the picture is border).
@@ -119,34 +130,42 @@ void TSliceFills::CaptureRows(const QImage& picture, int firstRow, TColor border
     uchar ref;
     bool operator()(const uchar* line, int x) const { return line[x] == ref; }
   };
+  Rows& open = capture.open;
   for (int y = 0; y < picture.height(); ++y) {
     const int row = firstRow + y;
-    if (row < m_capturedRows || row >= m_rows)
+    if (row < capture.capturedRows || row >= m_rows)
       continue;
-    while (m_capturedRows < row) {
-      m_open.start.push_back(int(m_open.runs.size()));
-      ++m_capturedRows;
+    while (capture.capturedRows < row) {
+      open.start.push_back(int(open.runs.size()));
+      ++capture.capturedRows;
     }
     if (small && index < 0) {
       if (w > 0)
-        m_open.runs.push_back({0, uint16_t(w - 1)});
+        open.runs.push_back({0, uint16_t(w - 1)});
     } else if (small) {
-      RunsOfRow(picture.constScanLine(y), w, Small{uchar(index)}, m_open.runs);
+      RunsOfRow(picture.constScanLine(y), w, Small{uchar(index)}, open.runs);
     } else if (picture.depth() == 32) {
-      RunsOfRow(reinterpret_cast<const QRgb*>(picture.constScanLine(y)), w, Wide{ref},
-                m_open.runs);
+      RunsOfRow(reinterpret_cast<const QRgb*>(picture.constScanLine(y)), w, Wide{ref}, open.runs);
     }
-    m_open.start.push_back(int(m_open.runs.size()));
-    ++m_capturedRows;
+    open.start.push_back(int(open.runs.size()));
+    ++capture.capturedRows;
   }
 }
 
 void TSliceFills::SolveCapture() {
-  while (m_capturedRows < m_rows) {
-    m_open.start.push_back(int(m_open.runs.size()));
-    ++m_capturedRows;
+  for (Capture& c : m_captures)
+    m_regions.push_back(Solve(c));
+  m_captures.clear();
+  m_captureFirst = -1;
+  m_captureCount = 0;
+}
+
+TSliceFills::Region TSliceFills::Solve(Capture& capture) const {
+  while (capture.capturedRows < m_rows) {
+    capture.open.start.push_back(int(capture.open.runs.size()));
+    ++capture.capturedRows;
   }
-  const Rows& all = m_open;
+  const Rows& all = capture.open;
   std::vector<uint8_t> in(all.runs.size(), 0);
   std::vector<std::pair<int, int>> stack;  // row and run index
   // The run of row that holds pixel x, or -1.
@@ -156,8 +175,8 @@ void TSliceFills::SolveCapture() {
     const auto it = std::partition_point(first, last, [&](const Run& r) { return r.hi < x; });
     return it != last && it->lo <= x ? int(it - all.runs.begin()) : -1;
   };
-  if (m_haveBorder && m_brush.Style != platform::bsClear)
-    for (const Seed& s : m_seeds) {
+  if (capture.haveBorder && capture.brush.Style != platform::bsClear)
+    for (const Seed& s : capture.seeds) {
       if (s.x < 0 || s.x >= m_width || s.row < 0 || s.row >= m_rows)
         continue;  // outside the picture: no fill, as on a whole one
       const int i = runAt(s.row, s.x);
@@ -187,8 +206,8 @@ void TSliceFills::SolveCapture() {
     }
   }
   Region region;
-  region.brush = m_brush;
-  if (!m_haveBorder)
+  region.brush = capture.brush;
+  if (!capture.haveBorder)
     region.brush.Style = platform::bsClear;  // the run had no seed at all
   region.rows.start.reserve(size_t(m_rows) + 1);
   region.rows.start.push_back(0);
@@ -199,11 +218,9 @@ void TSliceFills::SolveCapture() {
         region.rows.runs.push_back(all.runs[size_t(i)]);
     region.rows.start.push_back(int(region.rows.runs.size()));
   }
-  m_open = Rows();
-  std::vector<uint8_t>().swap(in);
-  m_regions.push_back(std::move(region));
-  m_seeds.clear();
-  m_captureRun = -1;
+  capture.open = Rows();
+  capture.seeds.clear();
+  return region;
 }
 
 void TSliceFills::Paint(platform::TCanvas& canvas, int firstRow, const Region& region) const {

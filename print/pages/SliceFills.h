@@ -31,25 +31,35 @@ public:
     m_run = 0;
     m_seedsNow = withSeeds;
   }
-  // Makes the following slices record the picture under fill run `run` (its
-  // pixels as the run found them) instead of painting it; slices must then
-  // come in row order, from row 0 to the column's end, the first of them
-  // with its seeds.
-  void StartCapture(int run);
+  // Makes the following slices record the picture under fill runs `run`
+  // to `run + count - 1` (those of them the column makes) instead of
+  // painting them; slices must then come in row order, from row 0 to the
+  // column's end, the first of them with its seeds. Runs are captured
+  // together only where none of them paints or leaves a pixel that bounds
+  // a later one: they are found on a picture without each other's fills.
+  void StartCapture(int run, int count = 1);
   // Runs of fills the last slice made: all of the column's after a slice
   // with its seeds.
   int RunsMade() const { return m_run; }
-  // Finds the region of the captured run from its seeds and keeps it;
-  // later slices paint it.
+  // The column makes `runs` runs: slices after it are not drawn beyond the
+  // last of them.
+  void CaptureUpTo(int runs) {
+    if (m_captureFirst >= 0)
+      m_captureCount = std::clamp(runs - m_captureFirst, 1, m_captureCount);
+  }
+  // Finds the regions of the captured runs from their seeds and keeps them;
+  // later slices paint them.
   void SolveCapture();
   int Regions() const { return int(m_regions.size()); }
 
   void Fill(platform::TCanvas& canvas, int firstRow, int x, int row, TColor border) override;
   void EndFills(platform::TCanvas& canvas, int firstRow) override;
-  // While capturing, the drawing after the captured run is not wanted; but
+  // While capturing, the drawing after the captured runs is not wanted; but
   // the slice with its seeds is drawn to its end, so that it makes every run
   // of the column (RunsMade counts them all).
-  bool SliceDone() const override { return m_captureRun >= 0 && !m_seedsNow && m_run > m_captureRun; }
+  bool SliceDone() const override {
+    return m_captureFirst >= 0 && !m_seedsNow && m_run >= m_captureFirst + m_captureCount;
+  }
 
 private:
   using Run = TSliceFillsRun;
@@ -65,8 +75,22 @@ private:
   struct Seed {
     int x, row;
   };
+  // A run being captured: its border and brush from the slice with its
+  // seeds, and the picture under it so far.
+  struct Capture {
+    bool haveBorder = false;
+    TColor border = 0;
+    platform::TBrush brush;
+    int capturedRows = 0;
+    Rows open;
+    std::vector<Seed> seeds;
+  };
+  // The capture of the run being drawn, made when it first shows; none
+  // outside the runs captured.
+  Capture* CaptureOfRun();
   // Records the runs of the picture's rows that are not border colour.
-  void CaptureRows(const QImage& picture, int firstRow, TColor border);
+  void CaptureRows(Capture& capture, const QImage& picture, int firstRow) const;
+  Region Solve(Capture& capture) const;
   void Paint(platform::TCanvas& canvas, int firstRow, const Region& region) const;
 
   int m_rows, m_width;
@@ -74,14 +98,8 @@ private:
   bool m_seedsNow = false;
   std::vector<Region> m_regions;
 
-  int m_captureRun = -1;
-  // The captured run's border and brush, from the slice with its seeds.
-  bool m_haveBorder = false;
-  TColor m_border = 0;
-  platform::TBrush m_brush;
-  int m_capturedRows = 0;
-  Rows m_open;  // the picture under the run being captured
-  std::vector<Seed> m_seeds;
+  int m_captureFirst = -1, m_captureCount = 0;
+  std::vector<Capture> m_captures;  // by run from m_captureFirst
 };
 
 } // namespace tarrow

@@ -217,6 +217,33 @@ TEST_F(SlicesTest, EveryPageHoldsTheRowsOfTheColumnDrawnWhole) {
            p.value = float(3 + 2 * std::sin(p.depthKey / 70.0));
        },
        3},
+      // A hatched curve behind a shaded pair: its fill found in the
+      // shading's pass (also where it shares curve 0's colour, which the
+      // shading never paints), or after the shading where the shading's
+      // brush has the hatched curve's colour.
+      {"time, hatched (5) behind shading (6), each in colours of its own", TimeGraph,
+       [](auto& r) {
+         Crossing(r, false, 6);
+         Single(r, 0, 5, 1).id = 3;
+       },
+       3},
+      {"time, hatched (5) of curve 0's colour behind shading (6)", TimeGraph,
+       [](auto& r) {
+         Crossing(r, false, 6);
+         auto& c = Single(r, 0, 5, 1);
+         c.id = 3;
+         c.Color = r.Curves[0].Color;
+       },
+       3},
+      {"depth, hatched (5) of the shading's colour behind it (6)", DepthGraph,
+       [](auto& r) {
+         Crossing(r, true, 6);
+         r.Curves[0].Hashering_Color = 0x0080FF;
+         auto& c = Beside(r, true, 3, 0x0080FF, 5, 1, [](int s) { return float(40 + 30 * std::sin(s / 150.0)); });
+         c.Hashering_Style = 5;
+         c.Hashering_Color = kHatch;
+       },
+       3},
       {"lithology", Lithology,
        [](auto& r) {
          // Bands of 300 to 400 depth units, each over a page break or two.
