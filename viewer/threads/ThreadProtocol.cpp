@@ -55,6 +55,7 @@ namespace {
 struct AbandonedWorkers {
   std::vector<std::unique_ptr<platform::TThread>> threads;
   QPointer<QTimer> poll;
+  size_t givenUp = 0;
 
   void Reap() {
     std::erase_if(threads, [](const std::unique_ptr<platform::TThread>& t) {
@@ -79,6 +80,7 @@ void AbandonThread(std::unique_ptr<platform::TThread> thread) {
     return;
   thread->Terminate();
   AbandonedWorkers& a = Abandoned();
+  ++a.givenUp;
   a.threads.push_back(std::move(thread));
   if (!a.poll && QCoreApplication::instance()) {
     a.poll = new QTimer(QCoreApplication::instance());
@@ -88,6 +90,8 @@ void AbandonThread(std::unique_ptr<platform::TThread> thread) {
   if (a.poll && !a.poll->isActive())
     a.poll->start();
 }
+
+size_t ThreadsGivenUp() { return Abandoned().givenUp; }
 
 size_t AbandonedThreads() {
   Abandoned().Reap();

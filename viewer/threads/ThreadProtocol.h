@@ -74,6 +74,9 @@ std::unique_ptr<platform::TThread> StartJob(std::unique_ptr<TViewerJob> job);
 void AbandonThread(std::unique_ptr<platform::TThread> thread);
 // Workers given up that have not been joined yet.
 size_t AbandonedThreads();
+// Workers given up since the program started, joined or not: a step that
+// must give one up shows it here however soon the worker then ends.
+size_t ThreadsGivenUp();
 // Joins every worker given up; for the end of the session whose objects
 // they use.
 void JoinAbandonedThreads();

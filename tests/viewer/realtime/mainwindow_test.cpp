@@ -311,7 +311,9 @@ TEST_F(MainWindowRealTime, ADepthWaitThatEndsGivesItsLookUpUpAndCutsItsRequest) 
       main->CloseMenuItemClick(w->ScreenId);
       ASSERT_TRUE(gone.isNull());
     } else {
+      const size_t givenUp = ThreadsGivenUp();
       w->PauseButton();
+      EXPECT_EQ(ThreadsGivenUp(), givenUp + 1) << "Pause kept the depth look-up running";
       EXPECT_FALSE(w->StartPending());
       // Given up at once, not kept among the window's threads for its stop
       // steps to wait for.
