@@ -110,7 +110,7 @@ void TMainForm::OpenSearchScreen(const ScreenConfig_struct& r, std::vector<Alarm
     m_btnEditCurrentScreen->setEnabled(true);
     m_btnRefreshCurrentScreen->setEnabled(true);
   } catch (const std::exception& e) {
-    LogException(objectName(), "TMainForm::Open_LoadedScreen", e);
+    LogException(objectName(), "TMainForm::OpenSearchScreen", e);
     HelperAppManager::ShowCommunicationError();
   }
 }
