@@ -105,6 +105,20 @@ protected:
     return path;
   }
   // Runs act on the next modal dialog once it is shown.
+  // Acts on the next modal widget of type D, passing over any other modal
+  // (a loading window) that comes first: acting on that one would leave D
+  // up, and the step that shows it waiting, for good.
+  template <class D> static void OnNextModalOf(std::function<void(D*)> act) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+      if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
+        timer->stop();
+        timer->deleteLater();
+        act(d);
+      }
+    });
+    timer->start(10);
+  }
   static void OnNextModal(std::function<void(QWidget*)> act) {
     auto* timer = new QTimer;
     QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {

@@ -456,9 +456,7 @@ TEST_F(SlowServerTest, OpenThroughTheFileDialogAndRunBesideAPausedScreenRunOnThe
   {
     platform::QtPrompter real;
     platform::ScopedPrompter usesReal(&real);
-    OnNextModal([&](QWidget* m) {
-      auto* d = qobject_cast<QFileDialog*>(m);
-      ASSERT_TRUE(d) << m->metaObject()->className();
+    OnNextModalOf<QFileDialog>([&](QFileDialog* d) {
       d->selectFile(path);
       chosen = true;
       static_cast<QDialog*>(d)->accept();
