@@ -504,6 +504,28 @@ void TMDIForm::StartLateColumns(const std::vector<ScreenObject*>& columns) {
   }
 }
 
+void TMDIForm::TellLateMudLogFailed(std::vector<std::pair<QString, int>> columns) {
+  if (columns.empty())
+    return;
+  // A download still running names them at its end: they stay in its list
+  // of columns without a mud log, no longer awaited.
+  if (HistoryWindowsLeft >= 1 && !m_downloadEnding)
+    return;
+  if (m_downloadEnding) {
+    // Not over the end's own box: once it has run.
+    QTimer::singleShot(100, this, [this, columns = std::move(columns)]() mutable {
+      TellLateMudLogFailed(std::move(columns));
+    });
+    return;
+  }
+  m_historyIncomplete = true;
+  NoHistory missing;
+  for (const auto& [name, status] : columns)
+    missing.Add(QStringLiteral("Lithology ") + name, status, false);
+  if (!missing.lines.isEmpty())
+    screen::Host().ShowWarning(missing.lines + QStringLiteral("Refresh the screen to load them again.\n"));
+}
+
 void TMDIForm::StartDataTableDownload(HistoryDownloadStart& start, ScreenObject* r) {
   QString curves;
   // Only a standard value that can name an element goes into the
@@ -582,14 +604,19 @@ void TMDIForm::AwaitHistoryWindows(int mostWindows) {
   CheckLogThreadTimer->start();
 }
 
-bool TMDIForm::HistorySilentTooLong() {
-  size_t ready = 0;
+size_t TMDIForm::EntriesIn() const {
+  size_t in = 0;
   for (const auto& e : HistoryEntries)
-    ready += e.Complete || e.Ready->Ready() || e.Ready->Finished();
+    in += e.Complete || e.Ready->Ready() || e.Ready->Finished();
   for (const auto& e : LithologyEntries)
-    ready += e.Complete || !e.Ready || e.Ready->Ready() || e.Ready->Finished();
+    in += e.Complete || !e.Ready || e.Ready->Ready() || e.Ready->Finished();
   for (const auto& e : DataTableEntries)
-    ready += e.Complete || e.Done();
+    in += e.Complete || e.Done();
+  return in;
+}
+
+bool TMDIForm::HistorySilentTooLong() {
+  const size_t ready = EntriesIn();
   const int64_t now = HttpNowMs();
   // Windows come one entry at a time while the others' requests still run:
   // each one that came is heard from.
@@ -657,16 +684,11 @@ void TMDIForm::CheckLogThreadTimerTimer() {
         return GiveUpHistoryDownload(cancelled);
     }
     if (HistoryWindowsLeft >= 1) {
-      bool complete = true;
-      for (const auto& e : HistoryEntries)
-        complete = complete && (e.Complete || e.Ready->Ready() || e.Ready->Finished());
-      for (const auto& e : LithologyEntries)
-        complete = complete && (e.Complete || !e.Ready || e.Ready->Ready() || e.Ready->Finished());
-      for (auto& e : DataTableEntries) {
+      for (auto& e : DataTableEntries)
         if (!e.Complete)
           e.TakeAnswer();
-        complete = complete && (e.Complete || e.Done());
-      }
+      const bool complete =
+          EntriesIn() == HistoryEntries.size() + LithologyEntries.size() + DataTableEntries.size();
       if (complete) {
         // Plotted on the next turn of the event loop; the timer stands for
         // the pending plot until then.

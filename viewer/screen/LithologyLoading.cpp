@@ -157,30 +157,6 @@ bool TMDIForm::MudLogAwaited(const QString& columnName) const {
   return (m_mudLogPending && named(m_mudLogColumns)) || named(m_lateColumnsWaiting);
 }
 
-void TMDIForm::TellLateMudLogFailed(std::vector<std::pair<QString, int>> columns) {
-  if (columns.empty())
-    return;
-  // A download still running names them at its end: they stay in its list
-  // of columns without a mud log, no longer awaited.
-  if (HistoryWindowsLeft >= 1 && !m_downloadEnding)
-    return;
-  if (m_downloadEnding) {
-    // Not over the end's own box: once it has run.
-    QTimer::singleShot(100, this, [this, columns = std::move(columns)]() mutable {
-      TellLateMudLogFailed(std::move(columns));
-    });
-    return;
-  }
-  m_historyIncomplete = true;
-  QString lines;
-  for (const auto& [name, status] : columns)
-    lines += QStringLiteral("Lithology ") + name +
-             (status >= 500 && status < 600
-                  ? QStringLiteral(" doesn't load beacause of Inernal Server Error\n")
-                  : QStringLiteral(" doesn't load beacause of Error in Connection\n"));
-  screen::Host().ShowWarning(lines + QStringLiteral("Refresh the screen to load them again.\n"));
-}
-
 void TMDIForm::ReadDataFileLithology(screen::LithologyEntry& entry) {
   auto* column = qobject_cast<TLithologyControl*>(entry.Column.data());
   if (!column)

@@ -635,6 +635,8 @@ private:
   size_t m_historyReadySeen = 0;
   std::shared_ptr<std::atomic<int64_t>> m_historyBytesSeen =
       std::make_shared<std::atomic<int64_t>>(0);
+  // Entries of the download whose window is in or whose download ended.
+  size_t EntriesIn() const;
   // Whether the download has heard nothing for its bound; notes a window
   // that came since the last check as activity.
   bool HistorySilentTooLong();
