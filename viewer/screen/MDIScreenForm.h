@@ -391,7 +391,8 @@ public:
   // day scrolled back on another screen grows with its rows.
   bool KeepTrackHeight() const { return ScrolledBack && HistoryScreen; }
   // ---- history download, lithology loading, refresh of tracks, tables and
-  // messages (HistoryDownload.cpp, LithologyLoading.cpp, HistoryRefresh.cpp)
+  // messages (HistoryStart.cpp, HistoryDownload.cpp, LithologyLoading.cpp,
+  // HistoryRefresh.cpp)
   std::vector<screen::curveLogstruct> HistoryEntries;
   std::vector<screen::LithologyEntry> LithologyEntries;
   std::vector<screen::DataTableLog_Struct> DataTableEntries;
@@ -412,14 +413,6 @@ public:
   // ended, a check on the window's thread at once instead of at the next
   // tick of CheckLogThreadTimer (which stays as the check's fallback).
   std::function<void()> TakeDeliveriesSoon();
-  // What a data thread's notify reaches the window through: the window's
-  // address while it lives, cleared by its destructor under the same lock,
-  // so that a thread given up can still call after the window went.
-  struct TDeliveryTarget {
-    std::mutex lock;
-    TMDIForm* window = nullptr;
-  };
-  std::shared_ptr<TDeliveryTarget> m_deliveryTarget;
   // The check of the download, queued by a thread that delivered.
   Q_INVOKABLE void TakeDeliveries();
   void ReadDataFile(screen::curveLogstruct& entry, const QString& unit, int64_t endTime);
@@ -457,6 +450,21 @@ protected:
 
 private:
   TMDIFormSeams m_seams;
+  // What a data thread's notify reaches the window through: the window's
+  // address while it lives, cleared by its destructor under the same lock,
+  // so that a thread given up can still call after the window went.
+  struct TDeliveryTarget {
+    std::mutex lock;
+    TMDIForm* window = nullptr;
+  };
+  std::shared_ptr<TDeliveryTarget> m_deliveryTarget;
+  // The steps of logValueTimerTimer: the windows delivered taken into the
+  // entries (true once every entry is complete), the plot at the
+  // download's end (false when a rebuild or close under its box ended the
+  // download), and the count of windows left with what follows its end.
+  bool TakeDeliveredWindows(std::vector<std::shared_ptr<THistoryHandOver>>& taken);
+  bool PlotDownloadedHistory(uint64_t generation);
+  void EndDownloadWindow(bool all);
   void CreateMenus();
   void AddAlarmRecord(const viewer::ScreenObject* r);
   void Place(QWidget* w, const viewer::ScreenObject* r);
