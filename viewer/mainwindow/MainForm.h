@@ -460,6 +460,11 @@ private:
   // is not XML throws EXmlReplyError.
   HelperAppManager::WaitEnd RunListRequest(ListKind kind, const QString& wellId, int boundMs,
                                            bool* listCame, WellListAnswer& answer);
+  // The well list asked for again with the user's bound: the list held
+  // stays until a new one came (or one that came meanwhile for the
+  // stand-ins, which is newer), whatever ended the wait, a throw included.
+  // OwnerGone: the window went while it waited.
+  HelperAppManager::WaitEnd ReloadWells(bool& listCame);
   void FillWellboreCombo();
   void WellChange(int boundMs);
   void WellboreChange(int boundMs);

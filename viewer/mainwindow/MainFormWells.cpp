@@ -226,6 +226,32 @@ constexpr int kStandInRole = Qt::UserRole + 1;
 
 // ---- the user's picks -------------------------------------------------------
 
+HelperAppManager::WaitEnd TMainForm::ReloadWells(bool& listCame) {
+  QPointer<TMainForm> self(this);
+  std::vector<well_struct> old = std::exchange(m_WellList, {});
+  ClearWells();
+  const auto keepOld = [&] {
+    if (m_WellList.empty()) {
+      m_WellList = std::move(old);
+      m_WellLastIndex = static_cast<int>(m_WellList.size()) - 1;
+    }
+  };
+  listCame = false;
+  WaitEnd end = WaitEnd::OwnerGone;
+  try {
+    end = Load_Wells(m_seams.UserWaitBoundMs, &listCame);
+  } catch (...) {
+    if (!self.isNull())
+      keepOld();
+    throw;
+  }
+  if (end == WaitEnd::OwnerGone || self.isNull())
+    return WaitEnd::OwnerGone;
+  if (end != WaitEnd::Done || !listCame)
+    keepOld();
+  return end;
+}
+
 void TMainForm::txtWellDropDown() {
   platform::TBusyCursor busy;
   // A box that holds a window's uid in place of its name asks the server
@@ -233,26 +259,15 @@ void TMainForm::txtWellDropDown() {
   bool standIn = false;
   for (int i = 0; i < m_txtWell->count() && !standIn; ++i)
     standIn = m_txtWell->itemData(i, kStandInRole).toBool();
-  std::vector<well_struct> old;
   try {
     if (m_txtWell->count() == 0 || standIn) {
       if (m_WellList.empty() || standIn) {
-        old = std::exchange(m_WellList, {});
-        ClearWells();
-        QPointer<TMainForm> self(this);
         bool listCame = false;
-        const WaitEnd end = Load_Wells(m_seams.UserWaitBoundMs, &listCame);
-        if (end == WaitEnd::OwnerGone || self.isNull())
+        const WaitEnd end = ReloadWells(listCame);
+        if (end == WaitEnd::OwnerGone)
           return;
-        if (end != WaitEnd::Done || !listCame) {
-          // A list that came meanwhile (asked for the stand-ins) is newer.
-          if (m_WellList.empty()) {
-            m_WellList = std::move(old);
-            m_WellLastIndex = static_cast<int>(m_WellList.size()) - 1;
-          }
-          if (m_txtWell->count() != 0)
-            return;  // the box keeps what it showed
-        }
+        if ((end != WaitEnd::Done || !listCame) && m_txtWell->count() != 0)
+          return;  // the box keeps what it showed
       }
       // The well shown stays shown, by its name once the list has it.
       const QString shown = m_txtWell->currentData().toString();
@@ -271,31 +286,18 @@ void TMainForm::txtWellDropDown() {
       RefreshStandIns();
     }
   } catch (const std::exception& e) {
-    if (!old.empty() && m_WellList.empty()) {
-      m_WellList = std::move(old);
-      m_WellLastIndex = static_cast<int>(m_WellList.size()) - 1;
-    }
     LogException("MainForm", "TMainForm::txtWellEnter", e);
   }
 }
 
 void TMainForm::btnRefreshWellboreClick() {
   platform::TBusyCursor busy;
-  // The list shown stays until a new one came.
-  std::vector<well_struct> old = m_WellList;
   try {
-    ClearWells();
-    QPointer<TMainForm> self(this);
     bool listCame = false;
-    const WaitEnd end = Load_Wells(m_seams.UserWaitBoundMs, &listCame);
-    if (end == WaitEnd::OwnerGone || self.isNull())
+    const WaitEnd end = ReloadWells(listCame);
+    if (end == WaitEnd::OwnerGone)
       return;
     if (end != WaitEnd::Done || !listCame) {
-      // A list that came meanwhile (asked for the stand-ins) is newer.
-      if (m_WellList.empty()) {
-        m_WellList = std::move(old);
-        m_WellLastIndex = static_cast<int>(m_WellList.size()) - 1;
-      }
       // A server that refused or went away gave no list: not an empty one.
       if (end != WaitEnd::Cancelled)
         HelperAppManager::ShowCommunicationError();
@@ -305,10 +307,6 @@ void TMainForm::btnRefreshWellboreClick() {
     m_wellboreLists.clear();
     FillWellCombo();
   } catch (const std::exception& e) {
-    if (m_WellList.empty()) {
-      m_WellList = std::move(old);
-      m_WellLastIndex = static_cast<int>(m_WellList.size()) - 1;
-    }
     LogException("MainForm", "btnRefreshWellboreClick", e);
     HelperAppManager::ShowCommunicationError();
   }
