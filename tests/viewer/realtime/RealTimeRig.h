@@ -5,6 +5,7 @@
 #include "common/ErrorLog.h"
 #include "common/XmlRead.h"
 #include "localdb/LocalTables.h"
+#include "platform/Prompter.h"
 #include "support/MainWindowRig.h"
 #include "support/SessionLogin.h"
 #include "support/TestEnv.h"
@@ -138,6 +139,29 @@ protected:
   RealTimeHost host;
   std::unique_ptr<witsml::SimServer> server;
   std::vector<std::unique_ptr<TMDIForm>> windows;
+};
+
+// The main window logged in to the rig's server, every channel of the well
+// mapped; screens reach it, not the rig's host.
+class MainWindowOnServer : public RealTimeTest {
+protected:
+  void SetUpMainWindow(testenv::MainWindowRig::Options o = {}) {
+    RealTimeTest::SetUp();
+    screen::SetHost(nullptr);
+    StartServer();
+    MapChannels();
+    o.loginOf = &session;
+    rig.SetUp(ProgramFolder(), std::move(o));
+  }
+  void TearDown() override {
+    rig.TearDown();
+    RealTimeTest::TearDown();
+  }
+
+public:
+  testenv::MainWindowRig rig;
+  platform::ScriptedPrompter& prompter = rig.prompter;
+  std::unique_ptr<TMainForm>& main = rig.main;
 };
 
 // A main window on the rig's logged-in session, shown at a fixed size; its

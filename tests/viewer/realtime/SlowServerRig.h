@@ -76,16 +76,10 @@ inline testenv::MainThreadProbe::Condition WhileHeld(const witsml::SimServer& se
   return [&server] { return server.Delaying() > 0; };
 }
 
-class SlowServer : public RealTimeTest {
+class SlowServer : public MainWindowOnServer {
 protected:
   void SetUp() override {
-    RealTimeTest::SetUp();
-    screen::SetHost(nullptr);
-    StartServer();
-    MapChannels();
-    testenv::MainWindowRig::Options o;
-    o.loginOf = &session;
-    rig.SetUp(ProgramFolder(), std::move(o));
+    SetUpMainWindow();
     main->session().SetExportEndpointURL(QString::fromStdString(server->ExportUrl()));
     QCoreApplication::processEvents();
     main->txtWell()->addItem("Brenna", kWell);
@@ -100,8 +94,7 @@ protected:
   }
   void TearDown() override {
     server->ClearFaults();
-    rig.TearDown();
-    RealTimeTest::TearDown();
+    MainWindowOnServer::TearDown();
   }
 
 public:
@@ -163,9 +156,6 @@ public:
     return !columns.isEmpty() && !columns.front()->Intervals.empty();
   }
 
-  testenv::MainWindowRig rig;
-  platform::ScriptedPrompter& prompter = rig.prompter;
-  std::unique_ptr<TMainForm>& main = rig.main;
 };
 
 // The time export of Rate of Penetration over the ten minutes from from (a

@@ -41,21 +41,12 @@ private:
   std::shared_ptr<Counts> m_counts;
 };
 
-class MainWindowRealTime : public RealTimeTest {
+class MainWindowRealTime : public MainWindowOnServer {
 protected:
   void SetUp() override {
-    RealTimeTest::SetUp();
-    screen::SetHost(nullptr);
-    StartServer();
-    MapChannels();
     testenv::MainWindowRig::Options o;
     o.players = [c = counts] { return std::make_unique<CountingPlayer>(c); };
-    o.loginOf = &session;
-    rig.SetUp(ProgramFolder(), std::move(o));
-  }
-  void TearDown() override {
-    rig.TearDown();
-    RealTimeTest::TearDown();
+    SetUpMainWindow(std::move(o));
   }
   TMDIForm* OpenAndRun(const QString& screen) {
     main->txtWell()->addItem("Brenna", kWell);
@@ -100,9 +91,6 @@ protected:
   static constexpr int kShortDepthWaitMs = 1000;
 
   std::shared_ptr<CountingPlayer::Counts> counts = std::make_shared<CountingPlayer::Counts>();
-  testenv::MainWindowRig rig;
-  platform::ScriptedPrompter& prompter = rig.prompter;
-  std::unique_ptr<TMainForm>& main = rig.main;
 };
 
 TEST_F(MainWindowRealTime, ToolbarFollowsTheActiveScreenWhileItsThreadWrites) {
