@@ -42,19 +42,11 @@ double DecimalOf(float v) {
 TGraphicControl3::TGraphicControl3(QWidget* parent) : TModelTrack(parent) {
   // The read-out follows the mouse over the track, not only a drag.
   setMouseTracking(true);
-  m_DepthLabel = new QLabel(this);
-  m_DepthLabel->setProperty("Tag", 5);
-  m_DepthLabel->hide();
+  m_DepthLabel = NewReadOutLabel();
 }
 
 TGraphicControl3::~TGraphicControl3() {
-  try {
-    HideLabels(m_DepthLabel);
-    m_model.CurveList.clear();
-    m_model.CommentList.clear();
-  } catch (...) {
-    LogFailure("Graphic3 : Destructor");
-  }
+  ReleaseTrack(m_DepthLabel, "Graphic3 : Destructor");
 }
 
 // ---- configuration -------------------------------------------------------
@@ -63,18 +55,12 @@ void TGraphicControl3::SetGridSettings(float depthScale, int verticalLines, bool
                                        int minorGridLines, int hMinorGridLines,
                                        int minorGridStyle) {
   m_model.DepthScale = depthScale;
-  m_VerticalLines = verticalLines;
-  m_HideGridValue = hideGridValue;
-  m_MinorGridLines = minorGridLines;
-  m_HMinorGridLines = hMinorGridLines;
-  m_MinorGridStyle = minorGridStyle;
+  SetGridLines(verticalLines, hideGridValue, minorGridLines, hMinorGridLines, minorGridStyle);
 }
 
 void TGraphicControl3::MakeFirstCurveLayout() {
   if (!m_DepthLabel) {
-    m_DepthLabel = new QLabel(this);
-    m_DepthLabel->setProperty("Tag", 5);
-    m_DepthLabel->hide();
+    m_DepthLabel = NewReadOutLabel();
   }
   m_DepthLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   MakeFirstLabelLayout(m_DepthLabel);

@@ -295,6 +295,15 @@ protected:
   void AddValueLabel(trackcommon::CurveSettings& c, bool keepHeaderHeight);
   // Called inside a catch block: logs the exception being handled.
   void LogFailure(const char* method);
+  // The grid's lines as a track's settings or its layout give them.
+  void SetGridLines(int verticalLines, bool hideGridValue, int minorGridLines,
+                    int hMinorGridLines, int minorGridStyle) {
+    m_VerticalLines = verticalLines;
+    m_HideGridValue = hideGridValue;
+    m_MinorGridLines = minorGridLines;
+    m_HMinorGridLines = hMinorGridLines;
+    m_MinorGridStyle = minorGridStyle;
+  }
   // Keeps Geometry().Width equal to the widget's width.
   void SyncWidth() { Geometry().Width = width(); }
   // A flood fill of the picture up to border from (x, y) in Canvas.Brush;
@@ -452,6 +461,25 @@ protected:
   virtual void Repaint(bool print) = 0;
   virtual void RedrawOnBuffer(CurveObj* curve, int penWidth, TColor penColor, int penStyle,
                               bool drawWrap, bool fromAxis) = 0;
+  // The read-out of the time or depth under the mouse, hidden until the
+  // mouse is over the track.
+  QLabel* NewReadOutLabel() {
+    auto* label = new QLabel(this);
+    label->setProperty("Tag", 5);
+    label->hide();
+    return label;
+  }
+  // A track's end: its labels leave the screen and its lists go; a failure
+  // is logged under method, never thrown out of a destructor.
+  void ReleaseTrack(QLabel* readOut, const char* method) noexcept {
+    try {
+      HideLabels(readOut);
+      m_model.CurveList.clear();
+      m_model.CommentList.clear();
+    } catch (...) {
+      LogFailure(method);
+    }
+  }
   // The labels live in the values panel, which deletes them; they only
   // leave the screen with the track.
   void HideLabels(QLabel* first) {

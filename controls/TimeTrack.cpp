@@ -52,20 +52,12 @@ TGraphicControl2::TGraphicControl2(QWidget* parent) : TModelTrack(parent) {
   m_leftClickOnly = true;
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  m_TimeLabel = new QLabel(this);
-  m_TimeLabel->setProperty("Tag", 5);
-  m_TimeLabel->hide();
+  m_TimeLabel = NewReadOutLabel();
   EnsureShapes();
 }
 
 TGraphicControl2::~TGraphicControl2() {
-  try {
-    HideLabels(m_TimeLabel);
-    m_model.CurveList.clear();
-    m_model.CommentList.clear();
-  } catch (...) {
-    LogFailure("Graphic2 : Destructor");
-  }
+  ReleaseTrack(m_TimeLabel, "Graphic2 : Destructor");
 }
 
 // ---------------------------------------------------------------- configuration
@@ -74,18 +66,12 @@ void TGraphicControl2::SetGridSettings(int timeScale, int verticalLines, bool hi
                                        int minorGridLines, int hMinorGridLines,
                                        int minorGridStyle) {
   m_model.TimeScale = timeScale;
-  m_VerticalLines = verticalLines;
-  m_HideGridValue = hideGridValue;
-  m_MinorGridLines = minorGridLines;
-  m_HMinorGridLines = hMinorGridLines;
-  m_MinorGridStyle = minorGridStyle;
+  SetGridLines(verticalLines, hideGridValue, minorGridLines, hMinorGridLines, minorGridStyle);
 }
 
 void TGraphicControl2::MakeFirstCurveLayout() {
   if (!m_TimeLabel) {
-    m_TimeLabel = new QLabel(this);
-    m_TimeLabel->setProperty("Tag", 5);
-    m_TimeLabel->hide();
+    m_TimeLabel = NewReadOutLabel();
   }
   MakeFirstLabelLayout(m_TimeLabel);
 }
