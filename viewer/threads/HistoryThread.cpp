@@ -317,9 +317,17 @@ void TThreadScreen::SendLogCurveInfoRequest(bool kind, int windowsLeft, THistory
       m_tokenRefused = true;
       return;
     }
-    if (!reply.hasBody || Stopped())
+    if (Stopped())
       return;
-    const bool keep = cacheable && reply.status == 200;
+    // The download's warning names the object by its status; the log says
+    // what came back, and an error page is read as no data.
+    if (const std::string cause = ServerFaultText(reply, "history request"); !cause.empty()) {
+      ErrorLog(kHistoryUnit, "SendLogCurveInfoRequest",
+               reply.hasBody ? cause + "\n   the reply: " + QuotedReply(reply.Body()) : cause,
+               "EServerReply");
+      return;
+    }
+    const bool keep = cacheable;
     std::string copy;
     if (keep)
       copy.assign(reply.data, reply.size);

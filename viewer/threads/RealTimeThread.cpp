@@ -153,14 +153,7 @@ void TRealTimeThreadScreen::GetDataFromRealTime(int mode) {
   state.refused = false;
   // Only a reply the server stands by is read: an error page is no data.
   if (reply.status != 200 || !reply.hasBody) {
-    // A status the client made up for an exchange without a reply is not
-    // the server's: the log says what the client saw.
-    const std::string request = mode == 1 ? "value request" : "message request";
-    std::string cause = NoAnswerText(reply, request);
-    if (cause.empty())
-      cause = "the server answered the " + request +
-              (reply.status == 200 ? std::string(" with an empty reply")
-                                   : " with status " + std::to_string(reply.status));
+    const std::string cause = ServerFaultText(reply, mode == 1 ? "value request" : "message request");
     if (state.fault.Came(kRealTimeUnit, "GetDataFromRealTime", cause, "EServerReply"))
       ErrorLog(kRealTimeUnit, "GetDataFromRealTime", cause, "EServerReply");
     return;

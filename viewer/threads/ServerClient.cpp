@@ -129,6 +129,19 @@ std::string NoAnswerText(const TServerReply& reply, std::string_view request) {
   return "the server gave no answer to the " + what + ": " + reply.noReplyText;
 }
 
+std::string ServerFaultText(const TServerReply& reply, std::string_view request) {
+  if (reply.status == 200 && reply.hasBody)
+    return {};
+  // A status the client made up for an exchange without a reply is not
+  // the server's: the log says what the client saw.
+  std::string cause = NoAnswerText(reply, request);
+  if (cause.empty())
+    cause = "the server answered the " + std::string(request) +
+            (reply.status == 200 ? std::string(" with an empty reply")
+                                 : " with status " + std::to_string(reply.status));
+  return cause;
+}
+
 TServerResult TServerClient::Request(const QString& text, const Parser& parse) const {
   return RequestBody(text.toUtf8().toStdString(), parse);
 }

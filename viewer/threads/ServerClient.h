@@ -56,6 +56,10 @@ struct TServerReply {
 // request ("value request"): "the server gave no answer to the value
 // request: the connection was refused"; empty when a reply came.
 std::string NoAnswerText(const TServerReply& reply, std::string_view request);
+// What the log says of an exchange whose reply is no data: no reply, an
+// empty one or another status than 200 ("the server answered the value
+// request with status 500"); empty for a good reply.
+std::string ServerFaultText(const TServerReply& reply, std::string_view request);
 
 // What Request made of an exchange.
 struct TServerResult {

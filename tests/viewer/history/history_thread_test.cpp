@@ -180,6 +180,32 @@ TEST_F(HistoryThreadTest, FailedAndCorruptRepliesAreAskedForAgain) {
   EXPECT_GE(ErrorLogBlocks(), 1);
 }
 
+// A window the server failed is in the error log with what the client saw,
+// besides the status its entry carries to the download's warning.
+TEST_F(HistoryThreadTest, AFailedWindowIsLoggedWithWhatCameBack) {
+  struct Row {
+    FaultMode mode;
+    const char* logged;
+  };
+  const Row rows[] = {
+      {FaultMode::ServerError, "answered the history request with status 500"},
+      {FaultMode::EmptyBody, "answered the history request with an empty reply"},
+      {FaultMode::CloseWithoutReply, "gave no answer to the history request"},
+  };
+  StartAndLogIn(kClock);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(witsml::FaultModeName(row.mode));
+    const qsizetype before = ErrorLogText().size();
+    server->SetFault(RequestKind::LogData, {row.mode, 0, 1});
+    const auto windows = Run(TimeCurve(kClock - 3600));
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_TRUE(windows[0].Rows.empty());
+    const QString log = ErrorLogText().mid(before);
+    EXPECT_TRUE(log.contains(QString::fromLatin1(row.logged))) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral(" end of Error ")), 1) << log.toStdString();
+  }
+}
+
 TEST_F(HistoryThreadTest, DepthWindowsMoveOn500) {
   StartAndLogIn(kClock);
   auto job = DepthCurve("1000", "1500");

@@ -214,10 +214,13 @@ TEST_F(MainWindowScreens, RunPauseRunRefreshAndAnotherWellbore) {
   EXPECT_EQ(Windows(), 0);
   EXPECT_EQ(MDIForm, nullptr);
   EXPECT_FALSE(main->ToolBarTimer()->isActive());
-  // No server runs here: the only entries are the real-time threads' notes
-  // of the failed exchange, one per thread.
-  EXPECT_EQ(ErrorLogBlocks(), ErrorLogText().count("GetDataFromRealTime"))
-      << ErrorLogText().toStdString();
+  // No server runs here: the only entries are the data threads' notes of
+  // their failed exchanges, one per real-time thread and one per history
+  // request.
+  const QString log = ErrorLogText();
+  EXPECT_EQ(ErrorLogBlocks(),
+            log.count("GetDataFromRealTime") + log.count("Method    ---> SendLogCurveInfoRequest"))
+      << log.toStdString();
 }
 
 TEST_F(MainWindowScreens, ClosingTheSubWindowRunsTheStopSteps) {
