@@ -27,11 +27,32 @@ void OnSignal(int) {
   }
 }
 
-// Closes whatever modal dialog is up and ends the loop.
+// Closes the modal windows one after the other, then ends the loop. A
+// window that waits on a worker closes only once its wait has ended, and
+// the loop refuses to end while a modal window is up: the steps go on
+// until none is.
 void Act() {
+  static QTimer* steps = nullptr;
+  if (!steps) {
+    steps = new QTimer(qApp);
+    steps->setObjectName(QStringLiteral("termination steps"));
+    steps->setInterval(50);
+    QObject::connect(steps, &QTimer::timeout, [] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->close();
+        return;
+      }
+      steps->stop();
+      QCoreApplication::quit();
+    });
+  }
   if (QWidget* modal = QApplication::activeModalWidget())
     modal->close();
-  QCoreApplication::quit();
+  if (!QApplication::activeModalWidget()) {
+    QCoreApplication::quit();
+    return;
+  }
+  steps->start();
 }
 } // namespace
 
@@ -67,6 +88,12 @@ void Request() {
 
 bool Requested() { return g_requested.load(); }
 
-void ResetForTests() { g_requested.store(false); }
+void ResetForTests() {
+  g_requested.store(false);
+  // Steps of a termination that a test's loop outlived end with it.
+  for (QTimer* t : qApp ? qApp->findChildren<QTimer*>(QStringLiteral("termination steps"))
+                        : QList<QTimer*>())
+    t->stop();
+}
 
 } // namespace apptermination

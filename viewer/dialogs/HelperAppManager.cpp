@@ -1,5 +1,7 @@
 #include "viewer/dialogs/HelperAppManager.h"
 
+#include "viewer/dialogs/AppTerminate.h"
+
 #include "common/ErrorLog.h"
 #include "platform/Prompter.h"
 #include "viewer/dialogs/FrmLoading.h"
@@ -114,7 +116,8 @@ WaitEnd WaitWithLoading(QWidget* owner, TFrmLoading* form, const std::function<b
   const bool stayed = WaitModal(
       owner,
       [&] {
-        if (formGuard.isNull() || formGuard->Cancelled()) {
+        // The program's end cancels every wait.
+        if (formGuard.isNull() || formGuard->Cancelled() || apptermination::Requested()) {
           end = WaitEnd::Cancelled;
           return true;
         }

@@ -8,6 +8,7 @@
 #include "support/MainWindowLogin.h"
 #include "support/StalledFile.h"
 #include "tools/witsml-sim/SimServer.h"
+#include "viewer/dialogs/AppTerminate.h"
 #include "viewer/dialogs/FrmExport.h"
 #include "viewer/dialogs/FrmSendMessage.h"
 #include "viewer/dialogs/Login.h"
@@ -24,6 +25,8 @@
 #include <QToolButton>
 
 #include <charconv>
+#include <csignal>
+#include <unistd.h>
 #include <map>
 
 namespace {
@@ -389,6 +392,53 @@ TEST_F(CommandsOnSim, QuittingWhileTheServerHoldsASendEndsAtOnce) {
     server->ClearFaults();
     server->ReleaseHeld();
   }
+}
+
+// One SIGTERM ends the program while a send's window waits for the server:
+// the window's wait ends with the termination, its window closes and the
+// program's loop ends, with no second signal.
+TEST_F(CommandsOnSim, OneTerminationEndsTheProgramWhileASendWaits) {
+  apptermination::Install();
+  for (const SendStep& step : SendSteps()) {
+    SCOPED_TRACE(step.step);
+    apptermination::ResetForTests();
+    if (!main) {
+      rig.NewWindow();
+      LogInMainWindow(*main, *server);
+      main->session().SetExportEndpointURL(QString::fromStdString(server->ExportUrl()));
+      ChooseWell("W-001", "WB-001-1");
+    }
+    prompter.Clear();
+    server->SetFault(step.kind, {witsml::FaultMode::Delay, 60000, -1});
+    bool signalled = false;
+    QTimer signal;
+    QObject::connect(&signal, &QTimer::timeout, [&] {
+      if (server->Delaying() == 0 || signalled)
+        return;
+      signalled = true;
+      ::kill(::getpid(), SIGTERM);
+    });
+    signal.start(10);
+    // Past this, a second signal would have been needed.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(20000);
+    QTimer::singleShot(0, qApp, [this, &step] { step.act(*this, [](QDialog*, QPushButton*) {}); });
+    const int code = QApplication::exec();
+    signal.stop();
+    guard.stop();
+    EXPECT_TRUE(signalled) << "the request was not held";
+    EXPECT_EQ(code, 0) << "the program went on after the termination";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // What the guard or the end left posted goes before the next step.
+    if (QWidget* modal = QApplication::activeModalWidget())
+      modal->close();
+    main.reset();
+    server->ClearFaults();
+    server->ReleaseHeld();
+  }
+  apptermination::ResetForTests();
 }
 
 } // namespace
