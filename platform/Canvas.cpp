@@ -415,10 +415,7 @@ void TCanvas::LineTo(int x, int y) {
   const int w = Pen.Width < 1 ? 1 : Pen.Width;
   // A line wholly beside the picture draws nothing: a long curve drawn on a
   // page's slice then costs what the slice shows.
-  if (m_image && !m_image->isNull() &&
-      (std::max(from.x(), x) + w + 2 < 0 || std::max(from.y(), y) + w + 2 < 0 ||
-       std::min(from.x(), x) - w - 2 >= m_image->width() ||
-       std::min(from.y(), y) - w - 2 >= m_image->height()))
+  if (Beside(from, PenPos, w))
     return;
   if (w <= 2 && (Pen.Style == psSolid || Pen.Style == psInsideFrame)) {
     // A curve's samples come one segment at a time: kept, they are drawn in
@@ -464,12 +461,44 @@ void TCanvas::LineRun(const QPoint* points, size_t count) {
   DrawRun(points, count);
 }
 
+bool TCanvas::Beside(QPoint a, QPoint b, int width) const {
+  if (!m_image || m_image->isNull())
+    return false;
+  // No pen's cap or side reaches further than half its width from the
+  // segment, and the painter sets a pixel by its centre: one more pixel is
+  // room enough.
+  const int m = width / 2 + 1;
+  return std::max(a.x(), b.x()) + m < 0 || std::max(a.y(), b.y()) + m < 0 ||
+         std::min(a.x(), b.x()) - m >= m_image->width() ||
+         std::min(a.y(), b.y()) - m >= m_image->height();
+}
+
 void TCanvas::DrawRun(const QPoint* points, size_t count) {
   if (count == 0)
     return;
   PenPos = points[count - 1];
   if (Pen.Style == psClear || count < 2)
     return;
+  // Every way below draws a run segment by segment (caps, no joins, a
+  // pattern started again on each), so the segments beside the picture are
+  // left out and the run cut there: a curve drawn whole on a page's slice,
+  // as the fill planner's first strip draws it, costs what the slice shows.
+  const int w = Pen.Width < 1 ? 1 : Pen.Width;
+  size_t from = 0;
+  for (size_t i = 1; i < count; ++i) {
+    if (!Beside(points[i - 1], points[i], w))
+      continue;
+    if (i - 1 > from)
+      DrawShownRun(points + from, i - from);
+    from = i;
+  }
+  if (count - from >= 2)
+    DrawShownRun(points + from, count - from);
+  PenPos = points[count - 1];
+}
+
+void TCanvas::DrawShownRun(const QPoint* points, size_t count) {
+  PenPos = points[count - 1];
   const int w = Pen.Width < 1 ? 1 : Pen.Width;
   if (w <= 2 && (Pen.Style == psSolid || Pen.Style == psInsideFrame)) {
     // Solid thin lines go straight into the pixels. The raster painter keeps
