@@ -171,6 +171,10 @@ private:
   // pixels, as the painter draws them; false (nothing drawn) for another
   // run, or while the painter clips or composes otherwise.
   bool DirectPatternRun(const QPoint* points, size_t count);
+  // A run of solid segments of a 3- to 6-px pen on the direct pixels, each
+  // with the pixels the painter gives it; false (nothing drawn) for another
+  // pen, or while the painter clips or composes otherwise.
+  bool DirectWideRun(const QPoint* points, size_t count);
   // A run of thin patterned segments, none reaching into rows beyond.
   void DrawPatternedRun(const QPoint* points, size_t count);
   // Whether a thin patterned segment reaches past the image's top or

@@ -799,6 +799,84 @@ TEST(Canvas, RunsBesideThePictureDrawWhatEverySegmentDrawn) {
       }
 }
 
+// A solid 3- to 6-px segment is written without the painter's stroker, and
+// sets exactly the painter's pixels: every step up to the longest written
+// so and past it, from every place of the picture's rows and columns,
+// inside, over each edge and far down a tall picture, on full-colour and
+// 8-bit pictures, segment after segment as a curve's run.
+TEST(Canvas, WideSolidLinesSetThePaintersPixels) {
+  struct Case {
+    int width;
+    QPoint a, b;
+  };
+  std::vector<Case> cases;
+  for (int width = 3; width <= 7; ++width)
+    for (int dx = -34; dx <= 34; ++dx)
+      for (int dy = -34; dy <= 34; ++dy)
+        if (width != 7 || (dx % 5 == 0 && dy % 5 == 0))
+          cases.push_back({width, QPoint(40, 40), QPoint(40 + dx, 40 + dy)});
+  std::srand(5);
+  for (int i = 0; i < 6000; ++i) {
+    const int width = 3 + i % 4, x = std::rand() % 100 - 10, y = std::rand() % 100 - 10;
+    cases.push_back({width, QPoint(x, y), QPoint(x + std::rand() % 21 - 10, y + std::rand() % 21 - 10)});
+  }
+  constexpr int kSize = 80;
+  for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_Indexed8}) {
+    auto blank = [&](int height) {
+      QImage img(kSize, height, format);
+      if (format == QImage::Format_Indexed8) {
+        img.setColorTable({0xFFFFFFFFu, 0xFF0000FFu});
+        img.fill(0u);
+      } else {
+        img.fill(Qt::white);
+      }
+      return img;
+    };
+    auto painted = [&](QImage& img, const Case& k) {
+      // The painter on the picture itself; an 8-bit one through its index view.
+      QImage view = format == QImage::Format_Indexed8
+                        ? QImage(img.bits(), img.width(), img.height(), img.bytesPerLine(),
+                                 QImage::Format_Grayscale8)
+                        : img;
+      QPainter p(format == QImage::Format_Indexed8 ? &view : &img);
+      p.setPen(QPen(format == QImage::Format_Indexed8 ? QColor(1, 1, 1) : QColor(0, 0, 255), k.width,
+                    Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.drawLine(k.a, k.b);
+    };
+    int differing = 0;
+    for (const Case& k : cases) {
+      QImage ours = blank(kSize), theirs = blank(kSize);
+      TCanvas c(&ours);
+      c.Pen = TPen{clBlue, k.width, psSolid};
+      c.MoveTo(k.a.x(), k.a.y());
+      c.LineTo(k.b.x(), k.b.y());
+      c.Release();
+      painted(theirs, k);
+      if (ours.convertToFormat(QImage::Format_RGB32) != theirs.convertToFormat(QImage::Format_RGB32)) {
+        if (++differing <= 10)
+          ADD_FAILURE() << "format " << format << ", width " << k.width << ", (" << k.a.x() << ","
+                        << k.a.y() << ")-(" << k.b.x() << "," << k.b.y() << ")";
+      }
+    }
+    EXPECT_EQ(differing, 0) << "of " << cases.size();
+    // Far down a page-tall picture, as one run of a curve.
+    std::vector<QPoint> run;
+    for (int y = 3300; y < 3420; y += 1 + std::rand() % 6)
+      run.emplace_back(std::rand() % 90 - 5, y);
+    for (int width = 3; width <= 6; ++width) {
+      QImage ours = blank(3400), theirs = blank(3400);
+      TCanvas c(&ours);
+      c.Pen = TPen{clBlue, width, psSolid};
+      c.LineRun(run.data(), run.size());
+      c.Release();
+      for (size_t i = 1; i < run.size(); ++i)
+        painted(theirs, {width, run[i - 1], run[i]});
+      EXPECT_TRUE(ours.convertToFormat(QImage::Format_RGB32) == theirs.convertToFormat(QImage::Format_RGB32))
+          << "format " << format << ", width " << width;
+    }
+  }
+}
+
 // Lines are drawn in the order given, whatever else is drawn between them:
 // a fill over a line hides it, a later line of another colour crosses an
 // earlier one on top, and an 8-bit picture's colour table takes the
