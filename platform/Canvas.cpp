@@ -568,7 +568,8 @@ constexpr int kShapeReach = 32;  // steps up to this long along each axis
 constexpr int kShapeSide = 2 * kShapeReach + 1;
 constexpr int kShapeWidest = 6;
 
-const WideShape& WideShapeOf(int dx, int dy, int width, const QPen& pen) {
+const WideShape& WideShapeOf(int dx, int dy, const TPen& pen) {
+  const int width = pen.Width;
   // One table per thread: at most (kShapeWidest - 2) * kShapeSide^2
   // shapes of a few dozen spans each.
   thread_local std::vector<std::unique_ptr<WideShape>> shapes(
@@ -587,9 +588,7 @@ const WideShape& WideShapeOf(int dx, int dy, int width, const QPen& pen) {
   {
     QPainter p(&own);
     p.setRenderHint(QPainter::Antialiasing, false);
-    QPen white = pen;
-    white.setColor(Qt::white);
-    p.setPen(white);
+    p.setPen(MakePen(pen, Qt::white));
     p.drawLine(from, from + QPoint(dx, dy));
   }
   for (int y = 0; y < own.height(); ++y) {
@@ -620,7 +619,6 @@ bool TCanvas::DirectWideRun(const QPoint* points, size_t count) {
     return false;
   if (!OpenDirect())
     return false;
-  const QPen pen = MakePen(Pen, Qt::white);
   for (size_t i = 1; i < count; ++i) {
     const QPoint a = points[i - 1], b = points[i];
     const int dx = b.x() - a.x(), dy = b.y() - a.y();
@@ -633,7 +631,7 @@ bool TCanvas::DirectWideRun(const QPoint* points, size_t count) {
     }
     const Direct& d = m_direct;
     const uint32_t value = DirectColor(Pen.Color);
-    for (const WideShapeSpan& s : WideShapeOf(dx, dy, w, pen)) {
+    for (const WideShapeSpan& s : WideShapeOf(dx, dy, TPen{Pen.Color, w, psSolid})) {
       const int y = a.y() + s.row;
       if (y < 0 || y >= d.h)
         continue;
