@@ -234,11 +234,19 @@ void TGraphicControl2::DrawLineCurve(CurveObj& c, int penWidth, TColor penColor,
     Canvas.Pen.Color = penColor;
     float phase = 0;
     const size_t n = c.Points.size();
+    // A trace that never passes the picture's left edge draws no dot of
+    // it, and its phase is its own: only its rows are set.
+    int right = std::numeric_limits<int>::min();
+    for (const trackmodel::wrap_struct& w : c.WrapPoints)
+      right = std::max(right, w.X);
+    const bool beside = int64_t(right) * xz + 3 < 0;
+    if (beside && c.WrapPoints.size() > 1)
+      Canvas.Pen.Style = psSolid;  // as the dots leave it
     for (size_t i = 0; i < c.WrapPoints.size(); ++i) {
       trackmodel::wrap_struct& w = c.WrapPoints[i];
       if (fromTime && i < n)
         w.Y = c.Points[i].Y;
-      if (i > 0) {
+      if (i > 0 && !beside) {
         const trackmodel::wrap_struct& from = c.WrapPoints[i - 1];
         DrawDashLine(Canvas, psDot, &phase, float(from.X * xz), float(from.Y), float(w.X * xz),
                      float(w.Y));

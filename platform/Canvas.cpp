@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -415,10 +417,7 @@ void TCanvas::LineTo(int x, int y) {
   const int w = Pen.Width < 1 ? 1 : Pen.Width;
   // A line wholly beside the picture draws nothing: a long curve drawn on a
   // page's slice then costs what the slice shows.
-  if (m_image && !m_image->isNull() &&
-      (std::max(from.x(), x) + w + 2 < 0 || std::max(from.y(), y) + w + 2 < 0 ||
-       std::min(from.x(), x) - w - 2 >= m_image->width() ||
-       std::min(from.y(), y) - w - 2 >= m_image->height()))
+  if (Beside(from, PenPos, w))
     return;
   if (w <= 2 && (Pen.Style == psSolid || Pen.Style == psInsideFrame)) {
     // A curve's samples come one segment at a time: kept, they are drawn in
@@ -464,12 +463,44 @@ void TCanvas::LineRun(const QPoint* points, size_t count) {
   DrawRun(points, count);
 }
 
+bool TCanvas::Beside(QPoint a, QPoint b, int width) const {
+  if (!m_image || m_image->isNull())
+    return false;
+  // No pen's cap or side reaches further than half its width from the
+  // segment, and the painter sets a pixel by its centre: one more pixel is
+  // room enough.
+  const int m = width / 2 + 1;
+  return std::max(a.x(), b.x()) + m < 0 || std::max(a.y(), b.y()) + m < 0 ||
+         std::min(a.x(), b.x()) - m >= m_image->width() ||
+         std::min(a.y(), b.y()) - m >= m_image->height();
+}
+
 void TCanvas::DrawRun(const QPoint* points, size_t count) {
   if (count == 0)
     return;
   PenPos = points[count - 1];
   if (Pen.Style == psClear || count < 2)
     return;
+  // Every way below draws a run segment by segment (caps, no joins, a
+  // pattern started again on each), so the segments beside the picture are
+  // left out and the run cut there: a curve drawn whole on a page's slice,
+  // as the fill planner's first strip draws it, costs what the slice shows.
+  const int w = Pen.Width < 1 ? 1 : Pen.Width;
+  size_t from = 0;
+  for (size_t i = 1; i < count; ++i) {
+    if (!Beside(points[i - 1], points[i], w))
+      continue;
+    if (i - 1 > from)
+      DrawShownRun(points + from, i - from);
+    from = i;
+  }
+  if (count - from >= 2)
+    DrawShownRun(points + from, count - from);
+  PenPos = points[count - 1];
+}
+
+void TCanvas::DrawShownRun(const QPoint* points, size_t count) {
+  PenPos = points[count - 1];
   const int w = Pen.Width < 1 ? 1 : Pen.Width;
   if (w <= 2 && (Pen.Style == psSolid || Pen.Style == psInsideFrame)) {
     // Solid thin lines go straight into the pixels. The raster painter keeps
@@ -522,11 +553,109 @@ void TCanvas::DrawRun(const QPoint* points, size_t count) {
   DrawPatternedRun(points, count);
 }
 
+namespace {
+// The pixels the painter sets for a solid segment of a wide pen, by the
+// segment's steps along and across and the pen's width: rows from the
+// segment's start, and in each the columns from it. The painter strokes
+// each segment anew at some ten thousand instructions; a curve's samples
+// make the same few short steps over and over, and the pixels of a step
+// do not depend on where it starts.
+struct WideShapeSpan {
+  int16_t row, first, last;
+};
+using WideShape = std::vector<WideShapeSpan>;
+constexpr int kShapeReach = 32;  // steps up to this long along each axis
+constexpr int kShapeSide = 2 * kShapeReach + 1;
+constexpr int kShapeWidest = 6;
+
+const WideShape& WideShapeOf(int dx, int dy, const TPen& pen) {
+  const int width = pen.Width;
+  // One table per thread: at most (kShapeWidest - 2) * kShapeSide^2
+  // shapes of a few dozen spans each.
+  thread_local std::vector<std::unique_ptr<WideShape>> shapes(
+      size_t((kShapeWidest - 2) * kShapeSide * kShapeSide));
+  std::unique_ptr<WideShape>& shape =
+      shapes[size_t(((width - 3) * kShapeSide + dx + kShapeReach) * kShapeSide + dy + kShapeReach)];
+  if (shape)
+    return *shape;
+  shape = std::make_unique<WideShape>();
+  // Drawn once by the painter on a picture of its own, with room for the
+  // pen's reach around the segment.
+  const int room = width + 2;
+  const QPoint from(room + std::max(0, -dx), room + std::max(0, -dy));
+  QImage own(std::abs(dx) + 2 * room + 1, std::abs(dy) + 2 * room + 1, QImage::Format_RGB32);
+  own.fill(0u);
+  {
+    QPainter p(&own);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(MakePen(pen, Qt::white));
+    p.drawLine(from, from + QPoint(dx, dy));
+  }
+  for (int y = 0; y < own.height(); ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(own.constScanLine(y));
+    for (int x = 0; x < own.width();) {
+      if ((line[x] & 0xFFFFFFu) == 0) {
+        ++x;
+        continue;
+      }
+      const int first = x;
+      while (x < own.width() && (line[x] & 0xFFFFFFu) != 0)
+        ++x;
+      shape->push_back({int16_t(y - from.y()), int16_t(first - from.x()), int16_t(x - 1 - from.x())});
+    }
+  }
+  return *shape;
+}
+} // namespace
+
+bool TCanvas::DirectWideRun(const QPoint* points, size_t count) {
+  const int w = Pen.Width < 1 ? 1 : Pen.Width;
+  if (w < 3 || w > kShapeWidest || (Pen.Style != psSolid && Pen.Style != psInsideFrame))
+    return false;
+  if (!m_image || m_image->isNull())
+    return false;
+  if (m_painter && (m_painter->hasClipping() ||
+                    m_painter->compositionMode() != QPainter::CompositionMode_SourceOver))
+    return false;
+  if (!OpenDirect())
+    return false;
+  for (size_t i = 1; i < count; ++i) {
+    const QPoint a = points[i - 1], b = points[i];
+    const int dx = b.x() - a.x(), dy = b.y() - a.y();
+    if (std::abs(dx) > kShapeReach || std::abs(dy) > kShapeReach) {
+      // A long step: the painter's own, drawn where it stands.
+      QPainter* p = Painter();
+      p->setPen(MakePen(Pen, Q(Pen.Color)));
+      p->drawLine(a, b);
+      continue;
+    }
+    const Direct& d = m_direct;
+    const uint32_t value = DirectColor(Pen.Color);
+    for (const WideShapeSpan& s : WideShapeOf(dx, dy, TPen{Pen.Color, w, psSolid})) {
+      const int y = a.y() + s.row;
+      if (y < 0 || y >= d.h)
+        continue;
+      const int first = std::max(0, a.x() + s.first), last = std::min(d.w - 1, a.x() + s.last);
+      if (first > last)
+        continue;
+      uchar* line = d.bits + y * d.bpl;
+      if (d.indexed)
+        std::memset(line + first, int(value), size_t(last - first + 1));
+      else
+        std::fill(reinterpret_cast<QRgb*>(line) + first, reinterpret_cast<QRgb*>(line) + last + 1,
+                  QRgb(value));
+    }
+  }
+  return true;
+}
+
 void TCanvas::DrawPatternedRun(const QPoint* points, size_t count) {
   // A grid's dotted and dashed rows and columns: the painter's dashes cost
   // some hundred instructions a pixel.
   const int w = Pen.Width < 1 ? 1 : Pen.Width;
   if (w == 1 && DirectPatternRun(points, count))
+    return;
+  if (DirectWideRun(points, count))
     return;
   QPainter* p = Painter();
   if (!p)

@@ -159,6 +159,11 @@ private:
   void FlushRun();
   // The same as LineRun, without the kept run.
   void DrawRun(const QPoint* points, size_t count);
+  // Whether a segment of a pen width pixels wide sets no pixel of the
+  // image.
+  bool Beside(QPoint a, QPoint b, int width) const;
+  // DrawRun for a run of two points or more, none of its segments beside.
+  void DrawShownRun(const QPoint* points, size_t count);
   // One solid segment of a 1- or 2-px pen from (x0, y0) to (x, y) on the
   // open direct pixels in value.
   void DirectLine(int x0, int y0, int x, int y, int width, uint32_t value);
@@ -166,6 +171,10 @@ private:
   // pixels, as the painter draws them; false (nothing drawn) for another
   // run, or while the painter clips or composes otherwise.
   bool DirectPatternRun(const QPoint* points, size_t count);
+  // A run of solid segments of a 3- to 6-px pen on the direct pixels, each
+  // with the pixels the painter gives it; false (nothing drawn) for another
+  // pen, or while the painter clips or composes otherwise.
+  bool DirectWideRun(const QPoint* points, size_t count);
   // A run of thin patterned segments, none reaching into rows beyond.
   void DrawPatternedRun(const QPoint* points, size_t count);
   // Whether a thin patterned segment reaches past the image's top or

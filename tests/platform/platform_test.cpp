@@ -715,6 +715,168 @@ TEST(Canvas, LineRunDrawsWhatLineToDraws) {
   }
 }
 
+// A run of segments is drawn segment by segment: round or square caps, no
+// joins, a pattern starting again on each. The canvas leaves out the
+// segments that lie beside the picture, and what it draws must be what
+// drawing every segment gives: pens of 1 to 4 px, solid, dashed and dotted;
+// segments along, across and up to each edge at every distance from
+// inside it to past the pen's reach, points, runs whose joins lie on the
+// edge and runs that leave the picture and come back.
+TEST(Canvas, RunsBesideThePictureDrawWhatEverySegmentDrawn) {
+  constexpr int kW = 40, kH = 30, kPad = 24;
+  // A point d pixels beyond edge e (0 left, 1 top, 2 right, 3 bottom), at
+  // `along` pixels along it and `out` further out.
+  auto at = [](int e, int d, int along, int out = 0) {
+    switch (e) {
+    case 0: return QPoint(-d - out, along);
+    case 1: return QPoint(along, -d - out);
+    case 2: return QPoint(kW - 1 + d + out, along);
+    default: return QPoint(along, kH - 1 + d + out);
+    }
+  };
+  std::vector<std::vector<QPoint>> runs;
+  for (int e = 0; e < 4; ++e)
+    for (int d = -2; d <= 8; ++d) {
+      runs.push_back({at(e, d, 4), at(e, d, 24)});                     // along the edge
+      runs.push_back({at(e, d, 12), at(e, d, 12)});                    // a point
+      runs.push_back({at(e, d, 12), at(e, d, 13, 1)});                 // one step out
+      runs.push_back({at(e, d, 6), at(e, d, 18, 7)});                  // away, slanting
+      runs.push_back({at(e, d, 2, 5), at(e, d, 9), at(e, d, 16, 5)});  // to the edge and back
+      // A zigzag whose joins touch the edge at d, the segments between
+      // lying beyond it.
+      std::vector<QPoint> zigzag;
+      for (int k = 0; k < 8; ++k)
+        zigzag.push_back(at(e, d, 1 + 3 * k, k % 2 ? 3 : 0));
+      runs.push_back(zigzag);
+      // In, out past the edge, along it, and in again: the run is cut there.
+      runs.push_back({at(e, -12, 5), at(e, d, 8), at(e, d, 14, 4), at(e, d, 20), at(e, -10, 24),
+                      at(e, -3, 27)});
+    }
+  // Across the picture and over two edges at once.
+  runs.push_back({QPoint(-20, -20), QPoint(kW + 20, kH + 20), QPoint(-9, kH + 3), QPoint(kW + 5, -4)});
+  const TPenStyle styles[] = {psSolid, psDash, psDot};
+  const Qt::PenStyle qtStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine};
+  for (int width = 1; width <= 4; ++width)
+    for (int s = 0; s < 3; ++s)
+      for (const std::vector<QPoint>& run : runs) {
+        SCOPED_TRACE(testing::Message() << "width " << width << ", style " << s << ", from ("
+                                        << run[0].x() << "," << run[0].y() << ") over "
+                                        << run.size() << " points");
+        const TPen pen{clBlue, width, styles[s]};
+        QImage ours(kW, kH, QImage::Format_RGB32), all(kW, kH, QImage::Format_RGB32);
+        ours.fill(Qt::white);
+        all.fill(Qt::white);
+        TCanvas c(&ours);
+        c.Pen = pen;
+        c.LineRun(run.data(), run.size());
+        c.Release();
+        EXPECT_EQ(c.PenPos, run.back());
+        if (s == 0 && width <= 2) {
+          // Written into the pixels, each pixel kept or not on its own: the
+          // segments drawn on a wider picture, the picture's part of it.
+          QImage wider(kW + 2 * kPad, kH + 2 * kPad, QImage::Format_RGB32);
+          wider.fill(Qt::white);
+          TCanvas w(&wider);
+          w.Pen = pen;
+          for (size_t i = 1; i < run.size(); ++i) {
+            w.MoveTo(run[i - 1].x() + kPad, run[i - 1].y() + kPad);
+            w.LineTo(run[i].x() + kPad, run[i].y() + kPad);
+            w.Release();
+          }
+          all = wider.copy(kPad, kPad, kW, kH);
+        } else {
+          // The painter's pen, every segment given to it.
+          QPainter p(&all);
+          p.setPen(QPen(QColor(0, 0, 255), width, qtStyles[s], width > 1 ? Qt::RoundCap : Qt::SquareCap,
+                        Qt::RoundJoin));
+          for (size_t i = 1; i < run.size(); ++i)
+            p.drawLine(run[i - 1], run[i]);
+        }
+        int differing = 0;
+        for (int y = 0; y < kH; ++y)
+          differing += std::memcmp(ours.constScanLine(y), all.constScanLine(y), size_t(kW) * 4) != 0;
+        EXPECT_EQ(differing, 0);
+      }
+}
+
+// A solid 3- to 6-px segment is written without the painter's stroker, and
+// sets exactly the painter's pixels: every step up to the longest written
+// so and past it, from every place of the picture's rows and columns,
+// inside, over each edge and far down a tall picture, on full-colour and
+// 8-bit pictures, segment after segment as a curve's run.
+TEST(Canvas, WideSolidLinesSetThePaintersPixels) {
+  struct Case {
+    int width;
+    QPoint a, b;
+  };
+  std::vector<Case> cases;
+  for (int width = 3; width <= 7; ++width)
+    for (int dx = -34; dx <= 34; ++dx)
+      for (int dy = -34; dy <= 34; ++dy)
+        if (width != 7 || (dx % 5 == 0 && dy % 5 == 0))
+          cases.push_back({width, QPoint(40, 40), QPoint(40 + dx, 40 + dy)});
+  std::srand(5);
+  for (int i = 0; i < 6000; ++i) {
+    const int width = 3 + i % 4, x = std::rand() % 100 - 10, y = std::rand() % 100 - 10;
+    cases.push_back({width, QPoint(x, y), QPoint(x + std::rand() % 21 - 10, y + std::rand() % 21 - 10)});
+  }
+  constexpr int kSize = 80;
+  for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_Indexed8}) {
+    auto blank = [&](int height) {
+      QImage img(kSize, height, format);
+      if (format == QImage::Format_Indexed8) {
+        img.setColorTable({0xFFFFFFFFu, 0xFF0000FFu});
+        img.fill(0u);
+      } else {
+        img.fill(Qt::white);
+      }
+      return img;
+    };
+    auto painted = [&](QImage& img, const Case& k) {
+      // The painter on the picture itself; an 8-bit one through its index view.
+      QImage view = format == QImage::Format_Indexed8
+                        ? QImage(img.bits(), img.width(), img.height(), img.bytesPerLine(),
+                                 QImage::Format_Grayscale8)
+                        : img;
+      QPainter p(format == QImage::Format_Indexed8 ? &view : &img);
+      p.setPen(QPen(format == QImage::Format_Indexed8 ? QColor(1, 1, 1) : QColor(0, 0, 255), k.width,
+                    Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.drawLine(k.a, k.b);
+    };
+    int differing = 0;
+    for (const Case& k : cases) {
+      QImage ours = blank(kSize), theirs = blank(kSize);
+      TCanvas c(&ours);
+      c.Pen = TPen{clBlue, k.width, psSolid};
+      c.MoveTo(k.a.x(), k.a.y());
+      c.LineTo(k.b.x(), k.b.y());
+      c.Release();
+      painted(theirs, k);
+      if (ours.convertToFormat(QImage::Format_RGB32) != theirs.convertToFormat(QImage::Format_RGB32)) {
+        if (++differing <= 10)
+          ADD_FAILURE() << "format " << format << ", width " << k.width << ", (" << k.a.x() << ","
+                        << k.a.y() << ")-(" << k.b.x() << "," << k.b.y() << ")";
+      }
+    }
+    EXPECT_EQ(differing, 0) << "of " << cases.size();
+    // Far down a page-tall picture, as one run of a curve.
+    std::vector<QPoint> run;
+    for (int y = 3300; y < 3420; y += 1 + std::rand() % 6)
+      run.emplace_back(std::rand() % 90 - 5, y);
+    for (int width = 3; width <= 6; ++width) {
+      QImage ours = blank(3400), theirs = blank(3400);
+      TCanvas c(&ours);
+      c.Pen = TPen{clBlue, width, psSolid};
+      c.LineRun(run.data(), run.size());
+      c.Release();
+      for (size_t i = 1; i < run.size(); ++i)
+        painted(theirs, {width, run[i - 1], run[i]});
+      EXPECT_TRUE(ours.convertToFormat(QImage::Format_RGB32) == theirs.convertToFormat(QImage::Format_RGB32))
+          << "format " << format << ", width " << width;
+    }
+  }
+}
+
 // Lines are drawn in the order given, whatever else is drawn between them:
 // a fill over a line hides it, a later line of another colour crosses an
 // earlier one on top, and an 8-bit picture's colour table takes the

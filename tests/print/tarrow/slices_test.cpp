@@ -274,3 +274,36 @@ TEST_F(SlicesTest, EveryPageHoldsTheRowsOfTheColumnDrawnWhole) {
     EXPECT_EQ(hatchedPages, c.hatched);
   }
 }
+
+// A time curve past its scale's right end comes back from the left as a
+// dotted trace, also on a page that draws its column by the redraw a fill
+// needs; a curve that stays on its scale has none. (The column drawn whole
+// is drawn the same way, so the comparison alone does not show a trace
+// that is missing from both.)
+TEST_F(SlicesTest, ATimeCurvePastItsRightEndShowsItsTraceOnEveryPage) {
+  constexpr int kTrace = 0x008080;
+  for (const bool past : {true, false}) {
+    SCOPED_TRACE(past ? "past the right end" : "on the scale");
+    Job job(TimeGraph);
+    auto& column = job.Column(TimeGraph, 5, 10, 400, 600, 10);
+    Single(column, 0, 5, 1);
+    Beside(column, false, 2, kTrace, 0, 1, [past](int s) {
+      return float((past ? 115 : 60) + 10 * std::sin(s / 900.0));
+    });
+    const SlicesSeen seen = ComparePages(job.list, 5, Letterish(), QStringLiteral("trace"));
+    ASSERT_EQ(ErrorLogBlocks(), 0) << ErrorLogText().toStdString();
+    ASSERT_EQ(seen.slices.size(), 3u);
+    // The trace runs through the column's left part, the curve (on its
+    // scale) through its middle.
+    const int w = seen.whole.width();
+    for (const tarrow::Slice& sl : seen.slices) {
+      const int dots = pixels::Count(RowsOf(seen.whole, 0, sl.SourceTop, w / 3, sl.Rows),
+                                     platform::TColorToQRgb(kTrace) & 0xFFFFFF);
+      if (past) {
+        EXPECT_GT(dots, sl.Rows / 8) << "page " << sl.PageIndex + 1;
+      } else {
+        EXPECT_EQ(dots, 0) << "page " << sl.PageIndex + 1;
+      }
+    }
+  }
+}
