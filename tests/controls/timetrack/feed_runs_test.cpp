@@ -1,0 +1,163 @@
+// Samples handed to a track in runs keep what the same samples handed in one
+// at a time keep, whatever the runs' lengths: every kind of curve, on every
+// kind of track, fed in runs of 1, 2, 7 and all the samples at once, against
+// the same samples one by one; the points, the trace, the track's size and
+// time base and the rebuilt picture come out the same.
+#include "TrackRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace rig;
+
+namespace {
+
+using Track = TGraphicControl2;
+
+struct FeedCurve {
+  const char* name;
+  Curve curve;
+  bool logarithmic = false;
+  int xZoom = 1;
+};
+
+struct FeedTrack {
+  const char* name;
+  int height;
+  int64_t keptSeconds;  // 0: all
+  bool historyScreen, realTime, noGrow;
+  bool printWindow;
+};
+
+std::vector<FeedCurve> FeedCurves() {
+  std::vector<FeedCurve> kinds;
+  auto add = [&](const char* name, auto edit, bool log = false, int xZoom = 1) {
+    Curve c;
+    edit(c);
+    kinds.push_back({name, c, log, xZoom});
+  };
+  add("1 px line", [](Curve&) {});
+  add("2 px line", [](Curve& c) { c.thickness = 2; });
+  for (int style = 1; style <= 4; ++style)
+    add("dashed", [style](Curve& c) {
+      c.thickness = 2;
+      c.style = style;
+    });
+  add("hatched to its edge", [](Curve& c) { c.style = 5; });
+  add("reversed", [](Curve& c) { c.reversed = true; });
+  add("scale of one value", [](Curve& c) { c.min = c.max = 40; });
+  add("logarithmic", [](Curve& c) { c.min = 1; }, true);
+  add("zoomed three times", [](Curve&) {}, false, 3);
+  add("zoomed and reversed", [](Curve& c) { c.reversed = true; }, false, 3);
+  add("histogram joined by value", [](Curve& c) {
+    c.histogram = true;
+    c.xHist = 6;
+  });
+  add("histogram joined by time", [](Curve& c) {
+    c.histogram = true;
+    c.yHist = 20;
+  });
+  add("histogram never joined", [](Curve& c) { c.histogram = true; });
+  return kinds;
+}
+
+const FeedTrack kFeedTracks[] = {
+    {"tall enough", 1000, 0, false, false, false, false},
+    {"growing", 300, 0, false, false, false, false},
+    {"growing, kept from growing", 300, 0, false, false, true, false},
+    {"moving on", 300, 600, false, false, false, false},
+    {"history screen", 300, 0, true, false, false, false},
+    {"history screen, live", 300, 0, true, true, false, false},
+    {"print window", 400, 0, false, false, true, true},
+};
+
+// Values past both ends of the scale, and below zero; a sample out of time
+// order and one at the same time as the sample before.
+std::vector<Track::Sample> FeedSamples() {
+  std::vector<Track::Sample> s;
+  for (int p = 0; p < 9000; p += 9) {
+    const float v = 50 + 80 * std::sin(p / 400.0f) + float(p % 11) - 5;
+    s.push_back({v, p, kStart + p});
+  }
+  s.insert(s.begin() + 41, {10, 60, kStart + 60});
+  s.insert(s.begin() + 300, s[299]);
+  s.insert(s.begin() + 301, {s[300].value + 30, s[300].position, s[300].time});
+  return s;
+}
+
+class TimeTrackFeedRuns : public TrackTest {};
+
+TEST_F(TimeTrackFeedRuns, RunsOfAnyLengthKeepWhatSamplesOneByOneKeep) {
+  const std::vector<Track::Sample> samples = FeedSamples();
+  const size_t runs[] = {1, 2, 7, samples.size()};
+  for (const FeedCurve& k : FeedCurves()) {
+    for (const FeedTrack& where : kFeedTracks) {
+      SCOPED_TRACE(std::string(k.name) + ", " + where.name);
+      auto make = [&] {
+        auto t = std::make_unique<Track>(host.get());
+        StyleTrack(*t);
+        t->SetHistoryScreen(where.historyScreen);
+        t->SetRealTimeStarted(where.realTime);
+        t->SetKeptSeconds(where.keptSeconds);
+        const Curve& c = k.curve;
+        t->InitializeCurvesList(c.id, c.min, c.max, c.color, c.thickness, c.title, c.unit, false,
+                                0, c.histogram, c.xHist, c.yHist, c.reversed, 0, false, false,
+                                false, false, 0, c.style, c.hatchStyle, c.hatchColor);
+        if (k.logarithmic)
+          t->SetLogAndMin_MaxValue(true, 1, 1000);
+        t->SetXZoom(k.xZoom);
+        if (where.printWindow)
+          t->SetPrintWindow(150, 2000, 40);
+        t->DrawCurve(10, 4, 120, where.height, 1, kStart, false, 2, 1, 2);
+        return t;
+      };
+      auto one = make();
+      for (const Track::Sample& s : samples)
+        one->SetXY(s.value, s.position, 1, "m/h", s.time, where.noGrow);
+      std::vector<std::unique_ptr<Track>> fedTracks;
+      for (size_t run : runs) {
+        SCOPED_TRACE(run);
+        auto fed = make();
+        for (size_t at = 0; at < samples.size(); at += run) {
+          const std::vector<Track::Sample> part(
+              samples.begin() + std::ptrdiff_t(at),
+              samples.begin() + std::ptrdiff_t(std::min(samples.size(), at + run)));
+          fed->AppendSamples(1, part, "m/h", where.noGrow);
+        }
+        const auto& a = *one->CurveList()[0];
+        const auto& b = *fed->CurveList()[0];
+        EXPECT_EQ(b.Unit, a.Unit);
+        ASSERT_EQ(b.Points.size(), a.Points.size());
+        for (size_t i = 0; i < a.Points.size(); ++i) {
+          const auto &p = a.Points[i], &q = b.Points[i];
+          ASSERT_TRUE(p.X == q.X && p.Y == q.Y && p.Value == q.Value &&
+                      p.Position == q.Position && p.Time == q.Time && p.BarSpan == q.BarSpan)
+              << "point " << i;
+        }
+        ASSERT_EQ(b.WrapPoints.size(), a.WrapPoints.size());
+        for (size_t i = 0; i < a.WrapPoints.size(); ++i)
+          ASSERT_TRUE(a.WrapPoints[i].X == b.WrapPoints[i].X &&
+                      a.WrapPoints[i].Y == b.WrapPoints[i].Y)
+              << "trace point " << i;
+        EXPECT_EQ(fed->height(), one->height());
+        EXPECT_EQ(fed->LastPosition(), one->LastPosition());
+        EXPECT_EQ(fed->Data().HiddenSeconds, one->Data().HiddenSeconds);
+        EXPECT_EQ(fed->FullRedrawPending(), one->FullRedrawPending());
+        fedTracks.push_back(std::move(fed));
+      }
+      // The pictures, drawn again from what each kept.
+      one->SetRebuildScale(true);
+      one->Paint();
+      for (size_t r = 0; r < fedTracks.size(); ++r) {
+        fedTracks[r]->SetRebuildScale(true);
+        fedTracks[r]->Paint();
+        EXPECT_TRUE(fedTracks[r]->BackBuffer() == one->BackBuffer()) << "runs of " << runs[r];
+      }
+    }
+  }
+}
+
+} // namespace
