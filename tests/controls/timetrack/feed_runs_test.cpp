@@ -1,9 +1,12 @@
 // Samples handed to a track in runs keep what the same samples handed in one
 // at a time keep, whatever the runs' lengths: every kind of curve, on every
-// kind of track, fed in runs of 1, 2, 7 and all the samples at once, against
-// the same samples one by one; the points, the trace, the track's size and
-// time base and the rebuilt picture come out the same.
+// kind of time and depth track, fed in runs of 1, 2, 7 and all the samples
+// at once, against the same samples one by one; the points, the trace, the
+// track's size and time or depth base and the rebuilt picture come out the
+// same.
 #include "TrackRig.h"
+
+#include "controls/DepthTrack.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +152,112 @@ TEST_F(TimeTrackFeedRuns, RunsOfAnyLengthKeepWhatSamplesOneByOneKeep) {
         fedTracks.push_back(std::move(fed));
       }
       // The pictures, drawn again from what each kept.
+      one->SetRebuildScale(true);
+      one->Paint();
+      for (size_t r = 0; r < fedTracks.size(); ++r) {
+        fedTracks[r]->SetRebuildScale(true);
+        fedTracks[r]->Paint();
+        EXPECT_TRUE(fedTracks[r]->BackBuffer() == one->BackBuffer()) << "runs of " << runs[r];
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------- depth
+
+struct DepthFeedTrack {
+  const char* name;
+  int height;
+  float scale;
+  bool printWindow;
+};
+
+const DepthFeedTrack kDepthFeedTracks[] = {
+    {"tall enough", 1000, 0.2f, false},
+    {"growing", 300, 0.2f, false},
+    {"without a usable scale", 300, 0, false},
+    {"print window", 400, 0.2f, true},
+};
+
+// Depths rising with steps back and repeats, values past both ends.
+std::vector<TGraphicControl3::Sample> DepthFeedSamples() {
+  std::vector<TGraphicControl3::Sample> s;
+  for (int k = 0; k < 900; ++k) {
+    const float v = 50 + 80 * std::sin(k / 40.0f) + float(k % 11) - 5;
+    s.push_back({v, float(k) * 0.23f});
+  }
+  s.insert(s.begin() + 41, {10, 3.0f});          // back up the hole
+  s.insert(s.begin() + 300, s[299]);              // again at the same depth
+  s.insert(s.begin() + 301, {s[300].value + 30, s[300].position});  // same depth, new value
+  return s;
+}
+
+class DepthTrackFeedRuns : public MorwickTest {
+protected:
+  QWidget host;
+};
+
+TEST_F(DepthTrackFeedRuns, RunsOfAnyLengthKeepWhatSamplesOneByOneKeep) {
+  using Depth = TGraphicControl3;
+  const std::vector<Depth::Sample> samples = DepthFeedSamples();
+  const size_t runs[] = {1, 2, 7, samples.size()};
+  std::vector<FeedCurve> kinds = FeedCurves();
+  FeedCurve hidden{"hidden", Curve{}};
+  kinds.push_back(hidden);
+  for (const FeedCurve& k : kinds) {
+    for (const DepthFeedTrack& where : kDepthFeedTracks) {
+      SCOPED_TRACE(std::string(k.name) + ", " + where.name);
+      auto make = [&] {
+        auto t = std::make_unique<Depth>(&host);
+        t->SetBrushColor(kBack);
+        t->SetGridColorThickness(kGrid, 1, kMinor);
+        const Curve& c = k.curve;
+        t->InitializeCurvesList(c.id, c.min, c.max, c.color, c.thickness, c.title, c.unit, false,
+                                0, c.histogram, c.xHist, c.yHist, c.reversed,
+                                std::string(k.name) == "hidden", false, false, 0, false, c.style,
+                                c.hatchStyle, c.hatchColor);
+        if (k.logarithmic)
+          t->SetLogAndMin_MaxValue(true, 1, 1000);
+        t->SetXZoom(float(k.xZoom));
+        if (where.printWindow)
+          t->SetPrintWindow(150, 2000, 40);
+        t->DrawCurve(where.scale, 4, 120, where.height, 1, 1500, false, 2, 1, 2);
+        return t;
+      };
+      auto one = make();
+      for (const Depth::Sample& s : samples)
+        one->SetXY(s.value, s.position, 1, "m/h");
+      std::vector<std::unique_ptr<Depth>> fedTracks;
+      for (size_t run : runs) {
+        SCOPED_TRACE(run);
+        auto fed = make();
+        for (size_t at = 0; at < samples.size(); at += run) {
+          const std::vector<Depth::Sample> part(
+              samples.begin() + std::ptrdiff_t(at),
+              samples.begin() + std::ptrdiff_t(std::min(samples.size(), at + run)));
+          fed->AppendSamples(1, part, "m/h");
+        }
+        const auto& a = *one->CurveList()[0];
+        const auto& b = *fed->CurveList()[0];
+        EXPECT_EQ(b.Unit, a.Unit);
+        ASSERT_EQ(b.Points.size(), a.Points.size());
+        for (size_t i = 0; i < a.Points.size(); ++i) {
+          const auto &p = a.Points[i], &q = b.Points[i];
+          ASSERT_TRUE(p.X == q.X && p.Y == q.Y && p.Value == q.Value &&
+                      p.Position == q.Position && p.BarSpan == q.BarSpan)
+              << "point " << i;
+        }
+        ASSERT_EQ(b.WrapPoints.size(), a.WrapPoints.size());
+        for (size_t i = 0; i < a.WrapPoints.size(); ++i)
+          ASSERT_TRUE(a.WrapPoints[i].X == b.WrapPoints[i].X &&
+                      a.WrapPoints[i].Y == b.WrapPoints[i].Y)
+              << "trace point " << i;
+        EXPECT_EQ(fed->height(), one->height());
+        EXPECT_EQ(fed->MaxPosition(), one->MaxPosition());
+        EXPECT_EQ(fed->RebuildScale(), one->RebuildScale());
+        EXPECT_EQ(fed->FullRedrawPending(), one->FullRedrawPending());
+        fedTracks.push_back(std::move(fed));
+      }
       one->SetRebuildScale(true);
       one->Paint();
       for (size_t r = 0; r < fedTracks.size(); ++r) {
