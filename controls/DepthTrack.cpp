@@ -643,7 +643,7 @@ void TGraphicControl3::Repaint(bool print) {
 }
 
 void TGraphicControl3::paintEvent(QPaintEvent* event) {
-  Paint();
+  PaintShowing(event->rect());
   Canvas.Release();
   QPainter p(this);
   // An 8-bit picture's colours come from its table: only the rows shown

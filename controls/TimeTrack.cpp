@@ -767,7 +767,7 @@ void TGraphicControl2::ShowValues(int x, int y, int scrollPos) {
 // ---------------------------------------------------------------- widget
 
 void TGraphicControl2::paintEvent(QPaintEvent* event) {
-  Paint();
+  PaintShowing(event->rect());
   Canvas.Release();
   QPainter p(this);
   const QRect r = event->rect();
