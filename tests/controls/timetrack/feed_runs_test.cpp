@@ -91,11 +91,60 @@ std::vector<Track::Sample> FeedSamples() {
   return s;
 }
 
+// Feeds the samples one by one (feedOne) to a track from make(), and in
+// runs of 1, 2, 7 and all at once (feedRun) to others; each of those keeps
+// the first one's points and trace, and what sameTrack checks of the track;
+// rebuilt, they all draw its picture.
+template <class T, class S, class Make, class FeedOne, class FeedRun, class SameTrack>
+void ExpectRunsKeepWhatOneByOneKeeps(const std::vector<S>& samples, Make make, FeedOne feedOne,
+                                     FeedRun feedRun, SameTrack sameTrack) {
+  const size_t runs[] = {1, 2, 7, samples.size()};
+  std::unique_ptr<T> one = make();
+  for (const S& s : samples)
+    feedOne(*one, s);
+  std::vector<std::unique_ptr<T>> fedTracks;
+  for (size_t run : runs) {
+    SCOPED_TRACE(run);
+    std::unique_ptr<T> fed = make();
+    for (size_t at = 0; at < samples.size(); at += run)
+      feedRun(*fed, std::vector<S>(samples.begin() + std::ptrdiff_t(at),
+                                   samples.begin() +
+                                       std::ptrdiff_t(std::min(samples.size(), at + run))));
+    const auto& a = *one->CurveList()[0];
+    const auto& b = *fed->CurveList()[0];
+    EXPECT_EQ(b.Unit, a.Unit);
+    ASSERT_EQ(b.Points.size(), a.Points.size());
+    for (size_t i = 0; i < a.Points.size(); ++i) {
+      const auto &p = a.Points[i], &q = b.Points[i];
+      bool same = p.X == q.X && p.Y == q.Y && p.Value == q.Value && p.Position == q.Position &&
+                  p.BarSpan == q.BarSpan;
+      if constexpr (requires { p.Time; })
+        same = same && p.Time == q.Time;
+      ASSERT_TRUE(same) << "point " << i;
+    }
+    ASSERT_EQ(b.WrapPoints.size(), a.WrapPoints.size());
+    for (size_t i = 0; i < a.WrapPoints.size(); ++i)
+      ASSERT_TRUE(a.WrapPoints[i].X == b.WrapPoints[i].X && a.WrapPoints[i].Y == b.WrapPoints[i].Y)
+          << "trace point " << i;
+    EXPECT_EQ(fed->height(), one->height());
+    EXPECT_EQ(fed->FullRedrawPending(), one->FullRedrawPending());
+    sameTrack(*one, *fed);
+    fedTracks.push_back(std::move(fed));
+  }
+  // The pictures, drawn again from what each kept.
+  one->SetRebuildScale(true);
+  one->Paint();
+  for (size_t r = 0; r < fedTracks.size(); ++r) {
+    fedTracks[r]->SetRebuildScale(true);
+    fedTracks[r]->Paint();
+    EXPECT_TRUE(fedTracks[r]->BackBuffer() == one->BackBuffer()) << "runs of " << runs[r];
+  }
+}
+
 class TimeTrackFeedRuns : public TrackTest {};
 
 TEST_F(TimeTrackFeedRuns, RunsOfAnyLengthKeepWhatSamplesOneByOneKeep) {
   const std::vector<Track::Sample> samples = FeedSamples();
-  const size_t runs[] = {1, 2, 7, samples.size()};
   for (const FeedCurve& k : FeedCurves()) {
     for (const FeedTrack& where : kFeedTracks) {
       SCOPED_TRACE(std::string(k.name) + ", " + where.name);
@@ -117,48 +166,18 @@ TEST_F(TimeTrackFeedRuns, RunsOfAnyLengthKeepWhatSamplesOneByOneKeep) {
         t->DrawCurve(10, 4, 120, where.height, 1, kStart, false, 2, 1, 2);
         return t;
       };
-      auto one = make();
-      for (const Track::Sample& s : samples)
-        one->SetXY(s.value, s.position, 1, "m/h", s.time, where.noGrow);
-      std::vector<std::unique_ptr<Track>> fedTracks;
-      for (size_t run : runs) {
-        SCOPED_TRACE(run);
-        auto fed = make();
-        for (size_t at = 0; at < samples.size(); at += run) {
-          const std::vector<Track::Sample> part(
-              samples.begin() + std::ptrdiff_t(at),
-              samples.begin() + std::ptrdiff_t(std::min(samples.size(), at + run)));
-          fed->AppendSamples(1, part, "m/h", where.noGrow);
-        }
-        const auto& a = *one->CurveList()[0];
-        const auto& b = *fed->CurveList()[0];
-        EXPECT_EQ(b.Unit, a.Unit);
-        ASSERT_EQ(b.Points.size(), a.Points.size());
-        for (size_t i = 0; i < a.Points.size(); ++i) {
-          const auto &p = a.Points[i], &q = b.Points[i];
-          ASSERT_TRUE(p.X == q.X && p.Y == q.Y && p.Value == q.Value &&
-                      p.Position == q.Position && p.Time == q.Time && p.BarSpan == q.BarSpan)
-              << "point " << i;
-        }
-        ASSERT_EQ(b.WrapPoints.size(), a.WrapPoints.size());
-        for (size_t i = 0; i < a.WrapPoints.size(); ++i)
-          ASSERT_TRUE(a.WrapPoints[i].X == b.WrapPoints[i].X &&
-                      a.WrapPoints[i].Y == b.WrapPoints[i].Y)
-              << "trace point " << i;
-        EXPECT_EQ(fed->height(), one->height());
-        EXPECT_EQ(fed->LastPosition(), one->LastPosition());
-        EXPECT_EQ(fed->Data().HiddenSeconds, one->Data().HiddenSeconds);
-        EXPECT_EQ(fed->FullRedrawPending(), one->FullRedrawPending());
-        fedTracks.push_back(std::move(fed));
-      }
-      // The pictures, drawn again from what each kept.
-      one->SetRebuildScale(true);
-      one->Paint();
-      for (size_t r = 0; r < fedTracks.size(); ++r) {
-        fedTracks[r]->SetRebuildScale(true);
-        fedTracks[r]->Paint();
-        EXPECT_TRUE(fedTracks[r]->BackBuffer() == one->BackBuffer()) << "runs of " << runs[r];
-      }
+      ExpectRunsKeepWhatOneByOneKeeps<Track>(
+          samples, make,
+          [&](Track& t, const Track::Sample& s) {
+            t.SetXY(s.value, s.position, 1, "m/h", s.time, where.noGrow);
+          },
+          [&](Track& t, const std::vector<Track::Sample>& part) {
+            t.AppendSamples(1, part, "m/h", where.noGrow);
+          },
+          [](const Track& one, const Track& fed) {
+            EXPECT_EQ(fed.LastPosition(), one.LastPosition());
+            EXPECT_EQ(fed.Data().HiddenSeconds, one.Data().HiddenSeconds);
+          });
     }
   }
 }
@@ -200,7 +219,6 @@ protected:
 TEST_F(DepthTrackFeedRuns, RunsOfAnyLengthKeepWhatSamplesOneByOneKeep) {
   using Depth = TGraphicControl3;
   const std::vector<Depth::Sample> samples = DepthFeedSamples();
-  const size_t runs[] = {1, 2, 7, samples.size()};
   std::vector<FeedCurve> kinds = FeedCurves();
   FeedCurve hidden{"hidden", Curve{}};
   kinds.push_back(hidden);
@@ -224,47 +242,14 @@ TEST_F(DepthTrackFeedRuns, RunsOfAnyLengthKeepWhatSamplesOneByOneKeep) {
         t->DrawCurve(where.scale, 4, 120, where.height, 1, 1500, false, 2, 1, 2);
         return t;
       };
-      auto one = make();
-      for (const Depth::Sample& s : samples)
-        one->SetXY(s.value, s.position, 1, "m/h");
-      std::vector<std::unique_ptr<Depth>> fedTracks;
-      for (size_t run : runs) {
-        SCOPED_TRACE(run);
-        auto fed = make();
-        for (size_t at = 0; at < samples.size(); at += run) {
-          const std::vector<Depth::Sample> part(
-              samples.begin() + std::ptrdiff_t(at),
-              samples.begin() + std::ptrdiff_t(std::min(samples.size(), at + run)));
-          fed->AppendSamples(1, part, "m/h");
-        }
-        const auto& a = *one->CurveList()[0];
-        const auto& b = *fed->CurveList()[0];
-        EXPECT_EQ(b.Unit, a.Unit);
-        ASSERT_EQ(b.Points.size(), a.Points.size());
-        for (size_t i = 0; i < a.Points.size(); ++i) {
-          const auto &p = a.Points[i], &q = b.Points[i];
-          ASSERT_TRUE(p.X == q.X && p.Y == q.Y && p.Value == q.Value &&
-                      p.Position == q.Position && p.BarSpan == q.BarSpan)
-              << "point " << i;
-        }
-        ASSERT_EQ(b.WrapPoints.size(), a.WrapPoints.size());
-        for (size_t i = 0; i < a.WrapPoints.size(); ++i)
-          ASSERT_TRUE(a.WrapPoints[i].X == b.WrapPoints[i].X &&
-                      a.WrapPoints[i].Y == b.WrapPoints[i].Y)
-              << "trace point " << i;
-        EXPECT_EQ(fed->height(), one->height());
-        EXPECT_EQ(fed->MaxPosition(), one->MaxPosition());
-        EXPECT_EQ(fed->RebuildScale(), one->RebuildScale());
-        EXPECT_EQ(fed->FullRedrawPending(), one->FullRedrawPending());
-        fedTracks.push_back(std::move(fed));
-      }
-      one->SetRebuildScale(true);
-      one->Paint();
-      for (size_t r = 0; r < fedTracks.size(); ++r) {
-        fedTracks[r]->SetRebuildScale(true);
-        fedTracks[r]->Paint();
-        EXPECT_TRUE(fedTracks[r]->BackBuffer() == one->BackBuffer()) << "runs of " << runs[r];
-      }
+      ExpectRunsKeepWhatOneByOneKeeps<Depth>(
+          samples, make,
+          [](Depth& t, const Depth::Sample& s) { t.SetXY(s.value, s.position, 1, "m/h"); },
+          [](Depth& t, const std::vector<Depth::Sample>& part) { t.AppendSamples(1, part, "m/h"); },
+          [](const Depth& one, const Depth& fed) {
+            EXPECT_EQ(fed.MaxPosition(), one.MaxPosition());
+            EXPECT_EQ(fed.RebuildScale(), one.RebuildScale());
+          });
     }
   }
 }
