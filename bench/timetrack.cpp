@@ -183,6 +183,15 @@ void FeedLive(TGraphicControl2& t, int from, int to) {
       t.SetXY(curves.Value(id, s), s, id, unit, kStart + s, false);
 }
 
+// One curve's points as a QPainter polyline with the curve's pen.
+void Polyline(QPainter& p, const QColor& color, int penWidth, const QVector<QPoint>& line) {
+  QPen pen(color, penWidth);
+  pen.setCapStyle(penWidth > 1 ? Qt::RoundCap : Qt::SquareCap);
+  pen.setJoinStyle(Qt::RoundJoin);
+  p.setPen(pen);
+  p.drawPolyline(line);
+}
+
 // A track made and fed as the measured one is, whose points then go as one
 // polyline a curve into its own picture (cleared first): what making,
 // feeding and drawing the samples costs at least. With the curves' own pens
@@ -203,12 +212,7 @@ double ReferencePolyline(QWidget& host, const CurveSet& curves, int width, bool 
     line.resize(static_cast<qsizetype>(c->Points.size()));
     for (size_t i = 0; i < c->Points.size(); ++i)
       line[qsizetype(i)] = QPoint(c->Points[i].X, c->Points[i].Y);
-    const int penWidth = onePixel ? 1 : c->LineThickness;
-    QPen pen(platform::TColorToQColor(c->Color), penWidth);
-    pen.setCapStyle(penWidth > 1 ? Qt::RoundCap : Qt::SquareCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    p.setPen(pen);
-    p.drawPolyline(line);
+    Polyline(p, platform::TColorToQColor(c->Color), onePixel ? 1 : c->LineThickness, line);
   }
   p.end();
   benchmark::DoNotOptimize(img.constBits());
@@ -245,13 +249,8 @@ double BarePolyline(const BareLines& b, double* cpuMs) {
   img.fill(Qt::white);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing, false);
-  for (const auto& [color, line] : b.lines) {
-    QPen pen(color, 1);
-    pen.setCapStyle(Qt::SquareCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    p.setPen(pen);
-    p.drawPolyline(line);
-  }
+  for (const auto& [color, line] : b.lines)
+    Polyline(p, color, 1, line);
   p.end();
   benchmark::DoNotOptimize(img.constBits());
   *cpuMs = CpuMs() - cpuStart;
