@@ -33,8 +33,10 @@ void TLogScale::Set(bool logarithmic, float min, float max) {
 TTimeTrackModel::TColumnMap TTimeTrackModel::ColumnMapOf(const trackcommon::CurveSettings& c) const {
   const double w = Width;
   const double k = (c.max == c.min) ? c.min : w / (double(c.max) - c.min);
-  return {Log.Logarithmic, c.IsReversed, TLogFraction(Log.Min(), Log.Max()), w, k, c.min, Xz(),
-          UnzoomedWidth()};
+  // A linear track takes no logarithms, whatever its log scale holds.
+  const TLogFraction logOf =
+      Log.Logarithmic ? TLogFraction(Log.Min(), Log.Max()) : TLogFraction(0, 0);
+  return {Log.Logarithmic, c.IsReversed, logOf, w, k, c.min, Xz(), UnzoomedWidth()};
 }
 
 int64_t TTimeTrackModel::TimeOfRow(int row) const {
