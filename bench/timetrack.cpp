@@ -8,7 +8,9 @@
 //   the polylines. The reference draws each curve with the track's own pen
 //   width: four 1-px curves against 1-px polylines; with one 2-px curve,
 //   against Qt's stroker for that curve and, apart, against 1-px polylines
-//   for all;
+//   for all; and, the goal's reference, against bare 1-px polylines of the
+//   same points alone, without making or feeding a track; the feeding is
+//   timed apart too;
 // - the same with the sample screens' pens (2 px, their scales) and the
 //   simulator's jittery values, against its goal of 100 ms and both
 //   references;
@@ -23,8 +25,8 @@
 //   painting it, against painting it kept whole, and against drawing it
 //   again from its samples as a print page's slice does;
 // - a tick at the row cap: a second's samples and a paint of the rows shown.
-// Each round times the track and then its references, each with a track of
-// its own; the figures are the medians of the rounds.
+// Each round times the track and its references in turn, each with a track
+// of its own; the figures are the medians of the rounds.
 #include "bench/BenchSupport.h"
 #include "controls/TimeTrack.h"
 #include "tools/witsml-sim/SimWell.h"
@@ -181,6 +183,15 @@ void FeedLive(TGraphicControl2& t, int from, int to) {
       t.SetXY(curves.Value(id, s), s, id, unit, kStart + s, false);
 }
 
+// One curve's points as a QPainter polyline with the curve's pen.
+void Polyline(QPainter& p, const QColor& color, int penWidth, const QVector<QPoint>& line) {
+  QPen pen(color, penWidth);
+  pen.setCapStyle(penWidth > 1 ? Qt::RoundCap : Qt::SquareCap);
+  pen.setJoinStyle(Qt::RoundJoin);
+  p.setPen(pen);
+  p.drawPolyline(line);
+}
+
 // A track made and fed as the measured one is, whose points then go as one
 // polyline a curve into its own picture (cleared first): what making,
 // feeding and drawing the samples costs at least. With the curves' own pens
@@ -201,12 +212,7 @@ double ReferencePolyline(QWidget& host, const CurveSet& curves, int width, bool 
     line.resize(static_cast<qsizetype>(c->Points.size()));
     for (size_t i = 0; i < c->Points.size(); ++i)
       line[qsizetype(i)] = QPoint(c->Points[i].X, c->Points[i].Y);
-    const int penWidth = onePixel ? 1 : c->LineThickness;
-    QPen pen(platform::TColorToQColor(c->Color), penWidth);
-    pen.setCapStyle(penWidth > 1 ? Qt::RoundCap : Qt::SquareCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    p.setPen(pen);
-    p.drawPolyline(line);
+    Polyline(p, platform::TColorToQColor(c->Color), onePixel ? 1 : c->LineThickness, line);
   }
   p.end();
   benchmark::DoNotOptimize(img.constBits());
@@ -214,46 +220,103 @@ double ReferencePolyline(QWidget& host, const CurveSet& curves, int width, bool 
   return Ms(start, Clock::now());
 }
 
+// The goal's reference: the track's points (worked out before the timing)
+// as bare 1-px QPainter polylines into a picture of the track's size, made
+// and cleared for them: what the user would wait for at least.
+struct BareLines {
+  QSize size;
+  std::vector<std::pair<QColor, QVector<QPoint>>> lines;
+};
+BareLines BareLinesOf(QWidget& host, const CurveSet& curves, int width) {
+  auto t = MakeTrack(&host, 10, width, 4400, false, curves);
+  Feed(*t, 0, kDay, 1, curves);
+  BareLines b;
+  b.size = t->BackBuffer().size();
+  const int xz = t->Data().Xz();
+  for (const auto& c : t->CurveList()) {
+    QVector<QPoint> line;
+    line.reserve(static_cast<qsizetype>(c->Points.size()));
+    for (const auto& p : c->Points)
+      line.append(QPoint(p.X * xz, p.Y));
+    b.lines.emplace_back(platform::TColorToQColor(c->Color), std::move(line));
+  }
+  return b;
+}
+double BarePolyline(const BareLines& b, double* cpuMs) {
+  const auto start = Clock::now();
+  const double cpuStart = CpuMs();
+  QImage img(b.size, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  for (const auto& [color, line] : b.lines)
+    Polyline(p, color, 1, line);
+  p.end();
+  benchmark::DoNotOptimize(img.constBits());
+  *cpuMs = CpuMs() - cpuStart;
+  return Ms(start, Clock::now());
+}
+
+// Each round times the track (made, fed, painted) and its references in
+// turn, the track first in even rounds and last in odd ones.
 void AppendAndPaint(benchmark::State& state, bool wholePicture, const CurveSet& curves,
                     int width) {
   QWidget host;
   bool widePen = false;
   for (const CurveSet::Pen& p : curves.pens)
     widePen = widePen || p.width > 1;
-  std::vector<double> makeV, track, trackCpu, paint, thin, thinCpu, stroker, strokerCpu;
+  const BareLines bareLines = BareLinesOf(host, curves, width);
+  std::vector<double> makeV, feedV, track, trackCpu, paint, thin, thinCpu, stroker, strokerCpu,
+      bare, bareCpu;
+  size_t round = 0;
   for (auto _ : state) {
-    const auto start = Clock::now();
-    const double cpuStart = CpuMs();
-    auto t = MakeTrack(&host, 10, width, 4400, false, curves);
-    Feed(*t, 0, kDay, 1, curves);
-    const auto fed = Clock::now();
-    makeV.push_back(Ms(start, fed));
-    const QRect shown = wholePicture ? t->rect()
-                                     : QRect(0, std::max(0, 4320 - kShownRows), t->width(),
-                                             kShownRows);
-    benchmark::DoNotOptimize(Show(*t, shown).constBits());
-    const double ms = Ms(start, Clock::now());
-    trackCpu.push_back(CpuMs() - cpuStart);
-    paint.push_back(Ms(fed, Clock::now()));
-    state.SetIterationTime(ms / 1000);
-    track.push_back(ms);
-    t.reset();
-    double cpu = 0;
-    thin.push_back(ReferencePolyline(host, curves, width, true, &cpu));
-    thinCpu.push_back(cpu);
-    if (widePen) {
-      stroker.push_back(ReferencePolyline(host, curves, width, false, &cpu));
-      strokerCpu.push_back(cpu);
-    }
+    auto trackSide = [&] {
+      const auto start = Clock::now();
+      const double cpuStart = CpuMs();
+      auto t = MakeTrack(&host, 10, width, 4400, false, curves);
+      const auto made = Clock::now();
+      Feed(*t, 0, kDay, 1, curves);
+      const auto fed = Clock::now();
+      makeV.push_back(Ms(start, made));
+      feedV.push_back(Ms(made, fed));
+      const QRect shown = wholePicture ? t->rect()
+                                       : QRect(0, std::max(0, 4320 - kShownRows), t->width(),
+                                               kShownRows);
+      benchmark::DoNotOptimize(Show(*t, shown).constBits());
+      const double ms = Ms(start, Clock::now());
+      trackCpu.push_back(CpuMs() - cpuStart);
+      paint.push_back(Ms(fed, Clock::now()));
+      state.SetIterationTime(ms / 1000);
+      track.push_back(ms);
+    };
+    auto references = [&] {
+      double cpu = 0;
+      bare.push_back(BarePolyline(bareLines, &cpu));
+      bareCpu.push_back(cpu);
+      thin.push_back(ReferencePolyline(host, curves, width, true, &cpu));
+      thinCpu.push_back(cpu);
+      if (widePen) {
+        stroker.push_back(ReferencePolyline(host, curves, width, false, &cpu));
+        strokerCpu.push_back(cpu);
+      }
+    };
+    bench::InTurn(round++, trackSide, references);
   }
   const double trackMs = bench::Median(track), cpuMs = bench::Median(trackCpu);
-  state.counters["samples"] = 43200.0 * kCurves;
-  state.counters["track_ms"] = trackMs;
+  const double samples = double(kDay) * kCurves;
+  state.counters["samples"] = samples;
+  state.counters["track_ms"] = trackMs;  // made, fed and painted
+  state.counters["make_ms"] = bench::Median(makeV);
+  state.counters["feed_ms"] = bench::Median(feedV);
+  state.counters["feed_ns_per_sample"] = bench::Median(feedV) * 1e6 / samples;
   state.counters["paint_ms"] = bench::Median(paint);
-  state.counters["make_feed_ms"] = bench::Median(makeV);
   state.counters["track_cpu_ms"] = cpuMs;
-  // Against 1-px polylines: the reference of 1-px curves; beside the
-  // stroker's where a curve is wider.
+  // Against the bare polylines of the same points (the goal: 2 at most).
+  state.counters["bare_polyline_ms"] = bench::Median(bare);
+  state.counters["ratio_bare"] = trackMs / bench::Median(bare);
+  state.counters["cpu_ratio_bare"] = cpuMs / bench::Median(bareCpu);
+  // Against 1-px polylines after the same making and feeding: the reference
+  // of 1-px curves; beside the stroker's where a curve is wider.
   state.counters["reference_1px_ms"] = bench::Median(thin);
   state.counters["ratio_1px"] = trackMs / bench::Median(thin);
   state.counters["cpu_ratio_1px"] = cpuMs / bench::Median(thinCpu);

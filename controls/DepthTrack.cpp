@@ -128,6 +128,91 @@ void TGraphicControl3::DrawLine(int style, int width, bool dashed, float* phase,
   }
 }
 
+bool TGraphicControl3::Drawable(const CurveObj& c) const {
+  // A hidden curve keeps its samples (the read-out and the print job use
+  // them) but leaves no line.
+  return m_model.ScaleUsable() && !m_BackBuffer.isNull() && !c.HideCurve && !PrintQuiet();
+}
+
+bool TGraphicControl3::KeepSample(CurveObj& c, float value, float position, const QString& unit,
+                                  KeptSample& kept) {
+  const int W = width();
+  int x = ColumnOf(c, value);
+  if (m_model.Log.Logarithmic) {
+    // Values at or below the scale minimum have no column.
+    const int unreversed = c.IsReversed ? W - x : x;
+    if (unreversed < 1)
+      return false;
+  }
+  const int y = RowOf(position);
+  int barSpan = 0;
+  kept.step = false;
+  if (!c.Points.empty()) {
+    point_struct& L = c.Points.back();
+    if (position < L.Position)
+      return false;
+    if (position == L.Position && !(c.IsHistogram && value != L.Value))
+      return false;
+    if (!c.IsHistogram) {
+      kept.fromX = m_model.DrawnX(L.X);
+      kept.fromY = L.Y;
+    } else {
+      const int d = std::abs(TruncPixel(value - L.Value));
+      const bool join =
+          (c.XHistogramInterval != -1 && d <= c.XHistogramInterval) ||
+          (c.YHistogramInterval != -1 &&
+           (position - L.Position) + L.BarSpan <= c.YHistogramInterval);
+      if (join) {
+        x = L.X;
+        value = L.Value;
+        L.BarSpan = TruncPixel(position - L.Position + L.BarSpan);
+      } else {
+        L.BarSpan = 0;
+      }
+      kept.step = true;
+      kept.stepY = L.Y;
+      kept.fromX = m_model.DrawnX(L.X);
+      kept.fromY = y;
+    }
+    barSpan = L.BarSpan;
+  } else {
+    c.Unit = unit;
+    kept.fromX = m_model.DrawnX(x);
+    kept.fromY = y;
+  }
+  kept.trace = !c.Points.empty() && !c.WrapPoints.empty();
+  if (kept.trace) {
+    kept.traceX = m_model.DrawnX(c.WrapPoints.back().X);
+    kept.traceY = c.WrapPoints.back().Y;
+  }
+  c.WrapPoints.push_back({x - W, y});
+
+  point_struct p;
+  p.X = x;
+  p.Y = y;
+  p.Value = value;
+  p.Position = position;
+  p.BarSpan = barSpan;
+  c.Points.push_back(p);
+  if (position > m_model.MaxPosition)
+    m_model.MaxPosition = position;
+  kept.x = x;
+  kept.y = y;
+  return true;
+}
+
+void TGraphicControl3::GrowFor(int y) {
+  if (PrintWindow() || y + 300 <= height() || height() >= kMaxHeight)
+    return;
+  const int W = width();
+  const int h = static_cast<int>(std::min<int64_t>(int64_t(height()) + y + 300, kMaxHeight));
+  resize(W, h);
+  ResizeBackBuffer(W, h, true);
+  Canvas.Release();
+  m_RebuildScale = true;
+  update();
+}
+
 void TGraphicControl3::SetXY(float value, float position, int curveId, const QString& unit) {
   try {
     CurveObj* c = FindCurve(curveId);
@@ -143,94 +228,55 @@ void TGraphicControl3::SetXY(float value, float position, int curveId, const QSt
       Canvas.Pen.Style = psSolid;
       m_FullRedrawPending = true;
     }
-    int x = ColumnOf(*c, value);
-    if (m_model.Log.Logarithmic) {
-      // Values at or below the scale minimum have no column.
-      const int unreversed = c->IsReversed ? W - x : x;
-      if (unreversed < 1)
-        return;
-    }
-    const int y = RowOf(position);
-    int fromX, fromY;
-    int barSpan = 0;
+    KeptSample k;
+    if (!KeepSample(*c, value, position, unit, k))
+      return;
+    const int x = k.x, y = k.y;
     const bool dashed = c->Curve_Style >= 1 && c->Curve_Style <= 4 && c->LineThickness > 1;
-    // A hidden curve keeps its samples (the read-out and the print job use
-    // them) but leaves no line.
-    const bool draw =
-        m_model.ScaleUsable() && !m_BackBuffer.isNull() && !c->HideCurve && !PrintQuiet();
-    if (!c->Points.empty()) {
-      point_struct& L = c->Points.back();
-      if (position < L.Position)
-        return;
-      if (position == L.Position && !(c->IsHistogram && value != L.Value))
-        return;
-      if (!c->IsHistogram) {
-        fromX = m_model.DrawnX(L.X);
-        fromY = L.Y;
-      } else {
-        const int d = std::abs(TruncPixel(value - L.Value));
-        const bool join =
-            (c->XHistogramInterval != -1 && d <= c->XHistogramInterval) ||
-            (c->YHistogramInterval != -1 &&
-             (position - L.Position) + L.BarSpan <= c->YHistogramInterval);
-        if (join) {
-          x = L.X;
-          value = L.Value;
-          L.BarSpan = TruncPixel(position - L.Position + L.BarSpan);
-        } else {
-          L.BarSpan = 0;
-        }
-        if (draw)
-          DrawLine(c->Curve_Style, c->LineThickness, dashed, &c->DashPhase, m_model.DrawnX(L.X),
-                   L.Y, m_model.DrawnX(L.X), y);
-        fromX = m_model.DrawnX(L.X);
-        fromY = y;
-      }
-      barSpan = L.BarSpan;
-    } else {
-      c->Unit = unit;
-      fromX = m_model.DrawnX(x);
-      fromY = y;
-    }
+    const bool draw = Drawable(*c);
+    if (draw && k.step)
+      DrawLine(c->Curve_Style, c->LineThickness, dashed, &c->DashPhase, k.fromX, k.stepY, k.fromX,
+               y);
     if (draw)
-      DrawLine(c->Curve_Style, c->LineThickness, dashed, &c->DashPhase, fromX, fromY,
+      DrawLine(c->Curve_Style, c->LineThickness, dashed, &c->DashPhase, k.fromX, k.fromY,
                m_model.DrawnX(x), y);
 
     // Values past the right end come back from the left as a dotted trace.
     Canvas.Pen.Style = psDot;
     Canvas.Pen.Width = 1;
-    if (!c->Points.empty() && !c->WrapPoints.empty() && draw) {
-      const trackmodel::wrap_struct& w = c->WrapPoints.back();
-      NeedRows(std::min(w.Y, y) - 2, std::max(w.Y, y) + 3);
-      Canvas.MoveTo(m_model.DrawnX(w.X), w.Y);
+    if (k.trace && draw) {
+      NeedRows(std::min(k.traceY, y) - 2, std::max(k.traceY, y) + 3);
+      Canvas.MoveTo(k.traceX, k.traceY);
       Canvas.LineTo(x - W, y);
     }
-    c->WrapPoints.push_back({x - W, y});
-
-    point_struct p;
-    p.X = x;
-    p.Y = y;
-    p.Value = value;
-    p.Position = position;
-    p.BarSpan = barSpan;
-    c->Points.push_back(p);
-    if (position > m_model.MaxPosition)
-      m_model.MaxPosition = position;
     Canvas.Pen.Style = psSolid;
     Canvas.Release();
-    update(QRect(std::min(fromX, m_model.DrawnX(x)) - c->LineThickness, std::min(fromY, y) - 1,
-                 std::abs(m_model.DrawnX(x) - fromX) + 2 * c->LineThickness + 1,
-                 std::abs(y - fromY) + 3));
+    update(QRect(std::min(k.fromX, m_model.DrawnX(x)) - c->LineThickness, std::min(k.fromY, y) - 1,
+                 std::abs(m_model.DrawnX(x) - k.fromX) + 2 * c->LineThickness + 1,
+                 std::abs(y - k.fromY) + 3));
+    if (draw)
+      GrowFor(y);
+  } catch (...) {
+    Canvas.Release();
+    LogFailure("TGraphicControl3::SetXY");
+  }
+}
 
-    if (draw && !PrintWindow() && y + 300 > height() && height() < kMaxHeight) {
-      // The track grows by the new row and 300 more, up to the cap.
-      const int h = static_cast<int>(std::min<int64_t>(int64_t(height()) + y + 300, kMaxHeight));
-      resize(W, h);
-      ResizeBackBuffer(W, h, true);
-      Canvas.Release();
-      m_RebuildScale = true;
-      update();
-    }
+void TGraphicControl3::AppendSamples(int curveId, const std::vector<Sample>& samples,
+                                     const QString& unit) {
+  try {
+    CurveObj* c = FindCurve(curveId);
+    if (!c)
+      return;
+    SyncWidth();
+    if (c->Curve_Style > 4)
+      m_FullRedrawPending = true;
+    c->Points.reserve(c->Points.size() + samples.size());
+    c->WrapPoints.reserve(c->WrapPoints.size() + samples.size());
+    KeptSample k;
+    for (const Sample& s : samples)
+      if (KeepSample(*c, s.value, s.position, unit, k) && Drawable(*c))
+        GrowFor(k.y);
   } catch (...) {
     Canvas.Release();
     LogFailure("TGraphicControl3::SetXY");
@@ -583,7 +629,7 @@ void TGraphicControl3::Repaint(bool print) {
 }
 
 void TGraphicControl3::paintEvent(QPaintEvent* event) {
-  Paint();
+  PaintShowing(event->rect());
   Canvas.Release();
   QPainter p(this);
   // An 8-bit picture's colours come from its table: only the rows shown

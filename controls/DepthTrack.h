@@ -37,6 +37,14 @@ public:
 
   // Data.
   void SetXY(float value, float position, int curveId, const QString& unit);
+  // A history window's samples of one curve at once: kept as SetXY keeps
+  // them one by one (the track grows as it would), but not drawn, for the
+  // caller rebuilds the picture next (SetRebuildScale), which draws them.
+  struct Sample {
+    float value;
+    float position;
+  };
+  void AppendSamples(int curveId, const std::vector<Sample>& samples, const QString& unit);
   void AddComment(int position, const QString& text);
 
   // Helpers (GetLogarithmicOf, GetIntFromFloat: TLogTrack).
@@ -81,6 +89,24 @@ private:
   void Rebuild(bool print);
   void MakeFirstCurveLayout() override;
   void DrawLine(int style, int width, bool dashed, float* phase, int x1, int y1, int x2, int y2);
+  // What keeping a sample asks to be drawn: the columns are drawn ones.
+  struct KeptSample {
+    int x = 0, y = 0;              // the new point
+    int fromX = 0, fromY = 0;      // where its segment starts
+    bool step = false;             // a histogram's step down first, at fromX
+    int stepY = 0;                 // from this row
+    bool trace = false;            // the wrap trace's piece from traceX, traceY
+    int traceX = 0, traceY = 0;
+  };
+  // Keeps a sample of curve c, as SetXY does before it draws; false where
+  // the sample is not kept.
+  bool KeepSample(CurveObj& c, float value, float position, const QString& unit,
+                  KeptSample& kept);
+  // The picture can take the samples' lines now.
+  bool Drawable(const CurveObj& c) const;
+  // The track grows by a new row y and 300 more (up to the cap), where y
+  // comes near its end.
+  void GrowFor(int y);
   void RedrawCurve(CurveObj& curve, int penWidth, TColor penColor, int penStyle, bool drawWrap,
                    bool fromPosition);
   void RedrawOnBuffer(CurveObj* curve, int penWidth, TColor penColor, int penStyle,

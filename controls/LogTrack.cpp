@@ -282,7 +282,7 @@ int TLogTrack::PackRows(bool evenShown, bool evenAsked) {
   const size_t line = size_t(m_BackBuffer.bytesPerLine());
   size_t keepFrom = 0, keepTo = 0;
   if (!evenShown) {
-    const QRect shown = visibleRegion().boundingRect();
+    const QRect shown = visibleRegion().boundingRect() | m_paintShows;
     if (!shown.isEmpty()) {
       const int margin = shown.height() / 2;
       keepFrom = size_t(std::max(0, shown.top() - margin)) * line;

@@ -333,6 +333,7 @@ protected:
   // The rows of m_rows kept packed while out of view.
   mutable platform::TPackedRows m_packed;
   bool m_packQueued = false;
+  QRect m_paintShows;  // rows a paint is about to show (PaintShowing)
   // Whether m_BackBuffer's rows are m_rows (a caller's copy or a print
   // picture aside), so that their stretches may be packed.
   bool PicturePacks() const {
@@ -423,6 +424,13 @@ public:
   // Rebuilds the back buffer when a rebuild flag asks for it; paintEvent
   // runs it before copying. The print variant keeps print rules from then on.
   void Paint() { Repaint(false); }
+  // A paint's rebuild: the rows the paint shows next stay in place with
+  // those in view, for it would unpack them again at once.
+  void PaintShowing(const QRect& rows) {
+    m_paintShows = rows;
+    Repaint(false);
+    m_paintShows = QRect();
+  }
   void Print_rePaint() { Repaint(true); }
   // One curve redrawn on the picture with rows from its positions (scale)
   // or columns from its values (curve scale).

@@ -46,6 +46,25 @@ TGraphicControl2::point_struct NewPoint(int x, int y, float value, int position,
   return p;
 }
 
+// A histogram's new sample joins the bar of the one before (L) where their
+// values or their positions lie within the curve's intervals: it takes that
+// bar's column and value. Returns the bar's position span.
+int JoinBar(const trackcommon::CurveSettings& c, TGraphicControl2::point_struct& L, int position,
+            int& x, float& value) {
+  const double d = std::fabs(std::trunc(double(value) - L.Value));
+  const int64_t span = int64_t(position) - L.Position + L.BarSpan;
+  const bool join = (c.XHistogramInterval != -1 && d <= c.XHistogramInterval) ||
+                    (c.YHistogramInterval != -1 && span <= c.YHistogramInterval);
+  if (join) {
+    x = L.X;
+    value = L.Value;
+    L.BarSpan = ClampInt(span);
+  } else {
+    L.BarSpan = 0;
+  }
+  return L.BarSpan;
+}
+
 } // namespace
 
 TGraphicControl2::TGraphicControl2(QWidget* parent) : TModelTrack(parent) {
@@ -292,8 +311,15 @@ void TGraphicControl2::AppendSamples(int curveId, const std::vector<Sample>& sam
       c->Points.reserve(c->Points.size() + samples.size());
     if (c->WrapPoints.capacity() < c->WrapPoints.size() + samples.size())
       c->WrapPoints.reserve(c->WrapPoints.size() + samples.size());
-    for (const Sample& s : samples)
-      PlaceSample(*c, s.value, s.position, unit, s.time, noGrow, false);
+    // A curve's first sample takes its unit; the rest go in runs.
+    for (size_t i = 0; i < samples.size();) {
+      if (c->Points.empty()) {
+        const Sample& s = samples[i++];
+        PlaceSample(*c, s.value, s.position, unit, s.time, noGrow, false);
+      } else {
+        i += KeepRun(*c, samples.data() + i, samples.size() - i, noGrow);
+      }
+    }
     // A curve handed its history after the track moved on (on another
     // curve's history) keeps only what the picture shows.
     if (m_model.HiddenSeconds > 0)
@@ -318,22 +344,11 @@ void TGraphicControl2::PlaceSample(CurveObj& curve, float value, int position,
       fromX = L.X * xz;
       fromY = L.Y;
     } else {
-      const double d = std::fabs(std::trunc(double(value) - L.Value));
-      const int64_t span = int64_t(position) - L.Position + L.BarSpan;
-      const bool join = (c->XHistogramInterval != -1 && d <= c->XHistogramInterval) ||
-                        (c->YHistogramInterval != -1 && span <= c->YHistogramInterval);
-      if (join) {
-        x = L.X;
-        value = L.Value;
-        L.BarSpan = ClampInt(span);
-      } else {
-        L.BarSpan = 0;
-      }
+      barSpan = JoinBar(*c, L, position, x, value);
       if (draw)
         DrawSegment(*c, L.X * xz, L.Y, L.X * xz, y);
       fromX = L.X * xz;
       fromY = y;
-      barSpan = L.BarSpan;
     }
   } else {
     c->Unit = unit;
@@ -364,6 +379,46 @@ void TGraphicControl2::PlaceSample(CurveObj& curve, float value, int position,
   point_struct p = NewPoint(x, y, value, position, time);
   p.BarSpan = barSpan;
   AddPoint(*c, p, noGrow);
+}
+
+size_t TGraphicControl2::KeepRun(CurveObj& c, const Sample* samples, size_t count,
+                                 bool noGrow) {
+  const trackmodel::TTimeTrackModel::TColumnMap column = m_model.ColumnMapOf(c);
+  const trackmodel::TTimeTrackModel::TRowMap row = m_model.RowMap();
+  const int uw = m_model.UnzoomedWidth();
+  // Rows past this let the track grow (Grow's own test, taken once).
+  const bool mayGrow = !(m_HistoryScreen && !m_RealTimeStarted) && !noGrow && !PrintWindow();
+  const int growFrom = mayGrow ? std::min(height(), HeightLimit()) - kGrowStep : INT_MAX;
+  auto& P = c.Points;
+  auto& W = c.WrapPoints;
+  for (size_t i = 0; i < count; ++i) {
+    const Sample& s = samples[i];
+    point_struct& L = P.back();
+    float value = s.value;
+    int x = column(value);
+    int barSpan = 0;
+    if (!c.IsHistogram) {
+      if (L.Time >= s.time)
+        continue;
+    } else {
+      barSpan = JoinBar(c, L, s.position, x, value);
+    }
+    const int y = row(s.position);
+    if (W.capacity() == W.size())
+      W.reserve(PointRoom(W.size()));
+    W.push_back({x - uw, y});
+    point_struct p = NewPoint(x, y, value, s.position, s.time);
+    p.BarSpan = barSpan;
+    if (P.capacity() == P.size())
+      P.reserve(PointRoom(P.size()));
+    P.push_back(p);
+    m_model.LastPosition = s.position;
+    if (y > growFrom) {
+      Grow(y, noGrow);
+      return i + 1;
+    }
+  }
+  return count;
 }
 
 void TGraphicControl2::SetXYTextCurve(float value, const QString& text, int position, int curveId,
@@ -698,7 +753,7 @@ void TGraphicControl2::ShowValues(int x, int y, int scrollPos) {
 // ---------------------------------------------------------------- widget
 
 void TGraphicControl2::paintEvent(QPaintEvent* event) {
-  Paint();
+  PaintShowing(event->rect());
   Canvas.Release();
   QPainter p(this);
   const QRect r = event->rect();

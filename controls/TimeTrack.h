@@ -147,6 +147,11 @@ private:
   // Keeps a line curve's sample, drawing its segments when draw is set.
   void PlaceSample(CurveObj& curve, float value, int position, const QString& unit,
                    int64_t time, bool noGrow, bool draw);
+  // Keeps samples of a curve that has points, as PlaceSample keeps them
+  // undrawn, with the arithmetic they share worked out once; stops after a
+  // sample that let the track grow (which may move it on). Returns the
+  // samples taken.
+  size_t KeepRun(CurveObj& curve, const Sample* samples, size_t count, bool noGrow);
   void DrawLineCurve(CurveObj& curve, int penWidth, TColor penColor, int penStyle, bool drawWrap,
                      bool fromTime);
   void DrawTextCurve(CurveObj& curve, bool fromTime);

@@ -19,12 +19,7 @@ int GetIntFromFloat(float v, int& scale) {
 }
 
 float GetLogarithmicOf(float value, float min, float max) {
-  if (!(value > 0) || !(min > 0) || !(max > 0))
-    return 0;
-  const float span = std::log10(max) - std::log10(min);
-  if (span == 0 || !std::isfinite(span))
-    return 0;
-  return (std::log10(value) - std::log10(min)) / span;
+  return TLogFraction(min, max)(value);
 }
 
 void TLogScale::Set(bool logarithmic, float min, float max) {
@@ -35,26 +30,13 @@ void TLogScale::Set(bool logarithmic, float min, float max) {
 
 // ---------------------------------------------------------------- time track
 
-int TTimeTrackModel::RowOf(int64_t position) const {
-  return TruncPixel(static_cast<double>(position - HiddenSeconds) * Zoom / Ts() + 0.5) - RowOrigin;
-}
-
-int TTimeTrackModel::ColumnOf(const trackcommon::CurveSettings& c, float value) const {
+TTimeTrackModel::TColumnMap TTimeTrackModel::ColumnMapOf(const trackcommon::CurveSettings& c) const {
   const double w = Width;
-  int x;
-  if (Log.Logarithmic) {
-    x = TruncPixel(GetLogarithmicOf(value, Log.Min(), Log.Max()) * w / Xz());
-  } else {
-    const double k = (c.max == c.min) ? c.min : w / (double(c.max) - c.min);
-    // Dividing by a zoom of 1 changes nothing: the division is left out.
-    const int xz = Xz();
-    const double scaled = (double(value) - c.min) * k;
-    x = TruncPixel((xz == 1 ? scaled : scaled / xz) + 0.5);
-  }
-  // Mirrored within the unzoomed width so that x * XZoom stays on the track.
-  if (c.IsReversed)
-    x = UnzoomedWidth() - x;
-  return x;
+  const double k = (c.max == c.min) ? c.min : w / (double(c.max) - c.min);
+  // A linear track takes no logarithms, whatever its log scale holds.
+  const TLogFraction logOf =
+      Log.Logarithmic ? TLogFraction(Log.Min(), Log.Max()) : TLogFraction(0, 0);
+  return {Log.Logarithmic, c.IsReversed, logOf, w, k, c.min, Xz(), UnzoomedWidth()};
 }
 
 int64_t TTimeTrackModel::TimeOfRow(int row) const {

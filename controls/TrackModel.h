@@ -4,10 +4,12 @@
 // widgets draw from it; the screen window, the print job writer and the
 // tests read it, and can build one without any widget.
 #include "controls/TrackCommon.h"
+#include "controls/TrackDrawing.h"
 
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -22,6 +24,22 @@ int GetIntFromFloat(float v, int& scale);
 // Fraction of the way from min to max on a log scale; 0 where the scale or
 // the value has no logarithm.
 float GetLogarithmicOf(float value, float min, float max);
+
+// The same with the scale's logarithms taken once, for many values.
+struct TLogFraction {
+  bool Usable = false;
+  float LogMin = 0, Span = 1;
+  TLogFraction(float min, float max) {
+    if (!(min > 0) || !(max > 0))
+      return;
+    LogMin = std::log10(min);
+    Span = std::log10(max) - LogMin;
+    Usable = Span != 0 && std::isfinite(Span);
+  }
+  float operator()(float value) const {
+    return Usable && value > 0 ? (std::log10(value) - LogMin) / Span : 0;
+  }
+};
 
 // The track-wide value range of a logarithmic track, each end kept as an
 // integer with its power-of-ten multiplier.
@@ -106,8 +124,41 @@ public:
     return xz == 1 ? Width : Width / xz;
   }
   // Row of a position and unzoomed column of a line value.
-  int RowOf(int64_t position) const;
-  int ColumnOf(const trackcommon::CurveSettings& curve, float value) const;
+  int RowOf(int64_t position) const { return RowMap()(position); }
+  int ColumnOf(const trackcommon::CurveSettings& curve, float value) const {
+    return ColumnMapOf(curve)(value);
+  }
+  // The same arithmetic with what one sample shares with the next worked
+  // out once: a run of samples is mapped at a few instructions a sample.
+  struct TRowMap {
+    int64_t Hidden;
+    double Zoom, Ts;
+    int Origin;
+    int operator()(int64_t position) const {
+      return trackdraw::TruncPixel(static_cast<double>(position - Hidden) * Zoom / Ts + 0.5) -
+             Origin;
+    }
+  };
+  TRowMap RowMap() const { return {HiddenSeconds, Zoom, double(Ts()), RowOrigin}; }
+  struct TColumnMap {
+    bool Logarithmic, Reversed;
+    TLogFraction LogOf;
+    double W, K, Min;
+    int Xz, UnzoomedWidth;
+    int operator()(float value) const {
+      int x;
+      if (Logarithmic) {
+        x = trackdraw::TruncPixel(LogOf(value) * W / Xz);
+      } else {
+        // Dividing by a zoom of 1 changes nothing: the division is left out.
+        const double scaled = (double(value) - Min) * K;
+        x = trackdraw::TruncPixel((Xz == 1 ? scaled : scaled / Xz) + 0.5);
+      }
+      // Mirrored within the unzoomed width so that x * XZoom stays on the track.
+      return Reversed ? UnzoomedWidth - x : x;
+    }
+  };
+  TColumnMap ColumnMapOf(const trackcommon::CurveSettings& curve) const;
   // The time at a row.
   int64_t TimeOfRow(int row) const;
   // Time of row 0.

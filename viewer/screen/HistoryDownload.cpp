@@ -605,18 +605,27 @@ void TMDIForm::ReadDataFile(screen::curveLogstruct& e, const QString& unit, int6
       auto* track = qobject_cast<TGraphicControl3*>(e.Track.data());
       if (!track)
         return;
+      // The rows go in as one batch, those before a row that does not read
+      // included: the rebuild below draws them.
+      std::vector<TGraphicControl3::Sample> samples;
+      samples.reserve(e.Rows.size());
       for (const log_data& row : e.Rows) {
         const std::optional<double> parsed = platform::ParseDouble(row.Value);
-        if (!parsed)
+        if (!parsed) {
+          track->AppendSamples(c->id, samples, unit);
+          track->SetRebuildScale(true);
+          track->update();
           throw std::runtime_error("'" + row.Value + "' is not a valid floating point value");
+        }
         double number = *parsed;
         const float position = HistoryMode || HistoryScreen
                                    ? row.Depth - static_cast<float>(StartDepth)
                                    : row.Depth - e.DepthEnd + 500.0f;
         if (e.Logarithmic && number <= 0)
           number = c->min;
-        track->SetXY(static_cast<float>(number), position, c->id, unit);
+        samples.push_back({static_cast<float>(number), position});
       }
+      track->AppendSamples(c->id, samples, unit);
       track->SetRebuildScale(true);
       track->update();
     }
