@@ -150,6 +150,32 @@ void BuildDataTable(DesignerHost& host, ScreenObject& rec, QWidget* parentContro
   Finish(host, grid, rec, HandlerSet::DataTable);
 }
 
+QWidget* CommentBoxTitlePanel(TPanel* outer) {
+  const int tag = Tag(outer);
+  auto* bottom = new TPanel(outer);
+  bottom->setObjectName(TagName("Title", outer));
+  bottom->SetBorderSingle(true);
+  bottom->resize(outer->width(), 50);
+  SetAlign(bottom, Align::Bottom);
+  SetTag(bottom, tag);
+
+  auto* send = new TSpeedButton(bottom);
+  SetTag(send, tag);
+  send->setObjectName(TagName("btnSendMessage", outer));
+  send->resize(100, 48);
+  SetAlign(send, Align::Right);
+  send->setText(QStringLiteral("Send"));
+  send->setIcon(QIcon(QPixmap::fromImage(IconPicture(QStringLiteral("Send_Arrow.bmp")))));
+
+  auto* memo = new TMemo(bottom);
+  SetTag(memo, tag);
+  memo->setObjectName(TagName("Msgbox", outer));
+  memo->setReadOnly(true);
+  SetAlign(memo, Align::Client);
+  LayoutAligned(bottom);
+  return bottom;
+}
+
 namespace {
 
 // A comment box's message grid, built when the box is first painted or its
@@ -159,8 +185,9 @@ namespace {
 // grid built then would stand now.
 class TCommentGridPlan : public QObject {
 public:
-  TCommentGridPlan(DesignerHost& host, const ScreenObject& rec, TPanel* box, int gridWidth)
-      : QObject(box), m_host(host), m_box(box), m_color(rec.color),
+  TCommentGridPlan(DesignerHost& host, const ScreenObject& rec, TPanel* box, QWidget* title,
+                   int gridWidth)
+      : QObject(box), m_host(host), m_box(box), m_title(title), m_color(rec.color),
         m_timeWidth(rec.TimeColWidth),
         m_messageWidth(std::max(0, gridWidth - rec.TimeColWidth - 3)) {
     m_rows.Msg1Color = rec.Msg1Color;
@@ -194,7 +221,7 @@ public:
     // Where it stood when built with the box: over the title panel, under
     // whatever came into the box since.
     const QObjectList& parts = m_box->children();
-    for (qsizetype i = parts.indexOf(m_bottom) + 1; m_bottom && i < parts.size(); ++i)
+    for (qsizetype i = parts.indexOf(m_title) + 1; i < parts.size(); ++i)
       if (auto* later = qobject_cast<QWidget*>(parts[i]); later && later != grid) {
         grid->stackUnder(later);
         break;
@@ -208,7 +235,6 @@ public:
     return grid;
   }
   bool Built() const { return m_built; }
-  void SetBottom(QWidget* bottom) { m_bottom = bottom; }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -220,7 +246,7 @@ protected:
 private:
   DesignerHost& m_host;
   TPanel* m_box;
-  QWidget* m_bottom = nullptr;
+  QWidget* m_title;
   bool m_built = false;
   TColor m_color;
   int m_timeWidth;
@@ -235,34 +261,10 @@ void BuildCommentBox(DesignerHost& host, ScreenObject& rec, QWidget* parentContr
   auto* outer = Outer<TPanel>(host, rec, parentControl, renumber, pasted);
   outer->SetBorderSingle(true);
   SetControlColor(outer, rec.color);
-  const int tag = Tag(outer);
-
-  auto* bottom = new TPanel(outer);
-  bottom->setObjectName(TagName("Title", outer));
-  bottom->SetBorderSingle(true);
-  bottom->resize(outer->width(), 50);
-  SetAlign(bottom, Align::Bottom);
-  SetTag(bottom, tag);
-
-  auto* send = new TSpeedButton(bottom);
-  SetTag(send, tag);
-  send->setObjectName(TagName("btnSendMessage", outer));
-  send->resize(100, 48);
-  SetAlign(send, Align::Right);
-  send->setText(QStringLiteral("Send"));
-  send->setIcon(QIcon(QPixmap::fromImage(IconPicture(QStringLiteral("Send_Arrow.bmp")))));
-
-  auto* memo = new TMemo(bottom);
-  SetTag(memo, tag);
-  memo->setObjectName(TagName("Msgbox", outer));
-  memo->setReadOnly(true);
-  SetAlign(memo, Align::Client);
-  LayoutAligned(bottom);
-
-  // The grid fills what the title panel leaves.
+  QWidget* title = CommentBoxTitlePanel(outer);
+  // The grid will fill what the title panel leaves.
   const QRect client = LayoutAligned(outer);
-  auto* plan = new TCommentGridPlan(host, rec, outer, std::max(0, client.width()));
-  plan->SetBottom(bottom);
+  new TCommentGridPlan(host, rec, outer, title, std::max(0, client.width()));
   Finish(host, outer, rec, HandlerSet::CommentBoxOuter);
 }
 

@@ -6,6 +6,7 @@
 // resizes and edits made before it was built.
 #include "SelvaneFixture.h"
 
+#include "editor/model/EveryType.h"
 #include "editor/controls/BuildSteps.h"
 #include "editor/controls/DesignerBuild.h"
 #include "editor/controls/DesignerWidgets.h"
@@ -36,25 +37,7 @@ void CommentBoxBuiltWhole(DesignerHost& host, ScreenObject& rec, QWidget* parent
   outer->SetBorderSingle(true);
   SetControlColor(outer, rec.color);
   const int tag = Tag(outer);
-  auto* bottom = new TPanel(outer);
-  bottom->setObjectName(TagName("Title", outer));
-  bottom->SetBorderSingle(true);
-  bottom->resize(outer->width(), 50);
-  SetAlign(bottom, Align::Bottom);
-  SetTag(bottom, tag);
-  auto* send = new TSpeedButton(bottom);
-  SetTag(send, tag);
-  send->setObjectName(TagName("btnSendMessage", outer));
-  send->resize(100, 48);
-  SetAlign(send, Align::Right);
-  send->setText(QStringLiteral("Send"));
-  send->setIcon(QIcon(QPixmap::fromImage(IconPicture(QStringLiteral("Send_Arrow.bmp")))));
-  auto* memo = new TMemo(bottom);
-  SetTag(memo, tag);
-  memo->setObjectName(TagName("Msgbox", outer));
-  memo->setReadOnly(true);
-  SetAlign(memo, Align::Client);
-  LayoutAligned(bottom);
+  CommentBoxTitlePanel(outer);
   auto* grid = new TNextGrid(outer);
   SetAlign(grid, Align::Client);
   SetTag(grid, tag);
@@ -123,18 +106,6 @@ std::vector<QString> WidgetChildren(const QWidget* box) {
   return names;
 }
 
-std::unique_ptr<ObjectFont> MakeFont(const char* family, int size, bool bold, bool italic,
-                                     TColor color) {
-  auto f = std::make_unique<ObjectFont>();
-  f->Name = family;
-  f->size = size;
-  f->bold = bold;
-  f->italic = italic;
-  f->underline = italic;
-  f->color = color;
-  return f;
-}
-
 struct BareHost : DesignerHost {
   explicit BareHost(QWidget* s) : surface(s) {}
   QWidget* Surface() override { return surface; }
@@ -182,8 +153,9 @@ TEST(CommentBoxBuild, ABoxPaintsAsTheBoxBuiltWhole) {
               rec.Msg1Color = row1;
               rec.Msg2Color = row2;
               if (fonts) {
-                rec.Font = MakeFont("Tahoma", 8, true, false, 0x0000FF);
-                rec.CurveTextfont = MakeFont("DejaVu Serif", 12, false, true, 0x008000);
+                rec.Font = testmodel::Font("Tahoma", 8, 0x0000FF, true, false, false, false);
+                rec.CurveTextfont =
+                    testmodel::Font("DejaVu Serif", 12, 0x008000, false, true, true, false);
               }
             }
             BuildCommentBox(host, recs[0], &surface, false, false);
