@@ -17,6 +17,9 @@ void SetGridColors(QTableWidget* grid, TColor background, TColor lines);
 // The comment box's two sample rows ("time", "Message") in the record's
 // fonts and row colours, replacing whatever rows the grid held.
 void FillCommentSampleRows(QTableWidget* grid, const editor::ScreenObject& rec);
+// The comment box's title panel at its foot: the send button and the
+// message box.
+QWidget* CommentBoxTitlePanel(TPanel* outer);
 
 } // namespace designer
 

@@ -11,6 +11,7 @@
 
 class QMenu;
 class QWidget;
+class TNextGrid;
 
 namespace designer {
 
@@ -78,6 +79,9 @@ void BuildDepthGraph(DesignerHost&, editor::ScreenObject&, QWidget*, bool renumb
 void BuildLithology(DesignerHost&, editor::ScreenObject&, QWidget*, bool renumber);
 void BuildDataTable(DesignerHost&, editor::ScreenObject&, QWidget*, bool, bool);
 void BuildCommentBox(DesignerHost&, editor::ScreenObject&, QWidget*, bool, bool);
+// A comment box's message grid (box is the box's outer control), built
+// first if it was not yet; null for a control that is no comment box.
+TNextGrid* CommentBoxGrid(QWidget* box);
 
 // The stored picture of a record (Base64 in background, PicSize bytes of
 // it, kind from exten), decoded in memory. False, with the reason logged,

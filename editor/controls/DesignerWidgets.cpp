@@ -96,7 +96,7 @@ void SetAlign(QWidget* child, Align align) {
     child->setProperty("Align", static_cast<int>(align));
 }
 
-void LayoutAligned(QWidget* parent) {
+QRect LayoutAligned(QWidget* parent) {
   QRect free = parent->contentsRect();
   const auto* frame = qobject_cast<QFrame*>(parent);
   if (!frame)
@@ -131,6 +131,7 @@ void LayoutAligned(QWidget* parent) {
     if (auto* w = qobject_cast<QWidget*>(o))
       if (static_cast<Align>(w->property("Align").toInt()) == Align::Client)
         w->setGeometry(free);
+  return free;
 }
 
 } // namespace designer
@@ -358,6 +359,12 @@ int TNextGrid::ColumnNamed(const QString& name) const {
     if (ColumnName(c) == name)
       return c;
   return -1;
+}
+
+void TNextGrid::LayOutNow() {
+  executeDelayedItemsLayout();
+  // The scroll bars' ranges ask the area to lay its children out again.
+  QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
 }
 
 TSpeedButton::TSpeedButton(QWidget* parent) : QToolButton(parent) {

@@ -39,8 +39,8 @@ QSize TextCellSize(const QWidget* control, const QString& text);
 enum class Align { None, Top, Bottom, Right, Client, TopWidth };
 void SetAlign(QWidget* child, Align align);
 // Places the docked children of parent inside its contents rectangle, in
-// child order.
-void LayoutAligned(QWidget* parent);
+// child order; gives what they leave, the client children's rectangle.
+QRect LayoutAligned(QWidget* parent);
 
 } // namespace designer
 
@@ -154,6 +154,10 @@ public:
   void SetColumnName(int column, const QString& name);
   QString ColumnName(int column) const;
   int ColumnNamed(const QString& name) const;
+  // Lays out now what the view would lay out on its next turn of the event
+  // loop (items, headers, scroll bars): for a grid built while its box is
+  // being painted.
+  void LayOutNow();
 };
 
 class TSpeedButton : public QToolButton {

@@ -150,13 +150,8 @@ void BuildDataTable(DesignerHost& host, ScreenObject& rec, QWidget* parentContro
   Finish(host, grid, rec, HandlerSet::DataTable);
 }
 
-void BuildCommentBox(DesignerHost& host, ScreenObject& rec, QWidget* parentControl, bool renumber,
-                     bool pasted) {
-  auto* outer = Outer<TPanel>(host, rec, parentControl, renumber, pasted);
-  outer->SetBorderSingle(true);
-  SetControlColor(outer, rec.color);
+QWidget* CommentBoxTitlePanel(TPanel* outer) {
   const int tag = Tag(outer);
-
   auto* bottom = new TPanel(outer);
   bottom->setObjectName(TagName("Title", outer));
   bottom->SetBorderSingle(true);
@@ -178,25 +173,108 @@ void BuildCommentBox(DesignerHost& host, ScreenObject& rec, QWidget* parentContr
   memo->setReadOnly(true);
   SetAlign(memo, Align::Client);
   LayoutAligned(bottom);
+  return bottom;
+}
 
-  auto* grid = new TNextGrid(outer);
-  SetAlign(grid, Align::Client);
-  SetTag(grid, tag);
-  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grid->setObjectName(TagName("DataMsg", outer));
-  SetControlColor(grid, rec.color);
-  LayoutAligned(outer);
-  grid->setColumnCount(2);
-  grid->SetColumnName(0, QStringLiteral("TimeCol"));
-  grid->SetColumnName(1, QStringLiteral("MsgCol"));
-  grid->horizontalHeader()->hide();
-  grid->setColumnWidth(0, rec.TimeColWidth);
-  grid->setColumnWidth(1, std::max(0, grid->width() - rec.TimeColWidth - 3));
-  grid->setShowGrid(true);
-  SetGridColors(grid, rec.color, rec.color);
-  FillCommentSampleRows(grid, rec);
-  host.HookControl(grid, HandlerSet::CommentBoxGrid);
+namespace {
+
+// A comment box's message grid, built when the box is first painted or its
+// grid first asked for: each grid is a table view with two headers, their
+// models and a style sheet, and a box out of view needs none of it. What
+// the grid is built from is taken with the box, so that it comes out as the
+// grid built then would stand now.
+class TCommentGridPlan : public QObject {
+public:
+  TCommentGridPlan(DesignerHost& host, const ScreenObject& rec, TPanel* box, QWidget* title,
+                   int gridWidth)
+      : QObject(box), m_host(host), m_box(box), m_title(title), m_color(rec.color),
+        m_timeWidth(rec.TimeColWidth),
+        m_messageWidth(std::max(0, gridWidth - rec.TimeColWidth - 3)) {
+    m_rows.Msg1Color = rec.Msg1Color;
+    m_rows.Msg2Color = rec.Msg2Color;
+    if (rec.Font)
+      m_rows.Font = std::make_unique<editor::ObjectFont>(*rec.Font);
+    if (rec.CurveTextfont)
+      m_rows.CurveTextfont = std::make_unique<editor::ObjectFont>(*rec.CurveTextfont);
+    box->installEventFilter(this);
+  }
+
+  TNextGrid* Build() {
+    m_box->removeEventFilter(this);
+    auto* grid = new TNextGrid(m_box);
+    SetAlign(grid, Align::Client);
+    SetTag(grid, Tag(m_box));
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setObjectName(TagName("DataMsg", m_box));
+    SetControlColor(grid, m_color);
+    LayoutAligned(m_box);
+    grid->setColumnCount(2);
+    grid->SetColumnName(0, QStringLiteral("TimeCol"));
+    grid->SetColumnName(1, QStringLiteral("MsgCol"));
+    grid->horizontalHeader()->hide();
+    grid->setColumnWidth(0, m_timeWidth);
+    grid->setColumnWidth(1, m_messageWidth);
+    grid->setShowGrid(true);
+    SetGridColors(grid, m_color, m_color);
+    FillCommentSampleRows(grid, m_rows);
+    m_host.HookControl(grid, HandlerSet::CommentBoxGrid);
+    // Where it stood when built with the box: over the title panel, under
+    // whatever came into the box since.
+    const QObjectList& parts = m_box->children();
+    for (qsizetype i = parts.indexOf(m_title) + 1; i < parts.size(); ++i)
+      if (auto* later = qobject_cast<QWidget*>(parts[i]); later && later != grid) {
+        grid->stackUnder(later);
+        break;
+      }
+    if (m_box->isVisible()) {
+      grid->show();
+      grid->LayOutNow();
+    }
+    m_built = true;
+    deleteLater();
+    return grid;
+  }
+  bool Built() const { return m_built; }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == m_box && event->type() == QEvent::Paint && !m_built)
+      Build();
+    return false;
+  }
+
+private:
+  DesignerHost& m_host;
+  TPanel* m_box;
+  QWidget* m_title;
+  bool m_built = false;
+  TColor m_color;
+  int m_timeWidth;
+  int m_messageWidth;
+  ScreenObject m_rows;  // the sample rows' fonts and colours
+};
+
+} // namespace
+
+void BuildCommentBox(DesignerHost& host, ScreenObject& rec, QWidget* parentControl, bool renumber,
+                     bool pasted) {
+  auto* outer = Outer<TPanel>(host, rec, parentControl, renumber, pasted);
+  outer->SetBorderSingle(true);
+  SetControlColor(outer, rec.color);
+  QWidget* title = CommentBoxTitlePanel(outer);
+  // The grid will fill what the title panel leaves.
+  const QRect client = LayoutAligned(outer);
+  new TCommentGridPlan(host, rec, outer, title, std::max(0, client.width()));
   Finish(host, outer, rec, HandlerSet::CommentBoxOuter);
+}
+
+TNextGrid* CommentBoxGrid(QWidget* box) {
+  if (!box)
+    return nullptr;
+  for (QObject* o : box->children())
+    if (auto* plan = dynamic_cast<TCommentGridPlan*>(o); plan && !plan->Built())
+      return plan->Build();
+  return box->findChild<TNextGrid*>(TagName("DataMsg", box), Qt::FindDirectChildrenOnly);
 }
 
 QImage DrawnIcon(const QString& fileName) {

@@ -165,7 +165,7 @@ void UpdateCommentBoxControl(ScreenObject& rec) {
   if (!panel)
     return;
   SetControlColor(panel, rec.color);
-  auto* grid = NamedChild<TNextGrid>(panel, "DataMsg");
+  TNextGrid* grid = CommentBoxGrid(panel);
   if (!grid)
     return;
   SetGridColors(grid, rec.color, rec.Gridcolor);

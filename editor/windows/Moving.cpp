@@ -4,6 +4,7 @@
 #include "controls/Lithology.h"
 #include "controls/TimeTrack.h"
 #include "controls/instruments/AnalogGauge.h"
+#include "editor/controls/DesignerBuild.h"
 #include "editor/controls/DesignerWidgets.h"
 #include "editor/controls/NewObjects.h"
 #include "editor/controls/Preview.h"
@@ -175,7 +176,7 @@ void TWorkSpace_Frm::ControlResize(QWidget* c) {
       designer::FollowPartners(*rec);
       break;
     case editor::otCommentBox:
-      if (auto* grid = c->findChild<TNextGrid*>(QStringLiteral("DataMsg") + QString::number(designer::Tag(c))))
+      if (TNextGrid* grid = designer::CommentBoxGrid(c))
         if (const int time = grid->ColumnNamed(QStringLiteral("TimeCol")),
             message = grid->ColumnNamed(QStringLiteral("MsgCol"));
             time >= 0 && message >= 0)

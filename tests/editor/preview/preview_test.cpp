@@ -133,12 +133,12 @@ TEST_F(PreviewTest, EachKindShowsItsRecordFields) {
          r.Gridcolor = kPurple;
          r.Font = Font("DejaVu Sans Mono", 10, kRed, true, true);
          r.CurveTextfont = Font("DejaVu Serif", 9, kBlue, false);
-         auto* grid = Child<TNextGrid>(r, "DataMsg");
+         auto* grid = designer::CommentBoxGrid(r.DesignerControl);
          grid->setRowCount(5);  // whatever the grid held, the preview shows two rows
        },
        [](ScreenObject& r) {
          EXPECT_EQ(Q(kOlive), Background(r.DesignerControl));
-         auto* grid = Child<TNextGrid>(r, "DataMsg");
+         auto* grid = designer::CommentBoxGrid(r.DesignerControl);
          ASSERT_TRUE(grid);
          EXPECT_EQ(80, grid->columnWidth(0));
          EXPECT_EQ(217, grid->columnWidth(1));
@@ -477,7 +477,7 @@ TEST_F(PreviewTest, AMissingChildIsSkippedAndTheOtherStepsStillRun) {
 
   // A comment box without its message grid only takes its colour.
   ScreenObject& box = Build(editor::otCommentBox);
-  delete Child<TNextGrid>(box, "DataMsg");
+  delete designer::CommentBoxGrid(box.DesignerControl);
   box.color = kOlive;
   designer::UpdateCommentBoxControl(box);
   EXPECT_EQ(Q(kOlive), Background(box.DesignerControl));

@@ -227,7 +227,9 @@ TEST_F(BuildersTest, EveryObjectTypeOfTheFixtureIsBuiltAsTheViewerLaysItOut) {
 
   auto* cb = ControlOf<TPanel>(m, "Messages");
   ASSERT_TRUE(cb);
-  auto* grid = qobject_cast<TNextGrid*>(Child(cb, "DataMsg19"));
+  // The grid is built when first painted or asked for: asked for here.
+  TNextGrid* grid = designer::CommentBoxGrid(cb);
+  EXPECT_EQ(grid, Child(cb, "DataMsg19"));
   auto* bottom = qobject_cast<TPanel*>(Child(cb, "Title19"));
   ASSERT_TRUE(grid && bottom);
   EXPECT_EQ(50, bottom->height());
