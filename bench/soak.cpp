@@ -49,6 +49,7 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QTableWidget>
 #include <QTimer>
@@ -358,12 +359,14 @@ void PrintParts(double seconds, double wellHours, const Parts& p) {
   fflush(stdout);
 }
 
-// Runs the event loop for ms, waking on events only.
+// Runs the event loop for ms, waking on events only, as the program's own
+// loop does: processEvents with a time limit drops WaitForMoreEvents and
+// spins, and the spin was most of what the user's thread was measured to
+// take.
 void RunFor(int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms)
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 // Opens the screens of these files, runs them and waits until each one's
