@@ -110,6 +110,7 @@ void TPackedRows::Forget() {
     s.packed.reset();
     s.packedSize = 0;
     s.asked = false;
+    s.quiet = kQuietCalls;
   }
   m_packedBytes = 0;
   m_packedCount = 0;
@@ -122,10 +123,11 @@ int TPackedRows::PackAway(size_t used, size_t keepFrom, size_t keepTo, bool even
   int packed = 0;
   for (size_t k = 0; k < m_stretches.size(); ++k) {
     Stretch& s = m_stretches[k];
-    const bool asked = s.asked && !evenAsked;
+    s.quiet = s.asked ? 0 : std::min(s.quiet + 1, kQuietCalls);
     s.asked = false;
+    const bool recent = s.quiet < kQuietCalls && !evenAsked;
     const size_t b = Begin(k), e = End(k);
-    if (s.packed || asked || (b < keepTo && keepFrom < e))
+    if (s.packed || recent || (b < keepTo && keepFrom < e))
       continue;
     if (b >= used) {
       // Rows the picture does not reach: nothing to keep.
