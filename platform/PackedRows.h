@@ -63,6 +63,7 @@ public:
   // Every packing and unpacking in the process, for the benchmarks.
   struct Totals {
     uint64_t packs = 0, unpacks = 0;
+    uint64_t givenBack = 0;  // stretches past the rows used, their pages given back
     uint64_t packedIn = 0, packedOut = 0;  // bytes before and after packing
   };
   static Totals ProcessTotals();
@@ -73,6 +74,7 @@ private:
     uint32_t packedSize = 0;
     bool asked = true;  // asked for since the last PackAway
     int quiet = 0;      // PackAway calls since it was last asked for
+    bool given = false; // past the rows used, given back and not asked for since
   };
   size_t Begin(size_t k) const { return k * kStretch; }
   size_t End(size_t k) const;

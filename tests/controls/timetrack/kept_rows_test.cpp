@@ -208,7 +208,7 @@ TEST_F(TimeTrackKeptRows, TheRowsALiveTrackDrawsOnEachPassStayInPlace) {
       t->SetXY(50 + 30 * std::sin(float(s) / 900.0f), s, 1, QStringLiteral("u"), kStart + s, false);
   }
   live->PackRowsOutOfView(true);
-  const uint64_t unpacksBefore = platform::TPackedRows::ProcessTotals().unpacks;
+  const platform::TPackedRows::Totals before = platform::TPackedRows::ProcessTotals();
   int passes = 0;
   for (int s = 6010; s <= 7200; s += 10, ++passes) {
     for (Track* t : {live, whole})
@@ -216,10 +216,13 @@ TEST_F(TimeTrackKeptRows, TheRowsALiveTrackDrawsOnEachPassStayInPlace) {
     live->PackRowsOutOfView();
     live->PackRowsOutOfView();
   }
-  const uint64_t unpacks = platform::TPackedRows::ProcessTotals().unpacks - unpacksBefore;
+  const platform::TPackedRows::Totals after = platform::TPackedRows::ProcessTotals();
   // The first sample unpacks the end; crossing into the next stretches may
   // take one each.
-  EXPECT_LE(unpacks, 4u) << "over " << passes << " passes";
+  EXPECT_LE(after.unpacks - before.unpacks, 4u) << "over " << passes << " passes";
+  // The hundreds of stretches the picture may grow into were given back
+  // once: each call gave them back again, a system call each.
+  EXPECT_LE(after.givenBack - before.givenBack, 4u) << "over " << passes << " passes";
   EXPECT_EQ(live->BackBuffer(), whole->BackBuffer());
   delete live;
   delete whole;
