@@ -48,7 +48,8 @@ QString TAnalogGauge::AdditionalCaptionText(int index) const {
 }
 
 void TAnalogGauge::SetAdditionalCaptionText(int index, const QString& text) {
-  if (!ValidIndex(index))
+  // The unit comes again with every pass.
+  if (!ValidIndex(index) || m_extra[index].Text == text)
     return;
   m_extra[index].Text = text;
   update();

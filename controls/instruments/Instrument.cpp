@@ -186,6 +186,9 @@ void TInstrument::SetValue(double v) {
 }
 
 void TInstrument::SetColor(TColor c) {
+  // Each pass gives a gauge with an alarm record its colour again.
+  if (c == m_color)
+    return;
   m_color = c;
   update();
 }
