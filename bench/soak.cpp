@@ -56,6 +56,7 @@
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
 
 // The same bench runs against pictures that pack their rows and pictures
 // that do not (the code before), for figures side by side.
@@ -532,7 +533,13 @@ void BM_TickScreensAtTheRealClock(benchmark::State& state) {
     const Cpu a = ThreadCpu();
     QElapsedTimer clock;
     clock.start();
+    // Under callgrind (--collect-atstart=no) the counts are of this phase.
+    CALLGRIND_START_INSTRUMENTATION;
+    CALLGRIND_ZERO_STATS;
+    CALLGRIND_TOGGLE_COLLECT;
     RunFor(int(g_opt.realMinutes * 60000));
+    CALLGRIND_TOGGLE_COLLECT;
+    CALLGRIND_DUMP_STATS_AT("real clock");
     const Cpu b = ThreadCpu();
     const double span = double(clock.elapsed()) / 1000;
     well.Stop();
