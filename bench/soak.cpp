@@ -49,12 +49,14 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
 
 // The same bench runs against pictures that pack their rows and pictures
 // that do not (the code before), for figures side by side.
@@ -358,12 +360,14 @@ void PrintParts(double seconds, double wellHours, const Parts& p) {
   fflush(stdout);
 }
 
-// Runs the event loop for ms, waking on events only.
+// Runs the event loop for ms, waking on events only, as the program's own
+// loop does: processEvents with a time limit drops WaitForMoreEvents and
+// spins, and the spin was most of what the user's thread was measured to
+// take.
 void RunFor(int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms)
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 // Opens the screens of these files, runs them and waits until each one's
@@ -529,7 +533,13 @@ void BM_TickScreensAtTheRealClock(benchmark::State& state) {
     const Cpu a = ThreadCpu();
     QElapsedTimer clock;
     clock.start();
+    // Under callgrind (--collect-atstart=no) the counts are of this phase.
+    CALLGRIND_START_INSTRUMENTATION;
+    CALLGRIND_ZERO_STATS;
+    CALLGRIND_TOGGLE_COLLECT;
     RunFor(int(g_opt.realMinutes * 60000));
+    CALLGRIND_TOGGLE_COLLECT;
+    CALLGRIND_DUMP_STATS_AT("real clock");
     const Cpu b = ThreadCpu();
     const double span = double(clock.elapsed()) / 1000;
     well.Stop();

@@ -33,7 +33,7 @@ Contexts& ThreadContexts() {
 }
 
 std::atomic<size_t> g_packedNow{0};
-std::atomic<uint64_t> g_packs{0}, g_unpacks{0}, g_packedIn{0}, g_packedOut{0};
+std::atomic<uint64_t> g_packs{0}, g_unpacks{0}, g_packedIn{0}, g_packedOut{0}, g_givenBack{0};
 
 } // namespace
 
@@ -50,7 +50,7 @@ int TPackedRows::InPlace(size_t used, size_t keepFrom, size_t keepTo) const {
 }
 
 TPackedRows::Totals TPackedRows::ProcessTotals() {
-  return {g_packs.load(), g_unpacks.load(), g_packedIn.load(), g_packedOut.load()};
+  return {g_packs.load(), g_unpacks.load(), g_givenBack.load(), g_packedIn.load(), g_packedOut.load()};
 }
 
 void TPackedRows::Reset(unsigned char* base, size_t bytes) {
@@ -73,6 +73,7 @@ void TPackedRows::Need(size_t from, size_t to) {
   for (size_t k = from / kStretch; k <= last; ++k) {
     Stretch& s = m_stretches[k];
     s.asked = true;
+    s.given = false;
     if (s.packed)
       Unpack(k);
   }
@@ -110,6 +111,8 @@ void TPackedRows::Forget() {
     s.packed.reset();
     s.packedSize = 0;
     s.asked = false;
+    s.quiet = kQuietCalls;
+    s.given = false;
   }
   m_packedBytes = 0;
   m_packedCount = 0;
@@ -122,14 +125,20 @@ int TPackedRows::PackAway(size_t used, size_t keepFrom, size_t keepTo, bool even
   int packed = 0;
   for (size_t k = 0; k < m_stretches.size(); ++k) {
     Stretch& s = m_stretches[k];
-    const bool asked = s.asked && !evenAsked;
+    s.quiet = s.asked ? 0 : std::min(s.quiet + 1, kQuietCalls);
     s.asked = false;
+    const bool recent = s.quiet < kQuietCalls && !evenAsked;
     const size_t b = Begin(k), e = End(k);
-    if (s.packed || asked || (b < keepTo && keepFrom < e))
+    if (s.packed || recent || (b < keepTo && keepFrom < e))
       continue;
     if (b >= used) {
-      // Rows the picture does not reach: nothing to keep.
-      Drop(k, b, e);
+      // Rows the picture does not reach: nothing to keep. Given back once:
+      // nobody wrote there since.
+      if (!s.given) {
+        Drop(k, b, e);
+        s.given = true;
+        g_givenBack.fetch_add(1, std::memory_order_relaxed);
+      }
       continue;
     }
     const size_t bound = ZSTD_compressBound(e - b);

@@ -20,6 +20,11 @@ public:
   // A multiple of the page size; about 170 rows of a 387-pixel full-colour
   // picture, 680 of an 8-bit one.
   static constexpr size_t kStretch = size_t(256) << 10;
+  // The calls a stretch stays in place after it was last asked for. A live
+  // track draws on its newest rows once a pass and is asked to pack twice
+  // between passes: packed after one quiet call, those rows were packed
+  // and unpacked again on every pass.
+  static constexpr int kQuietCalls = 4;
 
   TPackedRows() = default;
   TPackedRows(const TPackedRows&) = delete;
@@ -38,10 +43,10 @@ public:
   // anew).
   void Forget();
   // Packs each stretch within the first used bytes that lies wholly
-  // outside [keepFrom, keepTo) and has not been asked for since the last
-  // call (asked for or not, with evenAsked); stretches past used are given
-  // back without packing (nothing there is ever read before it is
-  // written). Returns how many it packed.
+  // outside [keepFrom, keepTo) and has not been asked for in the last
+  // kQuietCalls calls (asked for or not, with evenAsked); stretches past
+  // used are given back without packing (nothing there is ever read before
+  // it is written). Returns how many it packed.
   int PackAway(size_t used, size_t keepFrom, size_t keepTo, bool evenAsked = false);
 
   // Stretches within the first used bytes, wholly outside [keepFrom,
@@ -58,6 +63,7 @@ public:
   // Every packing and unpacking in the process, for the benchmarks.
   struct Totals {
     uint64_t packs = 0, unpacks = 0;
+    uint64_t givenBack = 0;  // stretches past the rows used, their pages given back
     uint64_t packedIn = 0, packedOut = 0;  // bytes before and after packing
   };
   static Totals ProcessTotals();
@@ -67,6 +73,8 @@ private:
     std::unique_ptr<char[]> packed;  // null while in place
     uint32_t packedSize = 0;
     bool asked = true;  // asked for since the last PackAway
+    int quiet = 0;      // PackAway calls since it was last asked for
+    bool given = false; // past the rows used, given back and not asked for since
   };
   size_t Begin(size_t k) const { return k * kStretch; }
   size_t End(size_t k) const;

@@ -48,7 +48,8 @@ QString TAnalogGauge::AdditionalCaptionText(int index) const {
 }
 
 void TAnalogGauge::SetAdditionalCaptionText(int index, const QString& text) {
-  if (!ValidIndex(index))
+  // The unit comes again with every pass.
+  if (!ValidIndex(index) || m_extra[index].Text == text)
     return;
   m_extra[index].Text = text;
   update();
@@ -63,6 +64,39 @@ void TAnalogGauge::SetAdditionalCaptionFont(int index, const TInstrumentFont& fo
     return;
   m_extra[index].Font = font;
   update();
+}
+
+QRectF TAnalogGauge::DialFace() const {
+  const QRectF face = FaceRect();
+  return m_shape == TBorderShape::Circle ? CenteredSquare(face) : face;
+}
+
+double TAnalogGauge::AngleOf(double v) const {
+  return kStartAngle - kSweep * ScaleFraction(v, Minimum(), Maximum());
+}
+
+QPolygonF TAnalogGauge::NeedleOf(const QRectF& face, double v) const {
+  const QPointF c = face.center();
+  const double R = RadiusOf(face);
+  const double a = AngleOf(v);
+  const double half = std::max(1.0, R * 0.045);
+  QPolygonF needle;
+  needle << Polar(c, R * 0.86, a) << Polar(c, half, a + 90) << Polar(c, R * 0.12, a + 180)
+         << Polar(c, half, a - 90);
+  return needle;
+}
+
+QRect TAnalogGauge::ValueRect(double from, double to) const {
+  const QRectF face = DialFace();
+  if (width() < 4 || height() < 4 || face.width() < 2 || face.height() < 2)
+    return rect();
+  const QPointF c = face.center();
+  const double hub = RadiusOf(face) * 0.085;
+  const QRectF moved = NeedleOf(face, from).boundingRect() | NeedleOf(face, to).boundingRect() |
+                       QRectF(c.x() - hub, c.y() - hub, 2 * hub, 2 * hub);
+  // The antialiased edge reaches a pixel past the outline; the margin is
+  // the one paintEvent asks for the needle.
+  return moved.adjusted(-3, -3, 3, 3).toAlignedRect() & rect();
 }
 
 void TAnalogGauge::paintEvent(QPaintEvent* event) {
@@ -80,9 +114,7 @@ void TAnalogGauge::paintEvent(QPaintEvent* event) {
   if (OuterBevel() != TBevelStyle::None)
     outer.adjust(bw, bw, -bw, -bw);
   DrawBevel(p, outer, bw, InnerBevel(), round);
-  QRectF face = FaceRect();
-  if (round)
-    face = CenteredSquare(face);
+  const QRectF face = DialFace();
   if (face.width() < 2 || face.height() < 2)
     return;
 
@@ -98,10 +130,8 @@ void TAnalogGauge::paintEvent(QPaintEvent* event) {
     p.drawRect(line);
 
   const QPointF c = face.center();
-  const double R = side * 0.46;
-  auto angleOf = [&](double v) {
-    return kStartAngle - kSweep * ScaleFraction(v, Minimum(), Maximum());
-  };
+  const double R = RadiusOf(face);
+  auto angleOf = [&](double v) { return AngleOf(v); };
 
   // Ticks on the rim, labels inside them; wide labels ask for fewer ticks
   // so that neighbours do not overlap along the arc.
@@ -173,11 +203,7 @@ void TAnalogGauge::paintEvent(QPaintEvent* event) {
     caption(AdditionalCaptionText(i), AdditionalCaptionFont(i));
 
   // Needle with a short tail, and the hub over its root.
-  const double a = angleOf(Value());
-  const double half = std::max(1.0, R * 0.045);
-  QPolygonF needle;
-  needle << Polar(c, R * 0.86, a) << Polar(c, half, a + 90) << Polar(c, R * 0.12, a + 180)
-         << Polar(c, half, a - 90);
+  const QPolygonF needle = NeedleOf(face, Value());
   const QColor hand = TColorToQColor(HandColor());
   p.setPen(Qt::NoPen);
   p.setBrush(hand);

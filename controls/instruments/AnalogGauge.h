@@ -3,6 +3,10 @@
 // needle, a caption and further captions (the unit) below the hub.
 #include "controls/instruments/Instrument.h"
 
+#include <QPolygonF>
+
+#include <algorithm>
+
 namespace instruments {
 
 enum class TBorderShape { Circle, Rectangle };
@@ -33,8 +37,16 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  // The needle at both values and the hub over it.
+  QRect ValueRect(double from, double to) const override;
 
 private:
+  // The dial's face (the square of a round one), its centre and radius.
+  QRectF DialFace() const;
+  double AngleOf(double v) const;
+  QPolygonF NeedleOf(const QRectF& face, double v) const;
+  static double RadiusOf(const QRectF& face) { return std::min(face.width(), face.height()) * 0.46; }
+
   struct Caption {
     QString Text;
     TInstrumentFont Font;

@@ -181,11 +181,18 @@ void TInstrument::SetMaximum(double v) {
 void TInstrument::SetValue(double v) {
   if (v == m_value)
     return;
+  const double from = m_value;
   m_value = v;
-  update();
+  // A pass moves the needle: the face around it stays as it is.
+  update(ValueRect(from, v));
 }
 
+QRect TInstrument::ValueRect(double, double) const { return rect(); }
+
 void TInstrument::SetColor(TColor c) {
+  // Each pass gives a gauge with an alarm record its colour again.
+  if (c == m_color)
+    return;
   m_color = c;
   update();
 }

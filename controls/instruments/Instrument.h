@@ -125,6 +125,9 @@ protected:
   virtual double BevelWidth() const;
   // The rectangle inside both bevels.
   QRectF FaceRect() const;
+  // What a paint draws differently when the value goes from one to the
+  // other; all of the instrument unless it knows better.
+  virtual QRect ValueRect(double from, double to) const;
 
 private:
   double m_min = 0, m_max = 100, m_value = 0;

@@ -1,6 +1,7 @@
 // The builders of the screen's plain objects: frames, legends, pictures,
 // value and text boxes, labels, gauges, tanks, data tables and the message
 // box. Graph scrolls and what lives in them are in GraphBuilders.cpp.
+#include "viewer/screen/DataTableView.h"
 #include "viewer/screen/MDIScreenForm.h"
 #include "viewer/screen/ScreenHost.h"
 
@@ -308,7 +309,7 @@ void TMDIForm::DrawTank(ScreenObject* r, QWidget* parent) {
 }
 
 void TMDIForm::DrawDataTable(ScreenObject* r, QWidget* parent) {
-  auto* list = new QTreeWidget(parent);
+  auto* list = new TDataTableView(parent);
   Place(list, r);
   list->setObjectName(r->Name);
   list->setRootIsDecorated(false);

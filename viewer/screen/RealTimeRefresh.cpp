@@ -288,7 +288,12 @@ void TMDIForm::RefreshObject(const QString&, const QString&, ScreenObject* o) {
         break;
       bool converted = true;
       if (const std::optional<QString> text = ValueText(*o, *r, converted)) {
-        edit->setText(*text);
+        // The same text again leaves the edit as setText would, without
+        // laying it out and painting it anew.
+        if (edit->text() != *text)
+          edit->setText(*text);
+        else if (edit->hasSelectedText())
+          edit->deselect();
         edit->setCursorPosition(0);
       }
       NoteConversion(*o, r->value, converted);
@@ -329,7 +334,9 @@ void TMDIForm::RefreshObject(const QString&, const QString&, ScreenObject* o) {
       const double v = platform::LeadingDouble(r->value);
       g->SetValue(v);
       if (o->type == Tank) {
-        g->setToolTip(platform::QFormatGeneral(v, 15));
+        QString tip = platform::QFormatGeneral(v, 15);
+        if (g->toolTip() != tip)
+          g->setToolTip(std::move(tip));
         g->setToolTipDuration(-1);
       }
       blinkOrNormal(

@@ -194,6 +194,40 @@ TEST_F(TimeTrackKeptRows, PackedRowsGiveTheirMemoryBack) {
   delete t;
 }
 
+// A live track takes a sample a pass, and its packing waits for a quiet
+// moment twice between passes: the rows the samples go to stay in place.
+// Packed after every pass, each pass unpacked them again, which took a
+// quarter of the user's thread for ten screens; the picture is the same.
+TEST_F(TimeTrackKeptRows, TheRowsALiveTrackDrawsOnEachPassStayInPlace) {
+  Track* live = NewTrack();
+  Track* whole = NewTrack();
+  for (Track* t : {live, whole}) {
+    Add(*t, Curve{});
+    t->DrawCurve(10, 4, 400, 700, 1, kStart, false, 4, 1, 2);
+    for (int s = 0; s <= 6000; s += 10)
+      t->SetXY(50 + 30 * std::sin(float(s) / 900.0f), s, 1, QStringLiteral("u"), kStart + s, false);
+  }
+  live->PackRowsOutOfView(true);
+  const platform::TPackedRows::Totals before = platform::TPackedRows::ProcessTotals();
+  int passes = 0;
+  for (int s = 6010; s <= 7200; s += 10, ++passes) {
+    for (Track* t : {live, whole})
+      t->SetXY(50 + 30 * std::sin(float(s) / 900.0f), s, 1, QStringLiteral("u"), kStart + s, false);
+    live->PackRowsOutOfView();
+    live->PackRowsOutOfView();
+  }
+  const platform::TPackedRows::Totals after = platform::TPackedRows::ProcessTotals();
+  // The first sample unpacks the end; crossing into the next stretches may
+  // take one each.
+  EXPECT_LE(after.unpacks - before.unpacks, 4u) << "over " << passes << " passes";
+  // The hundreds of stretches the picture may grow into were given back
+  // once: each call gave them back again, a system call each.
+  EXPECT_LE(after.givenBack - before.givenBack, 4u) << "over " << passes << " passes";
+  EXPECT_EQ(live->BackBuffer(), whole->BackBuffer());
+  delete live;
+  delete whole;
+}
+
 // A history screen's track holds its week at every scale from a second a
 // pixel (it was cut at 65,536 rows: 3.8 days at 5 s a pixel).
 TEST_F(TimeTrackKeptRows, AHistoryScreenHoldsItsWholeWeekAtEveryScale) {

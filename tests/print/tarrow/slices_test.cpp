@@ -3,8 +3,10 @@
 // spacing, merged bars and pattern tiles that cross page breaks.
 #include "SliceCompare.h"
 #include "TarrowRig.h"
+#include "platform/Canvas.h"
 #include "platform/Color.h"
 
+#include <cmath>
 #include <functional>
 
 using namespace tarrowrig;
@@ -305,5 +307,86 @@ TEST_F(SlicesTest, ATimeCurvePastItsRightEndShowsItsTraceOnEveryPage) {
         EXPECT_EQ(dots, 0) << "page " << sl.PageIndex + 1;
       }
     }
+  }
+}
+
+namespace {
+
+// A live track's column as a screen prints it: every curve style at once,
+// one fill, text curves, bars and comments, a sample every 10 s.
+struct LiveFill {
+  const char* name;
+  int firstStyle;  // 5 hatched; 6, 7, 8 shaded between the first two curves
+  int hatch;
+};
+
+void LiveColumn(tarrow::ScreenObject& r, const LiveFill& f) {
+  auto& first = Job::Curve(r, 1, 0, 100, 0x0000C0);
+  first.Curve_Style = f.firstStyle;
+  first.Hashering_Style = f.hatch;
+  first.Hashering_Color = kHatch;
+  first.LineThickness = 2;
+  Job::Curve(r, 2, 0, 100, 0xFF0000);
+  // The four patterned pens, wide and thin, now and then past the right
+  // end: the dotted trace.
+  for (int style = 1; style <= 4; ++style) {
+    auto& p = Job::Curve(r, 2 + style, 0, 80, style % 2 ? 0x800080 : 0x808000);
+    p.Curve_Style = style;
+    p.LineThickness = style <= 2 ? 2 : 1;
+  }
+  auto& bars = Job::Curve(r, 7, 0, 100, 0xA0A0A0);
+  bars.IsHistogram = true;
+  bars.XHistogramInterval = 5;
+  bars.YHistogramInterval = -1;
+  Job::Curve(r, 8, 0, 100, 0x000000, 1).TextDistance = 300;
+  auto& depth = Job::Curve(r, 9, 0, 100, 0x004080, 2);
+  depth.ApplyPrecision = true;
+  depth.Precision = 1;
+  for (int s = 0; s <= kSeconds; s += 10) {
+    const float a = float(s) / 900.0f;
+    r.Curves[0].Points.push_back({50 + 30 * std::sin(a), s, 0});
+    r.Curves[1].Points.push_back({50 + 25 * std::cos(a * 1.3f), s, 0});
+    for (int style = 1; style <= 4; ++style)
+      r.Curves[size_t(1 + style)].Points.push_back(
+          {40 + 45 * std::sin(a * (0.5f + 0.3f * float(style))), s, 0});
+    r.Curves[6].Points.push_back({float(int(20 + 15 * std::sin(a * 3)) / 4 * 4), s, 0});
+    r.Curves[7].Points.push_back({float(s / 2000 % 3 + 1), s, 0});
+    r.Curves[8].Points.push_back({float(s) / 7.0f, s, 0});
+    // About a text's height apart: some cross every page break.
+    if (s % 70 == 0)
+      r.Comments.push_back({s, QStringLiteral("Comment %1").arg(s)});
+  }
+}
+
+} // namespace
+
+// A live track's stretches as the pages print them, one page at a time,
+// are the column drawn at once: every curve style together with each kind
+// of fill, text curves, bars and comments that cross the page breaks.
+TEST_F(SlicesTest, ALiveTracksStretchesPrintedAreTheColumnDrawnAtOnce) {
+  const LiveFill fills[] = {{"hatched to the left edge", 5, platform::bsBDiagonal},
+                            {"shaded both ways", 6, platform::bsDiagCross},
+                            {"shaded where the first lies left", 7, platform::bsFDiagonal},
+                            {"shaded where the first lies right", 8, platform::bsSolid}};
+  for (const LiveFill& f : fills) {
+    SCOPED_TRACE(f.name);
+    Job job(TimeGraph);
+    auto& column = job.Column(TimeGraph, 5, 10, 400, 600, 10);
+    LiveColumn(column, f);
+    const SlicesSeen seen =
+        ComparePages(job.list, 5, Letterish(), QStringLiteral("live ") + QString::fromLatin1(f.name));
+    ASSERT_EQ(ErrorLogBlocks(), 0) << ErrorLogText().toStdString();
+    ASSERT_EQ(seen.slices.size(), 3u);
+    // The comments are on every page, the fill on more than one.
+    const uint32_t comment = platform::TColorToQRgb(0x008000) & 0xFFFFFF;
+    const uint32_t hatch = platform::TColorToQRgb(kHatch) & 0xFFFFFF;
+    int filled = 0;
+    for (const tarrow::Slice& s : seen.slices) {
+      const QImage rows = RowsOf(seen.whole, 0, s.SourceTop, seen.whole.width(), s.Rows);
+      EXPECT_GT(pixels::Count(rows, comment), 500) << "page " << s.PageIndex + 1;
+      filled += pixels::Count(rows, hatch) > 2000;
+    }
+    EXPECT_GE(filled, 2);
+    pixels::SaveArtefact(seen.whole, QStringLiteral("tarrow-live-column-%1").arg(f.firstStyle));
   }
 }

@@ -7,8 +7,13 @@
 #include "controls/instruments/LinearGauge.h"
 #include "controls/instruments/Tank.h"
 #include "platform/Color.h"
+#include "support/Pixels.h"
 
+#include <QDateTime>
 #include <QLineEdit>
+#include <QScreen>
+#include <QTreeWidget>
+#include <QWindow>
 
 using screen::real_data_struct;
 using viewer::ScreenObject;
@@ -246,6 +251,90 @@ TEST_F(RefreshTest, LabelsGaugesAndTank) {
   tank->SetValue(3);
   w->RealTimeTimerTimer();
   EXPECT_DOUBLE_EQ(tank->Value(), 3);
+}
+
+// What a pass leaves on screen is what a fresh paint of the window shows,
+// for every pair of values one pass after the other: the same value, a new
+// value of the same text, a new text, a new unit, into and out of the alarm
+// colours; and the data table's rows, added where the table has room and
+// below its view once it is full, and its old rows going. A pass leaves
+// alone what did not change; a skip that hid a change shows here.
+TEST_F(RefreshTest, WhatAPassLeavesOnScreenIsAFreshPaint) {
+  for (viewer::CurveObj& c : Named(w, "tblTime")->Curves)
+    c.RealtimeMnemonic = c.standardvalue;
+  const char* names[] = {"vbShow0", "txtStd", "lblValue", "gauge", "linear", "tank"};
+  for (const char* n : names) {
+    ScreenObject* o = Named(w, n);
+    o->ApplyPrecision = true;
+    o->Precision = 2;
+    o->MaxAlarmcolor = kRed;
+    o->UnitAutomatic = true;
+    for (Alarm_struct& a : w->AlarmList)
+      if (a.name == o->standardvalue) {
+        a.on = true;
+        a.max = 100;
+      }
+  }
+  host.keepsPlaying = true;
+  w->show();
+  ASSERT_TRUE(WaitFor([&] { return w->windowHandle() && w->windowHandle()->isExposed(); }));
+  struct State {
+    const char* value;
+    const char* uom;
+  };
+  const State states[] = {{"12.341", "kN"},   // 12.34
+                          {"12.344", "kN"},   // 12.34 as well
+                          {"57.5", "kN"},     // another text
+                          {"57.5", "kPa"},    // another unit
+                          {"150.5", "kN"}};   // past the alarm's limit: it blinks
+  // A second a pass: each pass adds a table row.
+  int64_t at = GetEpicDateFromWitsmlDate("2025-12-15T12:00:00Z");
+  auto pass = [&](const State& st) {
+    std::vector<real_data_struct> values;
+    for (const char* n : names)
+      values.push_back(Value(Named(w, n)->standardvalue, st.value, st.uom));
+    values.push_back(Value("RPMA", st.value, st.uom));
+    ++at;
+    for (real_data_struct& v : values)
+      v.dTim = QDateTime::fromSecsSinceEpoch(at, Qt::UTC).toString("yyyy-MM-dd'T'HH:mm:ss'Z'");
+    Publish(values);
+    w->RealTimeTimerTimer();
+    // The repaints the pass asked for reach the screen.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+  };
+  auto* table = qobject_cast<QTreeWidget*>(Named(w, "tblTime")->DisplayControl);
+  ASSERT_TRUE(table);
+  int compared = 0;
+  for (const State& from : states)
+    for (const State& to : states) {
+      SCOPED_TRACE(std::string(from.value) + " " + from.uom + " then " + to.value + " " + to.uom);
+      pass(from);
+      pass(to);
+      if (&from == &states[4] && &to == &states[4]) {
+        // A day later: the table's old rows go.
+        const int rows = table->topLevelItemCount();
+        at += 86400;
+        pass(to);
+        EXPECT_LT(table->topLevelItemCount(), rows);
+      }
+      const QImage onScreen =
+          w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+      const QImage fresh = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      ASSERT_EQ(onScreen.size(), fresh.size());
+      int differing = 0;
+      for (int y = 0; y < fresh.height(); ++y)
+        for (int x = 0; x < fresh.width(); ++x)
+          differing += onScreen.pixel(x, y) != fresh.pixel(x, y);
+      EXPECT_EQ(differing, 0);
+      if (differing > 0) {
+        pixels::SaveArtefact(onScreen, QStringLiteral("realtime_pass_on_screen"));
+        pixels::SaveArtefact(fresh, QStringLiteral("realtime_pass_fresh"));
+      }
+      ++compared;
+    }
+  EXPECT_EQ(compared, 25);
+  EXPECT_GT(table->topLevelItemCount(), 0);
 }
 
 TEST_F(RefreshTest, ToolbarValuesGoToTheTopPanel) {
