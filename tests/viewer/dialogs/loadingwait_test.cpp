@@ -15,6 +15,9 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
+
+#include <sched.h>
 
 using HelperAppManager::WaitEnd;
 
@@ -38,6 +41,104 @@ TEST(MainThreadProbe, SeesABlockedMainThreadAndNotAnIdleOne) {
     probe.Stop();
     EXPECT_GE(probe.WorstMs(), 350);
   }
+  {
+    // Work on the main thread holds its events back as much as a sleep.
+    testenv::MainThreadProbe probe;
+    testenv::WaitFor([&] { return probe.Handled() >= 2; });
+    QElapsedTimer busy;
+    busy.start();
+    volatile unsigned spin = 0;
+    while (busy.elapsed() < 400)
+      spin = spin + 1;
+    QCoreApplication::processEvents();
+    EXPECT_GE(probe.WorstMs(), 350);
+  }
+}
+
+// A thread the machine keeps off its core (here the lowest scheduling class
+// on one core that busy threads fill) handles its events late through no
+// fault of its own: the probe does not count that wait, where a blocked
+// thread, above, counts in full. A ping handled once the thread has its
+// core again takes a few ms at most.
+TEST(MainThreadProbe, DoesNotCountAWaitForACore) {
+  constexpr int kStarveMs = 2500, kHandledMs = 250;
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  int core = 0;
+  while (core < CPU_SETSIZE && !CPU_ISSET(core, &allowed))
+    ++core;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(core, &one);
+
+  // The probed thread: its own event loop, on one core at the lowest class.
+  std::atomic<testenv::MainThreadProbe*> probe{nullptr};
+  QThread probed;
+  QObject* inProbed = new QObject;
+  inProbed->moveToThread(&probed);
+  QObject::connect(&probed, &QThread::started, inProbed, [&] {
+    // Made first: the probe's own thread keeps the usual scheduling.
+    auto* made = new testenv::MainThreadProbe;
+    sched_setaffinity(0, sizeof one, &one);
+    sched_param none{};
+    sched_setscheduler(0, SCHED_IDLE, &none);
+    probe = made;
+  });
+  probed.start();
+  const bool made = testenv::WaitFor([&] { return probe.load() != nullptr; });
+  std::atomic<int> handled{0}, worst{-1};
+  qint64 longest = 0;
+  if (made) {
+    // Busy threads fill the core; the longest the pings stood still meanwhile,
+    // as a clock on the wall sees it.
+    std::atomic<bool> hogsDone{false};
+    std::vector<std::thread> hogs;
+    for (int i = 0; i < 4; ++i)
+      hogs.emplace_back([&] {
+        sched_setaffinity(0, sizeof one, &one);
+        while (!hogsDone) {
+        }
+      });
+    QElapsedTimer clock, since;
+    clock.start();
+    since.start();
+    int seen = -1;
+    while (clock.elapsed() < kStarveMs) {
+      const int now = probe.load()->Handled();
+      if (now != seen) {
+        seen = now;
+        since.restart();
+      }
+      longest = std::max(longest, since.elapsed());
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    hogsDone = true;
+    for (std::thread& h : hogs)
+      h.join();
+    // A few pings once the core is free again, then the result on the
+    // probed thread, where the probe was made.
+    const int before = probe.load()->Handled();
+    testenv::WaitFor([&] { return probe.load()->Handled() >= before + 3; });
+    std::atomic<bool> ended{false};
+    QMetaObject::invokeMethod(inProbed, [&] {
+      probe.load()->Stop();
+      worst = probe.load()->WorstMs();
+      handled = probe.load()->Handled();
+      delete probe.exchange(nullptr);
+      ended = true;
+    });
+    testenv::WaitFor([&] { return ended.load(); });
+  }
+  probed.quit();
+  probed.wait();
+  delete probe.exchange(nullptr);
+  delete inProbed;
+  ASSERT_TRUE(made);
+  if (longest < 4 * kHandledMs)
+    GTEST_SKIP() << "the busy threads left the probed thread its core (longest gap " << longest << " ms)";
+  EXPECT_GT(handled.load(), 0);
+  EXPECT_LT(worst.load(), kHandledMs) << "a wait for a core was counted: " << longest << " ms on the wall";
 }
 
 // Every way a wait with the loading window ends: the user's thread answers
