@@ -30,13 +30,12 @@
 namespace testenv {
 
 // How long a posted event may wait and the program still counts as
-// answering: 250 ms, as a user feels it. The sanitizer builds run each step
-// several times slower, beside the other test programs on every core, where
-// a ping now and then waits out the scheduler (a step that answers in 70 ms
-// alone was seen at 1,018 ms in a full parallel run, and a history plot at
-// 2.6 s with a second build loading every core), so there it is 3 s: still
-// well below the shortest hold of the server that the tests make
-// (5 s), which is what a request on the user's thread would show.
+// answering: 250 ms, as a user feels it. The time the thread stood ready
+// without a core is not counted (above), but the sanitizer builds run the
+// program's own work several times slower (a history plot among it), so
+// there it is 3 s: still well below the shortest hold of the server that
+// the tests make (5 s), which is what a request on the user's thread would
+// show.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr int kAnsweredMs = 3000;
 #elif defined(__has_feature)

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <sched.h>
+#include <time.h>
 
 using HelperAppManager::WaitEnd;
 
@@ -42,13 +43,19 @@ TEST(MainThreadProbe, SeesABlockedMainThreadAndNotAnIdleOne) {
     EXPECT_GE(probe.WorstMs(), 350);
   }
   {
-    // Work on the main thread holds its events back as much as a sleep.
+    // Work on the main thread holds its events back as much as a sleep:
+    // 400 ms of its own processor time, however long the wall clock takes
+    // on a loaded machine.
     testenv::MainThreadProbe probe;
     testenv::WaitFor([&] { return probe.Handled() >= 2; });
-    QElapsedTimer busy;
-    busy.start();
+    const auto ranMs = [] {
+      timespec t{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+      return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
+    };
+    const long long from = ranMs();
     volatile unsigned spin = 0;
-    while (busy.elapsed() < 400)
+    while (ranMs() - from < 400)
       spin = spin + 1;
     QCoreApplication::processEvents();
     EXPECT_GE(probe.WorstMs(), 350);
