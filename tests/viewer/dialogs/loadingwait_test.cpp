@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -80,21 +81,32 @@ TEST(MainThreadProbe, DoesNotCountAWaitForACore) {
   CPU_SET(core, &one);
 
   // The probed thread: its own event loop, on one core at the lowest class.
+  // The probe is made, read and ended on it.
   std::atomic<testenv::MainThreadProbe*> probe{nullptr};
-  QThread probed;
-  QObject* inProbed = new QObject;
-  inProbed->moveToThread(&probed);
-  QObject::connect(&probed, &QThread::started, inProbed, [&] {
+  std::atomic<int> handled{0}, worst{-1};
+  std::atomic<bool> stop{false};
+  std::thread probed([&] {
+    QEventLoop loop;
     // Made first: the probe's own thread keeps the usual scheduling.
-    auto* made = new testenv::MainThreadProbe;
+    auto* mine = new testenv::MainThreadProbe;
     sched_setaffinity(0, sizeof one, &one);
     sched_param none{};
     sched_setscheduler(0, SCHED_IDLE, &none);
-    probe = made;
+    probe = mine;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+      if (stop)
+        loop.quit();
+    });
+    poll.start(5);
+    loop.exec();
+    probe = nullptr;
+    mine->Stop();
+    worst = mine->WorstMs();
+    handled = mine->Handled();
+    delete mine;
   });
-  probed.start();
   const bool made = testenv::WaitFor([&] { return probe.load() != nullptr; });
-  std::atomic<int> handled{0}, worst{-1};
   qint64 longest = 0;
   if (made) {
     // Busy threads fill the core; the longest the pings stood still meanwhile,
@@ -123,24 +135,12 @@ TEST(MainThreadProbe, DoesNotCountAWaitForACore) {
     hogsDone = true;
     for (std::thread& h : hogs)
       h.join();
-    // A few pings once the core is free again, then the result on the
-    // probed thread, where the probe was made.
+    // A few pings once the core is free again.
     const int before = probe.load()->Handled();
     testenv::WaitFor([&] { return probe.load()->Handled() >= before + 3; });
-    std::atomic<bool> ended{false};
-    QMetaObject::invokeMethod(inProbed, [&] {
-      probe.load()->Stop();
-      worst = probe.load()->WorstMs();
-      handled = probe.load()->Handled();
-      delete probe.exchange(nullptr);
-      ended = true;
-    });
-    testenv::WaitFor([&] { return ended.load(); });
   }
-  probed.quit();
-  probed.wait();
-  delete probe.exchange(nullptr);
-  delete inProbed;
+  stop = true;
+  probed.join();
   ASSERT_TRUE(made);
   if (longest < 4 * kHandledMs)
     GTEST_SKIP() << "the busy threads left the probed thread its core (longest gap " << longest << " ms)";
