@@ -7,6 +7,14 @@
 // only while that holds (for example while the server holds a request
 // back), so the program's own work around the wait does not count.
 //
+// A wait counts the time the main thread ran or slept meanwhile (the
+// program's work, a blocking call), not the time it stood ready on the run
+// queue while other programs had the cores: the scheduler counts the
+// latter for each thread (its run delay, /proc/self/task/<tid>/schedstat),
+// and the probe takes it off the wall-clock wait. On a loaded machine a
+// ping that waited out the scheduler then counts as handled at once,
+// while a freeze of the user's thread counts in full, loaded or not.
+//
 //   testenv::MainThreadProbe probe;
 //   step();
 //   EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs);
@@ -22,13 +30,12 @@
 namespace testenv {
 
 // How long a posted event may wait and the program still counts as
-// answering: 250 ms, as a user feels it. The sanitizer builds run each step
-// several times slower, beside the other test programs on every core, where
-// a ping now and then waits out the scheduler (a step that answers in 70 ms
-// alone was seen at 1,018 ms in a full parallel run, and a history plot at
-// 2.6 s with a second build loading every core), so there it is 3 s: still
-// well below the shortest hold of the server that the tests make
-// (5 s), which is what a request on the user's thread would show.
+// answering: 250 ms, as a user feels it. The time the thread stood ready
+// without a core is not counted (above), but the sanitizer builds run the
+// program's own work several times slower (a history plot among it), so
+// there it is 3 s: still well below the shortest hold of the server that
+// the tests make (5 s), which is what a request on the user's thread would
+// show.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr int kAnsweredMs = 3000;
 #elif defined(__has_feature)
@@ -77,8 +84,10 @@ private:
   using Clock = std::chrono::steady_clock;
   friend class MainThreadProbeReceiver;
   // On the main thread: the ping in flight is handled.
-  void TakePing(Clock::time_point now);
+  void TakePing(Clock::time_point now, long long delayNs);
   void Run();
+  // The wait of the ping in flight at now; m_lock held.
+  long long WaitedMs(Clock::time_point now, long long delayNs) const;
 
   Condition m_onlyWhile;
   MainThreadProbeReceiver m_receiver{*this};
@@ -88,6 +97,10 @@ private:
   bool m_stop = false;
   bool m_pending = false;
   Clock::time_point m_postedAt;
+  // The main thread's run delay when the ping was posted, in ns.
+  long long m_delayAtPost = 0;
+  // The thread the probe was made on, the one it pings.
+  int m_tid = 0;
   long long m_worstMs = 0;
   int m_handled = 0;
 };

@@ -32,6 +32,11 @@ bool WriteTextFile(const QString& path, const QByteArray& bytes);
 bool CopyTree(const QString& from, const QString& to);
 // Runs the event loop until done() or ms have passed; false on time-out.
 bool WaitFor(const std::function<bool()>& done, int ms = 10000);
+// The longest a wait bounded at boundMs may be seen to take: the bound and a
+// margin for the tick that sees it run out and the step's own work after
+// it, which a loaded machine stretches. The margin stays under half the
+// bound, so that a wait half again as long as its bound fails.
+constexpr int WithinBound(int boundMs) { return boundMs + boundMs * 2 / 5; }
 // Posts a left click on the middle of w, as the window system delivers one
 // (it reaches w only once the event loop runs, e.g. inside a modal wait).
 void PostClick(QWidget* w);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -15,6 +16,10 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
+
+#include <sched.h>
+#include <time.h>
 
 using HelperAppManager::WaitEnd;
 
@@ -38,6 +43,109 @@ TEST(MainThreadProbe, SeesABlockedMainThreadAndNotAnIdleOne) {
     probe.Stop();
     EXPECT_GE(probe.WorstMs(), 350);
   }
+  {
+    // Work on the main thread holds its events back as much as a sleep:
+    // 400 ms of its own processor time, however long the wall clock takes
+    // on a loaded machine.
+    testenv::MainThreadProbe probe;
+    testenv::WaitFor([&] { return probe.Handled() >= 2; });
+    const auto ranMs = [] {
+      timespec t{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+      return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
+    };
+    const long long from = ranMs();
+    volatile unsigned spin = 0;
+    while (ranMs() - from < 400)
+      spin = spin + 1;
+    QCoreApplication::processEvents();
+    EXPECT_GE(probe.WorstMs(), 350);
+  }
+}
+
+// A thread the machine keeps off its core (here the lowest scheduling class
+// on one core that busy threads fill) handles its events late through no
+// fault of its own: the probe does not count that wait, where a blocked
+// thread, above, counts in full. A ping handled once the thread has its
+// core again takes a few ms at most.
+TEST(MainThreadProbe, DoesNotCountAWaitForACore) {
+  constexpr int kStarveMs = 2500, kHandledMs = 250;
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  int core = 0;
+  while (core < CPU_SETSIZE && !CPU_ISSET(core, &allowed))
+    ++core;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(core, &one);
+
+  // The probed thread: its own event loop, on one core at the lowest class.
+  // The probe is made, read and ended on it.
+  std::atomic<testenv::MainThreadProbe*> probe{nullptr};
+  std::atomic<int> handled{0}, worst{-1};
+  std::atomic<bool> stop{false};
+  std::thread probed([&] {
+    QEventLoop loop;
+    // Made first: the probe's own thread keeps the usual scheduling.
+    auto* mine = new testenv::MainThreadProbe;
+    sched_setaffinity(0, sizeof one, &one);
+    sched_param none{};
+    sched_setscheduler(0, SCHED_IDLE, &none);
+    probe = mine;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+      if (stop)
+        loop.quit();
+    });
+    poll.start(5);
+    loop.exec();
+    probe = nullptr;
+    mine->Stop();
+    worst = mine->WorstMs();
+    handled = mine->Handled();
+    delete mine;
+  });
+  const bool made = testenv::WaitFor([&] { return probe.load() != nullptr; });
+  qint64 longest = 0;
+  if (made) {
+    // Busy threads fill the core; the longest the pings stood still meanwhile,
+    // as a clock on the wall sees it.
+    std::atomic<bool> hogsDone{false};
+    std::vector<std::thread> hogs;
+    for (int i = 0; i < 4; ++i)
+      hogs.emplace_back([&] {
+        sched_setaffinity(0, sizeof one, &one);
+        while (!hogsDone) {
+        }
+      });
+    QElapsedTimer clock, since;
+    clock.start();
+    since.start();
+    int seen = -1;
+    while (clock.elapsed() < kStarveMs) {
+      const int now = probe.load()->Handled();
+      if (now != seen) {
+        seen = now;
+        since.restart();
+      }
+      longest = std::max(longest, since.elapsed());
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    hogsDone = true;
+    for (std::thread& h : hogs)
+      h.join();
+    // A few pings once the core is free again.
+    const int before = probe.load()->Handled();
+    testenv::WaitFor([&] { return probe.load()->Handled() >= before + 3; });
+  }
+  stop = true;
+  probed.join();
+  ASSERT_TRUE(made);
+  if (longest < 4 * kHandledMs)
+    GTEST_SKIP() << "the busy threads left the probed thread its core (longest gap " << longest << " ms)";
+  EXPECT_GT(handled.load(), 0);
+  EXPECT_LT(worst.load(), kHandledMs) << "a wait for a core was counted: " << longest << " ms on the wall";
 }
 
 // Every way a wait with the loading window ends: the user's thread answers

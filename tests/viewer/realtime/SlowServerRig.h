@@ -29,6 +29,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -42,31 +43,52 @@ inline constexpr int kStallMs = 60000;
 // What a step may take beyond its look-up's bound: the downloads and the
 // building that follow it.
 inline constexpr int kStepSlackMs = 10000;
-// The longest a wait of boundMs may be seen to take: the tick that sees it
-// and the step's own work after it, which a loaded machine stretches, stay
-// below the bound itself; a wait of twice its bound, plus that tick, fails.
-inline constexpr int WithinBound(int boundMs) { return 2 * boundMs; }
+using testenv::WithinBound;
 // How soon a pressed Cancel must have ended a wait: its own work, less than
 // any bound the wait could have run on to.
 inline constexpr int kCancelledMs = testenv::kAnsweredMs + 1000;
 
 // Starts once the server holds a request back: how long the program has
-// waited on it.
+// waited on it. It asks the server from a thread of its own: the server's
+// lock, taken by its threads that a loaded machine may keep off a core,
+// would otherwise hold the user's thread up and count against the program.
 class HeldClock {
 public:
-  explicit HeldClock(const witsml::SimServer& server) {
-    QObject::connect(&m_poll, &QTimer::timeout, [this, &server] {
-      if (!m_held.isValid() && server.Delaying() > 0)
-        m_held.start();
-    });
-    m_poll.start(5);
+  explicit HeldClock(const witsml::SimServer& server)
+      : m_poll([this, &server] {
+          std::unique_lock<std::mutex> l(m_lock);
+          while (!m_wake.wait_for(l, std::chrono::milliseconds(5), [this] { return m_stop; }))
+            if (server.Delaying() > 0) {
+              m_heldAt = Clock::now().time_since_epoch().count();
+              return;
+            }
+        }) {}
+  ~HeldClock() {
+    {
+      std::lock_guard<std::mutex> l(m_lock);
+      m_stop = true;
+    }
+    m_wake.notify_all();
+    m_poll.join();
   }
-  bool Held() const { return m_held.isValid(); }
-  qint64 Ms() const { return m_held.isValid() ? m_held.elapsed() : -1; }
+  HeldClock(const HeldClock&) = delete;
+  HeldClock& operator=(const HeldClock&) = delete;
+  bool Held() const { return m_heldAt >= 0; }
+  qint64 Ms() const {
+    const long long at = m_heldAt;
+    return at < 0 ? -1
+                  : std::chrono::duration_cast<std::chrono::milliseconds>(
+                        Clock::now() - Clock::time_point(Clock::duration(at)))
+                        .count();
+  }
 
 private:
-  QTimer m_poll;
-  QElapsedTimer m_held;
+  using Clock = std::chrono::steady_clock;
+  std::atomic<long long> m_heldAt{-1};
+  std::mutex m_lock;
+  std::condition_variable m_wake;
+  bool m_stop = false;
+  std::thread m_poll;
 };
 
 // Pings the main thread while the server holds a request back: the user's

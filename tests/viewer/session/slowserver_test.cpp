@@ -37,10 +37,6 @@ const char* kMappingError =
     "There's been a connection error while downloading the mapping values. \nPlease try again "
     "later.";
 
-// What a wait may take beyond its bound: the step's own work after it.
-// Less than the bound, so that a wait of twice its bound fails.
-constexpr int kBoundMarginMs = 1000;
-
 TFrmLoading* ShownLoadingWindow() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* f = qobject_cast<TFrmLoading*>(w); f && f->isVisible())
@@ -159,9 +155,9 @@ TEST_F(SlowServerTest, StepsTheUserWaitsOnStayLiveAndEndOnCancelOrTheirBound) {
         EXPECT_LT(ms, 2500);
         EXPECT_TRUE(prompter.MessageTexts().isEmpty()) << "a cancelled wait tells nothing";
       } else {
-        // Within its bound and a small margin: a wait of twice the bound fails.
+        // Within its bound and a small margin: a wait half again too long fails.
         EXPECT_GE(ms, 1500);
-        EXPECT_LT(ms, 1500 + kBoundMarginMs);
+        EXPECT_LT(ms, testenv::WithinBound(1500));
         if (step.timedOutText) {
           ASSERT_EQ(prompter.MessageTexts().size(), 1);
           EXPECT_TRUE(prompter.MessageTexts()[0].startsWith(step.timedOutText))
@@ -802,9 +798,9 @@ TEST_F(SlowServerTest, LoginAndConnectionCheckStayLiveAndEndOnCancelOrTheirBound
       EXPECT_LT(ms, 2500);
       EXPECT_TRUE(prompter.MessageTexts().isEmpty());
     } else {
-      // Within its bound and a small margin: a wait of twice the bound fails.
+      // Within its bound and a small margin: a wait half again too long fails.
       EXPECT_GE(ms, 1500);
-      EXPECT_LT(ms, 1500 + kBoundMarginMs);
+      EXPECT_LT(ms, testenv::WithinBound(1500));
       EXPECT_EQ(prompter.MessageTexts(), QStringList{"Failed to connect to Server..."});
     }
   }
@@ -839,7 +835,7 @@ TEST_F(SlowServerTest, LoginAndConnectionCheckStayLiveAndEndOnCancelOrTheirBound
       EXPECT_TRUE(prompter.MessageTexts().isEmpty());
     } else {
       EXPECT_GE(ms, 1500);
-      EXPECT_LT(ms, 1500 + kBoundMarginMs);
+      EXPECT_LT(ms, testenv::WithinBound(1500));
       EXPECT_EQ(prompter.MessageTexts(), QStringList{"Failed to connect to Server..."});
     }
   }
