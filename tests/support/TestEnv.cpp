@@ -1,5 +1,7 @@
 #include "support/TestEnv.h"
 
+#include <cstdio>
+
 #include "platform/Paths.h"
 
 #include <QCoreApplication>
@@ -47,6 +49,15 @@ QString ArtefactPath(const QString& name) {
   const QString dir = QFileInfo(BinDir()).absolutePath() + QStringLiteral("/test-artefacts");
   QDir().mkpath(dir);
   return dir + QLatin1Char('/') + name;
+}
+
+bool KeepArtefactCopy(const QString& path, const QString& name) {
+  const QString to = ArtefactPath(name);
+  const QString aside = to + QStringLiteral(".%1").arg(QCoreApplication::applicationPid());
+  QFile::remove(aside);
+  if (!QFile::copy(path, aside))
+    return false;
+  return std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 QString ReadTextFile(const QString& path) {

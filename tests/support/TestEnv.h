@@ -20,6 +20,11 @@ QString BinDir();
 QString FixturePath(const QString& relative);
 // A folder in the build tree where tests leave pictures for people to see.
 QString ArtefactPath(const QString& name);
+// Keeps a copy of the file at path as the artefact name. The copy is made
+// aside and renamed over the artefact, so that the two locale runs of one
+// test binary, which keep the same artefacts at once, never see each
+// other's half-made copy or remove it under each other.
+bool KeepArtefactCopy(const QString& path, const QString& name);
 
 QString ReadTextFile(const QString& path);
 // A screen file of n labels side by side, none nested (about 140 bytes an

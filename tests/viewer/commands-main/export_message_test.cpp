@@ -118,9 +118,7 @@ QByteArray ReadBytes(const QString& path) {
 
 // Keeps a copy of an export where people can open it.
 void KeepArtefact(const QString& path, const char* name) {
-  const QString to = testenv::ArtefactPath(QString::fromLatin1(name));
-  QFile::remove(to);
-  EXPECT_TRUE(QFile::copy(path, to)) << path.toStdString();
+  EXPECT_TRUE(testenv::KeepArtefactCopy(path, QString::fromLatin1(name))) << path.toStdString();
 }
 
 double Number(const QByteArray& text, bool* ok) {

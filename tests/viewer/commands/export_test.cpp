@@ -182,9 +182,7 @@ protected:
   }
   // Keeps a copy of an export where people can open it.
   void KeepArtefact(const QString& path, const char* name) {
-    const QString to = testenv::ArtefactPath(QString::fromLatin1(name));
-    QFile::remove(to);
-    EXPECT_TRUE(QFile::copy(path, to)) << path.toStdString();
+    EXPECT_TRUE(testenv::KeepArtefactCopy(path, QString::fromLatin1(name))) << path.toStdString();
   }
   QString Read(const QString& path) {
     QFile f(path);
