@@ -286,6 +286,22 @@ bool TCanvas::OpenDirect() {
   return true;
 }
 
+void TCanvas::FillSpan(const Direct& d, int row, int first, int last, uint32_t value) {
+  // Columns first to last of a row, clipped to the picture.
+  if (row < 0 || row >= d.h)
+    return;
+  first = std::max(first, 0);
+  last = std::min(last, d.w - 1);
+  if (first > last)
+    return;
+  uchar* line = d.bits + row * d.bpl;
+  if (d.indexed)
+    std::memset(line + first, int(value), size_t(last - first + 1));
+  else
+    std::fill(reinterpret_cast<QRgb*>(line) + first, reinterpret_cast<QRgb*>(line) + last + 1,
+              QRgb(value));
+}
+
 uint32_t TCanvas::DirectColor(TColor c) {
   if (!m_direct.hasColor || m_direct.color != c) {
     m_direct.value = m_direct.indexed ? uint32_t(Index(c)) : (TColorToQRgb(c) | 0xFF000000u);
@@ -297,21 +313,7 @@ uint32_t TCanvas::DirectColor(TColor c) {
 
 void TCanvas::DirectLine(int x0, int y0, int x, int y, int width, uint32_t value) {
   const Direct& d = m_direct;
-  // Columns first to last of a row, clipped to the picture.
-  auto span = [&](int row, int first, int last) {
-    if (row < 0 || row >= d.h)
-      return;
-    first = std::max(first, 0);
-    last = std::min(last, d.w - 1);
-    if (first > last)
-      return;
-    uchar* line = d.bits + row * d.bpl;
-    if (d.indexed)
-      std::memset(line + first, int(value), size_t(last - first + 1));
-    else
-      std::fill(reinterpret_cast<QRgb*>(line) + first, reinterpret_cast<QRgb*>(line) + last + 1,
-                value);
-  };
+  auto span = [&](int row, int first, int last) { FillSpan(d, row, first, last, value); };
   if (width > 1) {
     WideLine(x0, y0, x, y, d.h, span);
     return;
@@ -629,22 +631,9 @@ bool TCanvas::DirectWideRun(const QPoint* points, size_t count) {
       p->drawLine(a, b);
       continue;
     }
-    const Direct& d = m_direct;
     const uint32_t value = DirectColor(Pen.Color);
-    for (const WideShapeSpan& s : WideShapeOf(dx, dy, TPen{Pen.Color, w, psSolid})) {
-      const int y = a.y() + s.row;
-      if (y < 0 || y >= d.h)
-        continue;
-      const int first = std::max(0, a.x() + s.first), last = std::min(d.w - 1, a.x() + s.last);
-      if (first > last)
-        continue;
-      uchar* line = d.bits + y * d.bpl;
-      if (d.indexed)
-        std::memset(line + first, int(value), size_t(last - first + 1));
-      else
-        std::fill(reinterpret_cast<QRgb*>(line) + first, reinterpret_cast<QRgb*>(line) + last + 1,
-                  QRgb(value));
-    }
+    for (const WideShapeSpan& s : WideShapeOf(dx, dy, TPen{Pen.Color, w, psSolid}))
+      FillSpan(m_direct, a.y() + s.row, a.x() + s.first, a.x() + s.last, value);
   }
   return true;
 }

@@ -196,6 +196,9 @@ private:
     TColor color = 0;
     uint32_t value = 0;
   };
+  // Sets the pixels first to last of a row of the picture to value, what
+  // lies outside it left out.
+  static void FillSpan(const Direct& d, int row, int first, int last, uint32_t value);
 
   QImage* m_image = nullptr;
   int m_above = 0, m_below = 0;

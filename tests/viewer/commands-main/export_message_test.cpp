@@ -53,6 +53,15 @@ public:
   using CommandsTest::Sample;
   std::unique_ptr<witsml::SimServer>& server = rig.server;
 
+  // A main window again after a case's step ended the last one, logged in
+  // and on the well as at the start.
+  void NewLoggedInWindow() {
+    rig.NewWindow();
+    LogInMainWindow(*main, *server);
+    main->session().SetExportEndpointURL(QString::fromStdString(server->ExportUrl()));
+    ChooseWell("W-001", "WB-001-1");
+  }
+
   int Seen(witsml::RequestKind kind) const {
     int n = 0;
     for (const witsml::Exchange& e : server->Exchanges())
@@ -365,12 +374,8 @@ TEST_F(CommandsOnSim, QuittingWhileTheServerHoldsASendEndsAtOnce) {
                    }});
   for (const QuitStep& step : steps) {
     SCOPED_TRACE(step.step);
-    if (!main) {
-      rig.NewWindow();
-      LogInMainWindow(*main, *server);
-      main->session().SetExportEndpointURL(QString::fromStdString(server->ExportUrl()));
-      ChooseWell("W-001", "WB-001-1");
-    }
+    if (!main)
+      NewLoggedInWindow();
     prompter.Clear();
     server->SetFault(step.kind, {witsml::FaultMode::Delay, 60000, -1});
     step.act(*this);
@@ -400,12 +405,8 @@ TEST_F(CommandsOnSim, OneTerminationEndsTheProgramWhileASendWaits) {
   for (const SendStep& step : SendSteps()) {
     SCOPED_TRACE(step.step);
     apptermination::ResetForTests();
-    if (!main) {
-      rig.NewWindow();
-      LogInMainWindow(*main, *server);
-      main->session().SetExportEndpointURL(QString::fromStdString(server->ExportUrl()));
-      ChooseWell("W-001", "WB-001-1");
-    }
+    if (!main)
+      NewLoggedInWindow();
     prompter.Clear();
     server->SetFault(step.kind, {witsml::FaultMode::Delay, 60000, -1});
     bool signalled = false;
