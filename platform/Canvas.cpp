@@ -286,6 +286,16 @@ bool TCanvas::OpenDirect() {
   return true;
 }
 
+bool TCanvas::OpenDirectUnclipped() {
+  if (!m_image || m_image->isNull())
+    return false;
+  // A clip or another composition is the painter's to apply.
+  if (m_painter && (m_painter->hasClipping() ||
+                    m_painter->compositionMode() != QPainter::CompositionMode_SourceOver))
+    return false;
+  return OpenDirect();
+}
+
 void TCanvas::FillSpan(const Direct& d, int row, int first, int last, uint32_t value) {
   // Columns first to last of a row, clipped to the picture.
   if (row < 0 || row >= d.h)
@@ -364,15 +374,12 @@ const ThinPattern* ThinPatternOf(TPenStyle s) {
 
 bool TCanvas::DirectPatternRun(const QPoint* points, size_t count) {
   const ThinPattern* pattern = ThinPatternOf(Pen.Style);
-  if (!pattern || !m_image || m_image->isNull())
+  if (!pattern)
     return false;
   for (size_t i = 1; i < count; ++i)
     if (points[i - 1].x() != points[i].x() && points[i - 1].y() != points[i].y())
       return false;
-  if (m_painter && (m_painter->hasClipping() ||
-                    m_painter->compositionMode() != QPainter::CompositionMode_SourceOver))
-    return false;
-  if (!OpenDirect())
+  if (!OpenDirectUnclipped())
     return false;
   const Direct& d = m_direct;
   const uint32_t value = DirectColor(Pen.Color);
@@ -614,12 +621,7 @@ bool TCanvas::DirectWideRun(const QPoint* points, size_t count) {
   const int w = Pen.Width < 1 ? 1 : Pen.Width;
   if (w < 3 || w > kShapeWidest || (Pen.Style != psSolid && Pen.Style != psInsideFrame))
     return false;
-  if (!m_image || m_image->isNull())
-    return false;
-  if (m_painter && (m_painter->hasClipping() ||
-                    m_painter->compositionMode() != QPainter::CompositionMode_SourceOver))
-    return false;
-  if (!OpenDirect())
+  if (!OpenDirectUnclipped())
     return false;
   for (size_t i = 1; i < count; ++i) {
     const QPoint a = points[i - 1], b = points[i];

@@ -199,6 +199,8 @@ private:
   // Sets the pixels first to last of a row of the picture to value, what
   // lies outside it left out.
   static void FillSpan(const Direct& d, int row, int first, int last, uint32_t value);
+  // OpenDirect for a picture the painter draws on unclipped, as it is.
+  bool OpenDirectUnclipped();
 
   QImage* m_image = nullptr;
   int m_above = 0, m_below = 0;
