@@ -632,17 +632,7 @@ void TGraphicControl3::paintEvent(QPaintEvent* event) {
   PaintShowing(event->rect());
   Canvas.Release();
   QPainter p(this);
-  // An 8-bit picture's colours come from its table: only the rows shown
-  // are turned into screen pixels.
-  const QRect shown = event->rect().intersected(m_BackBuffer.rect());
-  if (shown.isEmpty())
-    return;
-  NeedRows(shown.top(), shown.bottom() + 1);
-  SchedulePack();
-  if (m_BackBuffer.format() == QImage::Format_Indexed8)
-    p.drawImage(shown.topLeft(), m_BackBuffer.copy(shown).convertToFormat(QImage::Format_RGB32));
-  else
-    p.drawImage(shown.topLeft(), m_BackBuffer, shown);
+  DrawShownRows(p, event->rect().intersected(m_BackBuffer.rect()));
 }
 
 // ---- read-out ------------------------------------------------------------
@@ -689,12 +679,7 @@ void TGraphicControl3::ShowValues(int x, int y, int scrollPos) {
   for (auto& c : m_model.CurveList) {
     if (!c->ValueLabel)
       continue;
-    const point_struct* hit = nullptr;
-    for (const point_struct& p : c->Points)
-      if (p.Y >= y) {
-        hit = &p;
-        break;
-      }
+    const point_struct* hit = PointFrom(*c, y);
     if (!hit)
       continue;
     const QString value = c->ApplyPrecision ? QFormatFixed(hit->Value, c->Precision)

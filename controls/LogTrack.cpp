@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPainter>
 #include <QTimer>
 
 #include <algorithm>
@@ -478,3 +479,13 @@ void TLogTrack::DrawMinorColumns(int W, int from, int to, int patternStart, floa
   }
 }
 
+void TLogTrack::DrawShownRows(QPainter& p, const QRect& shown) {
+  if (shown.isEmpty())
+    return;
+  NeedRows(shown.top(), shown.bottom() + 1);
+  SchedulePack();
+  if (m_BackBuffer.format() == QImage::Format_Indexed8)
+    p.drawImage(shown.topLeft(), m_BackBuffer.copy(shown).convertToFormat(QImage::Format_RGB32));
+  else
+    p.drawImage(shown.topLeft(), m_BackBuffer, shown);
+}

@@ -257,6 +257,10 @@ protected:
   void NeedRows(int from, int to) const;
   // A paint showed rows: packing waits until a moment after the last one.
   void SchedulePack();
+  // Draws the picture's rows shown on p: the rows packed away come back
+  // first and packing waits; an 8-bit picture's colours come from its
+  // table, so only the rows shown are turned into screen pixels.
+  void DrawShownRows(QPainter& p, const QRect& shown);
   // Packs the rows outside the shown rows (and half a view around them)
   // unless evenShown, that were not used since the last call unless
   // evenAsked.
@@ -469,6 +473,14 @@ protected:
   virtual void Repaint(bool print) = 0;
   virtual void RedrawOnBuffer(CurveObj* curve, int penWidth, TColor penColor, int penStyle,
                               bool drawWrap, bool fromAxis) = 0;
+  // The point of curve c the read-out shows at row y: its first at or
+  // below the row; null when none is.
+  static const point_struct* PointFrom(const CurveObj& c, int y) {
+    for (const point_struct& p : c.Points)
+      if (p.Y >= y)
+        return &p;
+    return nullptr;
+  }
   // The read-out of the time or depth under the mouse, hidden until the
   // mouse is over the track.
   QLabel* NewReadOutLabel() {

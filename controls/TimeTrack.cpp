@@ -724,12 +724,7 @@ void TGraphicControl2::ShowValues(int x, int y, int scrollPos) {
       continue;
     if (!c->ValueLabel)
       continue;
-    const point_struct* hit = nullptr;
-    for (const point_struct& p : c->Points)
-      if (p.Y >= y) {
-        hit = &p;
-        break;
-      }
+    const point_struct* hit = PointFrom(*c, y);
     if (!hit)
       continue;
     const QString value = c->ApplyPrecision ? QFormatFixed(hit->Value, c->Precision)
@@ -761,16 +756,7 @@ void TGraphicControl2::paintEvent(QPaintEvent* event) {
   // Only what the picture does not cover needs the background.
   if (shown != r)
     p.fillRect(r, TColorToQColor(m_BackColor));
-  // An 8-bit picture's colours come from its table: only the rows shown
-  // are turned into screen pixels.
-  if (shown.isEmpty())
-    return;
-  NeedRows(shown.top(), shown.bottom() + 1);
-  SchedulePack();
-  if (m_BackBuffer.format() == QImage::Format_Indexed8)
-    p.drawImage(shown.topLeft(), m_BackBuffer.copy(shown).convertToFormat(QImage::Format_RGB32));
-  else
-    p.drawImage(shown.topLeft(), m_BackBuffer, shown);
+  DrawShownRows(p, shown);
 }
 
 void TGraphicControl2::resizeEvent(QResizeEvent*) { emit Resized(); }
