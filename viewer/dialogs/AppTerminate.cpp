@@ -4,6 +4,7 @@
 #ifndef QT_NO_SESSIONMANAGER
 #include <QSessionManager>
 #endif
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
@@ -27,32 +28,36 @@ void OnSignal(int) {
   }
 }
 
+// The termination's steps, while a modal window stays up.
+QPointer<QTimer> g_steps;
+
+// One step of the end: closes the modal window up, and ends the loop once
+// none is. True when it ended the loop.
+bool Step() {
+  if (QWidget* modal = QApplication::activeModalWidget())
+    modal->close();
+  if (QApplication::activeModalWidget())
+    return false;
+  QCoreApplication::quit();
+  return true;
+}
+
 // Closes the modal windows one after the other, then ends the loop. A
 // window that waits on a worker closes only once its wait has ended, and
 // the loop refuses to end while a modal window is up: the steps go on
 // until none is.
 void Act() {
-  static QTimer* steps = nullptr;
-  if (!steps) {
-    steps = new QTimer(qApp);
-    steps->setObjectName(QStringLiteral("termination steps"));
-    steps->setInterval(50);
-    QObject::connect(steps, &QTimer::timeout, [] {
-      if (QWidget* modal = QApplication::activeModalWidget()) {
-        modal->close();
-        return;
-      }
-      steps->stop();
-      QCoreApplication::quit();
+  if (Step())
+    return;
+  if (!g_steps) {
+    g_steps = new QTimer(qApp);
+    g_steps->setInterval(50);
+    QObject::connect(g_steps, &QTimer::timeout, [] {
+      if (Step())
+        g_steps->stop();
     });
   }
-  if (QWidget* modal = QApplication::activeModalWidget())
-    modal->close();
-  if (!QApplication::activeModalWidget()) {
-    QCoreApplication::quit();
-    return;
-  }
-  steps->start();
+  g_steps->start();
 }
 } // namespace
 
@@ -91,9 +96,8 @@ bool Requested() { return g_requested.load(); }
 void ResetForTests() {
   g_requested.store(false);
   // Steps of a termination that a test's loop outlived end with it.
-  for (QTimer* t : qApp ? qApp->findChildren<QTimer*>(QStringLiteral("termination steps"))
-                        : QList<QTimer*>())
-    t->stop();
+  if (g_steps)
+    g_steps->stop();
 }
 
 } // namespace apptermination
