@@ -14,6 +14,7 @@
 #include "viewer/sound/AlarmPlayer.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -115,6 +116,7 @@ protected:
         timer->stop();
         timer->deleteLater();
         act(d);
+        FailIfLeftOpen(d);
       }
     });
     timer->start(10);
@@ -126,10 +128,27 @@ protected:
         timer->stop();
         timer->deleteLater();
         act(m);
+        FailIfLeftOpen(m);
       }
     });
     timer->start(10);
   }
+  // A box the case acted on and that is still up long after: the step that
+  // shows it would wait for good, and the case would end at CTest's
+  // time-out with nothing said. It fails here and the box is closed.
+  static void FailIfLeftOpen(QWidget* box) {
+    QTimer::singleShot(kLeftOpenMs, box, [box] {
+      if (!box->isVisible())
+        return;
+      ADD_FAILURE() << "a " << box->metaObject()->className() << " was still open "
+                    << kLeftOpenMs << " ms after the case had acted on it";
+      if (auto* d = qobject_cast<QDialog*>(box))
+        d->reject();
+      else
+        box->close();
+    });
+  }
+  static constexpr int kLeftOpenMs = 30000;
 
   testenv::MainWindowRig rig;
   platform::ScriptedPrompter& prompter = rig.prompter;

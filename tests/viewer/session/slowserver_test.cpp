@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
@@ -453,7 +454,11 @@ TEST_F(SlowServerTest, OpenThroughTheFileDialogAndRunBesideAPausedScreenRunOnThe
     platform::QtPrompter real;
     platform::ScopedPrompter usesReal(&real);
     OnNextModalOf<QFileDialog>([&](QFileDialog* d) {
-      d->selectFile(path);
+      // Typed into the name box: selectFile leaves that box as it is once
+      // it has the focus, and the dialog would stay up with nothing chosen.
+      auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_TRUE(name);
+      name->setText(path);
       chosen = true;
       static_cast<QDialog*>(d)->accept();
     });
