@@ -39,32 +39,10 @@ double DecimalOf(float v) {
 
 } // namespace
 
-TGraphicControl3::TGraphicControl3(QWidget* parent) : TModelTrack(parent) {
-  // The read-out follows the mouse over the track, not only a drag.
-  setMouseTracking(true);
-  m_DepthLabel = NewReadOutLabel();
-}
-
-TGraphicControl3::~TGraphicControl3() {
-  ReleaseTrack(m_DepthLabel, "Graphic3 : Destructor");
-}
+TGraphicControl3::TGraphicControl3(QWidget* parent)
+    : TModelTrack(parent, "Graphic3 : Destructor", Qt::AlignLeft | Qt::AlignTop) {}
 
 // ---- configuration -------------------------------------------------------
-
-void TGraphicControl3::SetGridSettings(float depthScale, int verticalLines, bool hideGridValue,
-                                       int minorGridLines, int hMinorGridLines,
-                                       int minorGridStyle) {
-  m_model.DepthScale = depthScale;
-  SetGridLines(verticalLines, hideGridValue, minorGridLines, hMinorGridLines, minorGridStyle);
-}
-
-void TGraphicControl3::MakeFirstCurveLayout() {
-  if (!m_DepthLabel) {
-    m_DepthLabel = NewReadOutLabel();
-  }
-  m_DepthLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  MakeFirstLabelLayout(m_DepthLabel);
-}
 
 void TGraphicControl3::InitializeCurvesList(
     int id, float min, float max, TColor Color, int LineThickness, const QString& CurveTitle,
@@ -638,7 +616,7 @@ void TGraphicControl3::paintEvent(QPaintEvent* event) {
 // ---- read-out ------------------------------------------------------------
 
 void TGraphicControl3::ShowValues(int x, int y, int scrollPos) {
-  if (m_model.CurveList.empty() && (!m_DepthLabel || m_DepthLabel->parentWidget() == this))
+  if (m_model.CurveList.empty() && (!m_ReadOutLabel || m_ReadOutLabel->parentWidget() == this))
     MakeFirstCurveLayout();
   EnsureShapes();
   for (auto& c : m_model.CurveList)
@@ -664,11 +642,11 @@ void TGraphicControl3::ShowValues(int x, int y, int scrollPos) {
       QStringLiteral("  ");
   TFont labelFont = m_ValueFont;
   labelFont.Color = m_BaseFont.Color;
-  StyleLabel(m_DepthLabel, labelFont, m_BaseFont.Color);
-  m_DepthLabel->setText(caption);
-  m_DepthLabel->adjustSize();
-  m_DepthLabel->show();
-  m_ValuesWidth = QFontMetrics(m_DepthLabel->font()).horizontalAdvance(caption);
+  StyleLabel(m_ReadOutLabel, labelFont, m_BaseFont.Color);
+  m_ReadOutLabel->setText(caption);
+  m_ReadOutLabel->adjustSize();
+  m_ReadOutLabel->show();
+  m_ValuesWidth = QFontMetrics(m_ReadOutLabel->font()).horizontalAdvance(caption);
   if (m_ValuesPanel) {
     const QPoint global = mapToGlobal(QPoint(m_ValuesLeft - this->x(), y + 9));
     QWidget* host = m_ValuesPanel->parentWidget();

@@ -19,13 +19,9 @@ class TGraphicControl3 : public TModelTrack<trackmodel::TDepthTrackModel> {
   Q_OBJECT
 public:
   explicit TGraphicControl3(QWidget* parent = nullptr);
-  ~TGraphicControl3() override;
 
-  // Configuration (colours, fonts, log scale, curve edits: TLogTrack).
-  // Keeps the grid settings that DrawCurve takes without drawing anything
-  // (the editor stores them and then asks for a rebuild).
-  void SetGridSettings(float depthScale, int verticalLines, bool hideGridValue, int minorGridLines,
-                       int hMinorGridLines, int minorGridStyle);
+  // Configuration (colours, fonts, log scale, curve edits: TLogTrack;
+  // the grid: SetGridSettings of TModelTrack).
   void InitializeCurvesList(int id, float min, float max, TColor Color, int LineThickness,
                             const QString& CurveTitle, const QString& Unit, bool ApplyPrecision,
                             int Precision, bool IsHistogram, int XHistogramInterval,
@@ -79,7 +75,7 @@ public:
   void SetTopDepth(float depth) { m_model.TopDepth = depth; }
 
   // The depth of the values read-out (first label of the values panel).
-  QLabel* DepthLabel() const { return m_DepthLabel; }
+  QLabel* DepthLabel() const { return m_ReadOutLabel; }
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -87,7 +83,6 @@ protected:
 private:
   void Repaint(bool print) override;
   void Rebuild(bool print);
-  void MakeFirstCurveLayout() override;
   void DrawLine(int style, int width, bool dashed, float* phase, int x1, int y1, int x2, int y2);
   // What keeping a sample asks to be drawn: the columns are drawn ones.
   struct KeptSample {
@@ -112,6 +107,4 @@ private:
   void RedrawOnBuffer(CurveObj* curve, int penWidth, TColor penColor, int penStyle,
                       bool drawWrap, bool fromPosition) override;
   void Shade(bool scaleRebuild, bool print);
-
-  QPointer<QLabel> m_DepthLabel;
 };

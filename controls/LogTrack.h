@@ -389,8 +389,23 @@ public:
   using CurveObj = typename Model::CurveObj;
   using IntersectionPair = trackcommon::IntersectionPair;
 
-  explicit TModelTrack(QWidget* parent = nullptr) : TLogTrack(parent) {}
+  // endName: what a failure at the track's end is logged under;
+  // readOutAlign: how the read-out's text stands in its label.
+  TModelTrack(QWidget* parent, const char* endName, Qt::Alignment readOutAlign = {})
+      : TLogTrack(parent), m_endName(endName), m_readOutAlign(readOutAlign) {
+    // The read-out follows the mouse over the track, not only a drag.
+    setMouseTracking(true);
+    m_ReadOutLabel = NewReadOutLabel();
+  }
+  ~TModelTrack() override { ReleaseTrack(m_ReadOutLabel, m_endName); }
 
+  // Keeps the scale and grid settings that DrawCurve takes without drawing
+  // anything (the editor stores them and then asks for a rebuild).
+  void SetGridSettings(typename Model::Scale scale, int verticalLines, bool hideGridValue,
+                       int minorGridLines, int hMinorGridLines, int minorGridStyle) {
+    m_model.SetScale(scale);
+    SetGridLines(verticalLines, hideGridValue, minorGridLines, hMinorGridLines, minorGridStyle);
+  }
   // The same as the positional InitializeCurvesList, from a settings
   // record (its label and dash phase are the track's to set).
   void InitializeCurvesList(const trackcommon::CurveSettings& settings, bool keepHeaderHeight) {
@@ -467,9 +482,15 @@ protected:
   point_struct FirstPoint(const CurveObj& c) const { return EndPoint(c, true); }
   point_struct LastPoint(const CurveObj& c) const { return EndPoint(c, false); }
 
-  // The first label of the values panel and the shapes, made with the
-  // first curve.
-  virtual void MakeFirstCurveLayout() = 0;
+  // The first label of the values panel, the read-out, and the shapes,
+  // made with the first curve.
+  void MakeFirstCurveLayout() {
+    if (!m_ReadOutLabel)
+      m_ReadOutLabel = NewReadOutLabel();
+    if (m_readOutAlign)
+      m_ReadOutLabel->setAlignment(m_readOutAlign);
+    MakeFirstLabelLayout(m_ReadOutLabel);
+  }
   virtual void Repaint(bool print) = 0;
   virtual void RedrawOnBuffer(CurveObj* curve, int penWidth, TColor penColor, int penStyle,
                               bool drawWrap, bool fromAxis) = 0;
@@ -512,8 +533,12 @@ protected:
   }
 
   Model m_model;
+  // The time or depth under the mouse, at the top of the values panel.
+  QPointer<QLabel> m_ReadOutLabel;
 
 private:
+  const char* m_endName;
+  Qt::Alignment m_readOutAlign;
   struct PrintEnds {
     const CurveObj* curve = nullptr;
     point_struct first, last;

@@ -67,33 +67,14 @@ int JoinBar(const trackcommon::CurveSettings& c, TGraphicControl2::point_struct&
 
 } // namespace
 
-TGraphicControl2::TGraphicControl2(QWidget* parent) : TModelTrack(parent) {
+TGraphicControl2::TGraphicControl2(QWidget* parent)
+    : TModelTrack(parent, "Graphic2 : Destructor") {
   m_leftClickOnly = true;
-  setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  m_TimeLabel = NewReadOutLabel();
   EnsureShapes();
 }
 
-TGraphicControl2::~TGraphicControl2() {
-  ReleaseTrack(m_TimeLabel, "Graphic2 : Destructor");
-}
-
 // ---------------------------------------------------------------- configuration
-
-void TGraphicControl2::SetGridSettings(int timeScale, int verticalLines, bool hideGridValue,
-                                       int minorGridLines, int hMinorGridLines,
-                                       int minorGridStyle) {
-  m_model.TimeScale = timeScale;
-  SetGridLines(verticalLines, hideGridValue, minorGridLines, hMinorGridLines, minorGridStyle);
-}
-
-void TGraphicControl2::MakeFirstCurveLayout() {
-  if (!m_TimeLabel) {
-    m_TimeLabel = NewReadOutLabel();
-  }
-  MakeFirstLabelLayout(m_TimeLabel);
-}
 
 void TGraphicControl2::InitializeCurvesList(
     int id, float min, float max, TColor Color, int LineThickness, const QString& CurveTitle,
@@ -674,7 +655,7 @@ void TGraphicControl2::DrawGrid() {
 
 void TGraphicControl2::ShowValues(int x, int y, int scrollPos) {
   if (m_model.CurveList.empty() &&
-      (!m_TimeLabel || !m_ValuesPanel || m_TimeLabel->parentWidget() != m_ValuesPanel))
+      (!m_ReadOutLabel || !m_ValuesPanel || m_ReadOutLabel->parentWidget() != m_ValuesPanel))
     MakeFirstCurveLayout();
   for (auto& c : m_model.CurveList)
     if (c->ValueLabel)
@@ -695,10 +676,10 @@ void TGraphicControl2::ShowValues(int x, int y, int scrollPos) {
     m_ReadoutLine->raise();
   }
   m_NextLabelTop += 6;
-  if (!m_ValuesPanel || !m_TimeLabel)
+  if (!m_ValuesPanel || !m_ReadOutLabel)
     return;
-  if (m_TimeLabel->parentWidget() != m_ValuesPanel)
-    m_TimeLabel->setParent(m_ValuesPanel);
+  if (m_ReadOutLabel->parentWidget() != m_ValuesPanel)
+    m_ReadOutLabel->setParent(m_ValuesPanel);
   const QPoint global = mapToGlobal(QPoint(panelX, y + 9));
   m_ValuesPanel->move(m_ValuesPanel->parentWidget()
                           ? m_ValuesPanel->parentWidget()->mapFromGlobal(global)
@@ -707,14 +688,14 @@ void TGraphicControl2::ShowValues(int x, int y, int scrollPos) {
   const int64_t t = m_model.TimeOfRow(y);
   TFont tf = m_ValueFont;
   tf.Color = m_BaseFont.Color;
-  StyleLabel(m_TimeLabel, tf, tf.Color);
+  StyleLabel(m_ReadOutLabel, tf, tf.Color);
   const QString timeText = QStringLiteral("  ") + QString::fromStdString(GetDateFromEpic(t)) +
                            QStringLiteral("  ");
-  m_TimeLabel->setText(timeText);
-  const QFontMetrics tfm(m_TimeLabel->font());
+  m_ReadOutLabel->setText(timeText);
+  const QFontMetrics tfm(m_ReadOutLabel->font());
   m_ValuesWidth = tfm.horizontalAdvance(timeText);
-  m_TimeLabel->setGeometry(0, 0, m_ValuesWidth, tfm.height());
-  m_TimeLabel->show();
+  m_ReadOutLabel->setGeometry(0, 0, m_ValuesWidth, tfm.height());
+  m_ReadOutLabel->show();
   m_ValuesPanel->show();
   m_ValuesPanel->raise();
 

@@ -32,13 +32,9 @@ class TGraphicControl2 : public TModelTrack<trackmodel::TTimeTrackModel> {
   Q_OBJECT
 public:
   explicit TGraphicControl2(QWidget* parent = nullptr);
-  ~TGraphicControl2() override;
 
-  // Configuration (colours, fonts, log scale, curve edits: TLogTrack).
-  // Keeps the grid settings that DrawCurve takes without drawing anything
-  // (the editor stores them and then asks for a rebuild).
-  void SetGridSettings(int timeScale, int verticalLines, bool hideGridValue, int minorGridLines,
-                       int hMinorGridLines, int minorGridStyle);
+  // Configuration (colours, fonts, log scale, curve edits: TLogTrack;
+  // the grid: SetGridSettings of TModelTrack).
   void InitializeCurvesList(int id, float min, float max, TColor Color, int LineThickness,
                             const QString& CurveTitle, const QString& Unit, bool ApplyPrecision,
                             int Precision, bool IsHistogram, int XHistogramInterval,
@@ -115,7 +111,7 @@ public:
   void SetPrintDateHours(int hours) { m_PrintDateHours = hours; }
 
   // The time of the values read-out (first label of the values panel).
-  QLabel* TimeLabel() const { return m_TimeLabel; }
+  QLabel* TimeLabel() const { return m_ReadOutLabel; }
 
 signals:
   void Resized();
@@ -132,7 +128,6 @@ private:
     return (m_PrintMode && !PrintWindow()) || PrintSmall() || m_HistoryScreen;
   }
   void Rebuild(bool print);
-  void MakeFirstCurveLayout() override;
   void SetTrackHeight(int height);
   void Grow(int y, bool noGrow);
   // At the height limit the picture moves on: the oldest rows go.
@@ -179,7 +174,6 @@ private:
   bool m_HistoryScreen = false;
   bool m_RealTimeStarted = false;
   int m_PrintDateHours = 1;
-  QPointer<QLabel> m_TimeLabel;
   bool m_limitLogged = false;
   int64_t m_keptSeconds = 0;
 

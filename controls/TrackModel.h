@@ -106,6 +106,8 @@ public:
   std::vector<message_struct> CommentList;
   int LastPosition = 0;
   int TimeScale = 0;
+  using Scale = int;  // seconds a row
+  void SetScale(Scale seconds) { TimeScale = seconds; }
   int XZoom = 1;
   int64_t StartTime = 0;
   int64_t EndTime = 0;
@@ -200,6 +202,8 @@ public:
   std::vector<message_struct> CommentList;
   float MaxPosition = 0;
   float DepthScale = 0;
+  using Scale = float;  // depth a row
+  void SetScale(Scale depth) { DepthScale = depth; }
   float XZoom = 1.0f;
   float TopDepth = 0;
 
