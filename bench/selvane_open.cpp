@@ -4,7 +4,8 @@
 // twelve times over with new ids, 492 objects of which 48 are time tracks.
 // The first open of the program's life and the opens after it, each beside
 // the goal, 200 ms. With DISPLAY set it opens on that display, else on the
-// offscreen platform.
+// offscreen platform. Under callgrind (--collect-atstart=no) the counts are
+// of the first open with its paint alone.
 #include "bench/BenchSupport.h"
 #include "editor/windows/MainScreen.h"
 #include "editor/windows/WorkSpace.h"
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
 
 #include <chrono>
 #include <memory>
@@ -72,14 +74,23 @@ struct OpenTimes {
   double totalMs = 0;  // and the painting after it
 };
 
-OpenTimes OpenOnce() {
+OpenTimes OpenOnce(bool counted = false) {
   g_prompter.Clear();
   g_prompter.PushPath(g_path);
+  if (counted) {
+    CALLGRIND_START_INSTRUMENTATION;
+    CALLGRIND_ZERO_STATS;
+    CALLGRIND_TOGGLE_COLLECT;
+  }
   const auto t0 = Clock::now();
   g_main->btnOpenClick();
   const auto t1 = Clock::now();
   QCoreApplication::processEvents();
   const auto t2 = Clock::now();
+  if (counted) {
+    CALLGRIND_TOGGLE_COLLECT;
+    CALLGRIND_DUMP_STATS_AT("first open");
+  }
   return {Ms(t1 - t0), Ms(t2 - t0)};
 }
 
@@ -106,7 +117,7 @@ void Finish(benchmark::State& state) {
 // caches cold, as a user's first Open.
 void BM_SelvaneOpen500First(benchmark::State& state) {
   for (auto _ : state)
-    Report(state, OpenOnce());
+    Report(state, OpenOnce(true));
   Finish(state);
 }
 BENCHMARK(BM_SelvaneOpen500First)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

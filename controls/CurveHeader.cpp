@@ -344,9 +344,15 @@ void TGraphicControl1::SizeBackBuffer() {
   m_bufferCanvas.SetImage(&BackBuffer);
 }
 
+QList<TCanvas*> TGraphicControl1::Canvases() {
+  if (m_bufferOnly)
+    return {&m_bufferCanvas};
+  return {&m_surfaceCanvas, &m_bufferCanvas};
+}
+
 void TGraphicControl1::DrawGrid() {
   try {
-    for (TCanvas* c : {&m_surfaceCanvas, &m_bufferCanvas}) {
+    for (TCanvas* c : Canvases()) {
       c->Brush.Style = bsSolid;
       c->Brush.Color = HeaderBrushColor;
       c->FillRect(QRect(0, 0, width(), height()));
@@ -366,7 +372,7 @@ void TGraphicControl1::DrawGraphHeaderPrint() { DrawHeader(true); }
 
 void TGraphicControl1::DrawHeader(bool print) {
   try {
-    TCanvas* canvases[] = {&m_surfaceCanvas, &m_bufferCanvas};
+    const QList<TCanvas*> canvases = Canvases();
     for (TCanvas* c : canvases) {
       c->Pen.Style = psSolid;
       c->Font.Name = HeaderFontName;
@@ -424,15 +430,24 @@ void TGraphicControl1::Paint() {
   m_paintIdle = false;
   try {
     m_surfaceCanvas.Release();
-    ResizeKeeping(Surface, width(), height(), HeaderBrushColor);
-    m_surfaceCanvas.SetImage(&Surface);
-    m_bufferCanvas.SetImage(&BackBuffer);
-    DrawGrid();
-    if (!Lines.isEmpty()) {
+    if (Lines.isEmpty()) {
+      ResizeKeeping(Surface, width(), height(), HeaderBrushColor);
+      m_surfaceCanvas.SetImage(&Surface);
+      m_bufferCanvas.SetImage(&BackBuffer);
+      DrawGrid();
+    } else {
+      // The surface is the buffer's picture: both are filled whole and
+      // drawn alike, so the rows are drawn once and the picture shared.
       SizeBackBuffer();
+      m_bufferOnly = true;
+      DrawGrid();
       DrawGraphHeader();
+      m_bufferOnly = false;
+      m_bufferCanvas.Release();
+      Surface = BackBuffer;
     }
   } catch (const std::exception& e) {
+    m_bufferOnly = false;
     LogFailure("Paint", e);
   }
   m_surfaceCanvas.Release();

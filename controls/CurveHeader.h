@@ -125,7 +125,10 @@ protected:
 private:
   void DrawHeader(bool print);
   void SizeBackBuffer();
+  // The canvases the grid and the header rows are drawn on.
+  QList<platform::TCanvas*> Canvases();
   platform::TCanvas m_surfaceCanvas;
   platform::TCanvas m_bufferCanvas;
   bool m_paintIdle = true;
+  bool m_bufferOnly = false;  // Paint draws the buffer and shares it
 };

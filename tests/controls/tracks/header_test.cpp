@@ -5,7 +5,12 @@
 
 #include <QFontMetrics>
 #include <QLocale>
+#include <QPainter>
+#include <QSize>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using namespace platform;
 
@@ -187,6 +192,65 @@ TEST_F(HeaderTest, FourCurvesHiddenRowAndStyles) {
             pixels::Count(img, Rgb(clMaroon), QRect(0, 90, 240, 25)));
   // Gas hides its quarter values: no tick rows around its line.
   EXPECT_EQ(pixels::Count(img, Rgb(clGreen), QRect(60, 86, 120, 3)), 0);
+}
+
+// Every mix of line style, pen width, reversal, hidden values and quarters,
+// scale kind and header size (one too small to draw on), painted once on a
+// new header and again on a header that was painted at other sizes,
+// printed and changed in between: the shown surface is the back buffer's
+// picture and the same as the new header's, so what one paint left behind
+// never shows through the next.
+TEST_F(HeaderTest, RepaintedHeadersShowWhatANewHeaderShows) {
+  struct Mix {
+    int style, thickness;
+    bool reversed, hideValues, hideQuarters, logarithmic;
+  };
+  std::vector<Mix> mixes;
+  for (int style : {0, 1, 2, 4, 7})
+    for (int thickness : {1, 2, 3})
+      for (int flags = 0; flags < 16; ++flags)
+        mixes.push_back({style, thickness, (flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0,
+                         (flags & 8) != 0});
+  const auto setUp = [](TGraphicControl1& h, const Mix& m, QSize size) {
+    h.resize(size);
+    h.CurveSpace = 30;
+    h.SetLogarithmic(m.logarithmic);
+    h.SetHeaderBrushColor(clSilver, "DejaVu Sans", 7, m.thickness == 2, false);
+    h.ClearAllCurves();
+    h.AddLine(1, "ROP", clRed, 0.5f, 100, m.thickness, false, "m/h", false, m.reversed,
+              m.hideValues, m.hideQuarters, m.style);
+    h.AddLine(2, "Hidden", clFuchsia, 0, 10, 1, true, "x", false, false, false, false, 0);
+    h.AddLine(3, "WOB", clNavy, 1, 50, 1, false, "kN", false, !m.reversed, false, m.hideQuarters,
+              (m.style + 1) % 5);
+  };
+  int n = 0;
+  for (const QSize size : {QSize(200, 100), QSize(90, 70), QSize(0, 40)})
+    for (const Mix& m : mixes) {
+      SCOPED_TRACE("mix " + std::to_string(n++) + " size " + std::to_string(size.width()) + "x" +
+                   std::to_string(size.height()));
+      TGraphicControl1 fresh;
+      setUp(fresh, m, size);
+      fresh.Paint();
+      EXPECT_EQ(fresh.Surface, fresh.BackBuffer);
+
+      TGraphicControl1 used;
+      setUp(used, m, QSize(300, 150));
+      used.Paint();
+      used.RePaint_Print();
+      used.SetHeaderBrushColor(clYellow, "DejaVu Serif", 9, true, true);
+      used.resize(size + QSize(17, 9));
+      used.Paint();
+      setUp(used, m, size);
+      used.Paint();
+      EXPECT_EQ(used.Surface, fresh.Surface);
+      EXPECT_EQ(used.BackBuffer, fresh.BackBuffer);
+      // The buffer drawn on after the paint leaves the shown surface as it was.
+      if (!used.BackBuffer.isNull()) {
+        QPainter p(&used.BackBuffer);
+        p.fillRect(0, 0, 40, 40, Qt::black);
+      }
+      EXPECT_EQ(used.Surface, fresh.Surface);
+    }
 }
 
 TEST_F(HeaderTest, ScreenDrawsTitlesPrintOnlyWhenAsked) {
