@@ -54,14 +54,23 @@ inline constexpr int kCancelledMs = testenv::kAnsweredMs + 1000;
 // would otherwise hold the user's thread up and count against the program.
 class HeldClock {
 public:
-  explicit HeldClock(const witsml::SimServer& server)
-      : m_poll([this, &server] {
+  // Given ended (asked on the clock's own thread), it also keeps the moment
+  // that first holds after the hold began: the user's thread may be busy
+  // for a while with what follows the end before a case sees it.
+  explicit HeldClock(const witsml::SimServer& server, std::function<bool()> ended = {})
+      : m_poll([this, &server, ended = std::move(ended)] {
           std::unique_lock<std::mutex> l(m_lock);
-          while (!m_wake.wait_for(l, std::chrono::milliseconds(5), [this] { return m_stop; }))
-            if (server.Delaying() > 0) {
+          while (!m_wake.wait_for(l, std::chrono::milliseconds(5), [this] { return m_stop; })) {
+            if (m_heldAt < 0 && server.Delaying() > 0) {
               m_heldAt = Clock::now().time_since_epoch().count();
+              if (!ended)
+                return;
+            }
+            if (m_heldAt >= 0 && ended()) {
+              m_endedAt = Clock::now().time_since_epoch().count();
               return;
             }
+          }
         }) {}
   ~HeldClock() {
     {
@@ -74,6 +83,10 @@ public:
   HeldClock(const HeldClock&) = delete;
   HeldClock& operator=(const HeldClock&) = delete;
   bool Held() const { return m_heldAt >= 0; }
+  // The hold's start and the end's moment, in steady-clock ms (HttpNowMs's
+  // clock); -1 until they came.
+  int64_t HeldAtMs() const { return m_heldAt < 0 ? -1 : ToMs(m_heldAt); }
+  int64_t EndedAtMs() const { return m_endedAt < 0 ? -1 : ToMs(m_endedAt); }
   qint64 Ms() const {
     const long long at = m_heldAt;
     return at < 0 ? -1
@@ -84,7 +97,10 @@ public:
 
 private:
   using Clock = std::chrono::steady_clock;
-  std::atomic<long long> m_heldAt{-1};
+  static int64_t ToMs(long long ticks) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::duration(ticks)).count();
+  }
+  std::atomic<long long> m_heldAt{-1}, m_endedAt{-1};
   std::mutex m_lock;
   std::condition_variable m_wake;
   bool m_stop = false;

@@ -460,22 +460,25 @@ public:
     SCOPED_TRACE(c.step);
     if (!Prepare(c))
       return;
+    // The wait ends with its entry in the log; plotting what came follows.
+    const char* told = end == End::Bound ? "the server sent no history" : "the history download was cancelled";
+    const int before = LogEntries(told);
+    const auto ended = [this, told, before] { return LogEntries(told) > before; };
     testenv::MainThreadProbe probe(WhileHeld(*server));
-    HeldClock held(*server);
+    HeldClock held(*server, end == End::Bound ? std::function<bool()>(ended) : std::function<bool()>());
     QElapsedTimer since;
     since.start();
     c.act(*this);
     TMDIForm* w = main->ActiveScreen();
     ASSERT_TRUE(w);
-    // The wait ends with its entry in the log; plotting what came follows.
-    const char* told = end == End::Bound ? "the server sent no history" : "the history download was cancelled";
-    const int before = LogEntries(told);
-    const auto ended = [this, told, before] { return LogEntries(told) > before; };
     if (end == End::Bound) {
       w->Seams().HistoryWaitMs = kBoundMs;
       ASSERT_TRUE(WaitFor([&] { return held.Held(); }, 30000)) << "the history was not asked";
       ASSERT_TRUE(WaitFor(ended, 4 * kBoundMs)) << "the download did not end";
-      EXPECT_LT(held.Ms(), WithinBound(kBoundMs)) << "the download ran past its bound";
+      ASSERT_TRUE(WaitFor([&] { return held.EndedAtMs() >= 0; }, 5000));
+      // Up to the end's entry in the log, not to when the case saw it: the
+      // plot of what came follows the end on the user's thread first.
+      EXPECT_LT(held.EndedAtMs() - held.HeldAtMs(), WithinBound(kBoundMs)) << "the download ran past its bound";
       EXPECT_GT(server->Delaying(), 0) << "the server answered: the bound was not what ended it";
       ASSERT_TRUE(Settle(30000));
     } else {
