@@ -4,6 +4,8 @@
 #include "viewer/dialogs/HelperAppManager.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -12,9 +14,15 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -25,6 +33,50 @@ using HelperAppManager::WaitEnd;
 
 namespace {
 
+// The centres of the ring's twelve dots, a little inside the widget,
+// clockwise from the top.
+std::vector<QPointF> BusyRingCentres(QSize size) {
+  const QPointF centre(size.width() / 2.0, size.height() / 2.0);
+  const double radius = std::min(size.width(), size.height()) * 0.32;
+  constexpr double kPi = 3.14159265358979323846;
+  std::vector<QPointF> centres;
+  for (int i = 0; i < 12; ++i) {
+    const double angle = 2.0 * kPi * i / 12 - kPi / 2.0;
+    centres.push_back(centre + QPointF(radius * std::cos(angle), radius * std::sin(angle)));
+  }
+  return centres;
+}
+
+// The ring as the painter draws it: antialiased dots, the head dot solid,
+// the others fading behind it.
+QImage PaintedBusyRing(QSize size, int head) {
+  QImage ring(size, QImage::Format_ARGB32_Premultiplied);
+  ring.fill(Qt::transparent);
+  QPainter p(&ring);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  const double dot = std::max(3.0, std::min(size.width(), size.height()) * 0.32 * 0.22);
+  const std::vector<QPointF> centres = BusyRingCentres(size);
+  for (int i = 0; i < 12; ++i) {
+    QColor c(0x1E, 0x64, 0xB4);
+    c.setAlphaF(1.0 - 0.8 * ((head - i + 12) % 12) / 11);
+    p.setBrush(c);
+    p.drawEllipse(centres[static_cast<size_t>(i)], dot, dot);
+  }
+  return ring;
+}
+
+// The largest difference of any channel of any pixel.
+int LargestChannelGap(const QImage& a, const QImage& b) {
+  int gap = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      gap = std::max({gap, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                      std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+    }
+  return gap;
+}
 
 } // namespace
 
@@ -243,5 +295,97 @@ TEST(LoadingWait, EndsForEachReasonWithinItsBoundAndStaysLive) {
       EXPECT_EQ(owner->findChild<TFrmLoading*>(), nullptr);
     }
     delete owner;
+  }
+}
+
+// The ring is drawn on the user's thread alone. The painter may split a
+// large enough blended fill over the shared thread pool and wait for it;
+// on a loaded machine those threads wait for a core while the user's thread
+// sleeps, and every frame stalls. With every pool thread held here, a frame
+// that needs the pool cannot end before they are let go (after 10 s).
+TEST(LoadingWindow, DrawsItsRingWhileEveryPoolThreadIsHeld) {
+  auto* owner = new QWidget;
+  owner->resize(300, 200);
+  owner->show();
+  TFrmLoading* form = HelperAppManager::ShowLoadingForm(owner);
+  ASSERT_TRUE(testenv::WaitFor([&] { return form->loadingAnimation->isVisible(); }));
+
+  QThreadPool* pool = QThreadPool::globalInstance();
+  std::mutex lock;
+  std::condition_variable wake;
+  int holding = 0;
+  bool drawn = false, letGo = false;
+  const int threads = pool->maxThreadCount();
+  for (int i = 0; i < threads; ++i)
+    pool->start([&] {
+      std::unique_lock<std::mutex> l(lock);
+      ++holding;
+      wake.notify_all();
+      wake.wait(l, [&] { return letGo; });
+    });
+  {
+    std::unique_lock<std::mutex> l(lock);
+    ASSERT_TRUE(wake.wait_for(l, std::chrono::seconds(30), [&] { return holding == threads; }));
+  }
+  std::thread releaser([&] {
+    std::unique_lock<std::mutex> l(lock);
+    wake.wait_for(l, std::chrono::seconds(10), [&] { return drawn; });
+    letGo = true;
+    wake.notify_all();
+  });
+  // Every frame of a turn, each painted as the window shows it.
+  std::set<int> frames;
+  QElapsedTimer clock;
+  clock.start();
+  while (static_cast<int>(frames.size()) < TBusyAnimation::FrameCount && clock.elapsed() < 20000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (frames.insert(form->loadingAnimation->Frame()).second)
+      form->loadingAnimation->repaint();
+  }
+  bool drawnFirst = false;
+  {
+    std::lock_guard<std::mutex> l(lock);
+    drawnFirst = !letGo;
+    drawn = true;
+  }
+  wake.notify_all();
+  releaser.join();
+  pool->waitForDone();
+  EXPECT_EQ(static_cast<int>(frames.size()), TBusyAnimation::FrameCount);
+  EXPECT_TRUE(drawnFirst) << "a frame of the ring waited for the thread pool";
+  HelperAppManager::CloseLoadingForm(form);
+  delete owner;
+}
+
+// Each head of the turn, at the form's size and at a size where the dots
+// overlap, looks as the painter would draw it: every dot in its place, its
+// colour and its fade, the edges smooth.
+TEST(LoadingWindow, DrawsEachFrameOfItsRingAsThePainterWould) {
+  for (const QSize size : {QSize(146, 142), QSize(30, 34)}) {
+    SCOPED_TRACE(size.width());
+    TBusyAnimation ring;
+    ring.resize(size);
+    ring.Start();
+    std::set<int> heads;
+    QElapsedTimer clock;
+    clock.start();
+    while (heads.size() < 12 && clock.elapsed() < 20000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      const int head = ring.Frame() * 12 / TBusyAnimation::FrameCount;
+      if (!heads.insert(head).second)
+        continue;
+      QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+      drawn.fill(Qt::transparent);
+      ring.render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());
+      const QImage painted = PaintedBusyRing(size, head);
+      EXPECT_LE(LargestChannelGap(drawn, painted), 24) << "head " << head;
+      // Inside each dot, where both cover the pixel whole, its fade is exact.
+      for (const QPointF at : BusyRingCentres(size)) {
+        const QPoint px(static_cast<int>(at.x()), static_cast<int>(at.y()));
+        EXPECT_LE(LargestChannelGap(drawn.copy(QRect(px, QSize(1, 1))), painted.copy(QRect(px, QSize(1, 1)))), 2)
+            << "head " << head << " at " << px.x() << "," << px.y();
+      }
+    }
+    EXPECT_EQ(heads.size(), 12u);
   }
 }
