@@ -6,6 +6,8 @@
 
 #include "controls/CurveHeader.h"
 
+#include <QPointer>
+
 namespace {
 
 struct StepCase {
@@ -471,6 +473,9 @@ public:
     c.act(*this);
     TMDIForm* w = main->ActiveScreen();
     ASSERT_TRUE(w);
+    // The window whose download waits: under load another window may be
+    // the active one by the time the download ends.
+    const QPointer<TMDIForm> downloading(w);
     if (end == End::Bound) {
       w->Seams().HistoryWaitMs = kBoundMs;
       ASSERT_TRUE(WaitFor([&] { return held.Held(); }, 30000)) << "the history was not asked";
@@ -496,8 +501,11 @@ public:
     }
     probe.Stop();
     EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs) << "the program stopped answering while the server held a request";
-    w = main->ActiveScreen();
-    EXPECT_TRUE(Told("doesn't load")) << prompter.MessageTexts().join("|").toStdString();
+    ASSERT_TRUE(downloading);
+    w = downloading;
+    // The end's box comes once the entries still on their way came in too.
+    EXPECT_TRUE(WaitFor([&] { return !w->HistoryDownloadRunning() && Told("doesn't load"); }, 30000))
+        << prompter.MessageTexts().join("|").toStdString();
     EXPECT_TRUE(Told("Refresh")) << "the warning does not say how to get the rest";
     EXPECT_TRUE(w->HistoryIncomplete());
     EXPECT_TRUE(w->PlayingFlag || w->HistoryMode);
