@@ -36,6 +36,13 @@ uint64_t BorderBits(const uchar* line, int n, uchar ref) {
     const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
     bits |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(p, want)))) << x;
   }
+  if (x < n && n >= 16) {
+    // The last 16 pixels, ending where the row does: those read already
+    // give the same bits again.
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + n - 16));
+    bits |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(p, want)))) << (n - 16);
+    x = n;
+  }
   for (; x < n; ++x)
     bits |= uint64_t(line[x] == ref) << x;
   return n < 64 ? bits | (~uint64_t(0) << n) : bits;
@@ -178,7 +185,10 @@ void TSliceFills::CaptureRows(Capture& capture, const QImage& picture, int first
         index = int(i);
   }
   Rows& open = capture.open;
-  for (int y = 0; y < picture.height(); ++y) {
+  const uchar* const bits = picture.constBits();
+  const qsizetype bpl = picture.bytesPerLine();
+  const int height = picture.height();
+  for (int y = 0; y < height; ++y) {
     const int row = firstRow + y;
     if (row < capture.capturedRows || row >= m_rows)
       continue;
@@ -190,9 +200,9 @@ void TSliceFills::CaptureRows(Capture& capture, const QImage& picture, int first
       if (w > 0)
         open.runs.push_back({0, uint16_t(w - 1)});
     } else if (small) {
-      RunsOfRow(picture.constScanLine(y), w, uchar(index), open.runs);
+      RunsOfRow(bits + y * bpl, w, uchar(index), open.runs);
     } else if (picture.depth() == 32) {
-      RunsOfRow(reinterpret_cast<const QRgb*>(picture.constScanLine(y)), w, ref, open.runs);
+      RunsOfRow(reinterpret_cast<const QRgb*>(bits + y * bpl), w, ref, open.runs);
     }
     open.start.push_back(int(open.runs.size()));
     ++capture.capturedRows;
@@ -282,7 +292,12 @@ void TSliceFills::Paint(platform::TCanvas& canvas, int firstRow, const Region& r
   for (int r = 0; r < 8; ++r)
     for (int x = 0; x < 8; ++x)
       masks[r] |= unsigned(platform::HatchBit(region.brush.Style, x, r)) << x;
-  for (int y = 0; y < picture->height(); ++y) {
+  // Rows are reached from the first one: scanLine() would check for a
+  // shared picture row by row.
+  uchar* const bits = picture->bits();
+  const qsizetype bpl = picture->bytesPerLine();
+  const int height = picture->height();
+  for (int y = 0; y < height; ++y) {
     const int row = firstRow + y;
     if (row < 0 || row >= m_rows)
       continue;
@@ -292,15 +307,29 @@ void TSliceFills::Paint(platform::TCanvas& canvas, int firstRow, const Region& r
     const unsigned mask = masks[row & 7];
     if (mask == 0)
       continue;
-    auto* line = reinterpret_cast<QRgb*>(picture->scanLine(y));
+    auto* line = reinterpret_cast<QRgb*>(bits + y * bpl);
     for (int i = first; i < last; ++i) {
       const Run& r = region.rows.runs[size_t(i)];
       const int hi = std::min(int(r.hi), w - 1);
-      // Each painted column of the pattern, every eighth pixel.
-      for (int b = 0; b < 8; ++b)
-        if ((mask >> b) & 1u)
-          for (int x = r.lo + ((b - r.lo) & 7); x <= hi; x += 8)
-            line[x] = paint;
+      if (mask == 0xFFu) {  // a solid row: every pixel of the run
+        if (r.lo <= hi)
+          std::fill(line + r.lo, line + hi + 1, paint);
+        continue;
+      }
+      // Each painted column of the pattern, every eighth pixel, four of
+      // them a step: hatched rows are long and their pixels sparse.
+      for (unsigned m = mask; m != 0; m &= m - 1) {
+        const int b = std::countr_zero(m);
+        int x = r.lo + ((b - r.lo) & 7);
+        for (; x + 24 <= hi; x += 32) {
+          line[x] = paint;
+          line[x + 8] = paint;
+          line[x + 16] = paint;
+          line[x + 24] = paint;
+        }
+        for (; x <= hi; x += 8)
+          line[x] = paint;
+      }
     }
   }
 }

@@ -1,7 +1,7 @@
 // A fill the planner finds from a picture's runs paints what a flood fill
-// of that picture paints, pixel for pixel: rows are read 64 pixels at a
-// time, so the table puts border pixels on both sides of every word edge
-// and rows end at, before and after one.
+// of that picture paints, pixel for pixel, with every brush: rows are read
+// 64 pixels at a time, so the table puts border pixels on both sides of
+// every word edge and rows end at, before and after one.
 #include "platform/Canvas.h"
 #include "platform/Color.h"
 #include "print/pages/SliceFills.h"
@@ -78,51 +78,59 @@ QImage SmallOf(const QImage& picture) {
 } // namespace
 
 TEST(FillRunsTest, ARegionFoundStripByStripPaintsAsAFloodFillOfThePicture) {
-  for (int w : {1, 3, 63, 64, 65, 127, 128, 129, 130, 200})
+  // Rows whose last part is shorter than a word: under 16 pixels, 16, and
+  // between (read as 16 that overlap those before).
+  for (int w : {1, 3, 15, 16, 17, 31, 63, 64, 65, 100, 127, 128, 129, 130, 200})
     for (bool small : {false, true})
-      for (int strip : {5, 1000}) {
-        SCOPED_TRACE("width " + std::to_string(w) + (small ? " 8-bit" : " full colour") +
-                     " strips of " + std::to_string(strip));
-        std::vector<RunsSeed> seeds;
-        const QImage base = PictureOf(w, BorderRowsOf(w, seeds));
-        const int h = base.height();
+      for (int strip : {5, 1000})
+        for (int style = platform::bsSolid; style <= platform::bsDiagCross; ++style) {
+          const auto brush = platform::TBrushStyle(style);
+          SCOPED_TRACE("width " + std::to_string(w) + (small ? " 8-bit" : " full colour") +
+                       " strips of " + std::to_string(strip) + " brush " + std::to_string(style));
+          std::vector<RunsSeed> seeds;
+          const QImage base = PictureOf(w, BorderRowsOf(w, seeds));
+          const int h = base.height();
 
-        QImage want = base.copy();
-        {
-          platform::TCanvas canvas(&want);
-          canvas.Brush = {kRunsPaint, platform::bsSolid};
-          for (const RunsSeed& s : seeds)
-            canvas.FloodFill(s.x, s.row, kRunsBorder, platform::fsBorder);
-          canvas.Release();
+          QImage want = base.copy();
+          {
+            platform::TCanvas canvas(&want);
+            canvas.Brush = {kRunsPaint, brush};
+            for (const RunsSeed& s : seeds)
+              canvas.FloodFill(s.x, s.row, kRunsBorder, platform::fsBorder);
+            canvas.Release();
+          }
+
+          QImage picture = small ? SmallOf(base) : base.copy();
+          tarrow::TSliceFills fills(h, w);
+          fills.StartCapture(0);
+          for (int first = 0; first < h; first += strip) {
+            QImage rows = picture.copy(0, first, w, std::min(strip, h - first));
+            if (small)
+              rows.setColorTable(picture.colorTable());
+            platform::TCanvas canvas(&rows);
+            canvas.Brush = {kRunsPaint, brush};
+            fills.BeginSlice(first == 0);
+            for (const RunsSeed& s : seeds)
+              fills.Fill(canvas, first, s.x, s.row, kRunsBorder);
+            fills.EndFills(canvas, first);
+            canvas.Release();
+          }
+          fills.SolveCapture();
+          ASSERT_EQ(fills.Regions(), 1);
+
+          // Painted strip by strip, as pages are: a brush's pattern follows
+          // the column's rows.
+          int differing = 0;
+          for (int first = 0; first < h; first += strip) {
+            QImage got = base.copy(0, first, w, std::min(strip, h - first));
+            platform::TCanvas canvas(&got);
+            fills.BeginSlice();
+            fills.EndFills(canvas, first);
+            canvas.Release();
+            for (int y = 0; y < got.height(); ++y)
+              for (int x = 0; x < w; ++x)
+                differing += (got.pixel(x, y) & 0xFFFFFF) != (want.pixel(x, first + y) & 0xFFFFFF);
+          }
+          EXPECT_EQ(differing, 0);
         }
-
-        QImage picture = small ? SmallOf(base) : base.copy();
-        tarrow::TSliceFills fills(h, w);
-        fills.StartCapture(0);
-        for (int first = 0; first < h; first += strip) {
-          QImage rows = picture.copy(0, first, w, std::min(strip, h - first));
-          if (small)
-            rows.setColorTable(picture.colorTable());
-          platform::TCanvas canvas(&rows);
-          canvas.Brush = {kRunsPaint, platform::bsSolid};
-          fills.BeginSlice(first == 0);
-          for (const RunsSeed& s : seeds)
-            fills.Fill(canvas, first, s.x, s.row, kRunsBorder);
-          fills.EndFills(canvas, first);
-          canvas.Release();
-        }
-        fills.SolveCapture();
-        ASSERT_EQ(fills.Regions(), 1);
-
-        QImage got = base.copy();
-        platform::TCanvas canvas(&got);
-        fills.BeginSlice();
-        fills.EndFills(canvas, 0);
-        canvas.Release();
-        int differing = 0;
-        for (int y = 0; y < h; ++y)
-          for (int x = 0; x < w; ++x)
-            differing += (got.pixel(x, y) & 0xFFFFFF) != (want.pixel(x, y) & 0xFFFFFF);
-        EXPECT_EQ(differing, 0);
-      }
 }
