@@ -1,6 +1,7 @@
 #include "print/pages/SliceFills.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <emmintrin.h>
 
@@ -8,55 +9,116 @@ namespace tarrow {
 
 namespace {
 
-// From x on, past the pixels of line that are not ref (alpha aside), sixteen
-// at a time: runs are long and border pixels few. Stops at the block of
-// sixteen that holds a border pixel, or where fewer than sixteen remain.
-int SkipNonBorder(const QRgb* line, int x, int w, QRgb ref) {
+// The border pixels of 64 pixels of a row from line on, bit i for pixel
+// i: n of them are read (up to 64), and the bits past them are set, so that
+// a run ends where the row does.
+uint64_t BorderBits(const QRgb* line, int n, QRgb ref) {
   const __m128i mask = _mm_set1_epi32(0x00FFFFFF);
   const __m128i want = _mm_set1_epi32(int(ref));
-  for (; x + 16 <= w; x += 16) {
-    const __m128i* p = reinterpret_cast<const __m128i*>(line + x);
-    __m128i hit = _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(p), mask), want);
-    hit = _mm_or_si128(hit, _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(p + 1), mask), want));
-    hit = _mm_or_si128(hit, _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(p + 2), mask), want));
-    hit = _mm_or_si128(hit, _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(p + 3), mask), want));
-    if (_mm_movemask_epi8(hit) != 0)
-      break;
-  }
-  return x;
-}
-
-// The same over an 8-bit picture's indexes, sixty-four at a time.
-int SkipNonBorder(const uchar* line, int x, int w, uchar ref) {
-  const __m128i want = _mm_set1_epi8(char(ref));
-  for (; x + 64 <= w; x += 64) {
-    const __m128i* p = reinterpret_cast<const __m128i*>(line + x);
-    __m128i hit = _mm_cmpeq_epi8(_mm_loadu_si128(p), want);
-    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_loadu_si128(p + 1), want));
-    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_loadu_si128(p + 2), want));
-    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_loadu_si128(p + 3), want));
-    if (_mm_movemask_epi8(hit) != 0)
-      break;
-  }
-  return x;
-}
-
-// Appends the runs of line's pixels [0, w) that are not ref, for pixels
-// read by at.
-template <class Pixel, class At>
-void RunsOfRow(const Pixel* line, int w, At at, std::vector<TSliceFillsRun>& runs) {
+  uint64_t bits = 0;
   int x = 0;
-  while (x < w) {
-    while (x < w && at(line, x))
-      ++x;
-    if (x >= w)
-      break;
-    const int lo = x;
-    x = SkipNonBorder(line, x, w, at.ref);
-    while (x < w && !at(line, x))
-      ++x;
-    runs.push_back({uint16_t(lo), uint16_t(x - 1)});
+  for (; x + 4 <= n; x += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
+    const __m128i hit = _mm_cmpeq_epi32(_mm_and_si128(p, mask), want);
+    bits |= uint64_t(unsigned(_mm_movemask_ps(_mm_castsi128_ps(hit)))) << x;
   }
+  for (; x < n; ++x)
+    bits |= uint64_t((line[x] & 0x00FFFFFFu) == ref) << x;
+  return n < 64 ? bits | (~uint64_t(0) << n) : bits;
+}
+
+// The same over an 8-bit picture's indexes.
+uint64_t BorderBits(const uchar* line, int n, uchar ref) {
+  const __m128i want = _mm_set1_epi8(char(ref));
+  uint64_t bits = 0;
+  int x = 0;
+  for (; x + 16 <= n; x += 16) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
+    bits |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(p, want)))) << x;
+  }
+  if (x < n && n >= 16) {
+    // The last 16 pixels, ending where the row does: those read already
+    // give the same bits again.
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + n - 16));
+    bits |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(p, want)))) << (n - 16);
+    x = n;
+  }
+  for (; x < n; ++x)
+    bits |= uint64_t(line[x] == ref) << x;
+  return n < 64 ? bits | (~uint64_t(0) << n) : bits;
+}
+
+// The border pixels of the 64 pixels from line on, as BorderBits; the test
+// for none, the usual answer, comes first and costs least.
+uint64_t BorderWord(const QRgb* line, QRgb ref) {
+  const __m128i mask = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i want = _mm_set1_epi32(int(ref));
+  const __m128i* p = reinterpret_cast<const __m128i*>(line);
+  __m128i hits[16];
+  __m128i any = _mm_setzero_si128();
+  for (int i = 0; i < 16; ++i) {
+    hits[i] = _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(p + i), mask), want);
+    any = _mm_or_si128(any, hits[i]);
+  }
+  if (_mm_movemask_epi8(any) == 0)
+    return 0;
+  uint64_t bits = 0;
+  for (int i = 0; i < 16; ++i)
+    bits |= uint64_t(unsigned(_mm_movemask_ps(_mm_castsi128_ps(hits[i])))) << (4 * i);
+  return bits;
+}
+
+uint64_t BorderWord(const uchar* line, uchar ref) {
+  const __m128i want = _mm_set1_epi8(char(ref));
+  const __m128i* p = reinterpret_cast<const __m128i*>(line);
+  const __m128i h0 = _mm_cmpeq_epi8(_mm_loadu_si128(p), want);
+  const __m128i h1 = _mm_cmpeq_epi8(_mm_loadu_si128(p + 1), want);
+  const __m128i h2 = _mm_cmpeq_epi8(_mm_loadu_si128(p + 2), want);
+  const __m128i h3 = _mm_cmpeq_epi8(_mm_loadu_si128(p + 3), want);
+  if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3))) == 0)
+    return 0;
+  return uint64_t(unsigned(_mm_movemask_epi8(h0))) |
+         uint64_t(unsigned(_mm_movemask_epi8(h1))) << 16 |
+         uint64_t(unsigned(_mm_movemask_epi8(h2))) << 32 |
+         uint64_t(unsigned(_mm_movemask_epi8(h3))) << 48;
+}
+
+// Appends the runs of line's pixels [0, w) that are not ref, read 64 at a
+// time as words of border bits: runs are long and border pixels few, so
+// most words hold no border pixel and are passed with one test; in the
+// others the runs' ends are the word's first set and clear bits.
+template <class Pixel>
+void RunsOfRow(const Pixel* line, int w, Pixel ref, std::vector<TSliceFillsRun>& runs) {
+  int lo = -1;  // where the open run began; none open
+  for (int x0 = 0; x0 < w; x0 += 64) {
+    const uint64_t border =
+        x0 + 64 <= w ? BorderWord(line + x0, ref) : BorderBits(line + x0, w - x0, ref);
+    if (border == 0) {
+      if (lo < 0)
+        lo = x0;
+      continue;
+    }
+    int pos = 0;
+    while (pos < 64) {
+      const uint64_t from = ~uint64_t(0) << pos;
+      if (lo >= 0) {
+        const uint64_t ends = border & from;
+        if (ends == 0)
+          break;
+        pos = std::countr_zero(ends);
+        runs.push_back({uint16_t(lo), uint16_t(x0 + pos - 1)});
+        lo = -1;
+      } else {
+        const uint64_t starts = ~border & from;
+        if (starts == 0)
+          break;
+        pos = std::countr_zero(starts);
+        lo = x0 + pos;
+      }
+    }
+  }
+  if (lo >= 0)  // only a row of a multiple of 64 pixels ends in a run
+    runs.push_back({uint16_t(lo), uint16_t(w - 1)});
 }
 
 } // namespace
@@ -122,16 +184,11 @@ void TSliceFills::CaptureRows(Capture& capture, const QImage& picture, int first
       if ((table[i] & 0x00FFFFFFu) == ref)
         index = int(i);
   }
-  struct Wide {
-    QRgb ref;
-    bool operator()(const QRgb* line, int x) const { return (line[x] & 0x00FFFFFFu) == ref; }
-  };
-  struct Small {
-    uchar ref;
-    bool operator()(const uchar* line, int x) const { return line[x] == ref; }
-  };
   Rows& open = capture.open;
-  for (int y = 0; y < picture.height(); ++y) {
+  const uchar* const bits = picture.constBits();
+  const qsizetype bpl = picture.bytesPerLine();
+  const int height = picture.height();
+  for (int y = 0; y < height; ++y) {
     const int row = firstRow + y;
     if (row < capture.capturedRows || row >= m_rows)
       continue;
@@ -143,9 +200,9 @@ void TSliceFills::CaptureRows(Capture& capture, const QImage& picture, int first
       if (w > 0)
         open.runs.push_back({0, uint16_t(w - 1)});
     } else if (small) {
-      RunsOfRow(picture.constScanLine(y), w, Small{uchar(index)}, open.runs);
+      RunsOfRow(bits + y * bpl, w, uchar(index), open.runs);
     } else if (picture.depth() == 32) {
-      RunsOfRow(reinterpret_cast<const QRgb*>(picture.constScanLine(y)), w, Wide{ref}, open.runs);
+      RunsOfRow(reinterpret_cast<const QRgb*>(bits + y * bpl), w, ref, open.runs);
     }
     open.start.push_back(int(open.runs.size()));
     ++capture.capturedRows;
@@ -235,7 +292,12 @@ void TSliceFills::Paint(platform::TCanvas& canvas, int firstRow, const Region& r
   for (int r = 0; r < 8; ++r)
     for (int x = 0; x < 8; ++x)
       masks[r] |= unsigned(platform::HatchBit(region.brush.Style, x, r)) << x;
-  for (int y = 0; y < picture->height(); ++y) {
+  // Rows are reached from the first one: scanLine() would check for a
+  // shared picture row by row.
+  uchar* const bits = picture->bits();
+  const qsizetype bpl = picture->bytesPerLine();
+  const int height = picture->height();
+  for (int y = 0; y < height; ++y) {
     const int row = firstRow + y;
     if (row < 0 || row >= m_rows)
       continue;
@@ -245,15 +307,29 @@ void TSliceFills::Paint(platform::TCanvas& canvas, int firstRow, const Region& r
     const unsigned mask = masks[row & 7];
     if (mask == 0)
       continue;
-    auto* line = reinterpret_cast<QRgb*>(picture->scanLine(y));
+    auto* line = reinterpret_cast<QRgb*>(bits + y * bpl);
     for (int i = first; i < last; ++i) {
       const Run& r = region.rows.runs[size_t(i)];
       const int hi = std::min(int(r.hi), w - 1);
-      // Each painted column of the pattern, every eighth pixel.
-      for (int b = 0; b < 8; ++b)
-        if ((mask >> b) & 1u)
-          for (int x = r.lo + ((b - r.lo) & 7); x <= hi; x += 8)
-            line[x] = paint;
+      if (mask == 0xFFu) {  // a solid row: every pixel of the run
+        if (r.lo <= hi)
+          std::fill(line + r.lo, line + hi + 1, paint);
+        continue;
+      }
+      // Each painted column of the pattern, every eighth pixel, four of
+      // them a step: hatched rows are long and their pixels sparse.
+      for (unsigned m = mask; m != 0; m &= m - 1) {
+        const int b = std::countr_zero(m);
+        int x = r.lo + ((b - r.lo) & 7);
+        for (; x + 24 <= hi; x += 32) {
+          line[x] = paint;
+          line[x + 8] = paint;
+          line[x + 16] = paint;
+          line[x + 24] = paint;
+        }
+        for (; x <= hi; x += 8)
+          line[x] = paint;
+      }
     }
   }
 }
