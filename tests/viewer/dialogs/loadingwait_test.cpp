@@ -78,6 +78,29 @@ int LargestChannelGap(const QImage& a, const QImage& b) {
   return gap;
 }
 
+// The pool's threads held by the ring case. Its tasks capture nothing and
+// reach this through a function-local static: Qt hands a task to its thread
+// in code the thread checker does not see, so a captured reference read on
+// the pool's thread would be reported as a race.
+struct RingPoolHold {
+  std::mutex lock;
+  std::condition_variable wake;
+  int holding = 0;
+  bool letGo = false;
+  bool drawn = false;
+};
+RingPoolHold& TheRingPoolHold() {
+  static RingPoolHold hold;
+  return hold;
+}
+void HoldRingPoolThread() {
+  RingPoolHold& h = TheRingPoolHold();
+  std::unique_lock<std::mutex> l(h.lock);
+  ++h.holding;
+  h.wake.notify_all();
+  h.wake.wait(l, [&h] { return h.letGo; });
+}
+
 } // namespace
 
 TEST(MainThreadProbe, SeesABlockedMainThreadAndNotAnIdleOne) {
@@ -311,27 +334,24 @@ TEST(LoadingWindow, DrawsItsRingWhileEveryPoolThreadIsHeld) {
   ASSERT_TRUE(testenv::WaitFor([&] { return form->loadingAnimation->isVisible(); }));
 
   QThreadPool* pool = QThreadPool::globalInstance();
-  std::mutex lock;
-  std::condition_variable wake;
-  int holding = 0;
-  bool drawn = false, letGo = false;
+  RingPoolHold& hold = TheRingPoolHold();
+  {
+    std::lock_guard<std::mutex> l(hold.lock);
+    hold.holding = 0;
+    hold.letGo = hold.drawn = false;
+  }
   const int threads = pool->maxThreadCount();
   for (int i = 0; i < threads; ++i)
-    pool->start([&] {
-      std::unique_lock<std::mutex> l(lock);
-      ++holding;
-      wake.notify_all();
-      wake.wait(l, [&] { return letGo; });
-    });
+    pool->start(&HoldRingPoolThread);
   {
-    std::unique_lock<std::mutex> l(lock);
-    ASSERT_TRUE(wake.wait_for(l, std::chrono::seconds(30), [&] { return holding == threads; }));
+    std::unique_lock<std::mutex> l(hold.lock);
+    ASSERT_TRUE(hold.wake.wait_for(l, std::chrono::seconds(30), [&] { return hold.holding == threads; }));
   }
-  std::thread releaser([&] {
-    std::unique_lock<std::mutex> l(lock);
-    wake.wait_for(l, std::chrono::seconds(10), [&] { return drawn; });
-    letGo = true;
-    wake.notify_all();
+  std::thread releaser([&hold] {
+    std::unique_lock<std::mutex> l(hold.lock);
+    hold.wake.wait_for(l, std::chrono::seconds(10), [&] { return hold.drawn; });
+    hold.letGo = true;
+    hold.wake.notify_all();
   });
   // Every frame of a turn, each painted as the window shows it.
   std::set<int> frames;
@@ -344,11 +364,11 @@ TEST(LoadingWindow, DrawsItsRingWhileEveryPoolThreadIsHeld) {
   }
   bool drawnFirst = false;
   {
-    std::lock_guard<std::mutex> l(lock);
-    drawnFirst = !letGo;
-    drawn = true;
+    std::lock_guard<std::mutex> l(hold.lock);
+    drawnFirst = !hold.letGo;
+    hold.drawn = true;
   }
-  wake.notify_all();
+  hold.wake.notify_all();
   releaser.join();
   pool->waitForDone();
   EXPECT_EQ(static_cast<int>(frames.size()), TBusyAnimation::FrameCount);
