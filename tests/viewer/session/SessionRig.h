@@ -50,10 +50,14 @@ protected:
     o.players = [] { return std::make_unique<SilentPlayer>(); };
     o.startSim = true;
     o.sim.fixedClock = kNow;
+    o.sim.historyDays = HistoryDays();
     o.logInAs = QStringLiteral("driller");
     rig.SetUp(ProgramFolder(), std::move(o));
     prompter.Clear();
   }
+  // How far back the server's logs go: a case that downloads them whole can
+  // ask for less than the week.
+  virtual int HistoryDays() const { return 7; }
   void TearDown() override {
     rig.TearDown();
     MorwickTest::TearDown();

@@ -388,10 +388,17 @@ TEST_F(HeldBoxTest, TheLoginFailureBoxHeldWhileTheLateReplyComes) {
   EXPECT_TRUE(prompter.MessageTexts().isEmpty());
 }
 
+// A history screen downloads the whole of its wells' logs: two days of them
+// keep that short in the sanitizer builds on a loaded machine.
+class HeldPrintTest : public HeldBoxTest {
+protected:
+  int HistoryDays() const override { return 2; }
+};
+
 // Print on a history screen asks first, naming the start of the 24 hours it
 // prints; the screen's auto-scroll moves its track while the question is
 // read. What is printed is what the box named.
-TEST_F(HeldBoxTest, ThePrintQuestionHeldWhileTheTrackScrollsPrintsTheStartItNamed) {
+TEST_F(HeldPrintTest, TheQuestionHeldWhileTheTrackScrollsPrintsTheStartItNamed) {
   const QString file = ScreenCopy("DrillingOverview.xml", "<HistoryScreen>false</HistoryScreen>",
                                   "<HistoryScreen>true</HistoryScreen>", "history/Overview.xml");
   main->txtWellDropDown();
@@ -402,7 +409,7 @@ TEST_F(HeldBoxTest, ThePrintQuestionHeldWhileTheTrackScrollsPrintsTheStartItName
   TMDIForm* w = Open(file);
   ASSERT_TRUE(w && w->HistoryScreen);
   main->btnRunClick();
-  // A week downloaded in the checked build, beside the other test programs.
+  // The download, in a sanitizer build beside the other test programs.
   ASSERT_TRUE(testenv::WaitFor([&] { return w->PlayingFlag && RunIsIn(w); }, 120000));
   auto* track = w->findChild<TGraphicControl2*>();
   ASSERT_TRUE(track);
