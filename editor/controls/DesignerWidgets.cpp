@@ -135,6 +135,8 @@ QRect LayoutAligned(QWidget* parent) {
   const auto* frame = qobject_cast<QFrame*>(parent);
   if (!frame)
     free = parent->rect();
+  // Each child's rule is read once: a property is looked up by its name.
+  std::vector<QWidget*> client;
   for (QObject* o : parent->children()) {
     auto* w = qobject_cast<QWidget*>(o);
     if (!w)
@@ -157,14 +159,14 @@ QRect LayoutAligned(QWidget* parent) {
         w->setGeometry(free.left(), w->y(), free.width(), w->height());
         break;
       case Align::Client:
+        client.push_back(w);
+        break;
       case Align::None:
         break;
     }
   }
-  for (QObject* o : parent->children())
-    if (auto* w = qobject_cast<QWidget*>(o))
-      if (static_cast<Align>(w->property("Align").toInt()) == Align::Client)
-        w->setGeometry(free);
+  for (QWidget* w : client)
+    w->setGeometry(free);
   return free;
 }
 
