@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <QWheelEvent>
 #include <algorithm>
+#include <vector>
 
 namespace designer {
 
@@ -60,16 +61,49 @@ void ApplyFont(QWidget* control, const editor::ObjectFont* font) {
   control->setPalette(pal);
 }
 
+namespace {
+// A palette with the background and, where a font is given, the text in
+// the given colours. The labels of a screen's value boxes take a few such
+// palettes over and over, so the last few are kept: the same palette (its
+// brushes, what it sets and its colour group) and colours give the same one.
+struct ColouredPalette {
+  QPalette from;
+  TColor background = 0;
+  bool withText = false;
+  TColor text = 0;
+  QPalette made;
+  bool Gives(const QPalette& pal, TColor back, const editor::ObjectFont* font) const {
+    return background == back && withText == (font != nullptr) && (!font || text == font->color) &&
+           from.resolveMask() == pal.resolveMask() &&
+           from.currentColorGroup() == pal.currentColorGroup() && from == pal;
+  }
+};
+
+QPalette Coloured(const QPalette& pal, TColor back, const editor::ObjectFont* font) {
+  // The user's thread builds every control; kept for the program's life,
+  // never destroyed after the application.
+  static auto* kept = new std::vector<ColouredPalette>;
+  for (const ColouredPalette& k : *kept)
+    if (k.Gives(pal, back, font))
+      return k.made;
+  QPalette made = pal;
+  const QColor c = platform::TColorToQColor(back);
+  made.setColor(QPalette::Window, c);
+  made.setColor(QPalette::Base, c);
+  if (font)
+    SetTextColor(made, *font);
+  constexpr size_t kKept = 8;
+  if (kept->size() >= kKept)
+    kept->erase(kept->begin());
+  kept->push_back({pal, back, font != nullptr, font ? font->color : 0, made});
+  return made;
+}
+} // namespace
+
 void ApplyColorAndFont(QWidget* control, TColor color, const editor::ObjectFont* font) {
   if (font)
     control->setFont(ToQFont(*font));
-  QPalette pal = control->palette();
-  const QColor c = platform::TColorToQColor(color);
-  pal.setColor(QPalette::Window, c);
-  pal.setColor(QPalette::Base, c);
-  if (font)
-    SetTextColor(pal, *font);
-  control->setPalette(pal);
+  control->setPalette(Coloured(control->palette(), color, font));
   control->setAutoFillBackground(true);
 }
 
@@ -101,6 +135,8 @@ QRect LayoutAligned(QWidget* parent) {
   const auto* frame = qobject_cast<QFrame*>(parent);
   if (!frame)
     free = parent->rect();
+  // Each child's rule is read once: a property is looked up by its name.
+  std::vector<QWidget*> client;
   for (QObject* o : parent->children()) {
     auto* w = qobject_cast<QWidget*>(o);
     if (!w)
@@ -123,14 +159,14 @@ QRect LayoutAligned(QWidget* parent) {
         w->setGeometry(free.left(), w->y(), free.width(), w->height());
         break;
       case Align::Client:
+        client.push_back(w);
+        break;
       case Align::None:
         break;
     }
   }
-  for (QObject* o : parent->children())
-    if (auto* w = qobject_cast<QWidget*>(o))
-      if (static_cast<Align>(w->property("Align").toInt()) == Align::Client)
-        w->setGeometry(free);
+  for (QWidget* w : client)
+    w->setGeometry(free);
   return free;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/Canvas.h"
 #include "platform/TimeUtil.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace designer {
@@ -185,11 +186,16 @@ void BuildGraphScroll(DesignerHost& host, ScreenObject& rec, QWidget* parentCont
 
 void BuildTimeGraph(DesignerHost& host, ScreenObject& rec, QWidget* box, bool renumber) {
   auto* track = BuildTrack<TGraphicControl2>(host, rec, box, renumber, "timeGraph");
-  // Minutes per grid line; the editor shows an empty track.
+  // Minutes per grid line; the editor shows an empty track. The track keeps
+  // its settings and its first paint draws the picture from them, as after
+  // an edit: a large screen's tracks out of view are never drawn. Its height
+  // is the one the drawing would give it, so that its box scrolls as far.
   const int scale = static_cast<int>(std::trunc(std::clamp(rec.scale, -2e9f, 2e9f)));
-  track->DrawCurve(scale, rec.verticalLines, track->width(), track->height(), rec.CurveCount,
-                   NewTimeTrackStart(), rec.hideGridValue, rec.MinorGridLines, rec.MinorGridstyle,
-                   rec.HMinorGridLines);
+  track->resize(track->width(), std::clamp(track->height(), 0, TGraphicControl2::kMaxHeight));
+  track->SetGridSettings(scale, rec.verticalLines, rec.hideGridValue, rec.MinorGridLines,
+                         rec.HMinorGridLines, rec.MinorGridstyle);
+  track->SetStartTime(NewTimeTrackStart());
+  track->SetRebuildScale(true);
   Finish(host, track, rec, HandlerSet::Track);
 }
 

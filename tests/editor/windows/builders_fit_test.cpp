@@ -9,6 +9,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QPalette>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -171,6 +172,12 @@ TEST_F(BuildersFitTest, ValueBoxLabelsAreBuiltAsBefore) {
           SCOPED_TRACE(caption + " " + (font ? font->Name : "no font"));
           rec.id = ++k;
           rec.Name = "box" + std::to_string(k);
+          // Boxes of other colours come between, as on a screen, and what
+          // the boxes stand on changes a colour their labels keep.
+          rec.color = k % 3 ? 0xE0E0E0 : 0x80FF80;
+          QPalette around = surface.palette();
+          around.setColor(QPalette::Highlight, k % 2 ? Qt::darkBlue : Qt::darkGreen);
+          surface.setPalette(around);
           rec.TitleText = rec.ValueText = rec.UnitText = caption;
           rec.TitleColor = rec.ValueColor = rec.UnitColor = colour;
           for (auto* f : {&rec.TitleFont, &rec.ValueFont, &rec.UnitFont})

@@ -24,6 +24,10 @@
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
 using editor::ScreenObject;
@@ -414,6 +418,92 @@ TEST_F(BuildersTest, ATallColumnScrollsItsGraphScrollWhateverItsNumber) {
     EXPECT_EQ(200, box->ScrollTop());
     EXPECT_EQ(-200, tall->y());
     main.reset();
+  }
+}
+
+// A time track on the surface shows what drawing it when it was built drew,
+// whatever its grid's settings, size and fonts; its height (no more than a
+// track holds) is right before its first paint.
+TEST_F(BuildersTest, ATimeTrackShowsWhatDrawingItWhenBuiltDrew) {
+  struct Mix {
+    int scale, vertical, minor, minorStyle, hMinor;
+    bool hide;
+    int width, height, fontSize;
+  };
+  std::vector<Mix> mixes;
+  for (const int scale : {1, 10, 60})
+    for (const int vertical : {0, 4})
+      for (const bool hide : {false, true})
+        for (const int minor : {0, 3})
+          for (const int style : {0, 2, 4})
+            for (const int hMinor : {0, 2}) {
+              const int k = static_cast<int>(mixes.size());
+              mixes.push_back({scale, vertical, minor, style, hMinor, hide, 60 + 23 * (k % 5),
+                               180 + 37 * (k % 3), 7 + k % 4});
+            }
+  mixes.push_back({0, 4, 2, 1, 2, false, 140, 300, 8});
+  mixes.push_back({1440, 5, 1, 3, 1, false, 140, 300, 12});
+  mixes.push_back({10, 4, 2, 2, 2, false, 140, TGraphicControl2::kMaxHeight + 4000, 8});
+  QString body;
+  for (size_t i = 0; i < mixes.size(); ++i) {
+    const Mix& x = mixes[i];
+    body += QStringLiteral(R"(<object id="%1"><type>PerformanceGraph</type><Name>gs%1</Name>
+<width>300</width><height>400</height><top>%2</top><left>%3</left><color>16777215</color>
+<HeaderTop>0</HeaderTop><graphes><graph id="%4"><type>TimeGraph</type><base>Time</base>
+<Name>t%4</Name><width>%5</width><height>%6</height><top>0</top><left>0</left><scale>%7</scale>
+<verticalLines>%8</verticalLines><MinorGridLines>%9</MinorGridLines>)")
+                .arg(QString::number(100 + i),
+                     // the tall track below what the window shows: never painted yet
+                     QString::number(x.height > 1000 ? 1500 : 60 + 3 * int(i)),
+                     QString::number(int(i) % 7 * 20), QString::number(1000 + i),
+                     QString::number(x.width), QString::number(x.height), QString::number(x.scale),
+                     QString::number(x.vertical), QString::number(x.minor));
+    body += QStringLiteral(R"(<HMinorGridLines>%1</HMinorGridLines><MinorGridcolor>12632256</MinorGridcolor>
+<MinorGridstyle>%2</MinorGridstyle><hideGridValue>%3</hideGridValue><lineThickness>%4</lineThickness>
+<backcolor>%5</backcolor><Gridcolor>8421504</Gridcolor><headerColor>15790320</headerColor>
+<Basefont><Name>Arial</Name><size>%6</size><color>%7</color><bold>%8</bold></Basefont>
+<curves><curve id="1"><min>0</min><max>100</max><Color>255</Color><CurveTitle>c</CurveTitle></curve>
+</curves></graph></graphes></object>)")
+                .arg(QString::number(x.hMinor), QString::number(x.minorStyle),
+                     x.hide ? QStringLiteral("true") : QStringLiteral("false"),
+                     QString::number(1 + int(i) % 2), QString::number(i % 3 ? 16777215 : 15790320),
+                     QString::number(x.fontSize), QString::number(i % 2 ? 0 : 128),
+                     i % 4 == 1 ? QStringLiteral("true") : QStringLiteral("false"));
+  }
+  const QString path = TempPath("tracks.xml");
+  ASSERT_TRUE(testenv::WriteTextFile(
+      path, (QStringLiteral("<screen screenName=\"Tracks\"><width>1000</width><height>2000</height>") +
+             body + QStringLiteral("</screen>"))
+                .toUtf8()));
+  TMainScreen& m = Start({path});
+  ASSERT_EQ(1 + 2 * mixes.size(), m.Model.ScreenObjects.size());
+  for (size_t i = 0; i < mixes.size(); ++i) {
+    const Mix& x = mixes[i];
+    SCOPED_TRACE(i);
+    ScreenObject* rec = m.Model.ScreenObjects[2 + 2 * i].get();
+    auto* track = qobject_cast<TGraphicControl2*>(rec->DesignerControl);
+    ASSERT_TRUE(track);
+    const int height = std::min(x.height, int(TGraphicControl2::kMaxHeight));
+    EXPECT_EQ(QRect(0, 0, x.width, height), track->geometry());
+    // The top of the track, and its foot where it is taller than a view.
+    std::vector<QRect> parts = {QRect(0, 0, x.width, std::min(height, 400))};
+    if (height > 400)
+      parts.emplace_back(0, height - 400, x.width, 400);
+    std::vector<QImage> shown;
+    for (const QRect& r : parts)
+      shown.push_back(track->grab(r).toImage());
+    track->DrawCurve(x.scale, x.vertical, x.width, x.height, 1, track->StartTime(), x.hide,
+                     x.minor, x.minorStyle, x.hMinor);
+    for (size_t k = 0; k < parts.size(); ++k) {
+      const QImage drawn = track->grab(parts[k]).toImage();
+      EXPECT_TRUE(drawn == shown[k]) << "part " << k << " differs first at " << [&] {
+        for (int y = 0; y < drawn.height() && y < shown[k].height(); ++y)
+          for (int x2 = 0; x2 < drawn.width() && x2 < shown[k].width(); ++x2)
+            if (drawn.pixel(x2, y) != shown[k].pixel(x2, y))
+              return std::to_string(x2) + "," + std::to_string(y);
+        return std::string("its size");
+      }();
+    }
   }
 }
 
