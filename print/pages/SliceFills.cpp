@@ -68,7 +68,8 @@ uint64_t BorderWord(const QRgb* line, QRgb ref) {
   return bits;
 }
 
-uint64_t BorderWord(const uchar* line, uchar ref) {
+// Always inline: a call for every word of a row costs as much as its test.
+[[gnu::always_inline]] inline uint64_t BorderWord(const uchar* line, uchar ref) {
   const __m128i want = _mm_set1_epi8(char(ref));
   const __m128i* p = reinterpret_cast<const __m128i*>(line);
   const __m128i h0 = _mm_cmpeq_epi8(_mm_loadu_si128(p), want);
@@ -91,8 +92,15 @@ template <class Pixel>
 void RunsOfRow(const Pixel* line, int w, Pixel ref, std::vector<TSliceFillsRun>& runs) {
   int lo = -1;  // where the open run began; none open
   for (int x0 = 0; x0 < w; x0 += 64) {
+    // The pixels after the last whole word of a row of a word or more are
+    // read as the word that ends the row: the bits of pixels read already
+    // are shifted out, and those past the row set, so that a run ends
+    // where the row does.
+    const int n = w - x0;
     const uint64_t border =
-        x0 + 64 <= w ? BorderWord(line + x0, ref) : BorderBits(line + x0, w - x0, ref);
+        n >= 64 ? BorderWord(line + x0, ref)
+        : w >= 64 ? (BorderWord(line + w - 64, ref) >> (64 - n)) | (~uint64_t(0) << n)
+                  : BorderBits(line, n, ref);
     if (border == 0) {
       if (lo < 0)
         lo = x0;

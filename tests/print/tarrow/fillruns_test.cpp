@@ -1,7 +1,8 @@
 // A fill the planner finds from a picture's runs paints what a flood fill
 // of that picture paints, pixel for pixel, with every brush: rows are read
-// 64 pixels at a time, so the table puts border pixels on both sides of
-// every word edge and rows end at, before and after one.
+// 64 pixels at a time and passed 128 at a time inside a run, so the table
+// puts border pixels on both sides of every word edge and rows end at,
+// before and after one, and after one, two, three and more words.
 #include "platform/Canvas.h"
 #include "platform/Color.h"
 #include "print/pages/SliceFills.h"
@@ -29,7 +30,8 @@ struct RunsSeed {
 // in each gap, one in each of the last two rows.
 std::vector<std::vector<int>> BorderRowsOf(int w, std::vector<RunsSeed>& seeds) {
   std::vector<int> at;
-  for (int p : {0, 1, 2, 62, 63, 64, 65, 66, 126, 127, 128, 129, w - 2, w - 1})
+  for (int p : {0, 1, 2, 62, 63, 64, 65, 66, 126, 127, 128, 129, 191, 192, 255, 256, 257, 320,
+                w - 65, w - 64, w - 63, w - 2, w - 1})
     if (p >= 0 && p < w && std::find(at.begin(), at.end(), p) == at.end())
       at.push_back(p);
   std::vector<std::vector<int>> rows;
@@ -80,7 +82,8 @@ QImage SmallOf(const QImage& picture) {
 TEST(FillRunsTest, ARegionFoundStripByStripPaintsAsAFloodFillOfThePicture) {
   // Rows whose last part is shorter than a word: under 16 pixels, 16, and
   // between (read as 16 that overlap those before).
-  for (int w : {1, 3, 15, 16, 17, 31, 63, 64, 65, 100, 127, 128, 129, 130, 200})
+  for (int w : {1, 3, 15, 16, 17, 31, 63, 64, 65, 100, 127, 128, 129, 130, 191, 192, 200, 255,
+                256, 257, 320, 383, 384, 385})
     for (bool small : {false, true})
       for (int strip : {5, 1000})
         for (int style = platform::bsSolid; style <= platform::bsDiagCross; ++style) {
