@@ -94,12 +94,14 @@ public:
 
   // The row blocks of every track picture alive in the process: how many,
   // the bytes they reserve, the bytes the system holds resident for them,
-  // and what the rows packed away from them hold.
+  // and what the rows packed away from them hold; and what the block kept
+  // for the next picture holds resident.
   struct RowBlockUse {
     int blocks = 0;
     size_t reserved = 0;
     size_t resident = 0;
     size_t packed = 0;
+    size_t spareResident = 0;
   };
   static RowBlockUse RowBlocksInUse();
   // Bytes of the rows the picture shows.
