@@ -444,7 +444,8 @@ void TLogTrack::ResizeBackBuffer(int w, int h, bool keepPixels) {
     m_rows = std::move(rows);
     m_rowCapacity = capacity;
     m_rowBytes = size_t(capacity) * line;
-    m_packed.Reset(m_rows.get(), m_rowBytes);
+    // Only the rows about to be drawn hold pages of the block.
+    m_packed.Reset(m_rows.get(), m_rowBytes, size_t(h) * line);
   }
   old = QImage();
   m_BackBuffer = PictureOver(m_rows, w, h, small, colours);
