@@ -366,6 +366,7 @@ size_t TLogTrack::PictureBytes() const {
 
 void TLogTrack::ClearPicture() {
   Canvas.Release();
+  m_layoutDraws = kNoLayout;
   if (m_BackBuffer.isNull())
     return;
   // Every row is written now: what was packed of them is of no use.
@@ -389,6 +390,7 @@ void TLogTrack::ResizeBackBuffer(int w, int h, bool keepPixels) {
   if (m_BackBuffer.width() == w && m_BackBuffer.height() == h && !m_BackBuffer.isNull() &&
       m_BackBuffer.format() == format)
     return;
+  m_layoutDraws = kNoLayout;
   if (w < 1 || h < 1) {
     m_BackBuffer = QImage();
     m_packed.Reset(nullptr, 0);
