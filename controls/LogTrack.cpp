@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <vector>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -458,15 +459,29 @@ void TLogTrack::ResizeBackBuffer(int w, int h, bool keepPixels) {
   // The rows about to be filled are all written at once: committing them in
   // one call spares a page fault per page (a screen of tracks opens with
   // thousands). Rows below stay uncommitted. Where the system does not know
-  // the call, the fill commits them as before.
+  // the call, the fill commits them as before. Pages held already (of a
+  // block that a picture went from) are left out: committing walks each
+  // again, slower than finding them held.
 #ifdef MADV_POPULATE_WRITE
   {
     const size_t from = sameRows ? size_t(kept) * line : 0;
     const size_t to = size_t(h) * line;
     const size_t page = PageSize();
     const size_t start = from / page * page;
-    if (to > start)
-      madvise(m_rows.get() + start, to - start, MADV_POPULATE_WRITE);
+    if (to > start) {
+      std::vector<unsigned char> held((to - start + page - 1) / page, 0);
+      if (mincore(m_rows.get() + start, to - start, held.data()) != 0)
+        std::fill(held.begin(), held.end(), 0);
+      for (size_t i = 0; i < held.size();) {
+        size_t j = i;
+        while (j < held.size() && !(held[j] & 1))
+          ++j;
+        if (j > i)
+          madvise(m_rows.get() + start + i * page, std::min(to, start + j * page) - start - i * page,
+                  MADV_POPULATE_WRITE);
+        i = j + 1;
+      }
+    }
   }
 #endif
   // A new layout is cleared by the caller that draws it; growth fills what
