@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <vector>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -195,29 +196,76 @@ std::map<const void*, size_t>& Blocks() {
   return blocks;
 }
 
+// A block that went with its picture, kept for the next one of its size.
+// Drawing on pages a process never used costs a fault each on their first
+// touch (on a virtual machine, several times what the drawing costs);
+// the allocator keeps freed memory for the next allocation the same way, but
+// our blocks come from the system directly. One block, and at most
+// kSpareBytes of it resident: the rest goes back as it is kept.
+struct SpareBlock {
+  void* at = nullptr;
+  size_t bytes = 0;
+  size_t resident = 0;  // bytes from its start that may be resident
+};
+SpareBlock g_spare;  // under g_blocksLock
+constexpr size_t kSpareBytes = size_t(16) << 20;
+
+size_t PageSize() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
+
+// Gives back the pages of block at from byte from to byte to.
+void GiveBack(void* at, size_t from, size_t to) {
+  const size_t page = PageSize();
+  from = (from + page - 1) / page * page;
+  if (to > from)
+    madvise(static_cast<uchar*>(at) + from, to - from, MADV_DONTNEED);
+}
+
+void ReleaseBlock(uchar* at, size_t bytes) {
+  SpareBlock drop;
+  {
+    std::lock_guard<std::mutex> l(g_blocksLock);
+    Blocks().erase(at);
+    // The newest block is the likeliest to fit the next picture.
+    drop = g_spare;
+    g_spare = {at, bytes, std::min(bytes, kSpareBytes)};
+  }
+  GiveBack(at, kSpareBytes, bytes);
+  if (drop.at)
+    munmap(drop.at, drop.bytes);
+}
+
 // A block of bytes for picture rows, from the system directly: tall pictures
 // are large and their rows are touched only as the track grows into them.
 // No huge pages: rows out of view are packed and given back a stretch at a
 // time, far less than a huge page, and the system's background merging of
-// pages would make the given-back rows resident again as zeros.
-std::shared_ptr<uchar[]> RowBlock(size_t bytes) {
-  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (p == MAP_FAILED)
-    return nullptr;
+// pages would make the given-back rows resident again as zeros. The first
+// used bytes are about to be written: a kept block of the same size serves,
+// its pages past them given back.
+std::shared_ptr<uchar[]> RowBlock(size_t bytes, size_t used) {
+  SpareBlock spare;
+  {
+    std::lock_guard<std::mutex> l(g_blocksLock);
+    if (g_spare.at && g_spare.bytes == bytes)
+      std::swap(spare, g_spare);
+  }
+  void* p = spare.at;
+  if (p) {
+    GiveBack(p, used, spare.resident);
+  } else {
+    p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+             -1, 0);
+    if (p == MAP_FAILED)
+      return nullptr;
 #ifdef MADV_NOHUGEPAGE
-  madvise(p, bytes, MADV_NOHUGEPAGE);
+    madvise(p, bytes, MADV_NOHUGEPAGE);
 #endif
+  }
   {
     std::lock_guard<std::mutex> l(g_blocksLock);
     Blocks()[p] = bytes;
   }
-  return std::shared_ptr<uchar[]>(static_cast<uchar*>(p), [bytes](uchar* q) {
-    {
-      std::lock_guard<std::mutex> l(g_blocksLock);
-      Blocks().erase(q);
-    }
-    munmap(q, bytes);
-  });
+  return std::shared_ptr<uchar[]>(static_cast<uchar*>(p),
+                                  [bytes](uchar* q) { ReleaseBlock(q, bytes); });
 }
 
 } // namespace
@@ -242,17 +290,24 @@ QImage PictureOver(const std::shared_ptr<uchar[]>& rows, int w, int h, bool smal
 
 TLogTrack::RowBlockUse TLogTrack::RowBlocksInUse() {
   RowBlockUse use;
-  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t page = PageSize();
   std::vector<unsigned char> pages;
+  auto resident = [&](const void* start, size_t bytes) {
+    size_t n = 0;
+    pages.assign((bytes + page - 1) / page, 0);
+    if (mincore(const_cast<void*>(start), bytes, pages.data()) == 0)
+      for (unsigned char in : pages)
+        n += (in & 1) ? page : 0;
+    return n;
+  };
   std::lock_guard<std::mutex> l(g_blocksLock);
   for (const auto& [start, bytes] : Blocks()) {
     ++use.blocks;
     use.reserved += bytes;
-    pages.assign((bytes + page - 1) / page, 0);
-    if (mincore(const_cast<void*>(start), bytes, pages.data()) == 0)
-      for (unsigned char in : pages)
-        use.resident += (in & 1) ? page : 0;
+    use.resident += resident(start, bytes);
   }
+  if (g_spare.at)
+    use.spareResident = resident(g_spare.at, g_spare.bytes);
   use.packed = TPackedRows::ProcessPackedBytes();
   return use;
 }
@@ -312,6 +367,7 @@ size_t TLogTrack::PictureBytes() const {
 
 void TLogTrack::ClearPicture() {
   Canvas.Release();
+  m_layoutDraws = kNoLayout;
   if (m_BackBuffer.isNull())
     return;
   // Every row is written now: what was packed of them is of no use.
@@ -335,6 +391,7 @@ void TLogTrack::ResizeBackBuffer(int w, int h, bool keepPixels) {
   if (m_BackBuffer.width() == w && m_BackBuffer.height() == h && !m_BackBuffer.isNull() &&
       m_BackBuffer.format() == format)
     return;
+  m_layoutDraws = kNoLayout;
   if (w < 1 || h < 1) {
     m_BackBuffer = QImage();
     m_packed.Reset(nullptr, 0);
@@ -370,10 +427,10 @@ void TLogTrack::ResizeBackBuffer(int w, int h, bool keepPixels) {
     // into them, and growth copies nothing. Where the system will not give
     // that much, the rows asked for.
     int capacity = RowCap();
-    std::shared_ptr<uchar[]> rows = RowBlock(size_t(capacity) * line);
+    std::shared_ptr<uchar[]> rows = RowBlock(size_t(capacity) * line, size_t(h) * line);
     if (!rows) {
       capacity = h;
-      rows = RowBlock(size_t(capacity) * line);
+      rows = RowBlock(size_t(capacity) * line, size_t(h) * line);
     }
     if (!rows) {
       m_BackBuffer = QImage();
@@ -390,7 +447,8 @@ void TLogTrack::ResizeBackBuffer(int w, int h, bool keepPixels) {
     m_rows = std::move(rows);
     m_rowCapacity = capacity;
     m_rowBytes = size_t(capacity) * line;
-    m_packed.Reset(m_rows.get(), m_rowBytes);
+    // Only the rows about to be drawn hold pages of the block.
+    m_packed.Reset(m_rows.get(), m_rowBytes, size_t(h) * line);
   }
   old = QImage();
   m_BackBuffer = PictureOver(m_rows, w, h, small, colours);
@@ -401,15 +459,29 @@ void TLogTrack::ResizeBackBuffer(int w, int h, bool keepPixels) {
   // The rows about to be filled are all written at once: committing them in
   // one call spares a page fault per page (a screen of tracks opens with
   // thousands). Rows below stay uncommitted. Where the system does not know
-  // the call, the fill commits them as before.
+  // the call, the fill commits them as before. Pages held already (of a
+  // block that a picture went from) are left out: committing walks each
+  // again, slower than finding them held.
 #ifdef MADV_POPULATE_WRITE
   {
     const size_t from = sameRows ? size_t(kept) * line : 0;
     const size_t to = size_t(h) * line;
-    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t page = PageSize();
     const size_t start = from / page * page;
-    if (to > start)
-      madvise(m_rows.get() + start, to - start, MADV_POPULATE_WRITE);
+    if (to > start) {
+      std::vector<unsigned char> held((to - start + page - 1) / page, 0);
+      if (mincore(m_rows.get() + start, to - start, held.data()) != 0)
+        std::fill(held.begin(), held.end(), 0);
+      for (size_t i = 0; i < held.size();) {
+        size_t j = i;
+        while (j < held.size() && !(held[j] & 1))
+          ++j;
+        if (j > i)
+          madvise(m_rows.get() + start + i * page, std::min(to, start + j * page) - start - i * page,
+                  MADV_POPULATE_WRITE);
+        i = j + 1;
+      }
+    }
   }
 #endif
   // A new layout is cleared by the caller that draws it; growth fills what

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -94,12 +95,14 @@ public:
 
   // The row blocks of every track picture alive in the process: how many,
   // the bytes they reserve, the bytes the system holds resident for them,
-  // and what the rows packed away from them hold.
+  // and what the rows packed away from them hold; and what the block kept
+  // for the next picture holds resident.
   struct RowBlockUse {
     int blocks = 0;
     size_t reserved = 0;
     size_t resident = 0;
     size_t packed = 0;
+    size_t spareResident = 0;
   };
   static RowBlockUse RowBlocksInUse();
   // Bytes of the rows the picture shows.
@@ -133,6 +136,7 @@ public:
   // is drawn on as it is.
   void SetPrintPicture(QImage view) {
     Canvas.Release();
+    m_layoutDraws = kNoLayout;
     m_BackBuffer = std::move(view);
     Canvas.SetImage(&m_BackBuffer);
     // Thin patterned lines run on over the picture's top and bottom as on
@@ -329,6 +333,11 @@ protected:
   QImage m_BackBuffer;
   // The drawing surface on m_BackBuffer; it stays open between samples.
   mutable platform::TCanvas Canvas;
+  // Canvas.Draws() when the picture held its layout (background and grid)
+  // and nothing else; kNoLayout when it does not.
+  static constexpr uint64_t kNoLayout = UINT64_MAX;
+  uint64_t m_layoutDraws = kNoLayout;
+  bool LayoutOnly() const { return m_layoutDraws == Canvas.Draws(); }
   // The rows behind m_BackBuffer: a growing picture takes more rows than it
   // shows, so that most growth steps copy nothing.
   std::shared_ptr<uchar[]> m_rows;

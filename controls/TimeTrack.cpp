@@ -188,14 +188,17 @@ void TGraphicControl2::Grow(int y, bool noGrow) {
     return;
   }
   // The rows drawn so far stay as they are; only the new rows get their
-  // grid, so growth costs what it adds.
+  // grid, so growth costs what it adds. A layout grown so is mostly the
+  // layout at the new height.
+  const bool layoutOnly = HoldsCurrentLayout();
   SetTrackHeight(nh);
   ResizeBackBuffer(width(), nh, true);
   m_ControlRect = QRect(0, 0, width(), nh);
   if (m_GridReady) {
     // The labels of the new rows may reach into the rows above them.
     NeedRows(oldHeight - LabelReach(m_BaseFont), nh);
-    DrawGridRows(oldHeight, nh);
+    if (DrawGridRows(oldHeight, nh) && layoutOnly)
+      KeepLayout();
   }
   update(QRect(0, oldHeight - kMajorRow, width(), nh - oldHeight + kMajorRow));
 }
@@ -540,10 +543,16 @@ void TGraphicControl2::DrawCurve(int timeScale, int verticalLines, int width, in
     ResizeBackBuffer(W, H, false);
     m_ControlRect = QRect(0, 0, W, H);
     // A quiet print window only lays the track out: its redraw draws it.
-    if (!PrintQuiet()) {
+    if (HoldsCurrentLayout()) {
+      Canvas.Pen = m_layoutPen;
+      Canvas.Brush = m_layoutBrush;
+      Canvas.Font = m_layoutFont;
+    } else if (!PrintQuiet()) {
       ClearPicture();
-      if (!PrintBare())
+      if (!PrintBare()) {
         DrawGridRows(0, H);
+        KeepLayout();
+      }
     }
   } catch (...) {
     LogFailure("Graphic2 : DrawCurve");
@@ -554,10 +563,56 @@ void TGraphicControl2::DrawCurve(int timeScale, int verticalLines, int width, in
   update();
 }
 
-void TGraphicControl2::DrawGridRows(int from, int to) {
+TGraphicControl2::LayoutKey TGraphicControl2::CurrentLayout() const {
+  LayoutKey k;
+  k.rows = m_BackBuffer.constBits();
+  k.width = width();
+  k.height = m_BackBuffer.height();
+  k.format = m_BackBuffer.format();
+  k.back = m_BackColor;
+  k.grid = m_GridColor;
+  k.minorGrid = m_MinorGridColor;
+  k.gridThickness = m_GridThickness;
+  k.font = m_BaseFont;
+  k.verticalLines = m_VerticalLines;
+  k.minorGridLines = m_MinorGridLines;
+  k.minorGridStyle = m_MinorGridStyle;
+  k.hMinorGridLines = m_HMinorGridLines;
+  k.hideGridValue = m_HideGridValue;
+  k.ts = m_model.Ts();
+  k.zoom = m_model.Zoom;
+  k.topTime = m_model.TopTime();
+  k.logarithmic = m_model.Log.Logarithmic;
+  k.logMinInt = m_model.Log.LogMinInt;
+  k.logMinScale = m_model.Log.LogMinScale;
+  k.logMaxInt = m_model.Log.LogMaxInt;
+  k.logMaxScale = m_model.Log.LogMaxScale;
+  k.rowOrigin = m_model.RowOrigin;
+  k.historyView = m_HistoryView;
+  k.printMode = m_PrintMode;
+  k.printDateHours = m_PrintDateHours;
+  return k;
+}
+
+bool TGraphicControl2::HoldsCurrentLayout() const {
+  return !PrintWindow() && !m_PrintMode && !m_BackBuffer.isNull() && m_BackBuffer.isDetached() &&
+         LayoutOnly() && m_layoutKey == CurrentLayout();
+}
+
+void TGraphicControl2::KeepLayout() {
+  if (PrintWindow() || m_PrintMode || m_BackBuffer.isNull())
+    return;
+  m_layoutKey = CurrentLayout();
+  m_layoutPen = Canvas.Pen;
+  m_layoutBrush = Canvas.Brush;
+  m_layoutFont = Canvas.Font;
+  m_layoutDraws = Canvas.Draws();
+}
+
+bool TGraphicControl2::DrawGridRows(int from, int to) {
   const int W = width();
   if (m_BackBuffer.isNull() || from >= to)
-    return;
+    return true;
   // Rows of the whole track: a print window's picture starts at its origin.
   const int o = m_model.RowOrigin;
   const int absFrom = GridStart(from);
@@ -621,8 +676,9 @@ void TGraphicControl2::DrawGridRows(int from, int to) {
     // In print the date returns on the rows a whole number of periods after
     // the first, where the day (or print period) turns.
     const bool dated = m_HistoryView || k == 1 || (m_PrintMode && (k - 1) % period == 0);
-    const QString text = QFormatUtc(t, dated ? "%d/%m/%Y %H:%M" : "%H:%M");
+    QString text = QFormatUtc(t, dated ? "%d/%m/%Y %H:%M" : "%H:%M");
     Canvas.TextOut(3, row - Canvas.TextHeight(text) - 2, text);
+    return text;
   };
   std::vector<std::pair<int, int>> labelled;  // row and count of the rows drawn later
   int y = 0;
@@ -643,23 +699,37 @@ void TGraphicControl2::DrawGridRows(int from, int to) {
   }
 
   // Major vertical lines.
+  std::vector<int> columns;
+  auto column = [&](int c) {
+    vline(c);
+    if (!labelled.empty())
+      columns.push_back(c);
+  };
   if (m_model.Log.Logarithmic) {
-    vline(0);
+    column(0);
     forDecades([&](int64_t d) {
       const float c = GetLogarithmicOf(float(d), logLo, logHi) * W;
       if (c >= 0)
-        vline(TruncPixel(c));
+        column(TruncPixel(c));
     });
   } else if (m_MajorStep > 0) {
     for (int c = 0; c <= W; c += m_MajorStep)
-      vline(c);
+      column(c);
   }
   m_MajorPositions.clear();
 
   if (painter)
     painter->setClipping(false);
-  for (const auto& [row, k] : labelled)
-    label(row, k);
+  // Labels drawn after the lines lie over them, where the whole layout has
+  // the lines over its labels: the rows are the same unless a label meets
+  // a line (a narrow track, a thick line).
+  bool whole = true;
+  for (const auto& [row, k] : labelled) {
+    const int right = 3 + Canvas.TextWidth(label(row, k));
+    for (int c : columns)
+      whole = whole && (c + m_GridThickness < 2 || c - m_GridThickness > right + 1);
+  }
+  return whole;
 }
 
 void TGraphicControl2::DrawGrid() {

@@ -8,6 +8,7 @@
 #include "controls/LogTrack.h"
 #include "controls/TrackModel.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QRect>
@@ -132,8 +133,9 @@ private:
   void Grow(int y, bool noGrow);
   // At the height limit the picture moves on: the oldest rows go.
   void MoveOn();
-  // The grid and its labels on rows from to to (exclusive) of the picture.
-  void DrawGridRows(int from, int to);
+  // The grid and its labels on rows from to to (exclusive) of the picture;
+  // whether the picture's rows are those of its whole layout drawn at once.
+  bool DrawGridRows(int from, int to);
   // Keeps a drawn sample and lets the track grow below it.
   void AddPoint(CurveObj& curve, const point_struct& p, bool noGrow);
   // The room a curve's full point list grows to.
@@ -170,6 +172,36 @@ private:
   void Flush();
   int DatedRowPeriod() const;
 
+  // What the pixels of a layout (background and grid) follow from: a
+  // layout drawn with the same on the same picture, nothing drawn since
+  // (LayoutOnly), is there already. A rebuild lays the track out first,
+  // most often on the layout it was given.
+  struct LayoutKey {
+    const uchar* rows = nullptr;
+    int width = 0, height = 0;
+    QImage::Format format = QImage::Format_Invalid;
+    TColor back = 0, grid = 0, minorGrid = 0;
+    int gridThickness = 0;
+    platform::TFont font;
+    int verticalLines = 0, minorGridLines = 0, minorGridStyle = 0, hMinorGridLines = 0;
+    bool hideGridValue = false;
+    int ts = 0;
+    float zoom = 0;
+    int64_t topTime = 0;
+    bool logarithmic = false;
+    int logMinInt = 0, logMinScale = 0, logMaxInt = 0, logMaxScale = 0;
+    int rowOrigin = 0;
+    bool historyView = false, printMode = false;
+    int printDateHours = 0;
+    bool operator==(const LayoutKey&) const = default;
+  };
+  LayoutKey CurrentLayout() const;
+  // Whether the picture holds the layout of the settings as they are now,
+  // and nothing else; only a screen's own picture is ever kept.
+  bool HoldsCurrentLayout() const;
+  // The layout just drawn is what the picture holds.
+  void KeepLayout();
+
   bool m_HistoryView = false;
   bool m_HistoryScreen = false;
   bool m_RealTimeStarted = false;
@@ -182,4 +214,10 @@ private:
   int m_dirtyLeft = INT_MAX, m_dirtyTop = INT_MAX, m_dirtyRight = INT_MIN,
       m_dirtyBottom = INT_MIN;
   bool m_updateQueued = false;
+
+  LayoutKey m_layoutKey;
+  // The canvas's pen, brush and font as the layout left them.
+  platform::TPen m_layoutPen;
+  platform::TBrush m_layoutBrush;
+  platform::TFont m_layoutFont;
 };

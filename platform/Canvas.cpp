@@ -133,6 +133,7 @@ QColor TCanvas::Q(TColor c) {
 }
 
 QPainter* TCanvas::Painter() {
+  ++m_draws;
   FlushRun();
   if (!m_image || m_image->isNull())
     return nullptr;
@@ -419,6 +420,7 @@ bool TCanvas::DirectPatternRun(const QPoint* points, size_t count) {
 }
 
 void TCanvas::LineTo(int x, int y) {
+  ++m_draws;
   const QPoint from = PenPos;
   PenPos = QPoint(x, y);
   if (Pen.Style == psClear)
@@ -468,6 +470,7 @@ void TCanvas::FlushRun() {
 }
 
 void TCanvas::LineRun(const QPoint* points, size_t count) {
+  ++m_draws;
   FlushRun();
   DrawRun(points, count);
 }
@@ -694,6 +697,7 @@ void TCanvas::PatternedLineBeyond(QPoint a, QPoint b) {
 }
 
 void TCanvas::SetPixel(int x, int y, TColor c) {
+  ++m_draws;
   if (!m_image || x < 0 || y < 0 || x >= m_image->width() || y >= m_image->height())
     return;
   Release();
@@ -711,6 +715,7 @@ TColor TCanvas::GetPixel(int x, int y) {
 }
 
 void TCanvas::FillRect(const QRect& r) {
+  ++m_draws;
   QPainter* p = Painter();
   if (!p || Brush.Style == bsClear)
     return;
@@ -718,6 +723,7 @@ void TCanvas::FillRect(const QRect& r) {
 }
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+  ++m_draws;
   QPainter* p = Painter();
   if (!p)
     return;
@@ -732,6 +738,7 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+  ++m_draws;
   QPainter* p = Painter();
   if (!p)
     return;
@@ -741,6 +748,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
 }
 
 void TCanvas::Polygon(const QVector<QPoint>& points) {
+  ++m_draws;
   QPainter* p = Painter();
   if (!p || points.isEmpty())
     return;
@@ -750,6 +758,7 @@ void TCanvas::Polygon(const QVector<QPoint>& points) {
 }
 
 void TCanvas::Polyline(const QVector<QPoint>& points) {
+  ++m_draws;
   if (points.size() < 2)
     return;
   if (m_image && !m_image->isNull()) {
@@ -769,6 +778,7 @@ void TCanvas::Polyline(const QVector<QPoint>& points) {
 }
 
 void TCanvas::TextOut(int x, int y, const QString& text) {
+  ++m_draws;
   QPainter* p = Painter();
   if (!p)
     return;
@@ -783,6 +793,7 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
 }
 
 void TCanvas::TextRect(const QRect& r, const QString& text, int alignFlags) {
+  ++m_draws;
   QPainter* p = Painter();
   if (!p)
     return;
@@ -798,24 +809,28 @@ int TCanvas::TextWidth(const QString& text) {
 int TCanvas::TextHeight(const QString&) { return CachedFont().Metrics.height(); }
 
 void TCanvas::Draw(int x, int y, const QImage& image) {
+  ++m_draws;
   QPainter* p = Painter();
   if (p)
     p->drawImage(QPoint(x, y), image);
 }
 
 void TCanvas::StretchDraw(const QRect& r, const QImage& image) {
+  ++m_draws;
   QPainter* p = Painter();
   if (p)
     p->drawImage(r, image);
 }
 
 void TCanvas::CopyRect(const QRect& dest, const QImage& source, const QRect& sourceRect) {
+  ++m_draws;
   QPainter* p = Painter();
   if (p)
     p->drawImage(dest, source, sourceRect);
 }
 
 void TCanvas::FloodFill(int x, int y, TColor c, TFillStyle style) {
+  ++m_draws;
   if (!m_image || m_image->isNull())
     return;
   const int w = m_image->width(), h = m_image->height();

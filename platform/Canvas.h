@@ -16,6 +16,7 @@
 #include <QString>
 #include <QVector>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -84,7 +85,13 @@ public:
   // The image drawn on (not owned). Call Release() before reading,
   // copying, resizing or replacing it from outside.
   void SetImage(QImage* image);
-  QImage* Image() const { return m_image; }
+  QImage* Image() const {
+    ++m_draws;
+    return m_image;
+  }
+  // Counts every drawing on the image and every hand-out of it or of the
+  // painter: while the count stays, the pixels are as they were.
+  uint64_t Draws() const { return m_draws; }
   // Ends the painter so that the image can be changed directly.
   void Release();
 
@@ -203,6 +210,7 @@ private:
   bool OpenDirectUnclipped();
 
   QImage* m_image = nullptr;
+  mutable uint64_t m_draws = 0;
   int m_above = 0, m_below = 0;
   QImage m_indexes;  // the index view an indexed image is painted through
   std::unique_ptr<QPainter> m_painter;

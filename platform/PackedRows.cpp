@@ -53,7 +53,7 @@ TPackedRows::Totals TPackedRows::ProcessTotals() {
   return {g_packs.load(), g_unpacks.load(), g_givenBack.load(), g_packedIn.load(), g_packedOut.load()};
 }
 
-void TPackedRows::Reset(unsigned char* base, size_t bytes) {
+void TPackedRows::Reset(unsigned char* base, size_t bytes, size_t resident) {
   g_packedNow.fetch_sub(m_packedBytes);
   m_stretches.clear();
   m_packedBytes = 0;
@@ -62,6 +62,8 @@ void TPackedRows::Reset(unsigned char* base, size_t bytes) {
   m_bytes = m_base ? bytes : 0;
   if (m_base)
     m_stretches.resize((m_bytes + kStretch - 1) / kStretch);
+  for (size_t k = 0; k < m_stretches.size(); ++k)
+    m_stretches[k].given = Begin(k) >= resident;
 }
 
 size_t TPackedRows::End(size_t k) const { return std::min(Begin(k) + kStretch, m_bytes); }
@@ -106,13 +108,13 @@ void TPackedRows::Drop(size_t k, size_t from, size_t to) {
 void TPackedRows::Forget() {
   g_packedNow.fetch_sub(m_packedBytes);
   // The stretches drawn anew count as not asked for: what is drawn away
-  // from view may be packed as soon as the drawing ends.
+  // from view may be packed as soon as the drawing ends. Those given back
+  // stay so: nothing was written there.
   for (Stretch& s : m_stretches) {
     s.packed.reset();
     s.packedSize = 0;
     s.asked = false;
     s.quiet = kQuietCalls;
-    s.given = false;
   }
   m_packedBytes = 0;
   m_packedCount = 0;

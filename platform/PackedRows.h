@@ -32,8 +32,10 @@ public:
   ~TPackedRows();
 
   // Takes the range at base (page-aligned, from mmap) of bytes; every
-  // stretch is in place. Null or 0 bytes: no range.
-  void Reset(unsigned char* base, size_t bytes);
+  // stretch is in place. Null or 0 bytes: no range. Only the first
+  // resident bytes may hold pages: the stretches wholly past them count as
+  // given back already.
+  void Reset(unsigned char* base, size_t bytes, size_t resident = SIZE_MAX);
   bool Active() const { return m_base != nullptr; }
 
   // Bytes [from, to) of the range are about to be read or written.

@@ -528,6 +528,67 @@ TEST_F(TimeTrackData, PicturesHoldOnlyTheRowsTheyUse) {
   }
 }
 
+// A picture's rows may come from one that went before (its pages are
+// already the process's): a track drawn after others of every size and kind
+// went shows its own drawing only, as the first one drawn did, and holds only
+// the rows it uses.
+TEST_F(TimeTrackData, APictureAfterOthersWentIsItsOwn) {
+  // grow: samples past the laid-out rows; paint: a rebuild (which packs
+  // the rows of a track nobody shows).
+  auto draw = [&](int width, int height, TColor back, TColor colour, int thickness, int style,
+                  bool grow, bool paint) {
+    auto t = std::make_unique<Track>(host.get());
+    StyleTrack(*t);
+    t->SetBrushColor(back);
+    t->InitializeCurvesList(1, 0, 100, colour, thickness, "c", "u", false, 0, false, -1, -1,
+                            false, 0, true, false, false, false, 0, style, 2, kHatch);
+    t->DrawCurve(10, 4, width, height, 1, kStart, false, 4, 1, 2);
+    const int end = grow ? height * 10 + 3000 : height * 5;
+    for (int s = 0; s <= end; s += 10)
+      t->SetXY(50 + 40 * std::sin(s / 300.0f), s, 1, "u", kStart + s, false);
+    if (paint)
+      t->Paint();
+    return t;
+  };
+  const QImage first = draw(300, 500, kBack, kRed, 1, 0, false, true)->BackBuffer().copy();
+  const struct {
+    const char* name;
+    int width, height;
+    TColor back, colour;
+    int thickness, style;
+    bool grow, paint;
+  } before[] = {
+      {"the same size, other colours, hatched", 300, 500, kPurple, kBlue, 2, 5, false, true},
+      {"the same width, grown taller", 300, 500, kTeal, kBlue, 3, 0, true, false},
+      {"grown taller and rebuilt", 300, 500, kTeal, kBlue, 1, 0, true, true},
+      {"wider", 700, 500, kTeal, kBlue, 1, 0, false, false},
+  };
+  for (const auto& b : before) {
+    SCOPED_TRACE(b.name);
+    draw(b.width, b.height, b.back, b.colour, b.thickness, b.style, b.grow, b.paint).reset();
+    std::unique_ptr<Track> t = draw(300, 500, kBack, kRed, 1, 0, false, true);
+    const QImage again = t->BackBuffer().copy();
+    if (again != first) {
+      again.save(testenv::ArtefactPath("after_others.png"));
+      first.save(testenv::ArtefactPath("first_of_all.png"));
+    }
+    EXPECT_TRUE(again == first);
+    const TLogTrack::RowBlockUse use = TLogTrack::RowBlocksInUse();
+    EXPECT_EQ(use.blocks, 1);
+    EXPECT_LE(use.resident, t->PictureBytes() + 64 * 1024);
+  }
+  // What is kept of a picture that went is bounded, however tall it was.
+  {
+    Track tall(host.get());
+    StyleTrack(tall);
+    tall.DrawCurve(10, 4, 1000, 6000, 0, kStart, false, 4, 1, 2);
+  }
+  const TLogTrack::RowBlockUse use = TLogTrack::RowBlocksInUse();
+  EXPECT_EQ(use.blocks, 0);
+  EXPECT_GT(use.spareResident, 0u);
+  EXPECT_LE(use.spareResident, size_t(16) << 20);
+}
+
 TEST(TimeTrackHelpers, ScaleHelpers) {
   int scale = 0;
   EXPECT_EQ(Track::GetIntFromFloat(0.25f, scale), 2);

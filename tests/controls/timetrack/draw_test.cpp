@@ -8,6 +8,11 @@
 #include <QFontMetrics>
 #include <QLabel>
 
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
 using namespace rig;
 using Track = TGraphicControl2;
 
@@ -543,3 +548,119 @@ TEST_F(TimeTrackDraw, LiveTrackPicture) {
 }
 
 } // namespace
+
+// A track laid out again (a rebuild lays it out first) draws its layout as
+// asked, whatever changed or was drawn since the last one: a layout the
+// picture already holds, with nothing drawn since, is kept as it is. Each
+// case against a track laid out once with the same settings.
+TEST_F(TimeTrackDraw, ALayoutDrawnAgainIsTheLayoutAsked) {
+  struct Layout {
+    int scale = 10, lines = 4, w = 300, h = 700;
+    int64_t start = kStart;
+    bool hide = false;
+    int minor = 4, minorStyle = 1, hMinor = 2;
+  };
+  auto layOut = [](Track& t, const Layout& p) {
+    t.DrawCurve(p.scale, p.lines, p.w, p.h, 1, p.start, p.hide, p.minor, p.minorStyle, p.hMinor);
+  };
+  auto make = [&] {
+    auto t = std::make_unique<Track>(host.get());
+    StyleTrack(*t);
+    t->InitializeCurvesList(1, 0, 100, kRed, 1, "c", "u", false, 0, false, -1, -1, false, 0, true,
+                            false, false, false, 0, 0, 0, 0);
+    return t;
+  };
+  auto samples = [](Track& t, int to, bool drawn) {
+    std::vector<Track::Sample> run;
+    for (int s = 0; s <= to; s += 10)
+      run.push_back({50 + 40 * std::sin(s / 700.0f), s, kStart + s});
+    if (!drawn) {
+      t.AppendSamples(1, run, "u", false);
+      return;
+    }
+    for (const Track::Sample& s : run)
+      t.SetXY(s.value, s.position, 1, "u", s.time, false);
+  };
+  using Change = std::function<void(Track&, Layout&)>;
+  const Change none = [](Track&, Layout&) {};
+  platform::TFont bigger = track->BaseFont();
+  bigger.Size += 3;
+  const struct {
+    const char* name;
+    Change settings;  // on both tracks, before the layout compared
+    Change drawing;   // on the track laid out again only, between its layouts
+  } cases[] = {
+      {"nothing", none, none},
+      {"width", [](Track&, Layout& p) { p.w = 320; }, none},
+      {"height", [](Track&, Layout& p) { p.h = 900; }, none},
+      {"time scale", [](Track&, Layout& p) { p.scale = 5; }, none},
+      {"vertical lines", [](Track&, Layout& p) { p.lines = 5; }, none},
+      {"minor lines", [](Track&, Layout& p) { p.minor = 2; }, none},
+      {"minor style", [](Track&, Layout& p) { p.minorStyle = 2; }, none},
+      {"minor rows", [](Track&, Layout& p) { p.hMinor = 3; }, none},
+      {"labels hidden", [](Track&, Layout& p) { p.hide = true; }, none},
+      {"start time", [](Track&, Layout& p) { p.start += 3600; }, none},
+      {"zoom", [](Track& t, Layout&) { t.SetZoom(2); }, none},
+      {"horizontal zoom", [](Track& t, Layout&) { t.SetXZoom(2); }, none},
+      {"log scale", [](Track& t, Layout&) { t.SetLogAndMin_MaxValue(true, 1, 1000); }, none},
+      {"background", [](Track& t, Layout&) { t.SetBrushColor(kPurple); }, none},
+      {"grid colours", [](Track& t, Layout&) { t.SetGridColorThickness(kBlue, 2, kTeal); }, none},
+      {"label font", [&](Track& t, Layout&) { t.SetBaseFont(bigger); }, none},
+      {"history view", [](Track& t, Layout&) { t.SetHistoryView(true); }, none},
+      {"kept seconds", [](Track& t, Layout&) { t.SetKeptSeconds(3600); }, none},
+      {"samples drawn", none, [&](Track& t, Layout&) { samples(t, 3000, true); }},
+      {"a comment", none, [](Track& t, Layout&) { t.AddComment(600, "Connection", kStart + 600); }},
+      {"a text sample",
+       none, [](Track& t, Layout&) { t.SetXYTextCurve(5, "five", 300, 1, "u", kStart + 300, false); }},
+      {"the grid frame", none, [](Track& t, Layout&) { t.DrawGrid(); }},
+      {"a curve redrawn", none,
+       [&](Track& t, Layout&) {
+         samples(t, 3000, false);
+         t.RedrawGraph_ScaleChanged(t.CurveList()[0].get(), 1, kRed, 0, true);
+       }},
+      // Kept undrawn, the samples let the track grow: its layout at the
+      // grown height is the one asked for next.
+      {"grown by samples kept undrawn", none,
+       [&](Track& t, Layout& p) {
+         samples(t, 9000, false);
+         p.h = t.height();
+       }},
+      // The labels of the rows grown into lie over the lines there, which
+      // lie over the labels of a layout drawn at once.
+      {"narrow, grown by samples kept undrawn", none,
+       [&](Track& t, Layout& p) {
+         p.w = 120;
+         layOut(t, p);
+         samples(t, 9000, false);
+         p.h = t.height();
+       }},
+      {"thick lines, grown by samples kept undrawn",
+       [](Track& t, Layout&) { t.SetGridColorThickness(kGrid, 6, kMinor); },
+       [&](Track& t, Layout& p) {
+         t.SetGridColorThickness(kGrid, 6, kMinor);
+         layOut(t, p);
+         samples(t, 9000, false);
+         p.h = t.height();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto again = make();
+    Layout p;
+    layOut(*again, p);
+    c.drawing(*again, p);
+    c.settings(*again, p);
+    layOut(*again, p);
+    auto once = make();
+    Layout settingsOnly;
+    c.settings(*once, settingsOnly);
+    layOut(*once, p);
+    ASSERT_EQ(again->height(), once->height());
+    const QImage a = again->BackBuffer().copy(), b = once->BackBuffer().copy();
+    if (a != b) {
+      a.save(testenv::ArtefactPath(QStringLiteral("layout_again.png")));
+      b.save(testenv::ArtefactPath(QStringLiteral("layout_once.png")));
+    }
+    EXPECT_TRUE(a == b);
+  }
+}

@@ -228,6 +228,29 @@ TEST_F(TimeTrackKeptRows, TheRowsALiveTrackDrawsOnEachPassStayInPlace) {
   delete whole;
 }
 
+// A picture's rows past those it was laid out or grown to were never
+// touched: its first packing has nothing to give back there (a system call
+// a stretch, hundreds of them, after every track's first rebuild).
+TEST_F(TimeTrackKeptRows, RowsNeverReachedAreNotGivenBack) {
+  for (const bool grown : {false, true}) {
+    SCOPED_TRACE(grown ? "grown" : "as laid out");
+    Track* t = NewTrack();
+    Add(*t, Curve{});
+    const platform::TPackedRows::Totals before = platform::TPackedRows::ProcessTotals();
+    t->DrawCurve(10, 4, 400, 700, 1, kStart, false, 4, 1, 2);
+    for (int s = 0; s <= (grown ? 9000 : 3000); s += 10)
+      t->SetXY(50 + 30 * std::sin(float(s) / 900.0f), s, 1, QStringLiteral("u"), kStart + s, false);
+    ASSERT_EQ(t->height() > 700, grown);
+    t->SetRebuildScale(true);
+    t->Paint();
+    t->PackRowsOutOfView(true);
+    const platform::TPackedRows::Totals after = platform::TPackedRows::ProcessTotals();
+    EXPECT_EQ(after.givenBack - before.givenBack, 0u);
+    EXPECT_GT(after.packs - before.packs, 0u);
+    delete t;
+  }
+}
+
 // A history screen's track holds its week at every scale from a second a
 // pixel (it was cut at 65,536 rows: 3.8 days at 5 s a pixel).
 TEST_F(TimeTrackKeptRows, AHistoryScreenHoldsItsWholeWeekAtEveryScale) {
