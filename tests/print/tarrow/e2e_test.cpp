@@ -241,10 +241,14 @@ TEST_F(EndToEndTest, DayLongJobPrintedByTheProgramMatchesThePreview) {
   p.start(testenv::BinDir() + "/Tarrow", {jobPath});
   ASSERT_TRUE(p.waitForStarted(10000));
   ASSERT_TRUE(testenv::WaitForEventLoop(p, 120000)) << p.readAll().toStdString();
-  const QString windowId = display.Run({"search", "--sync", "--pid", QString::number(p.processId()),
-                                        "--name", "^Tarrow$"})
+  // The window mapped, and the program idle after it: a click on a window
+  // still on its way reaches the screen behind it. The program's talk with
+  // the queue at start-up also waits in poll, which can pass for idle.
+  const QString windowId = display.Run({"search", "--sync", "--onlyvisible", "--pid",
+                                        QString::number(p.processId()), "--name", "^Tarrow$"})
                                .section('\n', 0, 0);
   ASSERT_FALSE(windowId.isEmpty()) << "no window of the program";
+  ASSERT_TRUE(testenv::WaitForEventLoop(p, 120000)) << p.readAll().toStdString();
   display.Run({"mousemove", "--window", windowId, QString::number(print.x()),
                QString::number(print.y()), "click", "1"});
 
