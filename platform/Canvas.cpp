@@ -715,7 +715,6 @@ TColor TCanvas::GetPixel(int x, int y) {
 }
 
 void TCanvas::FillRect(const QRect& r) {
-  ++m_draws;
   QPainter* p = Painter();
   if (!p || Brush.Style == bsClear)
     return;
@@ -723,7 +722,6 @@ void TCanvas::FillRect(const QRect& r) {
 }
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
-  ++m_draws;
   QPainter* p = Painter();
   if (!p)
     return;
@@ -738,7 +736,6 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
-  ++m_draws;
   QPainter* p = Painter();
   if (!p)
     return;
@@ -748,7 +745,6 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
 }
 
 void TCanvas::Polygon(const QVector<QPoint>& points) {
-  ++m_draws;
   QPainter* p = Painter();
   if (!p || points.isEmpty())
     return;
@@ -778,7 +774,6 @@ void TCanvas::Polyline(const QVector<QPoint>& points) {
 }
 
 void TCanvas::TextOut(int x, int y, const QString& text) {
-  ++m_draws;
   QPainter* p = Painter();
   if (!p)
     return;
@@ -793,7 +788,6 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
 }
 
 void TCanvas::TextRect(const QRect& r, const QString& text, int alignFlags) {
-  ++m_draws;
   QPainter* p = Painter();
   if (!p)
     return;
@@ -809,21 +803,18 @@ int TCanvas::TextWidth(const QString& text) {
 int TCanvas::TextHeight(const QString&) { return CachedFont().Metrics.height(); }
 
 void TCanvas::Draw(int x, int y, const QImage& image) {
-  ++m_draws;
   QPainter* p = Painter();
   if (p)
     p->drawImage(QPoint(x, y), image);
 }
 
 void TCanvas::StretchDraw(const QRect& r, const QImage& image) {
-  ++m_draws;
   QPainter* p = Painter();
   if (p)
     p->drawImage(r, image);
 }
 
 void TCanvas::CopyRect(const QRect& dest, const QImage& source, const QRect& sourceRect) {
-  ++m_draws;
   QPainter* p = Painter();
   if (p)
     p->drawImage(dest, source, sourceRect);
