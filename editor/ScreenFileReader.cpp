@@ -255,8 +255,16 @@ private:
     if (Is(n, "lithology")) return CreateTrack(el, false);
     if (Is(n, "curve")) return CreateCurve(el);
 
-    const char* p = el.parent().name();
-    const char* gp = el.parent().parent().name();
+    // A record's leaves follow one another under one parent: its name and
+    // its parent's are looked up once for all of them.
+    const pugi::xml_node parent = el.parent();
+    if (parent != m_leafParent) {
+      m_leafParent = parent;
+      m_parentName = parent.name();
+      m_grandparentName = parent.parent().name();
+    }
+    const char* p = m_parentName;
+    const char* gp = m_grandparentName;
     const char* v = el.child_value();
     ScreenObject& r = *m_current;
     if (RecordField(n, p, v, r) || ObjectField(n, p, gp, v, r) || TextPartField(n, p, gp, v, r) ||
@@ -443,6 +451,9 @@ private:
   ScreenObject* m_current = nullptr;
   ScreenCurve* m_curve = nullptr;
   std::unordered_map<const void*, ScreenObject*> m_records;
+  pugi::xml_node m_leafParent;
+  const char* m_parentName = "";
+  const char* m_grandparentName = "";
 };
 
 // Takes out of the screen every record that a save could not write back
