@@ -255,16 +255,62 @@ private:
     if (Is(n, "lithology")) return CreateTrack(el, false);
     if (Is(n, "curve")) return CreateCurve(el);
 
-    const char* p = el.parent().name();
-    const char* gp = el.parent().parent().name();
+    // A record's leaves follow one another under one parent: its name and
+    // its parent's are looked up once for all of them.
+    const pugi::xml_node parent = el.parent();
+    if (parent != m_leafParent) {
+      m_leafParent = parent;
+      m_parentName = parent.name();
+      m_grandparentName = parent.parent().name();
+      m_part = PartOf(m_parentName, m_grandparentName);
+    }
+    const char* p = m_parentName;
+    const char* gp = m_grandparentName;
     const char* v = el.child_value();
     ScreenObject& r = *m_current;
+    // Most leaves of a screen are a value box's texts and the fonts of its
+    // parts and of objects. Under those parents no step before the one
+    // that reads them takes any name they take, so they go to it at once;
+    // a name it does not take goes through every step.
+    switch (m_part) {
+      case Part::Text:
+        if (TextPartField(n, p, gp, v, r)) return;
+        break;
+      case Part::ObjectFont:
+        if (FontBlock(r.Font, n, v, kFull)) return;
+        break;
+      case Part::TitleFont:
+        if (FontBlock(r.TitleFont, n, v, kFull)) return;
+        break;
+      case Part::ValueFont:
+        if (FontBlock(r.ValueFont, n, v, kFull)) return;
+        break;
+      case Part::UnitFont:
+        if (FontBlock(r.UnitFont, n, v, kFull)) return;
+        break;
+      case Part::Other:
+        break;
+    }
     if (RecordField(n, p, v, r) || ObjectField(n, p, gp, v, r) || TextPartField(n, p, gp, v, r) ||
         GaugeField(n, p, v, r) || TrackField(n, p, v, r))
       return;
     if (Is(p, "curve") && m_curve && CurveField(n, v, *m_curve))
       return;
     LithologyField(n, p, v, r);
+  }
+
+  // What a parent element is among the common ones.
+  enum class Part { Other, Text, ObjectFont, TitleFont, ValueFont, UnitFont };
+  static Part PartOf(const char* p, const char* gp) {
+    if (Is(p, "title") || Is(p, "value") || Is(p, "unit"))
+      return Part::Text;
+    if (!Is(p, "font"))
+      return Part::Other;
+    if (Is(gp, "object")) return Part::ObjectFont;
+    if (Is(gp, "title")) return Part::TitleFont;
+    if (Is(gp, "value")) return Part::ValueFont;
+    if (Is(gp, "unit")) return Part::UnitFont;
+    return Part::Other;
   }
 
   // Size, place, picture, type, name and standard value of a record.
@@ -443,6 +489,10 @@ private:
   ScreenObject* m_current = nullptr;
   ScreenCurve* m_curve = nullptr;
   std::unordered_map<const void*, ScreenObject*> m_records;
+  pugi::xml_node m_leafParent;
+  const char* m_parentName = "";
+  const char* m_grandparentName = "";
+  Part m_part = Part::Other;
 };
 
 // Takes out of the screen every record that a save could not write back

@@ -3,6 +3,7 @@
 #include "platform/Canvas.h"
 #include "platform/TextWidths.h"
 
+#include <QByteArray>
 #include <QChildEvent>
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -130,6 +131,17 @@ void SetAlign(QWidget* child, Align align) {
     child->setProperty("Align", static_cast<int>(align));
 }
 
+namespace {
+// Asking an object for a property it lacks first searches every property
+// its classes declare by name; most children carry no docking rule, and a
+// panel lays its children out at each resize.
+Align DockingOf(const QObject* w) {
+  if (!w->dynamicPropertyNames().contains(QByteArrayLiteral("Align")))
+    return Align::None;
+  return static_cast<Align>(w->property("Align").toInt());
+}
+} // namespace
+
 QRect LayoutAligned(QWidget* parent) {
   QRect free = parent->contentsRect();
   const auto* frame = qobject_cast<QFrame*>(parent);
@@ -141,7 +153,7 @@ QRect LayoutAligned(QWidget* parent) {
     auto* w = qobject_cast<QWidget*>(o);
     if (!w)
       continue;
-    const auto a = static_cast<Align>(w->property("Align").toInt());
+    const Align a = DockingOf(w);
     switch (a) {
       case Align::Top:
         w->setGeometry(free.left(), free.top(), free.width(), w->height());

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
+#include <QString>
 #include <array>
 
 namespace designer {
@@ -256,12 +257,13 @@ void BuildLabel(DesignerHost& host, ScreenObject& rec, QWidget* parentControl, b
 }
 
 namespace {
-void ValueBoxLabel(TPanel* panel, const char* prefix, const std::string& caption,
+// tag: the panel's Tag as text, read once for its three labels.
+void ValueBoxLabel(TPanel* panel, const char* prefix, const QString& tag, const std::string& caption,
                    const editor::ObjectRect* r, editor::TColorValue color, const editor::ObjectFont* font) {
   auto* l = new TLabel(panel);
   if (r)
     l->setGeometry(r->left, r->top, r->width, r->height);
-  l->setObjectName(TagName(prefix, panel));
+  l->setObjectName(QLatin1String(prefix) + tag);
   // A label without a caption shows its name, so that it can be found.
   l->setText(caption.empty() ? l->objectName() : QString::fromStdString(caption));
   ApplyColorAndFont(l, color, font);
@@ -274,11 +276,12 @@ void BuildValueBox(DesignerHost& host, ScreenObject& rec, QWidget* parentControl
   auto* panel = Outer<TPanel>(host, rec, parentControl, renumber, pasted);
   panel->SetBevel(rec.Pramborderstyle != 0 ? TPanel::Bevel::Raised : TPanel::Bevel::Lowered);
   SetControlColor(panel, rec.color);
-  ValueBoxLabel(panel, "title", rec.TitleText, rec.TitleRect.get(), rec.TitleColor,
+  const QString tag = QString::number(Tag(panel));
+  ValueBoxLabel(panel, "title", tag, rec.TitleText, rec.TitleRect.get(), rec.TitleColor,
                 rec.TitleFont.get());
-  ValueBoxLabel(panel, "prefix", rec.ValueText, rec.ValueRect.get(), rec.ValueColor,
+  ValueBoxLabel(panel, "prefix", tag, rec.ValueText, rec.ValueRect.get(), rec.ValueColor,
                 rec.ValueFont.get());
-  ValueBoxLabel(panel, "unit", rec.UnitText, rec.UnitRect.get(), rec.UnitColor,
+  ValueBoxLabel(panel, "unit", tag, rec.UnitText, rec.UnitRect.get(), rec.UnitColor,
                 rec.UnitFont.get());
   Finish(host, panel, rec, HandlerSet::Simple);
 }

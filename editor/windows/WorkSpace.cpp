@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QFile>
 #include <algorithm>
@@ -80,7 +81,17 @@ bool TWorkSpace_Frm::OpenScreenFile() {
   m_main.txtScreenObjects->setCurrentIndex(0);
   UsedNames.clear();
   UsedNames.insert(objectName().toStdString());
-  designer::BuildControls(*this, *screen);
+  {
+    // The object list takes the names in one insertion: an item added on
+    // its own has the list's model announce a row of its own.
+    QStringList names;
+    m_pendingNames = &names;
+    const auto listed = qScopeGuard([&] {
+      m_pendingNames = nullptr;
+      m_main.txtScreenObjects->addItems(names);
+    });
+    designer::BuildControls(*this, *screen);
+  }
   int largest = 0;
   for (size_t i = 1; i < model.ScreenObjects.size(); ++i)
     largest = std::max(largest, model.ScreenObjects[i]->id);
@@ -272,7 +283,10 @@ void TWorkSpace_Frm::resizeEvent(QResizeEvent* event) {
 }
 
 void TWorkSpace_Frm::ListObjectName(const std::string& name) {
-  m_main.txtScreenObjects->addItem(QString::fromStdString(name));
+  if (m_pendingNames)
+    m_pendingNames->append(QString::fromStdString(name));
+  else
+    m_main.txtScreenObjects->addItem(QString::fromStdString(name));
 }
 
 void TWorkSpace_Frm::HookControl(QWidget* control, designer::HandlerSet set) {

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <vector>
 
@@ -165,4 +166,7 @@ private:
 
   TMainScreen& m_main;
   QSize m_wanted;
+  // While a screen's controls are built, the names they list; given to the
+  // object list at once when the build ends.
+  QStringList* m_pendingNames = nullptr;
 };

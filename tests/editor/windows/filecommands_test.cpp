@@ -18,8 +18,10 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMdiSubWindow>
+#include <QStringList>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -379,6 +381,24 @@ TEST_F(FileCommandsTest, NewOpenAndSaveAsWriteFilesTheViewerReads) {
   EXPECT_EQ(copy, m.ScreenFileName);
   EXPECT_EQ(records, m.Model.ScreenObjects.size());
   EXPECT_EQ(static_cast<int>(records), m.txtScreenObjects->count());
+  {
+    // The surface, then each record as it was built: a record before what
+    // it holds.
+    QStringList built{Surface().objectName()};
+    std::vector<const ScreenObject*> todo{m.Model.Screen()};
+    while (!todo.empty()) {
+      const ScreenObject* r = todo.back();
+      todo.pop_back();
+      if (r != m.Model.Screen())
+        built << QString::fromStdString(r->Name);
+      for (auto it = r->Children.rbegin(); it != r->Children.rend(); ++it)
+        todo.push_back(*it);
+    }
+    QStringList listed;
+    for (int i = 0; i < m.txtScreenObjects->count(); ++i)
+      listed << m.txtScreenObjects->itemText(i);
+    EXPECT_EQ(built, listed);
+  }
   Surface().Modified = true;
   prompter.Clear();
   prompter.PushAnswer(platform::mbNo);
