@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <charconv>
@@ -188,8 +189,8 @@ void TGraphicControl2::Grow(int y, bool noGrow) {
     return;
   }
   // The rows drawn so far stay as they are; only the new rows get their
-  // grid, so growth costs what it adds. A layout grown so is mostly the
-  // layout at the new height.
+  // grid, so growth costs what it adds. A layout grown so is the layout at
+  // the new height.
   const bool layoutOnly = HoldsCurrentLayout();
   SetTrackHeight(nh);
   ResizeBackBuffer(width(), nh, true);
@@ -197,7 +198,8 @@ void TGraphicControl2::Grow(int y, bool noGrow) {
   if (m_GridReady) {
     // The labels of the new rows may reach into the rows above them.
     NeedRows(oldHeight - LabelReach(m_BaseFont), nh);
-    if (DrawGridRows(oldHeight, nh) && layoutOnly)
+    DrawGridRows(oldHeight, nh);
+    if (layoutOnly)
       KeepLayout();
   }
   update(QRect(0, oldHeight - kMajorRow, width(), nh - oldHeight + kMajorRow));
@@ -609,10 +611,10 @@ void TGraphicControl2::KeepLayout() {
   m_layoutDraws = Canvas.Draws();
 }
 
-bool TGraphicControl2::DrawGridRows(int from, int to) {
+void TGraphicControl2::DrawGridRows(int from, int to) {
   const int W = width();
   if (m_BackBuffer.isNull() || from >= to)
-    return true;
+    return;
   // Rows of the whole track: a print window's picture starts at its origin.
   const int o = m_model.RowOrigin;
   const int absFrom = GridStart(from);
@@ -681,16 +683,25 @@ bool TGraphicControl2::DrawGridRows(int from, int to) {
     return text;
   };
   std::vector<std::pair<int, int>> labelled;  // row and count of the rows drawn later
+  // A thick major line spreads over the rows beside its own: the lines of
+  // the rows above the new ones reach into them, and those of the new rows
+  // into the rows above.
+  const int reach = painter ? std::max(m_GridThickness, 1) : 0;
+  std::vector<int> reachingUp;
   int y = 0;
   for (int k = 1; y < absTo; ++k) {
     if (y >= absFrom) {
       hline(y - o);
+      if (y < absFrom + reach)
+        reachingUp.push_back(y - o);
       if (!m_HideGridValue) {
         if (painter)
           labelled.emplace_back(y - o, k);
         else
           label(y - o, k);
       }
+    } else if (y + reach >= absFrom) {
+      hline(y - o);
     }
     const int ny = TruncPixel(y + rowStep);
     if (ny <= y)
@@ -702,7 +713,7 @@ bool TGraphicControl2::DrawGridRows(int from, int to) {
   std::vector<int> columns;
   auto column = [&](int c) {
     vline(c);
-    if (!labelled.empty())
+    if (painter)
       columns.push_back(c);
   };
   if (m_model.Log.Logarithmic) {
@@ -717,19 +728,44 @@ bool TGraphicControl2::DrawGridRows(int from, int to) {
       column(c);
   }
   m_MajorPositions.clear();
+  if (!painter)
+    return;
 
-  if (painter)
-    painter->setClipping(false);
-  // Labels drawn after the lines lie over them, where the whole layout has
-  // the lines over its labels: the rows are the same unless a label meets
-  // a line (a narrow track, a thick line).
-  bool whole = true;
-  for (const auto& [row, k] : labelled) {
-    const int right = 3 + Canvas.TextWidth(label(row, k));
-    for (int c : columns)
-      whole = whole && (c + m_GridThickness < 2 || c - m_GridThickness > right + 1);
+  // What the new rows draw into the rows above, in the whole layout's
+  // order: their major lines' upper edges, their labels (drawn unclipped,
+  // for they lie above their rows), and the major columns over both, drawn
+  // again over the cells of the labels (widened by the text height for
+  // glyphs past a cell) and the lines' edges, nowhere else.
+  QRegion above;
+  if (!reachingUp.empty()) {
+    const QRect band(0, from - reach, W, reach);
+    painter->setClipRect(band);
+    for (int r : reachingUp)
+      hline(r);
+    above += band;
   }
-  return whole;
+  painter->setClipping(false);
+  for (const auto& [row, k] : labelled) {
+    const QString text = label(row, k);
+    const int h = Canvas.TextHeight(text);
+    const int top = row - h - 2;
+    above += QRect(0, top - h, 3 + Canvas.TextWidth(text) + 2 * h, 3 * h);
+  }
+  painter = Canvas.Painter();
+  if (above.isEmpty() || columns.empty() || !painter)
+    return;
+  const int aboveFrom = std::min(from, above.boundingRect().top());
+  const int shownAbove = aboveFrom + o;
+  // A pattern's row a whole pattern above, so that no line end falls in
+  // the region.
+  const int abovePattern = shownAbove - (((shownAbove % 36) + 36) % 36) - 36 - o;
+  const bool patterned = Canvas.Pen.Style != psSolid || Canvas.Pen.Width > 1;
+  painter->setClipRegion(above);
+  for (int c : columns) {
+    Canvas.MoveTo(c, patterned ? abovePattern : aboveFrom);
+    Canvas.LineTo(c, to);
+  }
+  painter->setClipping(false);
 }
 
 void TGraphicControl2::DrawGrid() {
