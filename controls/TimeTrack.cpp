@@ -377,58 +377,45 @@ size_t TGraphicControl2::KeepRun(CurveObj& c, const Sample* samples, size_t coun
   const int growFrom = mayGrow ? std::min(height(), HeightLimit()) - kGrowStep : INT_MAX;
   auto& P = c.Points;
   auto& W = c.WrapPoints;
-  // The points are written in place, a block of them made room for at a
-  // time: a vector's push_back per sample was a fifth of what feeding a
-  // track cost. A block stops early where the track grows, and what it did
-  // not fill goes again.
-  constexpr size_t kBlock = 256;
-  size_t i = 0;
-  while (i < count) {
-    const size_t room = std::min(count - i, kBlock);
-    const size_t pointsBefore = P.size(), wrapsBefore = W.size();
-    P.insert(P.end(), room, point_struct{});
-    W.insert(W.end(), room, trackmodel::wrap_struct{});
-    point_struct* last = P.data() + pointsBefore - 1;
-    trackmodel::wrap_struct* wrap = W.data() + wrapsBefore;
-    const size_t blockEnd = i + room;
-    bool grows = false;
-    for (; i < blockEnd; ++i) {
-      const Sample& s = samples[i];
-      float value = s.value;
-      int x = column(value);
-      int barSpan = 0;
-      if (!c.IsHistogram) {
-        if (last->Time >= s.time)
-          continue;
-      } else {
-        barSpan = JoinBar(c, *last, s.position, x, value);
-      }
-      const int y = row(s.position);
-      *wrap++ = {x - uw, y};
-      point_struct& p = *++last;
-      p.X = x;
-      p.Y = y;
-      p.Value = value;
-      p.Position = s.position;
-      p.Time = s.time;
-      p.BarSpan = barSpan;
-      if (y > growFrom) {
-        grows = true;
-        ++i;
-        break;
-      }
+  // Room for the whole run is made first (the caller made it already), so
+  // that each sample is written once, where it stays, without a copy of
+  // the vector on the way: room made a block at a time and filled with
+  // blank points first wrote every point twice.
+  if (P.capacity() - P.size() < count)
+    P.reserve(P.size() + count);
+  if (W.capacity() - W.size() < count)
+    W.reserve(W.size() + count);
+  const size_t before = P.size();
+  const point_struct* last = &P.back();
+  for (size_t i = 0; i < count; ++i) {
+    const Sample& s = samples[i];
+    float value = s.value;
+    int x = column(value);
+    int barSpan = 0;
+    if (!c.IsHistogram) {
+      if (last->Time >= s.time)
+        continue;
+    } else {
+      barSpan = JoinBar(c, P.back(), s.position, x, value);
     }
-    const size_t kept = size_t(wrap - (W.data() + wrapsBefore));
-    P.resize(pointsBefore + kept);
-    W.resize(wrapsBefore + kept);
-    if (kept == 0)
-      continue;
-    m_model.LastPosition = P.back().Position;
-    if (grows) {
-      Grow(P.back().Y, noGrow);
-      return i;
+    const int y = row(s.position);
+    W.push_back({x - uw, y});
+    point_struct& p = P.emplace_back();
+    p.X = x;
+    p.Y = y;
+    p.Value = value;
+    p.Position = s.position;
+    p.Time = s.time;
+    p.BarSpan = barSpan;
+    last = &p;
+    if (y > growFrom) {
+      m_model.LastPosition = p.Position;
+      Grow(y, noGrow);
+      return i + 1;
     }
   }
+  if (P.size() > before)
+    m_model.LastPosition = P.back().Position;
   return count;
 }
 
