@@ -536,8 +536,12 @@ void TCanvas::DrawShownRun(const QPoint* points, size_t count) {
       return;
     if (OpenDirect()) {
       const uint32_t value = DirectColor(Pen.Color);
+      // A segment of no length sets no pixel with either pen; a curve of
+      // several samples a row gives mostly such segments.
       for (size_t i = 1; i < count; ++i)
-        DirectLine(points[i - 1].x(), points[i - 1].y(), points[i].x(), points[i].y(), w, value);
+        if (points[i - 1] != points[i])
+          DirectLine(points[i - 1].x(), points[i - 1].y(), points[i].x(), points[i].y(), w,
+                     value);
       return;
     }
     // Another format: pixel by pixel through the image.
