@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <charconv>
@@ -188,8 +189,8 @@ void TGraphicControl2::Grow(int y, bool noGrow) {
     return;
   }
   // The rows drawn so far stay as they are; only the new rows get their
-  // grid, so growth costs what it adds. A layout grown so is mostly the
-  // layout at the new height.
+  // grid, so growth costs what it adds. A layout grown so is the layout at
+  // the new height.
   const bool layoutOnly = HoldsCurrentLayout();
   SetTrackHeight(nh);
   ResizeBackBuffer(width(), nh, true);
@@ -197,7 +198,8 @@ void TGraphicControl2::Grow(int y, bool noGrow) {
   if (m_GridReady) {
     // The labels of the new rows may reach into the rows above them.
     NeedRows(oldHeight - LabelReach(m_BaseFont), nh);
-    if (DrawGridRows(oldHeight, nh) && layoutOnly)
+    DrawGridRows(oldHeight, nh);
+    if (layoutOnly)
       KeepLayout();
   }
   update(QRect(0, oldHeight - kMajorRow, width(), nh - oldHeight + kMajorRow));
@@ -375,58 +377,45 @@ size_t TGraphicControl2::KeepRun(CurveObj& c, const Sample* samples, size_t coun
   const int growFrom = mayGrow ? std::min(height(), HeightLimit()) - kGrowStep : INT_MAX;
   auto& P = c.Points;
   auto& W = c.WrapPoints;
-  // The points are written in place, a block of them made room for at a
-  // time: a vector's push_back per sample was a fifth of what feeding a
-  // track cost. A block stops early where the track grows, and what it did
-  // not fill goes again.
-  constexpr size_t kBlock = 256;
-  size_t i = 0;
-  while (i < count) {
-    const size_t room = std::min(count - i, kBlock);
-    const size_t pointsBefore = P.size(), wrapsBefore = W.size();
-    P.insert(P.end(), room, point_struct{});
-    W.insert(W.end(), room, trackmodel::wrap_struct{});
-    point_struct* last = P.data() + pointsBefore - 1;
-    trackmodel::wrap_struct* wrap = W.data() + wrapsBefore;
-    const size_t blockEnd = i + room;
-    bool grows = false;
-    for (; i < blockEnd; ++i) {
-      const Sample& s = samples[i];
-      float value = s.value;
-      int x = column(value);
-      int barSpan = 0;
-      if (!c.IsHistogram) {
-        if (last->Time >= s.time)
-          continue;
-      } else {
-        barSpan = JoinBar(c, *last, s.position, x, value);
-      }
-      const int y = row(s.position);
-      *wrap++ = {x - uw, y};
-      point_struct& p = *++last;
-      p.X = x;
-      p.Y = y;
-      p.Value = value;
-      p.Position = s.position;
-      p.Time = s.time;
-      p.BarSpan = barSpan;
-      if (y > growFrom) {
-        grows = true;
-        ++i;
-        break;
-      }
+  // Room for the whole run is made first (the caller made it already), so
+  // that each sample is written once, where it stays, without a copy of
+  // the vector on the way: room made a block at a time and filled with
+  // blank points first wrote every point twice.
+  if (P.capacity() - P.size() < count)
+    P.reserve(P.size() + count);
+  if (W.capacity() - W.size() < count)
+    W.reserve(W.size() + count);
+  const size_t before = P.size();
+  const point_struct* last = &P.back();
+  for (size_t i = 0; i < count; ++i) {
+    const Sample& s = samples[i];
+    float value = s.value;
+    int x = column(value);
+    int barSpan = 0;
+    if (!c.IsHistogram) {
+      if (last->Time >= s.time)
+        continue;
+    } else {
+      barSpan = JoinBar(c, P.back(), s.position, x, value);
     }
-    const size_t kept = size_t(wrap - (W.data() + wrapsBefore));
-    P.resize(pointsBefore + kept);
-    W.resize(wrapsBefore + kept);
-    if (kept == 0)
-      continue;
-    m_model.LastPosition = P.back().Position;
-    if (grows) {
-      Grow(P.back().Y, noGrow);
-      return i;
+    const int y = row(s.position);
+    W.push_back({x - uw, y});
+    point_struct& p = P.emplace_back();
+    p.X = x;
+    p.Y = y;
+    p.Value = value;
+    p.Position = s.position;
+    p.Time = s.time;
+    p.BarSpan = barSpan;
+    last = &p;
+    if (y > growFrom) {
+      m_model.LastPosition = p.Position;
+      Grow(y, noGrow);
+      return i + 1;
     }
   }
+  if (P.size() > before)
+    m_model.LastPosition = P.back().Position;
   return count;
 }
 
@@ -609,10 +598,10 @@ void TGraphicControl2::KeepLayout() {
   m_layoutDraws = Canvas.Draws();
 }
 
-bool TGraphicControl2::DrawGridRows(int from, int to) {
+void TGraphicControl2::DrawGridRows(int from, int to) {
   const int W = width();
   if (m_BackBuffer.isNull() || from >= to)
-    return true;
+    return;
   // Rows of the whole track: a print window's picture starts at its origin.
   const int o = m_model.RowOrigin;
   const int absFrom = GridStart(from);
@@ -681,16 +670,25 @@ bool TGraphicControl2::DrawGridRows(int from, int to) {
     return text;
   };
   std::vector<std::pair<int, int>> labelled;  // row and count of the rows drawn later
+  // A thick major line spreads over the rows beside its own: the lines of
+  // the rows above the new ones reach into them, and those of the new rows
+  // into the rows above.
+  const int reach = painter ? std::max(m_GridThickness, 1) : 0;
+  std::vector<int> reachingUp;
   int y = 0;
   for (int k = 1; y < absTo; ++k) {
     if (y >= absFrom) {
       hline(y - o);
+      if (y < absFrom + reach)
+        reachingUp.push_back(y - o);
       if (!m_HideGridValue) {
         if (painter)
           labelled.emplace_back(y - o, k);
         else
           label(y - o, k);
       }
+    } else if (y + reach >= absFrom) {
+      hline(y - o);
     }
     const int ny = TruncPixel(y + rowStep);
     if (ny <= y)
@@ -702,7 +700,7 @@ bool TGraphicControl2::DrawGridRows(int from, int to) {
   std::vector<int> columns;
   auto column = [&](int c) {
     vline(c);
-    if (!labelled.empty())
+    if (painter)
       columns.push_back(c);
   };
   if (m_model.Log.Logarithmic) {
@@ -717,19 +715,44 @@ bool TGraphicControl2::DrawGridRows(int from, int to) {
       column(c);
   }
   m_MajorPositions.clear();
+  if (!painter)
+    return;
 
-  if (painter)
-    painter->setClipping(false);
-  // Labels drawn after the lines lie over them, where the whole layout has
-  // the lines over its labels: the rows are the same unless a label meets
-  // a line (a narrow track, a thick line).
-  bool whole = true;
-  for (const auto& [row, k] : labelled) {
-    const int right = 3 + Canvas.TextWidth(label(row, k));
-    for (int c : columns)
-      whole = whole && (c + m_GridThickness < 2 || c - m_GridThickness > right + 1);
+  // What the new rows draw into the rows above, in the whole layout's
+  // order: their major lines' upper edges, their labels (drawn unclipped,
+  // for they lie above their rows), and the major columns over both, drawn
+  // again over the cells of the labels (widened by the text height for
+  // glyphs past a cell) and the lines' edges, nowhere else.
+  QRegion above;
+  if (!reachingUp.empty()) {
+    const QRect band(0, from - reach, W, reach);
+    painter->setClipRect(band);
+    for (int r : reachingUp)
+      hline(r);
+    above += band;
   }
-  return whole;
+  painter->setClipping(false);
+  for (const auto& [row, k] : labelled) {
+    const QString text = label(row, k);
+    const int h = Canvas.TextHeight(text);
+    const int top = row - h - 2;
+    above += QRect(0, top - h, 3 + Canvas.TextWidth(text) + 2 * h, 3 * h);
+  }
+  painter = Canvas.Painter();
+  if (above.isEmpty() || columns.empty() || !painter)
+    return;
+  const int aboveFrom = std::min(from, above.boundingRect().top());
+  const int shownAbove = aboveFrom + o;
+  // A pattern's row a whole pattern above, so that no line end falls in
+  // the region.
+  const int abovePattern = shownAbove - (((shownAbove % 36) + 36) % 36) - 36 - o;
+  const bool patterned = Canvas.Pen.Style != psSolid || Canvas.Pen.Width > 1;
+  painter->setClipRegion(above);
+  for (int c : columns) {
+    Canvas.MoveTo(c, patterned ? abovePattern : aboveFrom);
+    Canvas.LineTo(c, to);
+  }
+  painter->setClipping(false);
 }
 
 void TGraphicControl2::DrawGrid() {

@@ -133,9 +133,9 @@ private:
   void Grow(int y, bool noGrow);
   // At the height limit the picture moves on: the oldest rows go.
   void MoveOn();
-  // The grid and its labels on rows from to to (exclusive) of the picture;
-  // whether the picture's rows are those of its whole layout drawn at once.
-  bool DrawGridRows(int from, int to);
+  // The grid and its labels on rows from to to (exclusive) of the picture,
+  // as the whole layout drawn at once has them.
+  void DrawGridRows(int from, int to);
   // Keeps a drawn sample and lets the track grow below it.
   void AddPoint(CurveObj& curve, const point_struct& p, bool noGrow);
   // The room a curve's full point list grows to.

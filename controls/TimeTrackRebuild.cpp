@@ -186,11 +186,15 @@ void TGraphicControl2::DrawLineCurve(CurveObj& c, int penWidth, TColor penColor,
     curX = x2;
     curY = y2;
   };
+  // The row arithmetic taken once: the points written below could
+  // otherwise be the model's fields, read again for every point.
+  const trackmodel::TTimeTrackModel::TRowMap rowOf = m_model.RowMap();
+  const int64_t startTime = m_model.StartTime;
   for (size_t i = 0; i < c.Points.size(); ++i) {
     point_struct& p = c.Points[i];
     if (fromTime) {
-      p.Position = ClampInt(p.Time - m_model.StartTime);
-      p.Y = RowOf(p.Position);
+      p.Position = ClampInt(p.Time - startTime);
+      p.Y = rowOf(p.Position);
     } else {
       p.X = ColumnOf(c, p.Value);
     }

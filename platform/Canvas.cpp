@@ -475,16 +475,22 @@ void TCanvas::LineRun(const QPoint* points, size_t count) {
   DrawRun(points, count);
 }
 
+namespace {
+// Whether a segment with a margin of m pixels sets no pixel of a w x h
+// picture.
+inline bool SegmentBeside(QPoint a, QPoint b, int m, int w, int h) {
+  return std::max(a.x(), b.x()) + m < 0 || std::max(a.y(), b.y()) + m < 0 ||
+         std::min(a.x(), b.x()) - m >= w || std::min(a.y(), b.y()) - m >= h;
+}
+} // namespace
+
 bool TCanvas::Beside(QPoint a, QPoint b, int width) const {
   if (!m_image || m_image->isNull())
     return false;
   // No pen's cap or side reaches further than half its width from the
   // segment, and the painter sets a pixel by its centre: one more pixel is
   // room enough.
-  const int m = width / 2 + 1;
-  return std::max(a.x(), b.x()) + m < 0 || std::max(a.y(), b.y()) + m < 0 ||
-         std::min(a.x(), b.x()) - m >= m_image->width() ||
-         std::min(a.y(), b.y()) - m >= m_image->height();
+  return SegmentBeside(a, b, width / 2 + 1, m_image->width(), m_image->height());
 }
 
 void TCanvas::DrawRun(const QPoint* points, size_t count) {
@@ -498,9 +504,17 @@ void TCanvas::DrawRun(const QPoint* points, size_t count) {
   // left out and the run cut there: a curve drawn whole on a page's slice,
   // as the fill planner's first strip draws it, costs what the slice shows.
   const int w = Pen.Width < 1 ? 1 : Pen.Width;
+  // Beside's test with the picture's size taken once a run: a curve's run
+  // holds thousands of segments.
+  if (!m_image || m_image->isNull()) {
+    DrawShownRun(points, count);
+    PenPos = points[count - 1];
+    return;
+  }
+  const int m = w / 2 + 1, imageW = m_image->width(), imageH = m_image->height();
   size_t from = 0;
   for (size_t i = 1; i < count; ++i) {
-    if (!Beside(points[i - 1], points[i], w))
+    if (!SegmentBeside(points[i - 1], points[i], m, imageW, imageH))
       continue;
     if (i - 1 > from)
       DrawShownRun(points + from, i - from);
@@ -522,8 +536,12 @@ void TCanvas::DrawShownRun(const QPoint* points, size_t count) {
       return;
     if (OpenDirect()) {
       const uint32_t value = DirectColor(Pen.Color);
+      // A segment of no length sets no pixel with either pen; a curve of
+      // several samples a row gives mostly such segments.
       for (size_t i = 1; i < count; ++i)
-        DirectLine(points[i - 1].x(), points[i - 1].y(), points[i].x(), points[i].y(), w, value);
+        if (points[i - 1] != points[i])
+          DirectLine(points[i - 1].x(), points[i - 1].y(), points[i].x(), points[i].y(), w,
+                     value);
       return;
     }
     // Another format: pixel by pixel through the image.

@@ -625,8 +625,8 @@ TEST_F(TimeTrackDraw, ALayoutDrawnAgainIsTheLayoutAsked) {
          samples(t, 9000, false);
          p.h = t.height();
        }},
-      // The labels of the rows grown into lie over the lines there, which
-      // lie over the labels of a layout drawn at once.
+      // The labels of the rows grown into meet the lines there; growth
+      // draws them in the order of a layout drawn at once.
       {"narrow, grown by samples kept undrawn", none,
        [&](Track& t, Layout& p) {
          p.w = 120;
@@ -663,4 +663,82 @@ TEST_F(TimeTrackDraw, ALayoutDrawnAgainIsTheLayoutAsked) {
     }
     EXPECT_TRUE(a == b);
   }
+}
+
+// Live samples grow a track's picture by its new rows only; what growth
+// draws is what the layout at the grown height draws at once, where a new
+// row's time label meets a grid line too (a narrow track, long dated
+// labels, a big font, thick lines). Every mix of the settings that decide
+// where labels and lines lie, two growth steps each, against a track laid
+// out once at the grown height.
+TEST_F(TimeTrackDraw, GrowthDrawsTheRowsOfTheWholeLayout) {
+  platform::TFont small = track->BaseFont();
+  platform::TFont big = small;
+  big.Size = 12;
+  big.Bold = true;
+  const int widths[] = {40, 70, 120, 300};
+  const int scales[] = {1, 10};
+  const platform::TFont* fonts[] = {&small, &big};
+  const int lineCounts[] = {2, 4, 9};
+  const int thicknesses[] = {1, 3};
+  const bool histories[] = {false, true};
+  // A first height whose next rows start just under a major row's label,
+  // one that starts on a major row and one just past it.
+  const int firstHeights[] = {412, 420, 421};
+  auto make = [&](int thickness, const platform::TFont& font, bool history) {
+    auto t = std::make_unique<Track>(host.get());
+    StyleTrack(*t);
+    t->SetGridColorThickness(kGrid, thickness, kMinor);
+    t->SetBaseFont(font);
+    t->SetHistoryView(history);
+    t->InitializeCurvesList(1, 0, 100, kRed, 1, "c", "u", false, 0, false, -1, -1, false, 0, true,
+                            false, false, false, 0, 0, 0, 0);
+    return t;
+  };
+  int cases = 0, differing = 0;
+  for (int w : widths)
+    for (int scale : scales)
+      for (const platform::TFont* font : fonts)
+        for (int lines : lineCounts)
+          for (int thickness : thicknesses)
+            for (bool history : histories)
+              for (int h0 : firstHeights) {
+                const QString name = QStringLiteral("w %1 scale %2 font %3 lines %4 thick %5 "
+                                                    "history %6 from %7")
+                                         .arg(w)
+                                         .arg(scale)
+                                         .arg(font->Size)
+                                         .arg(lines)
+                                         .arg(thickness)
+                                         .arg(history)
+                                         .arg(h0);
+                SCOPED_TRACE(name.toStdString());
+                ++cases;
+                auto grown = make(thickness, *font, history);
+                grown->DrawCurve(scale, lines, w, h0, 1, kStart, false, 4, 1, 2);
+                // Kept undrawn: only the grid is on the rows grown into.
+                std::vector<Track::Sample> run;
+                for (int row = 0; row <= h0 + 60; ++row)
+                  run.push_back({50, row * scale, kStart + row * scale});
+                grown->AppendSamples(1, run, "u", false);
+                ASSERT_EQ(grown->height(), h0 + 600);
+                auto once = make(thickness, *font, history);
+                once->DrawCurve(scale, lines, w, grown->height(), 1, kStart, false, 4, 1, 2);
+                const QImage a = grown->BackBuffer().copy(), b = once->BackBuffer().copy();
+                if (a != b) {
+                  if (differing++ == 0) {
+                    a.save(testenv::ArtefactPath(QStringLiteral("grown_rows.png")));
+                    b.save(testenv::ArtefactPath(QStringLiteral("whole_rows.png")));
+                  }
+                  QPoint at(-1, -1);
+                  for (int y = 0; y < a.height() && at.y() < 0; ++y)
+                    for (int x = 0; x < a.width(); ++x)
+                      if (a.pixel(x, y) != b.pixel(x, y)) {
+                        at = QPoint(x, y);
+                        break;
+                      }
+                  ADD_FAILURE() << "grown rows differ first at " << at.x() << ", " << at.y();
+                }
+              }
+  EXPECT_EQ(differing, 0) << "of " << cases;
 }
