@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tarrow {
 
@@ -517,10 +518,23 @@ bool TPageComposer::DrawTimeSlice(Layout& layout, int first, QImage target) {
       }
     }
     // The height comes from the job: samples near the bottom must not grow it.
+    std::vector<TGraphicControl2::Sample> samples;
     for (size_t i = 0; i < CurvesDrawn(layout); ++i) {
       const CurveObj& k = record.Curves[i];
       const auto [lo, hi] = SlicePointsOf(layout, k.Points, i, rows, WholeCurve(layout, i),
                                           [&](const point_struct& p) { return track->RowOf(p.key); });
+      // A slice that a redraw follows only keeps its samples: a line curve's
+      // go to the track in one call, not one call each (the seed strip
+      // hands over every sample of the curves that bound a fill).
+      if (layout.NeedsRedraw && k.CurveType == 0) {
+        samples.clear();
+        samples.reserve(hi - lo);
+        for (size_t j = lo; j < hi; ++j)
+          samples.push_back({k.Points[j].value, k.Points[j].key, start + k.Points[j].key});
+        if (hi > lo)
+          track->AppendSamples(k.id, samples, QString(), true);
+        continue;
+      }
       for (size_t j = lo; j < hi; ++j) {
         const point_struct& p = k.Points[j];
         const int64_t time = start + p.key;
