@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tarrow {
 
@@ -273,6 +274,18 @@ bool DrawSliceInPlace(Track& track, int first, int bodyRows, int margin, bool ne
   return drawn;
 }
 
+// The seed strip's samples are every sample of the curves that bound a
+// fill: their room goes back at once, where the track would keep what it
+// holds for the next slice's few hundred samples.
+template <class Track>
+void GiveBackSampleRoom(Track& track) {
+  track.ClearSamples();
+  for (auto& c : track.Data().CurveList) {
+    decltype(c->Points)().swap(c->Points);
+    decltype(c->WrapPoints)().swap(c->WrapPoints);
+  }
+}
+
 } // namespace
 
 int TPageComposer::BodyRowsOf(double rows) {
@@ -429,6 +442,8 @@ void TPageComposer::PlanFills(Layout& layout) {
           return;
         layout.Fills->CaptureUpTo(runs);
       }
+      if (first == 0)
+        GiveBackSeedSamples(layout);
     }
     layout.Fills->SolveCapture();
     const int solved = layout.Fills->Regions();
@@ -452,6 +467,13 @@ void TPageComposer::KeepEnds(Layout& layout) {
     static_cast<TGraphicControl2*>(layout.Body.get())->KeepPrintEnds();
   else if (layout.record->type == PrintType::DepthGraph)
     static_cast<TGraphicControl3*>(layout.Body.get())->KeepPrintEnds();
+}
+
+void TPageComposer::GiveBackSeedSamples(Layout& layout) {
+  if (layout.record->type == PrintType::TimeGraph)
+    GiveBackSampleRoom(*static_cast<TGraphicControl2*>(layout.Body.get()));
+  else if (layout.record->type == PrintType::DepthGraph)
+    GiveBackSampleRoom(*static_cast<TGraphicControl3*>(layout.Body.get()));
 }
 
 bool TPageComposer::DrawTimeSlice(Layout& layout, int first, QImage target) {
@@ -517,10 +539,23 @@ bool TPageComposer::DrawTimeSlice(Layout& layout, int first, QImage target) {
       }
     }
     // The height comes from the job: samples near the bottom must not grow it.
+    std::vector<TGraphicControl2::Sample> samples;
     for (size_t i = 0; i < CurvesDrawn(layout); ++i) {
       const CurveObj& k = record.Curves[i];
       const auto [lo, hi] = SlicePointsOf(layout, k.Points, i, rows, WholeCurve(layout, i),
                                           [&](const point_struct& p) { return track->RowOf(p.key); });
+      // A slice that a redraw follows only keeps its samples: a line curve's
+      // go to the track in one call, not one call each (the seed strip
+      // hands over every sample of the curves that bound a fill).
+      if (layout.NeedsRedraw && k.CurveType == 0) {
+        samples.clear();
+        samples.reserve(hi - lo);
+        for (size_t j = lo; j < hi; ++j)
+          samples.push_back({k.Points[j].value, k.Points[j].key, start + k.Points[j].key});
+        if (hi > lo)
+          track->AppendSamples(k.id, samples, QString(), true);
+        continue;
+      }
       for (size_t j = lo; j < hi; ++j) {
         const point_struct& p = k.Points[j];
         const int64_t time = start + p.key;

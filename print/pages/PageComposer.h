@@ -183,6 +183,8 @@ private:
   bool WholeCurve(const Layout& layout, size_t i) const;
   // The column's track keeps the ends of its curves as drawn last.
   static void KeepEnds(Layout& layout);
+  // Gives back the room of the seed strip's samples.
+  static void GiveBackSeedSamples(Layout& layout);
   // Rows of a body, whatever the job says: the page arithmetic stays in int.
   static int BodyRowsOf(double rows);
   void AddLayout(Layout layout);
