@@ -221,6 +221,9 @@ void GiveBack(void* at, size_t from, size_t to) {
 }
 
 void ReleaseBlock(uchar* at, size_t bytes) {
+  // Trimmed before it is offered: once kept, the next picture may be
+  // drawing on it.
+  GiveBack(at, kSpareBytes, bytes);
   SpareBlock drop;
   {
     std::lock_guard<std::mutex> l(g_blocksLock);
@@ -229,7 +232,6 @@ void ReleaseBlock(uchar* at, size_t bytes) {
     drop = g_spare;
     g_spare = {at, bytes, std::min(bytes, kSpareBytes)};
   }
-  GiveBack(at, kSpareBytes, bytes);
   if (drop.at)
     munmap(drop.at, drop.bytes);
 }

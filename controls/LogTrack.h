@@ -431,9 +431,11 @@ public:
   CurveObj* FindCurve(int id) const { return m_model.FindCurve(id); }
   // Drops every sample and comment; the curves keep their settings (a
   // print window draws one slice after another with the same track).
-  void ClearSamples() {
+  // giveBackRoom: the samples' room goes too, where the next slice holds
+  // far fewer.
+  void ClearSamples(bool giveBackRoom = false) {
     Canvas.Release();
-    m_model.ClearSamples();
+    m_model.ClearSamples(giveBackRoom);
   }
   // A print window's slice holds only the points near its rows, but a
   // hatching and a shading are bounded by lines to each whole curve's first

@@ -93,21 +93,21 @@ size_t TTimeTrackModel::HeldBytes() const {
 
 namespace {
 // Empties v; room for far more than a print window's slice holds (after a
-// slice that held a whole curve) goes back.
+// slice that held a whole curve) goes back, and all of it where asked.
 template <class V>
-void Empty(V& v) {
-  if (v.capacity() > (size_t(1) << 16))
+void Empty(V& v, bool giveBackRoom) {
+  if (giveBackRoom || v.capacity() > (size_t(1) << 16))
     V().swap(v);
   else
     v.clear();
 }
 } // namespace
 
-void TTimeTrackModel::ClearSamples() {
+void TTimeTrackModel::ClearSamples(bool giveBackRoom) {
   for (auto& c : CurveList) {
-    Empty(c->Points);
-    Empty(c->WrapPoints);
-    Empty(c->Texts);
+    Empty(c->Points, giveBackRoom);
+    Empty(c->WrapPoints, giveBackRoom);
+    Empty(c->Texts, giveBackRoom);
     c->DashPhase = 0;
   }
   CommentList.clear();
@@ -116,10 +116,10 @@ void TTimeTrackModel::ClearSamples() {
 
 // ---------------------------------------------------------------- depth track
 
-void TDepthTrackModel::ClearSamples() {
+void TDepthTrackModel::ClearSamples(bool giveBackRoom) {
   for (auto& c : CurveList) {
-    Empty(c->Points);
-    Empty(c->WrapPoints);
+    Empty(c->Points, giveBackRoom);
+    Empty(c->WrapPoints, giveBackRoom);
     c->DashPhase = 0;
   }
   CommentList.clear();

@@ -170,8 +170,9 @@ public:
   void DropHidden();
   // Bytes the curves and comments hold.
   size_t HeldBytes() const;
-  // No samples and no comments; the curves stay.
-  void ClearSamples();
+  // No samples and no comments; the curves stay. giveBackRoom: the room
+  // the samples held goes back too, whatever its size.
+  void ClearSamples(bool giveBackRoom = false);
 };
 
 // ---------------------------------------------------------------- depth track
@@ -216,8 +217,9 @@ public:
   // column of a value.
   int RowOf(float position) const;
   int ColumnOf(const trackcommon::CurveSettings& curve, float value) const;
-  // No samples and no comments; the curves stay.
-  void ClearSamples();
+  // No samples and no comments; the curves stay. giveBackRoom: the room
+  // the samples held goes back too, whatever its size.
+  void ClearSamples(bool giveBackRoom = false);
 };
 
 } // namespace trackmodel

@@ -274,18 +274,6 @@ bool DrawSliceInPlace(Track& track, int first, int bodyRows, int margin, bool ne
   return drawn;
 }
 
-// The seed strip's samples are every sample of the curves that bound a
-// fill: their room goes back at once, where the track would keep what it
-// holds for the next slice's few hundred samples.
-template <class Track>
-void GiveBackSampleRoom(Track& track) {
-  track.ClearSamples();
-  for (auto& c : track.Data().CurveList) {
-    decltype(c->Points)().swap(c->Points);
-    decltype(c->WrapPoints)().swap(c->WrapPoints);
-  }
-}
-
 } // namespace
 
 int TPageComposer::BodyRowsOf(double rows) {
@@ -469,11 +457,14 @@ void TPageComposer::KeepEnds(Layout& layout) {
     static_cast<TGraphicControl3*>(layout.Body.get())->KeepPrintEnds();
 }
 
+// The seed strip's samples are every sample of the curves that bound a
+// fill: their room goes back at once, where the track would keep what it
+// holds for the next slice's few hundred samples.
 void TPageComposer::GiveBackSeedSamples(Layout& layout) {
   if (layout.record->type == PrintType::TimeGraph)
-    GiveBackSampleRoom(*static_cast<TGraphicControl2*>(layout.Body.get()));
+    static_cast<TGraphicControl2*>(layout.Body.get())->ClearSamples(true);
   else if (layout.record->type == PrintType::DepthGraph)
-    GiveBackSampleRoom(*static_cast<TGraphicControl3*>(layout.Body.get()));
+    static_cast<TGraphicControl3*>(layout.Body.get())->ClearSamples(true);
 }
 
 bool TPageComposer::DrawTimeSlice(Layout& layout, int first, QImage target) {
