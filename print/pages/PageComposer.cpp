@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sys/mman.h>
 #include <utility>
 
@@ -269,15 +270,32 @@ QImage TPageComposer::ComposePage(int index) {
         p.setCompositionMode(QPainter::CompositionMode_Source);
       p.drawImage(QRect(c.L, kCoverRows, c.Wh, c.HeaderHeight), layout.Header);
     }
+    const int band = BandRowsOf(layout);
     for (const Slice& s : layout.Slices) {
       if (s.PageIndex != index)
         continue;
-      // The column draws straight onto the page's rows.
-      if (!DrawBody(layout, s.SourceTop, ViewOf(page, c.L, s.TargetTop, c.Wh, s.Rows)))
-        ViewOf(page, c.L, s.TargetTop, c.Wh, s.Rows).fill(Qt::white);
+      // The column draws straight onto the page's rows, band by band.
+      const int step = std::min(band, s.Rows);
+      for (int r = 0; r < s.Rows; r += step) {
+        const int rows = std::min(step, s.Rows - r);
+        if (!DrawBody(layout, s.SourceTop + r, ViewOf(page, c.L, s.TargetTop + r, c.Wh, rows)))
+          ViewOf(page, c.L, s.TargetTop + r, c.Wh, rows).fill(Qt::white);
+      }
     }
   }
   return page;
+}
+
+int TPageComposer::BandRowsOf(const Layout& layout) {
+  // A column's fills go over its rows again after they are laid: a page's
+  // slice of it, some 13 MB, no longer sits in the processor's cache by
+  // then, and each fill paid for the whole slice from memory. Drawn in
+  // bands of some 2 MB, each band is still there. A curve drawn from its
+  // first sample on by every slice would cost every band all of it.
+  const bool fills = layout.Fills && layout.Fills->Regions() > 0;
+  const bool stateful = std::find(layout.Stateful.begin(), layout.Stateful.end(), true) !=
+                        layout.Stateful.end();
+  return fills && !stateful ? kBandRows : std::numeric_limits<int>::max();
 }
 
 QImage TPageComposer::ColumnRows(int id, int first, int rows) {

@@ -198,6 +198,10 @@ private:
   // A view over rows [top, top + rows) and columns [left, left + width) of
   // image (which keeps the memory): full colour or 8-bit.
   static QImage ViewOf(QImage& image, int left, int top, int width, int rows);
+  // The rows a page draws of a column at a time: bands of kBandRows for a
+  // column with fills, else its whole slice.
+  static constexpr int kBandRows = 512;
+  static int BandRowsOf(const Layout& layout);
   QImage ComposePage(int index);
   // A page image, white unless it is told what its slices will cover.
   QImage NewPage(const QRegion& covered = QRegion());
