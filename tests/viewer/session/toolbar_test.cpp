@@ -35,6 +35,33 @@ protected:
     }
     return w;
   }
+  // The keys reach the screens: the main window takes them (no loading
+  // window or dialog holds them) and they are inside its screen area.
+  bool KeysInScreens() const {
+    QWidget* f = QApplication::focusWidget();
+    return f && main->isEnabled() && !QApplication::activeModalWidget() &&
+           main->MDIArea()->isAncestorOf(f);
+  }
+  // Where the keys are, for a failure's message.
+  static QString KeysAt() {
+    QWidget* f = QApplication::focusWidget();
+    if (!f)
+      return QStringLiteral("nowhere");
+    QWidget* w = f->window();
+    return QStringLiteral("in %1 %2 of %3 %4%5")
+        .arg(f->metaObject()->className(), f->objectName(), w->metaObject()->className(),
+             w->objectName(), w->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
+  }
+  // The server answers what it holds back, and what it goes on to hold
+  // back (a request that took its fault just before it was cleared), until
+  // done.
+  bool AnswerHeldUntil(const std::function<bool()>& done) {
+    server->ClearFaults();
+    return testenv::WaitFor([&] {
+      server->ReleaseHeld();
+      return done();
+    }, 30000);
+  }
   // Where every button of the toolbar is, by name, as the toolbar laid
   // them out.
   std::map<std::string, QRect> ButtonPlaces() const {
@@ -151,17 +178,24 @@ TEST_F(ToolbarTest, PrintIsEnabledForAScreenWithTracksRunningAfterSearchOrBackOn
 }
 
 // Ctrl+Tab goes to the next screen straight after Open and after Run from
-// the toolbar, without a click into a screen first.
+// the toolbar, without a click into a screen first. Run either leaves the
+// screen waiting for the well's depth, the main window taking keys, or, the
+// depth at hand, starts the download at once: its loading window then holds
+// the keys, as every wait the user sits through does, and the screen has
+// them back once it went.
 TEST_F(ToolbarTest, CtrlTabWorksRightAfterOpenAndRun) {
   QApplication::setActiveWindow(main.get());
-  const auto ctrlTab = [] {
+  const auto ctrlTab = [&] {
+    // The keys go where the window system gives them: they count only once
+    // the main window takes them again, and that must be in the screens.
+    ASSERT_TRUE(testenv::WaitFor([&] { return KeysInScreens(); }, 30000))
+        << "the keys are " << KeysAt().toStdString();
     QWidget* to = QApplication::focusWidget();
-    if (!to)
-      return;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
     QCoreApplication::sendEvent(to, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
-    QCoreApplication::sendEvent(QApplication::focusWidget(), &release);
+    QCoreApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : to,
+                                &release);
     QCoreApplication::processEvents();
   };
   TMDIForm* a = OpenOn("DrillingOverview.xml", "W-001", "WB-001-1");
@@ -173,14 +207,39 @@ TEST_F(ToolbarTest, CtrlTabWorksRightAfterOpenAndRun) {
   ctrlTab();
   EXPECT_EQ(main->ActiveScreen(), a) << "Ctrl+Tab after Open";
 
-  ChooseMappedWell(*main, "W-001", "WB-001-1");
-  main->txtWell()->setFocus();
-  main->btnRunClick();
-  TMDIForm* running = main->ActiveScreen();
-  ASSERT_TRUE(running);
-  ctrlTab();
-  EXPECT_NE(main->ActiveScreen(), running) << "Ctrl+Tab after Run";
-  Settle();
+  const struct {
+    const char* name;
+    TMDIForm* front;
+    witsml::RequestKind held;  // the server holds these answers back
+    bool depthAtHand;
+  } runs[] = {
+      {"Run while the depth is awaited", a, witsml::RequestKind::RealtimeValues, false},
+      {"Run whose download starts at once", b, witsml::RequestKind::LogData, true},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.name);
+    ASSERT_EQ(main->ActiveScreen(), run.front);
+    // The boxes follow the screen in front (a list on its way keeps them
+    // disabled); then the user picks the well.
+    ASSERT_TRUE(testenv::WaitFor(
+        [&] { return !main->WindowWellPending() && !main->WellListOnItsWay(); }, 30000));
+    ChooseMappedWell(*main, "W-001", "WB-001-1");
+    server->SetFault(run.held, {witsml::FaultMode::Delay, 60000, -1});
+    if (run.depthAtHand)
+      run.front->Seams().LastDepthLookup = [](TMDIForm*, viewer::ScreenObject*) { return 1500.0f; };
+    main->txtWell()->setFocus();
+    main->btnRunClick();
+    ASSERT_EQ(main->ActiveScreen(), run.front);
+    ASSERT_TRUE(main->Playing()) << "Run did not start the screen";
+    EXPECT_EQ(run.front->StartPending(), !run.depthAtHand);
+    EXPECT_EQ(main->isEnabled(), !run.depthAtHand) << "the download's loading window";
+    if (run.depthAtHand) {
+      ASSERT_TRUE(AnswerHeldUntil([&] { return main->isEnabled(); }));
+    }
+    ctrlTab();
+    EXPECT_NE(main->ActiveScreen(), run.front) << "Ctrl+Tab after Run";
+    ASSERT_TRUE(AnswerHeldUntil([&] { return RunIsIn(run.front) && run.front->PlayingFlag; }));
+  }
 }
 
 // A pick in the well or wellbore box leaves the keys in that box: Ctrl+Tab
