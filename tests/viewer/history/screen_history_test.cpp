@@ -130,8 +130,11 @@ protected:
   }
 
   // The server runs on the window's clock, which counts history windows up
-  // to now: both stand at a whole ten minutes of now.
-  const int64_t kClock = platform::UtcNow() / 600 * 600;
+  // to now: both stand at a whole ten minutes, at least a minute before now.
+  // The window that ends there counts as complete, and is cached, only a
+  // refresh after its end: a case started within a second after a ten-minute
+  // mark would otherwise find it still open.
+  const int64_t kClock = (platform::UtcNow() - 60) / 600 * 600;
   // The well's first time: where a history screen's week begins.
   int64_t historyStart = kClock - 36 * 3600;
   std::unique_ptr<HistoryHost> host;
