@@ -549,6 +549,9 @@ struct SimServer::Impl {
     ex.kind = kind;
 
     Fault fault;
+    // A release counts from the moment the fault is taken: one that comes
+    // while the request is still being read answers it too.
+    uint64_t release = 0;
     {
       std::lock_guard<std::mutex> guard(lock);
       auto it = faults.find(kind);
@@ -556,6 +559,7 @@ struct SimServer::Impl {
         fault = it->second;
         if (it->second.times > 0) --it->second.times;
       }
+      release = releases;
     }
     ex.fault = fault.mode;
 
@@ -572,7 +576,6 @@ struct SimServer::Impl {
       if (fault.mode == FaultMode::Delay) {
         std::unique_lock<std::mutex> guard(lock);
         ++delaying;
-        const uint64_t release = releases;
         wake.wait_for(guard, std::chrono::milliseconds(fault.delayMs),
                       [&] { return stopping || releases != release; });
         --delaying;

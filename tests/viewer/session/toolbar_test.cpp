@@ -52,15 +52,12 @@ protected:
         .arg(f->metaObject()->className(), f->objectName(), w->metaObject()->className(),
              w->objectName(), w->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
   }
-  // The server answers what it holds back, and what it goes on to hold
-  // back (a request that took its fault just before it was cleared), until
-  // done.
+  // The server answers what it holds back and holds nothing more; then the
+  // case waits until done.
   bool AnswerHeldUntil(const std::function<bool()>& done) {
     server->ClearFaults();
-    return testenv::WaitFor([&] {
-      server->ReleaseHeld();
-      return done();
-    }, 30000);
+    server->ReleaseHeld();
+    return testenv::WaitFor(done, 30000);
   }
   // Where every button of the toolbar is, by name, as the toolbar laid
   // them out.
