@@ -8,6 +8,8 @@
 #include <typeinfo>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 namespace platform {
@@ -104,23 +106,6 @@ TWakeFlag::Watch::~Watch() {
   w.erase(std::find(w.begin(), w.end(), m_waiter));
 }
 
-TThread::TThread(std::unique_ptr<TThreadJob> job) : m_job(std::move(job)) {
-  m_job->m_thread = this;
-}
-
-TThread::~TThread() {
-  StopAndWait();
-  m_job.reset();
-}
-
-void TThread::Start() {
-  bool expected = false;
-  if (!m_started.compare_exchange_strong(expected, true))
-    return;
-  std::lock_guard<std::mutex> l(m_joinLock);
-  m_thread = std::thread([this] { Run(); });
-}
-
 namespace {
 // "mw:" and the job's class name, cut to the 15 characters a thread name
 // holds.
@@ -134,6 +119,37 @@ std::string ThreadName(const TThreadJob& job) {
   return name;
 }
 } // namespace
+
+TThread::TThread(std::unique_ptr<TThreadJob> job) : m_job(std::move(job)) {
+  m_job->m_thread = this;
+}
+
+TThread::~TThread() {
+  if (m_started.load() && !m_finished.load()) {
+    // A worker still running here is a fault of its owner: it must be given
+    // up (abandoned, reaped once it ended) or waited for on purpose, never
+    // joined by a destructor on the user's thread. The checked build stops
+    // at once, naming the job; the plain build says so and still stops the
+    // worker before its job goes, as a job's members must not go under it.
+    std::fprintf(stderr, "Morwick: a thread was destroyed while its worker (%s) still ran\n",
+                 ThreadName(*m_job).c_str());
+    std::fflush(stderr);
+#ifndef NDEBUG
+    std::abort();
+#endif
+  }
+  StopAndWait();
+  m_job.reset();
+}
+
+void TThread::Start() {
+  bool expected = false;
+  if (!m_started.compare_exchange_strong(expected, true))
+    return;
+  std::lock_guard<std::mutex> l(m_joinLock);
+  m_thread = std::thread([this] { Run(); });
+}
+
 
 void TThread::Run() {
   // Named after its job, so that a debugger or top shows which threads are

@@ -3,9 +3,12 @@
 // flag, sleeps that a stop cuts short, and a join before anything it uses
 // is freed.
 //
-// The work is a TThreadJob owned by its TThread. The thread's destructor
-// stops and joins the worker before it deletes the job, so a job's members
-// never go while its Execute still runs, whatever the job's own class does.
+// The work is a TThreadJob owned by its TThread. A thread is freed only
+// once its worker has ended: its owner gives it up (abandons it, to be
+// reaped once it ended) or waits for it on purpose. One freed while its
+// worker still runs is a fault: the checked build stops there at once;
+// the plain build reports it and stops and joins the worker before it
+// deletes the job, so a job's members never go while its Execute runs.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -125,7 +128,7 @@ public:
   explicit TThread(std::unique_ptr<TThreadJob> job);
   TThread(const TThread&) = delete;
   TThread& operator=(const TThread&) = delete;
-  // Stops and joins a worker still running, then deletes the job.
+  // Deletes the job; the worker must have ended (see above).
   ~TThread();
 
   TThreadJob& Job() { return *m_job; }

@@ -2,11 +2,14 @@
 #include "common/ErrorLog.h"
 #include "viewer/dialogs/AppTerminate.h"
 #include "viewer/mainwindow/MainForm.h"
+#include "viewer/threads/ThreadProtocol.h"
 
 #include <QApplication>
 #include <QStyleFactory>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include <malloc.h>
@@ -26,13 +29,25 @@ int main(int argc, char** argv) {
   try {
     TMainForm form;
     if (!form.FormCreate())
-      return 1;
-    if (apptermination::Requested())
-      return 0;
-    form.showMaximized();
-    code = app.exec();
+      code = 1;
+    else if (!apptermination::Requested()) {
+      form.showMaximized();
+      code = app.exec();
+    }
   } catch (...) {
     ReportUncaughtException(QStringLiteral("Morwick"), std::current_exception());
   }
-  return code == 0 ? 0 : code;
+  code = code == 0 ? 0 : code;
+  // The workers given up were told to stop and their requests cut: they end
+  // within moments. One still busy past the bound (a long parse, a table
+  // write) is left to the process's end, which must not free it, nor the
+  // statics it may use, under it: every file is written through a
+  // temporary file renamed into place, so nothing half-written is left.
+  if (!ReapAbandonedThreads(kEndReapMs)) {
+    ErrorLog("Morwick", "main", "a worker given up was still running at the end",
+             "TThread");
+    std::fflush(nullptr);
+    std::_Exit(code);
+  }
+  return code;
 }

@@ -241,13 +241,39 @@ TEST(Thread, TheJobGoesOnlyAfterItsWorkerEnded) {
   }
   auto cells = std::make_shared<WatchedJob::Cells>();
   {
-    TThread running(std::make_unique<WatchedJob>(cells));
-    running.Start();
+    TThread ended(std::make_unique<WatchedJob>(cells));
+    ended.Start();
     while (!cells->running)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }  // destroyed while the job works with its members
+    ended.StopAndWait();
+  }
   EXPECT_TRUE(cells->deleted);
   EXPECT_TRUE(cells->endedBeforeDelete);
+}
+
+// A thread freed while its worker still runs is its owner's fault: the
+// checked build stops there, saying so; the plain build says so and still
+// ends the worker before its job goes.
+TEST(Thread, OneFreedWhileItsWorkerRunsIsReported) {
+  const auto dropRunning = [] {
+    auto cells = std::make_shared<WatchedJob::Cells>();
+    {
+      TThread running(std::make_unique<WatchedJob>(cells));
+      running.Start();
+      while (!cells->running)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }  // dropped while the job works with its members
+    return cells->deleted && cells->endedBeforeDelete;
+  };
+#ifndef NDEBUG
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(dropRunning(), "a thread was destroyed while its worker .* still ran");
+#else
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(dropRunning());
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("a thread was destroyed while its worker"),
+            std::string::npos);
+#endif
 }
 
 TEST(Thread, AnEscapingExceptionReachesTheJobAndEndsTheWorker) {

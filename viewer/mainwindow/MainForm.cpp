@@ -294,15 +294,15 @@ TMainForm::~TMainForm() {
   if (m_screenHost)
     screen::SetHost(nullptr);
   // A download still running reads this window's session and writes the
-  // local tables: given up (its request cut) like every other worker, and
-  // joined with them below, while both are still there.
+  // local tables: given up (its request cut) like every other worker.
   for (MappingDownload& d : m_mappingDownloads)
     AbandonThread(std::move(d.thread));
   m_mappingDownloads.clear();
   m_list.reset();
-  // The window's end, and the program's: every worker given up reads the
-  // session, which goes after this body.
-  JoinAbandonedThreads();
+  // The window's end, and the program's: the workers given up end within
+  // moments, and are reaped here within a bound, never waited for past it.
+  // One still running holds the session (its server client shares it).
+  ReapAbandonedThreads(kEndReapMs);
   if (MainForm == this)
     MainForm = nullptr;
 }

@@ -302,8 +302,11 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  // First member: it outlives every thread and client below.
-  Session m_session;
+  // First members: the session outlives every thread and client below, and
+  // a worker given up holds it (its server client shares it) for as long as
+  // it runs, also past the window's end.
+  std::shared_ptr<Session> m_sharedSession = std::make_shared<Session>();
+  Session& m_session = *m_sharedSession;
   TMainFormSeams m_seams;
 
   // State of the well choice and the window.

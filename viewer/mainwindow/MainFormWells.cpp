@@ -124,9 +124,9 @@ WaitEnd TMainForm::RunListRequest(ListKind kind, const QString& wellId, int boun
   const WaitEnd end = HelperAppManager::WaitWithLoading(
       owner, form, [&] { return request.pending.Finished(); }, boundMs);
   if (self.isNull()) {
-    // The session the request reads went with the window: it ends now.
+    // Given up: its client shares the session, which outlives the window
+    // for as long as the request runs.
     request.pending.GiveUp();
-    JoinAbandonedThreads();
     return WaitEnd::OwnerGone;
   }
   if (!form.isNull())

@@ -45,10 +45,12 @@ TKeptTlsSession::TKeptTlsSession() : tls(CreateSSLSession()) {}
 TKeptTlsSession::~TKeptTlsSession() { FreeSSLConnection(tls); }
 
 TServerClient::TServerClient(Session& session)
-    : m_session(session), m_credentials(session.Credentials()) {}
+    : m_sharedSession(session.weak_from_this().lock()), m_session(session),
+      m_credentials(session.Credentials()) {}
 
 TServerClient::TServerClient(Session& session, SessionCredentials credentials)
-    : m_session(session), m_credentials(std::move(credentials)) {}
+    : m_sharedSession(session.weak_from_this().lock()), m_session(session),
+      m_credentials(std::move(credentials)) {}
 
 void TServerClient::KeepSessionIn(std::unique_ptr<TKeptTlsSession>& kept) {
   // Only exactly "https" is TLS (the HTTP client's rule).

@@ -87,7 +87,8 @@ public:
   using Parser = std::function<void(const pugi::xml_node& root)>;
 
   // Copies the session's credentials and addresses now; the token status
-  // and the request lock stay the session's.
+  // and the request lock stay the session's, which the client shares when
+  // it is owned by a shared pointer (the main window's is).
   explicit TServerClient(Session& session);
   // Posts with these credentials instead (a login attempt's own texts).
   TServerClient(Session& session, SessionCredentials credentials);
@@ -133,6 +134,7 @@ public:
   bool TryRequest(const QString& text, const char* unit, const Parser& parse) const;
 
 private:
+  std::shared_ptr<Session> m_sharedSession;  // empty for a session not shared
   Session& m_session;
   SessionCredentials m_credentials;
   const std::atomic<bool>* m_cancel = nullptr;

@@ -1,14 +1,17 @@
 #pragma once
 // The logged-in user's session: who, where, with which token, and the
 // settings the data threads read while they run. The main window owns the
-// one Session and hands it by reference to the server client and to every
-// thread. A thread copies the credentials and addresses when it is created
-// (Credentials()); the token status, the request lock and the refresh
-// settings it uses live, through the session.
+// one Session through a shared pointer and hands it by reference to the
+// server client and to every thread. A thread copies the credentials and
+// addresses when it is created (Credentials()); the token status, the
+// request lock and the refresh settings it uses live, through the session.
+// A server client made on a shared session shares it, so a worker given up
+// when the main window goes still has the session it reads until it ends.
 #include <QString>
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 // What a request needs of the session, copied once.
@@ -20,7 +23,7 @@ struct SessionCredentials {
   QString token;
 };
 
-class Session {
+class Session : public std::enable_shared_from_this<Session> {
 public:
   Session() = default;
   Session(const Session&) = delete;

@@ -8,6 +8,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 void ThreadOutcome::Fail(const std::string& error) {
@@ -103,10 +106,24 @@ void JoinAbandonedThreads() {
   while (!Abandoned().threads.empty()) {
     std::vector<std::unique_ptr<platform::TThread>> threads = std::move(Abandoned().threads);
     Abandoned().threads.clear();
+    for (const auto& t : threads)
+      t->WaitFor();
     threads.clear();
   }
   if (Abandoned().poll)
     Abandoned().poll->stop();
+}
+
+bool ReapAbandonedThreads(int boundMs) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(std::max(boundMs, 0));
+  AbandonedWorkers& a = Abandoned();
+  for (;;) {
+    a.Reap();
+    if (a.threads.empty() || Clock::now() >= until)
+      return a.threads.empty();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 }
 
 namespace {

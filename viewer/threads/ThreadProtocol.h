@@ -64,8 +64,8 @@ private:
   std::shared_ptr<ThreadOutcome> m_outcome = std::make_shared<ThreadOutcome>();
 };
 
-// Starts job on a thread of its own and returns the thread, which stops,
-// joins and deletes the job when it goes.
+// Starts job on a thread of its own and returns the thread. It is freed
+// only once its worker ended: given up (AbandonThread) or waited for.
 std::unique_ptr<platform::TThread> StartJob(std::unique_ptr<TViewerJob> job);
 
 // Gives a worker up: it is told to stop (which cuts its request's
@@ -77,9 +77,17 @@ size_t AbandonedThreads();
 // Workers given up since the program started, joined or not: a step that
 // must give one up shows it here however soon the worker then ends.
 size_t ThreadsGivenUp();
-// Joins every worker given up; for the end of the session whose objects
-// they use.
+// Joins every worker given up, however long each takes: for a test's end,
+// whose session and folders the workers use.
 void JoinAbandonedThreads();
+// Waits at most boundMs for the workers given up to end, and joins each one
+// that has (a join that does not wait). True when none is left. For the
+// end of a window or of the program: the workers were told to stop and
+// their requests cut, so they end within moments; one still running past
+// the bound holds what it reads (its server client shares the session).
+bool ReapAbandonedThreads(int boundMs);
+// How long the end of the main window and of the program waits for them.
+inline constexpr int kEndReapMs = 1000;
 
 // One request and its answer on a worker, the one shape every worker of a
 // window uses: work runs on the worker (given the stop flag, for

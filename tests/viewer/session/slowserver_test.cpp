@@ -897,3 +897,84 @@ TEST_F(SlowServerTest, AStandInsListAndTheStepsOwnListComingInOneWaitListEachWel
     server->ReleaseHeld();
   }
 }
+
+// The program is told to end (SIGTERM, or Exit as the close box gives it)
+// while a well list or a wellbore list stalls, and its main window goes
+// with the wait still up. The request given up still has the session it
+// reads: the server's late answer refusing the token is marked in it, not
+// in freed memory, and every worker given up ends within a second.
+TEST_F(SlowServerTest, QuittingWhileAListStallsLeavesTheRequestItsSession) {
+  apptermination::Install();
+  const struct Step {
+    const char* name;
+    RequestKind kind;
+    std::function<void(TMainForm&)> run;
+  } steps[] = {
+      {"well list", RequestKind::Wells,
+       [](TMainForm& m) {
+         m.txtWell()->clear();
+         m.ClearWells();
+         m.txtWellDropDown();
+       }},
+      {"wellbore list", RequestKind::Wellbores,
+       [](TMainForm& m) {
+         m.txtWell()->clear();
+         m.txtWell()->addItem("Brenna A-1", "W-001");
+         m.txtWell()->setCurrentIndex(0);
+         m.txtWellChange();
+       }},
+  };
+  for (const Step& step : steps) {
+    for (const bool sigterm : {true, false}) {
+      SCOPED_TRACE(std::string(step.name) + (sigterm ? ", SIGTERM" : ", Exit"));
+      apptermination::ResetForTests();
+      if (!main)
+        Start();
+      server->ClearFaults();
+      server->SetFault(step.kind, {FaultMode::Delay, 60000, -1});
+      main->Seams().UserWaitBoundMs = 60000;
+      const std::weak_ptr<Session> session = main->session().weak_from_this();
+      ASSERT_FALSE(session.expired()) << "the main window's session is not shared";
+      bool quit = false, marked = false;
+      QTimer end;
+      QObject::connect(&end, &QTimer::timeout, [&] {
+        if (quit || server->Delaying() == 0)
+          return;
+        quit = true;
+        end.stop();
+        if (sigterm) {
+          ::kill(::getpid(), SIGTERM);
+          testenv::WaitFor([] { return apptermination::Requested(); }, 5000);
+        } else {
+          prompter.PushAnswer(platform::mbYes);
+          main->btnExitClick();
+        }
+        // The window goes as the program's end frees it, its wait still up.
+        main.reset();
+        // The late answer refuses the token: the request marks it.
+        server->ExpireTokens();
+        server->ReleaseHeld();
+        marked = testenv::WaitFor(
+            [&] {
+              const std::shared_ptr<Session> s = session.lock();
+              return s && s->TokenExpired();
+            },
+            5000);
+      });
+      end.start(10);
+      TMainForm* m = main.get();
+      step.run(*m);
+      end.stop();
+      ASSERT_TRUE(quit) << "the request was not held";
+      EXPECT_FALSE(main);
+      EXPECT_TRUE(marked) << "the given-up request had no session to mark";
+      EXPECT_TRUE(testenv::WaitFor([] { return AbandonedThreads() == 0; }, 1000))
+          << "a worker given up was still running a second after the end";
+      EXPECT_TRUE(session.expired()) << "the session outlived its last worker";
+      if (QWidget* modal = QApplication::activeModalWidget())
+        modal->close();
+    }
+  }
+  server->ClearFaults();
+  apptermination::ResetForTests();
+}
