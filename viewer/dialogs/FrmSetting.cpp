@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "viewer/dialogs/DialogParts.h"
+#include "viewer/dialogs/AppTerminate.h"
 #include "viewer/dialogs/HelperAppManager.h"
 #include "viewer/dialogs/SavedScreensTab.h"
 #include "viewer/document/SessionFiles.h"
@@ -19,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -367,10 +369,14 @@ void TFrmSetting::btnCheckConnectionClick() {
   platform::TBusyCursor busy(false);
   try {
     const QString address = txtServer->text().trimmed();
+    QPointer<TFrmSetting> self(this);
     const int status = m_ctx.CheckConnection ? m_ctx.CheckConnection(address) : 0;
+    // The dialog went while the check waited, or the program is ending.
+    if (self.isNull() || (status < 0 && apptermination::Requested()))
+      return;
     busy.Restore();
-    if (status < 0)
-      return;  // the user gave the check up
+    // A check given up (status < 0) did not succeed either: the user is
+    // told so, as for any answer but 200.
     if (status == 200)
       platform::GetPrompter().Message(this, kCaption, QStringLiteral("Connected to Server succefully..."),
                                       platform::MsgIcon::Information, platform::mbOK);

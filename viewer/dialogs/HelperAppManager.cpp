@@ -147,6 +147,15 @@ WaitEnd WaitWithLoading(QWidget* owner, TFrmLoading* form, const std::function<b
   return end;
 }
 
+WaitEnd WaitBeside(QWidget* dialog, const std::function<bool()>& done, int boundMs) {
+  QPointer<TFrmLoading> loading(ShowLoadingForm(dialog));
+  PlaceLoadingBeside(loading, dialog);
+  const WaitEnd end = WaitWithLoading(dialog, loading, done, boundMs);
+  if (end != WaitEnd::OwnerGone && !loading.isNull())
+    CloseLoadingForm(loading);
+  return end;
+}
+
 const char* WaitEndName(WaitEnd end) {
   switch (end) {
   case WaitEnd::Done:

@@ -48,6 +48,9 @@ enum class WaitEnd { Done, Cancelled, TimedOut, OwnerGone };
 // shown over owner for the wait.
 WaitEnd WaitWithLoading(QWidget* owner, TFrmLoading* form, const std::function<bool()>& done,
                         int boundMs);
+// The same wait with a loading window of its own beside dialog (the
+// dialog's buttons stay in sight), closed when the wait ends.
+WaitEnd WaitBeside(QWidget* dialog, const std::function<bool()>& done, int boundMs);
 const char* WaitEndName(WaitEnd end);
 
 // The user's name of a standard value and back, from the session's

@@ -167,12 +167,8 @@ void TLogin::btnOkClick() {
   });
   QPointer<TLogin> self(this);
   // Beside the dialog: the dialog's own buttons stay in sight.
-  QPointer<TFrmLoading> loading(HelperAppManager::ShowLoadingForm(this));
-  HelperAppManager::PlaceLoadingBeside(loading, this);
-  const HelperAppManager::WaitEnd end = HelperAppManager::WaitWithLoading(
-      this, loading, [&] { return pending.Finished(); }, LoginWaitBoundMs);
-  if (end != HelperAppManager::WaitEnd::OwnerGone && !loading.isNull())
-    HelperAppManager::CloseLoadingForm(loading);
+  const HelperAppManager::WaitEnd end =
+      HelperAppManager::WaitBeside(this, [&] { return pending.Finished(); }, LoginWaitBoundMs);
   if (end != HelperAppManager::WaitEnd::Done) {
     // The attempt is given up: its request is cut short and its worker is
     // joined once it has ended, never waited for here.

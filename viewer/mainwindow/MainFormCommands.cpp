@@ -291,16 +291,18 @@ void TMainForm::btnSettingClick() {
       // A check against another address says nothing of this session's token.
       client.SetMarkExpiredToken(false);
       const QString text = client.BuildRequest(QStringLiteral("LoginRequest.txt"), {});
-      // Posted on a worker; the dialog waits with the loading window.
+      // Posted on a worker; the dialog waits with the loading window beside
+      // it, as the login does, so that its own buttons stay in sight.
       TPendingAnswer<int> pending("TFrmSetting", [client, text](const std::atomic<bool>* stop) mutable {
         client.SetCancel(stop);
         return client.Post(text).status;
       });
-      const HelperAppManager::WaitEnd end = HelperAppManager::WaitWithLoading(
-          WaitOwner(), nullptr, [&] { return pending.Finished(); }, m_seams.UserWaitBoundMs);
+      const HelperAppManager::WaitEnd end = HelperAppManager::WaitBeside(
+          WaitOwner(), [&] { return pending.Finished(); }, m_seams.UserWaitBoundMs);
       if (end != HelperAppManager::WaitEnd::Done) {
         pending.GiveUp();
-        // Given up by the user: no answer to tell.
+        // Past the bound no status came; given up by the user (or the
+        // dialog gone), none is awaited.
         return end == HelperAppManager::WaitEnd::TimedOut ? 0 : -1;
       }
       return pending.Take().value_or(0);

@@ -810,6 +810,9 @@ TEST_F(SlowServerTest, LoginAndConnectionCheckStayLiveAndEndOnCancelOrTheirBound
     }
   }
 
+  // The check's loading window stands beside the settings dialog, as the
+  // login's does, so that its OK stays in sight; a check that did not
+  // succeed, given up or past its bound, says so.
   for (const bool cancel : {true, false}) {
     SCOPED_TRACE(cancel ? "connection check, Cancel" : "connection check, time-out");
     prompter.Clear();
@@ -817,27 +820,46 @@ TEST_F(SlowServerTest, LoginAndConnectionCheckStayLiveAndEndOnCancelOrTheirBound
     std::shared_ptr<bool> clicked;
     qint64 ms = -1;
     int worst = -1;
+    bool loadingSeen = false, coversOk = false, covers = false, okAfter = false;
     OnNextModal([&](QWidget* m) {
       auto* d = qobject_cast<TFrmSetting*>(m);
       ASSERT_TRUE(d);
       d->txtServer->setText(QString::fromStdString(server->Url()));
       clicked = cancel ? CancelLoadingAfter(300) : nullptr;
+      const QRect ok(d->btnOk->mapToGlobal(QPoint(0, 0)), d->btnOk->size());
+      QTimer look;
+      QObject::connect(&look, &QTimer::timeout, [&] {
+        if (TFrmLoading* f = ShownLoadingWindow()) {
+          loadingSeen = true;
+          coversOk = coversOk || f->frameGeometry().intersects(ok);
+          covers = covers || f->frameGeometry().intersects(d->frameGeometry());
+        }
+      });
+      look.start(10);
       testenv::MainThreadProbe probe;
       QElapsedTimer took;
       took.start();
       d->btnCheckConnectionClick();
       ms = took.elapsed();
       probe.Stop();
+      look.stop();
       worst = probe.WorstMs();
+      // Once the check ended, OK is the dialog's again.
+      okAfter = d->btnOk->isVisible() && d->btnOk->isEnabled() && !ShownLoadingWindow();
       d->btnCancel->click();
     });
     main->btnSettingClick();
     EXPECT_GE(worst, 0) << "the settings dialog did not come up";
     EXPECT_LT(worst, testenv::kAnsweredMs);
+    EXPECT_TRUE(loadingSeen);
+    EXPECT_FALSE(coversOk) << "the loading window is over the dialog's OK";
+    EXPECT_FALSE(covers) << "the loading window is over the settings dialog";
+    EXPECT_TRUE(okAfter);
     if (cancel) {
       EXPECT_TRUE(clicked && *clicked);
       EXPECT_LT(ms, 2500);
-      EXPECT_TRUE(prompter.MessageTexts().isEmpty());
+      EXPECT_EQ(prompter.MessageTexts(), QStringList{"Failed to connect to Server..."})
+          << "a check given up did not succeed, and says so";
     } else {
       EXPECT_GE(ms, 1500);
       EXPECT_LT(ms, testenv::WithinBound(1500));
