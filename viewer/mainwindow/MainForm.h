@@ -190,6 +190,8 @@ public:
   bool FormClose();
   void CloseAllScreens();
   void LoadUserConfig1(const QString& userName);
+  // Never waits: while a track of the screen in front paints, the hint
+  // follows the screen window's PaintsDone.
   void FormResize();
   // Screen windows in the frame's child order: the active one first.
   QList<TMDIForm*> ScreenWindowsActiveFirst() const;
@@ -513,6 +515,9 @@ private:
   QTimer* m_mappingPoll = nullptr;
 
   bool m_shown = false;
+  void SetFullScreenHint();
+  // The hint waiting for the active screen's paints to end.
+  QMetaObject::Connection m_hintAfterPaint;
 };
 
 extern TMainForm* MainForm;

@@ -5,7 +5,6 @@
 #include "viewer/mainwindow/MainForm.h"
 
 #include "common/ErrorLog.h"
-#include "controls/LogTrack.h"
 #include "platform/BusyCursor.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
@@ -17,7 +16,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -153,23 +151,24 @@ void TMainForm::LoadUserConfig1(const QString& userName) {
 
 void TMainForm::FormResize() {
   TMDIForm* active = ActiveScreen();
-  if (isMinimized() && active && active->HasTracks) {
-    // A track in the middle of painting is let finish before the frame
-    // changes; the wait is bounded so that a stuck guard cannot hang.
-    QElapsedTimer waited;
-    waited.start();
-    bool busy = true;
-    while (busy && waited.elapsed() < 2000) {
-      busy = false;
-      for (const auto& r : active->ScreenObjects) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        if (auto* t = dynamic_cast<TLogTrack*>(r->DisplayControl); t && !t->PaintIdle()) {
-          busy = true;
-          break;
-        }
-      }
+  if (isMinimized() && active && active->HasTracks && active->Painting()) {
+    // A track of the screen in front is in the middle of its paint: the
+    // hint follows once the screen window says its paints are done;
+    // nothing waits for it here.
+    if (!m_hintAfterPaint) {
+      m_hintAfterPaint = connect(active, &TMDIForm::PaintsDone, this, [this] {
+        disconnect(m_hintAfterPaint);
+        m_hintAfterPaint = {};
+        SetFullScreenHint();
+      });
+      active->AskPaintsDone();
     }
+    return;
   }
+  SetFullScreenHint();
+}
+
+void TMainForm::SetFullScreenHint() {
   m_btnFullScreen->setToolTip(m_FullScreen ? QStringLiteral("Normal Screen")
                                            : QStringLiteral("Full Screen"));
 }

@@ -288,6 +288,24 @@ void TMDIForm::FormClick(QObject* sender) {
   ActiveScroll = nullptr;
 }
 
+bool TMDIForm::Painting() const {
+  for (const auto& r : ScreenObjects)
+    if (const auto* t = dynamic_cast<const TLogTrack*>(r->DisplayControl); t && !t->PaintIdle())
+      return true;
+  return false;
+}
+
+void TMDIForm::AskPaintsDone() {
+  // A paint runs on this thread: it has ended once the loop runs again,
+  // unless it let events run itself, when it is looked at again soon.
+  QTimer::singleShot(Painting() ? 10 : 0, this, [this] {
+    if (Painting())
+      AskPaintsDone();
+    else
+      emit PaintsDone();
+  });
+}
+
 void TMDIForm::AdoptThread(std::unique_ptr<platform::TThread> thread) {
   if (thread)
     m_threads.push_back(std::move(thread));

@@ -437,8 +437,15 @@ public:
   void CreateLithologyRealtimeRequest(viewer::ScreenObject* object);
   void RealTimeLithologyTimerTimer();
 
+  // A track of the window is in the middle of its paint.
+  bool Painting() const;
+  // PaintsDone comes once no track of the window paints (from the event
+  // loop, after the paint that runs now has returned).
+  void AskPaintsDone();
+
 signals:
   void RunStateChanged();
+  void PaintsDone();
 
 protected:
   void changeEvent(QEvent* event) override;

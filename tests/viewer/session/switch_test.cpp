@@ -3,14 +3,21 @@
 // state they leave.
 #include "SessionRig.h"
 
+#include "controls/TimeTrack.h"
+#include "support/MainThreadProbe.h"
 #include "viewer/mainwindow/SwitchPanel.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QScreen>
 #include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -24,6 +31,24 @@ QStringList TileNames(TMainForm* m) {
   out.sort();
   return out;
 }
+
+// Runs f on each event of watched before watched gets it; true drops it.
+class SwitchTestPaintFilter : public QObject {
+public:
+  SwitchTestPaintFilter(QObject* watched, std::function<bool(QEvent*)> f)
+      : m_watched(watched), m_f(std::move(f)) {
+    watched->installEventFilter(this);
+  }
+  ~SwitchTestPaintFilter() override {
+    if (m_watched)
+      m_watched->removeEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* e) override { return m_f(e); }
+
+private:
+  QPointer<QObject> m_watched;
+  std::function<bool(QEvent*)> m_f;
+};
 
 } // namespace
 
@@ -213,6 +238,44 @@ TEST_F(SessionTest, FullScreenTogglesTheHintAndTheWindowFrames) {
   EXPECT_EQ(bool(sub->windowFlags() & Qt::FramelessWindowHint), main->FullScreen());
   main->FormResize();
   EXPECT_EQ(main->btnFullScreen()->toolTip(), main->FullScreen() ? "Normal Screen" : "Full Screen");
+}
+
+// A resize of the minimised main window that comes while a track of the
+// screen in front is being painted: the resize lets no event run and waits
+// for nothing (a wait there would spin inside the paint); the hint follows.
+TEST_F(SessionTest, AResizeDuringAPaintWaitsForNothing) {
+  TMDIForm* w = Open("DrillingOverview.xml");
+  ASSERT_TRUE(w && w->HasTracks);
+  auto* track = w->findChild<TGraphicControl2*>();
+  ASSERT_TRUE(track);
+  main->setWindowState(Qt::WindowMinimized);
+  ASSERT_TRUE(main->isMinimized());
+  main->btnFullScreen()->setToolTip(QString());
+  bool resized = false, eventRanInside = false;
+  int worst = -1;
+  SwitchTestPaintFilter paint(track, [&](QEvent* e) {
+    if (e->type() != QEvent::Paint || resized)
+      return false;
+    resized = true;
+    bool tick = false;
+    QTimer::singleShot(0, [&tick] { tick = true; });
+    testenv::MainThreadProbe probe;
+    main->FormResize();
+    eventRanInside = tick;
+    probe.Stop();
+    worst = probe.WorstMs();
+    QCoreApplication::processEvents();  // the tick goes before the locals do
+    return true;
+  });
+  QPaintEvent event(track->rect());
+  QCoreApplication::sendEvent(track, &event);
+  ASSERT_TRUE(resized) << "the track's paint did not come";
+  EXPECT_FALSE(eventRanInside) << "the resize let events run inside the paint";
+  EXPECT_LT(worst, testenv::kAnsweredMs);
+  const QString hint = main->FullScreen() ? "Normal Screen" : "Full Screen";
+  EXPECT_TRUE(testenv::WaitFor([&] { return main->btnFullScreen()->toolTip() == hint; }, 5000))
+      << "the hint did not follow the paint";
+  main->setWindowState(Qt::WindowNoState);
 }
 
 TEST_F(SessionTest, AReopenedRunningScreenKeepsItsOwnWellWhateverTheMainWindowChose) {
