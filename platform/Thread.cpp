@@ -131,7 +131,7 @@ TThread::~TThread() {
     // joined by a destructor on the user's thread. The checked build stops
     // at once, naming the job; the plain build says so and still stops the
     // worker before its job goes, as a job's members must not go under it.
-    std::fprintf(stderr, "Morwick: a thread was destroyed while its worker (%s) still ran\n",
+    std::fprintf(stderr, "a thread was destroyed while its worker (%s) still ran\n",
                  ThreadName(*m_job).c_str());
     std::fflush(stderr);
 #ifndef NDEBUG
@@ -149,7 +149,6 @@ void TThread::Start() {
   std::lock_guard<std::mutex> l(m_joinLock);
   m_thread = std::thread([this] { Run(); });
 }
-
 
 void TThread::Run() {
   // Named after its job, so that a debugger or top shows which threads are

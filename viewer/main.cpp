@@ -37,7 +37,6 @@ int main(int argc, char** argv) {
   } catch (...) {
     ReportUncaughtException(QStringLiteral("Morwick"), std::current_exception());
   }
-  code = code == 0 ? 0 : code;
   // The workers given up were told to stop and their requests cut: they end
   // within moments. One still busy past the bound (a long parse, a table
   // write) is left to the process's end, which must not free it, nor the

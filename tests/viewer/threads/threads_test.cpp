@@ -219,7 +219,8 @@ TEST_F(ThreadsTest, StoppingAThreadInsideARequestEndsItSoon) {
   EXPECT_TRUE(server->Exchanges().empty()) << "the request is still unanswered";
   QElapsedTimer t;
   t.start();
-  thread.reset();  // stops, joins and deletes the job
+  thread->StopAndWait();  // stops and joins; only then may it go
+  thread.reset();
   EXPECT_LT(t.elapsed(), 3000);
   EXPECT_TRUE(outcome->Finished());
   EXPECT_TRUE(outcome->Failed()) << "a stopped download saves nothing";

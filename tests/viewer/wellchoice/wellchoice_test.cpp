@@ -636,7 +636,7 @@ TEST_F(WellChoiceTest, TheWindowGoingDuringTheMappingWaitEndsTheWaitAndTheDownlo
   bool closed = false;
   QTimer::singleShot(400, [&] {
     t.start();
-    main.reset();  // stops and joins both threads, each inside its request
+    main.reset();  // gives up both threads, each inside its request, and reaps them
     closed = true;
   });
   Choose(0, 0);  // returns once the window has gone
