@@ -95,4 +95,10 @@ BENCHMARK(BM_ReadScreen)->Args({1000, 0})->Args({8000, 0})->Args({1000, 1})->Arg
 
 } // namespace
 
-int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+  // A reader's failure is logged: into a data folder of the run's own.
+  QTemporaryDir dir;
+  if (!bench::UseFoldersIn(dir, true))
+    return 1;
+  return bench::RunBenchmarks(argc, argv);
+}
