@@ -1,6 +1,8 @@
 #pragma once
-// What the benchmark programs share: a data folder of their own, a session
-// logged in to an in-process witsml-sim, and trust in that server's CA.
+// What the benchmark programs share: folders of their own (BenchMain.h), a
+// session logged in to an in-process witsml-sim, and trust in that server's
+// CA.
+#include "bench/BenchMain.h"
 #include "bench/Rounds.h"
 #include "common/Tls.h"
 #include "tools/witsml-sim/SimServer.h"
@@ -23,18 +25,6 @@
 
 namespace bench {
 
-// The data and settings folders inside dir, so that a run leaves the
-// user's alone; without a display the programs draw offscreen (always when
-// offscreen is set).
-inline void UseFoldersIn(const QTemporaryDir& dir, bool offscreen = false) {
-  qputenv("PROGRAMDATA", dir.filePath("ProgramData").toLocal8Bit());
-  qputenv("XDG_CONFIG_HOME", dir.filePath("config").toLocal8Bit());
-  if (offscreen ||
-      (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  QDir().mkpath(dir.filePath("ProgramData/Morwick"));
-}
-
 // Starts server, logs in as user (password the same) and fills session as
 // the login dialog does; false, with a line on stderr, when any step fails.
 inline bool LogIn(witsml::SimServer& server, Session& session, const std::string& user = "bench") {
@@ -42,7 +32,7 @@ inline bool LogIn(witsml::SimServer& server, Session& session, const std::string
     fprintf(stderr, "witsml-sim: %s\n", server.LastError().c_str());
     return false;
   }
-  const QString requests = QCoreApplication::applicationDirPath() + "/XMLRequests/";
+  const QString requests = platform::JoinPath(platform::ProgramFolder(), "XMLRequests/");
   session.SetXMLRequestsPath(requests);
   QFile login(requests + "LoginRequest.txt");
   if (!login.open(QIODevice::ReadOnly)) {
@@ -63,22 +53,40 @@ inline bool LogIn(witsml::SimServer& server, Session& session, const std::string
   return true;
 }
 
-// The server's CA as the default CA file of the program folder, where the
-// client looks for it, as the demo puts it.
+// The server's CA as the default CA file of the process's own program
+// folder (UseFoldersIn), where the client looks for it: another bench's
+// server never overwrites it.
 inline bool TrustServerCa(const witsml::SimServer& server) {
-  QFile ca(QCoreApplication::applicationDirPath() + "/" + QString::fromLatin1(kDefaultCAFileName));
+  const QString folder = platform::KnownProgramFolder();
+  if (folder.isEmpty() || folder == QCoreApplication::applicationDirPath()) {
+    fprintf(stderr, "no program folder of the bench's own for the server's CA\n");
+    return false;
+  }
+  QFile ca(platform::JoinPath(folder, QString::fromLatin1(kDefaultCAFileName)));
   if (!ca.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
       ca.write(QByteArray::fromStdString(server.CaCertificatePem())) <= 0) {
-    fprintf(stderr, "could not write the server's CA beside the program\n");
+    fprintf(stderr, "could not write the server's CA into the bench's program folder\n");
     return false;
   }
   return true;
 }
 
-// The mapping tables of the wellbore, as a wellbore pick fills them.
-inline void MapWellbore(Session& session, const QString& well, const QString& wellbore) {
-  StartJob(std::make_unique<TThreadMapping>(session, well, wellbore))->WaitFor();
-  StartJob(std::make_unique<TRealThreadMapping>(session, well, wellbore))->WaitFor();
+// The mapping tables of the wellbore, as a wellbore pick fills them; false,
+// with a line on stderr, when either download failed or found nothing.
+inline bool MapWellbore(Session& session, const QString& well, const QString& wellbore) {
+  auto logThread = StartJob(std::make_unique<TThreadMapping>(session, well, wellbore));
+  logThread->WaitFor();
+  auto rtThread = StartJob(std::make_unique<TRealThreadMapping>(session, well, wellbore));
+  rtThread->WaitFor();
+  auto& log = logThread->JobAs<TThreadMapping>();
+  auto& rt = rtThread->JobAs<TRealThreadMapping>();
+  if (log.Outcome()->Failed() || rt.Outcome()->Failed() ||
+      log.DepthCurveList.size() + log.TimeCurveList.size() == 0 || rt.ChannelList.empty()) {
+    fprintf(stderr, "the mapping download of %s / %s failed or found no curves\n",
+            qPrintable(well), qPrintable(wellbore));
+    return false;
+  }
+  return true;
 }
 
 // The host of the screen windows a benchmark opens: it hands them session.

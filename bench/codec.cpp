@@ -6,6 +6,8 @@
 #include "common/Base64.h"
 #include "common/MD5.h"
 
+#include "bench/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <openssl/evp.h>
@@ -111,4 +113,4 @@ void BM_MD5(benchmark::State& state) {
 BENCHMARK(BM_Base64Encode)->Arg(1 << 10)->Arg(1 << 20)->UseManualTime();
 BENCHMARK(BM_Base64Decode)->Arg(1 << 10)->Arg(1 << 20)->UseManualTime();
 BENCHMARK(BM_MD5)->Arg(1 << 10)->Arg(1 << 20)->UseManualTime();
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv); }

@@ -78,7 +78,12 @@ void BM_IngestVsBareParse(benchmark::State& state) {
   };
   size_t round = 0;
   for (auto _ : state) {
+    const size_t before = rows;
     bench::InTurn(round++, bare, ingest);
+    if (rows == before) {
+      bench::Fail(state, "the replies gave no rows");
+      break;
+    }
     for (const std::string& r : g_replies)
       bytes += r.size();
   }
@@ -118,11 +123,20 @@ void BM_IngestAndPlot(benchmark::State& state) {
         track.SetXY(static_cast<float>(std::atof(r.Value.c_str())), static_cast<int>(r.Time - start),
                     static_cast<int>(i) + 1, "u", r.Time, false);
     }
+    size_t points = 0;
+    for (const auto& c : track.CurveList())
+      points += c->Points.size();
+    if (points == 0) {
+      bench::Fail(state, "the track was plotted no points");
+      break;
+    }
   }
 }
 BENCHMARK(BM_IngestAndPlot)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-double HistoryStart(bool cold) {
+// The time from Run until the screen goes live; false in *ok when it did
+// not, or went live with no samples in its tracks.
+double HistoryStart(bool cold, bool* ok) {
   if (cold)
     QDir(g_cache).removeRecursively();
   TMDIForm w(nullptr, g_screen, 1);
@@ -139,20 +153,37 @@ double HistoryStart(bool cold) {
   while (!live && guard.elapsed() < 600000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   const double ms = Ms(Clock::now() - t0);
+  size_t points = 0;
+  for (TGraphicControl2* t : w.findChildren<TGraphicControl2*>())
+    for (const auto& c : t->CurveList())
+      points += c->Points.size();
+  *ok = live && points > 0;
   w.FormDestroy();
   return ms;
 }
 
-void BM_HistoryStartCold(benchmark::State& state) {
-  for (auto _ : state)
-    state.SetIterationTime(HistoryStart(true) / 1000.0);
+void TimeHistoryStart(benchmark::State& state, bool cold) {
+  for (auto _ : state) {
+    bool ok = false;
+    state.SetIterationTime(HistoryStart(cold, &ok) / 1000.0);
+    if (!ok) {
+      bench::Fail(state, "the history screen did not go live with samples");
+      break;
+    }
+  }
 }
+
+void BM_HistoryStartCold(benchmark::State& state) { TimeHistoryStart(state, true); }
 BENCHMARK(BM_HistoryStartCold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_HistoryStartFromCache(benchmark::State& state) {
-  HistoryStart(false);  // fills the cache
-  for (auto _ : state)
-    state.SetIterationTime(HistoryStart(false) / 1000.0);
+  bool filled = false;
+  HistoryStart(false, &filled);  // fills the cache
+  if (!filled) {
+    bench::Fail(state, "the history screen did not go live to fill the cache");
+    return;
+  }
+  TimeHistoryStart(state, false);
 }
 BENCHMARK(BM_HistoryStartFromCache)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
@@ -164,7 +195,8 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 1 << 30);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   QTemporaryDir dir;
-  bench::UseFoldersIn(dir, true);
+  if (!bench::UseFoldersIn(dir, true))
+    return 1;
   QApplication app(argc, argv);
   g_cache = dir.filePath("ProgramData/Morwick/CacheCurves");
 
@@ -185,11 +217,16 @@ int main(int argc, char** argv) {
     QString text = job.BuildRequest(true, true);
     text.replace("@Token", g_session.Token());
     g_replies.push_back(server.Answer("/WMLS/Store", "bench", text.toStdString()).body);
+    if (g_replies.back().find("<logData") == std::string::npos) {
+      fprintf(stderr, "witsml-sim gave no log data for %s\n", curve);
+      return 1;
+    }
   }
 
   // The mapping tables and the screen, for the history start.
-  bench::MapWellbore(g_session, "W-001", "WB-001-1");
-  QFile screen(QCoreApplication::applicationDirPath() + "/Screens/DrillingOverview.xml");
+  if (!bench::MapWellbore(g_session, "W-001", "WB-001-1"))
+    return 1;
+  QFile screen(platform::JoinPath(platform::ProgramFolder(), "Screens/DrillingOverview.xml"));
   if (!screen.open(QIODevice::ReadOnly)) {
     fprintf(stderr, "no Screens/DrillingOverview.xml beside the program\n");
     return 1;
@@ -204,10 +241,8 @@ int main(int argc, char** argv) {
   bench::SessionHost host(g_session);
   screen::SetHost(&host);
 
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int rc = bench::RunBenchmarks(argc, argv);
   screen::SetHost(nullptr);
   localdb::CloseThreadDatabase();
-  return 0;
+  return rc;
 }

@@ -4,6 +4,7 @@
 // the same server in the same run; and the time to receive a 50 MB body
 // beside a plain socket read of the same bytes into a buffer of the same
 // size, allocated the same way.
+#include "bench/BenchMain.h"
 #include "common/HttpClient.h"
 #include "common/Tls.h"
 #include "platform/Paths.h"
@@ -34,13 +35,14 @@ const testpki::Pki& Pki() {
   return pki;
 }
 
-// The CA as the default file of the program folder, for kept sessions.
+// The CA as the default file of the process's own program folder
+// (UseFoldersIn), for kept sessions.
 const std::string& CaFile() {
-  static QTemporaryDir dir;
   static const std::string path = [] {
-    const std::string p = dir.path().toStdString() + "/" + kDefaultCAFileName;
+    const std::string p =
+        platform::JoinPath(platform::KnownProgramFolder(), QString::fromLatin1(kDefaultCAFileName))
+            .toStdString();
     testpki::WritePem(p, Pki().ca.cert);
-    platform::SetProgramFolderOverride(dir.path());
     return p;
   }();
   return path;
@@ -379,10 +381,8 @@ BENCHMARK(BM_Receive50MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+  QTemporaryDir dir;
+  if (!bench::UseFoldersIn(dir, true))
     return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunBenchmarks(argc, argv);
 }

@@ -306,7 +306,8 @@ BENCHMARK(BM_MappingSave200Curves100Channels)->Unit(benchmark::kMillisecond)->Us
 int main(int argc, char** argv) {
   // A data folder and user config of the run's own, so no real table is touched.
   QTemporaryDir dir;
-  bench::UseFoldersIn(dir, true);
+  if (!bench::UseFoldersIn(dir, true))
+    return 1;
   QApplication app(argc, argv);
 
   witsml::SimOptions o;
@@ -326,9 +327,7 @@ int main(int argc, char** argv) {
   if (!bench::TrustServerCa(tls))
     return 1;
 
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int rc = bench::RunBenchmarks(argc, argv);
   localdb::CloseThreadDatabase();
-  return 0;
+  return rc;
 }

@@ -4,6 +4,7 @@
 // second; its share of one core is the time per tick over 1 s. With
 // DISPLAY set it paints on that display (run it under xvfb-run or on a
 // desktop for the figures users see).
+#include "bench/BenchMain.h"
 #include "localdb/LocalTables.h"
 #include "tools/witsml-sim/SimWell.h"
 #include "viewer/screen/MDIScreenForm.h"
@@ -69,9 +70,19 @@ Rig& TheRig() {
   return rig;
 }
 
+// A rig without the screen's objects ticks nothing.
+bool RigHasObjects(benchmark::State& state, Rig& r) {
+  if (r.w->ScreenObjects.size() > 1 && !r.values[0].empty())
+    return true;
+  bench::Fail(state, "the tick screen has no objects, or there are no values");
+  return false;
+}
+
 // The handler alone: the values into the controls.
 void BM_RealTimeTick(benchmark::State& state) {
   Rig& r = TheRig();
+  if (!RigHasObjects(state, r))
+    return;
   r.w->hide();
   int k = 0;
   for (auto _ : state) {
@@ -85,6 +96,8 @@ void BM_RealTimeTick(benchmark::State& state) {
 // The handler and the repaint it causes on a shown window.
 void BM_RealTimeTickAndPaint(benchmark::State& state) {
   Rig& r = TheRig();
+  if (!RigHasObjects(state, r))
+    return;
   r.w->show();
   QCoreApplication::processEvents();
   int k = 0;
@@ -98,6 +111,8 @@ void BM_RealTimeTickAndPaint(benchmark::State& state) {
 // What the toolbar timer adds every 3 s.
 void BM_ToolbarUpdate(benchmark::State& state) {
   Rig& r = TheRig();
+  if (!RigHasObjects(state, r))
+    return;
   for (auto _ : state)
     r.w->UpdateMainInterfaceToolbar();
 }
@@ -111,16 +126,12 @@ BENCHMARK(BM_ToolbarUpdate)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   // On a display the paint is the one users wait for; without one (or
   // when QT_QPA_PLATFORM names a platform) the offscreen platform.
-  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir data;
-  qputenv("PROGRAMDATA", data.path().toUtf8());
-  QDir().mkpath(data.path() + "/Morwick");
+  if (!bench::UseFoldersIn(data))
+    return 1;
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int rc = bench::RunBenchmarks(argc, argv);
   TheRig().w.reset();
   localdb::CloseThreadDatabase();
-  return 0;
+  return rc;
 }

@@ -203,7 +203,8 @@ BENCHMARK(BM_OpenLiveScreenOverTls)
 
 int main(int argc, char** argv) {
   QTemporaryDir dir;
-  bench::UseFoldersIn(dir);
+  if (!bench::UseFoldersIn(dir))
+    return 1;
   QApplication app(argc, argv);
 
   g_clock = platform::UtcNow() / 600 * 600;
@@ -216,7 +217,8 @@ int main(int argc, char** argv) {
     return 1;
 
   // The mapping tables, as a wellbore pick fills them.
-  bench::MapWellbore(g_session, "W-001", "WB-001-1");
+  if (!bench::MapWellbore(g_session, "W-001", "WB-001-1"))
+    return 1;
   for (int curves : {1, 4}) {
     g_screens[curves] = ScreenWithCurves(dir.path(), curves);
     if (g_screens[curves].isEmpty()) {
@@ -244,10 +246,8 @@ int main(int argc, char** argv) {
       QCoreApplication::processEvents();
   }
 
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int rc = bench::RunBenchmarks(argc, argv);
   screen::SetHost(nullptr);
   localdb::CloseThreadDatabase();
-  return 0;
+  return rc;
 }

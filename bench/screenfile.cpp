@@ -4,6 +4,8 @@
 #include "editor/ScreenWriter.h"
 #include "viewer/document/ScreenReader.h"
 
+#include "bench/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -49,6 +51,8 @@ void BM_WriteScreen(benchmark::State& state) {
     bytes = r.text.size();
     benchmark::DoNotOptimize(r.text.data());
   }
+  if (bytes == 0)
+    bench::Fail(state, "the writer wrote no text");
   state.counters["text_bytes"] = static_cast<double>(bytes);
   state.counters["bytes_per_frame"] = static_cast<double>(bytes) / static_cast<double>(state.range(0));
 }
@@ -63,15 +67,25 @@ void BM_ReadScreen(benchmark::State& state) {
   Build(m, static_cast<int>(state.range(0)), false);
   const std::string text = editor::ScreenXML(*m.Screen(), m.StandardValues).text;
   const QByteArray bytes = QByteArray::fromStdString(text);
+  // Every frame and label back, and the root.
+  const size_t records = size_t(2 * state.range(0) + 1);
   for (auto _ : state) {
+    size_t read = 0;
     if (state.range(1) == 0) {
       viewer::ScreenObjectList list;
       HelperAppManager::ReadScreenXmlBytes(bytes, list);
       benchmark::DoNotOptimize(list.data());
+      read = list.size();
     } else {
       editor::EditorModel back;
       editor::ReadXmlFile(back, text, true);
       benchmark::DoNotOptimize(back.PastedObjects.data());
+      read = back.PastedObjects.size();
+    }
+    if (read < records) {
+      bench::Fail(state, "the reader read " + std::to_string(read) + " of " +
+                             std::to_string(records) + " records");
+      break;
     }
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
@@ -81,4 +95,10 @@ BENCHMARK(BM_ReadScreen)->Args({1000, 0})->Args({8000, 0})->Args({1000, 1})->Arg
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // A reader's failure is logged: into a data folder of the run's own.
+  QTemporaryDir dir;
+  if (!bench::UseFoldersIn(dir, true))
+    return 1;
+  return bench::RunBenchmarks(argc, argv);
+}

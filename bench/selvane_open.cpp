@@ -109,6 +109,10 @@ void Finish(benchmark::State& state) {
     return;
   }
   g_objects = g_main->Model.ScreenObjects.size();
+  if (g_objects == 0) {
+    state.SkipWithError("the screen opened with no objects");
+    return;
+  }
   state.counters["objects"] = static_cast<double>(g_objects);
   state.counters["goal_ms"] = kGoalMs;
 }
@@ -134,7 +138,8 @@ BENCHMARK(BM_SelvaneOpen500Again)->Unit(benchmark::kMillisecond)->UseManualTime(
 
 int main(int argc, char** argv) {
   QTemporaryDir dir;
-  bench::UseFoldersIn(dir);
+  if (!bench::UseFoldersIn(dir))
+    return 1;
   QApplication app(argc, argv);
 
   g_path = dir.filePath("screen500.xml");
@@ -149,10 +154,8 @@ int main(int argc, char** argv) {
   g_main->FormShow();
   QCoreApplication::processEvents();
 
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int rc = bench::RunBenchmarks(argc, argv);
   g_main.reset();
   platform::SetPrompter(nullptr);
-  return 0;
+  return rc;
 }

@@ -3,6 +3,8 @@
 // complexity should be O(N).
 #include "tools/witsml-sim/SimWorld.h"
 
+#include "bench/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -30,4 +32,4 @@ BENCHMARK(BM_SimParseNested)->RangeMultiplier(4)->Range(1 << 12, 1 << 18)->Compl
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv); }

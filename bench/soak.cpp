@@ -32,6 +32,10 @@
 //              [--soak_speed=2000] [--soak_cycles=3] [--soak_cycle_seconds=20]
 //              [--soak_real_minutes=3] [--soak_tick=0] [--soak_thp_off=0]
 //
+// A run whose screens saw no data exits non-zero at the first look that
+// shows it: no request answered since the look before, no samples in the
+// screens, or the error log grown (a request failed).
+//
 // Goals: once every bound is reached, resident growth below 5 MB an hour
 // for ten screens; before that, growth within 10 % of what the kept data
 // explains; cycle 2 and later within 10 MB of cycle 1's end.
@@ -92,6 +96,14 @@ struct Options {
 Session g_session;
 QString g_overviewScreen, g_depthScreen;
 witsml::SimServer* g_server = nullptr;
+// Requests witsml-sim answered, counted as the bench forgets them.
+size_t g_answered = 0;
+
+void ForgetExchanges() {
+  for (const witsml::Exchange& e : g_server->Exchanges())
+    g_answered += e.status == 200 ? 1 : 0;
+  g_server->ClearExchanges();
+}
 
 double Mb(double bytes) { return bytes / (1024.0 * 1024.0); }
 
@@ -343,6 +355,39 @@ Parts Measure(const std::vector<std::unique_ptr<TMDIForm>>& windows) {
   return p;
 }
 
+// What a look at the open screens must find for the run's figures to be
+// figures: requests answered since the look before, samples in the
+// screens, and no failure written to the error log since the screens
+// opened. False, with the benchmark failed and the reason on stderr, when
+// one is missing.
+class DataSeen {
+public:
+  explicit DataSeen(const Parts& opened) : m_errorLog(opened.errorLog) {
+    ForgetExchanges();  // what was asked before is not the screens'
+    m_answered = g_answered;
+  }
+  bool Check(benchmark::State& state, const Parts& p, const char* when) {
+    ForgetExchanges();
+    std::string why;
+    if (g_answered == m_answered)
+      why = "witsml-sim answered no request";
+    else if (p.samples == 0)
+      why = "the screens hold no samples";
+    else if (p.errorLog > m_errorLog)
+      why = "the error log grew by " + std::to_string(p.errorLog - m_errorLog) +
+            " bytes: a request failed (" + ErrorLogPath().toStdString() + ")";
+    m_answered = g_answered;
+    if (why.empty())
+      return true;
+    bench::Fail(state, why + " " + when + "; the run saw no data");
+    return false;
+  }
+
+private:
+  size_t m_answered = 0;
+  size_t m_errorLog;
+};
+
 void PrintHeader() {
   printf("%7s %8s %8s %8s %8s %8s %6s %8s %7s %7s %8s %7s %7s %8s %8s %6s %6s\n", "seconds",
          "well_h", "rss_mb", "expl_mb", "pic_res", "pic_pack", "rows", "samples", "smp_mb", "comnts",
@@ -529,7 +574,13 @@ void BM_TickScreensAtTheRealClock(benchmark::State& state) {
     WellClock well(start);
     auto windows = RunScreens(start, std::vector<QString>(size_t(g_opt.tick), tick));
     well.Run(1);
+    DataSeen seen(Measure({}));
     RunFor(10000);  // the first passes and paints
+    if (!seen.Check(state, Measure(windows), "in the first passes")) {
+      well.Stop();
+      CloseScreens(windows);
+      return;
+    }
     const Cpu a = ThreadCpu();
     QElapsedTimer clock;
     clock.start();
@@ -543,6 +594,10 @@ void BM_TickScreensAtTheRealClock(benchmark::State& state) {
     const Cpu b = ThreadCpu();
     const double span = double(clock.elapsed()) / 1000;
     well.Stop();
+    if (!seen.Check(state, Measure(windows), "at the real clock")) {
+      CloseScreens(windows);
+      return;
+    }
     const double viewer = (b.Viewer() - a.Viewer()) / span * 100;
     printf("%d 40-control screens at the real clock for %.0f s: viewer CPU %.2f %% of a core "
            "(user's thread %.2f, real-time and other workers %.2f), other threads %.2f %%; "
@@ -568,6 +623,7 @@ void BM_SoakLiveScreens(benchmark::State& state) {
     PrintMappings("before opening");
     const int64_t start = StartTimeNow();
     WellClock well(start);
+    DataSeen seen(before);
     auto windows = OpenScreens(start);
     const int screens = int(windows.size());
     PrintHeader();
@@ -598,6 +654,11 @@ void BM_SoakLiveScreens(benchmark::State& state) {
       const double hours = double(well.Now() - start) / 3600;
       p = Measure(windows);
       PrintParts(s, hours, p);
+      if (!seen.Check(state, p, ("at " + std::to_string(int(s)) + " s").c_str())) {
+        well.Stop();
+        CloseScreens(windows);
+        return;
+      }
       const bool full = p.tracksFull && p.tablesFull;
       if (first) {
         phases[0].s0 = s, phases[0].h0 = hours, phases[0].a = p;
@@ -630,6 +691,10 @@ void BM_SoakLiveScreens(benchmark::State& state) {
     const Parts real1 = Measure(windows);
     const double realSpan = double(realClock.elapsed()) / 1000;
     well.Stop();
+    if (!seen.Check(state, real1, "at the real clock")) {
+      CloseScreens(windows);
+      return;
+    }
     PrintBounds(real0, real1, realSpan, screens);
     state.counters["bounds_rss_mb"] = Mb(double(real1.resident));
     state.counters["bounds_pictures_mb"] =
@@ -677,6 +742,10 @@ void BM_SoakLiveScreens(benchmark::State& state) {
       windows = OpenScreens(at);
       RunFor(g_opt.cycleSeconds * 1000);
       const Parts open = Measure(windows);
+      if (!seen.Check(state, open, ("in cycle " + std::to_string(c)).c_str())) {
+        CloseScreens(windows);
+        return;
+      }
       CloseScreens(windows);
       const Parts closed = Measure({});
       PrintMappings(("after cycle " + std::to_string(c)).c_str());
@@ -738,7 +807,8 @@ int main(int argc, char** argv) {
   }
   int restCount = int(rest.size());
   QTemporaryDir dir;
-  bench::UseFoldersIn(dir);
+  if (!bench::UseFoldersIn(dir))
+    return 1;
   QApplication app(restCount, rest.data());
 
   witsml::SimOptions o;
@@ -749,28 +819,26 @@ int main(int argc, char** argv) {
   g_server = &server;
   if (!bench::LogIn(server, g_session) || !bench::TrustServerCa(server))
     return 1;
-  bench::MapWellbore(g_session, "W-001", "WB-001-1");
+  if (!bench::MapWellbore(g_session, "W-001", "WB-001-1"))
+    return 1;
   g_overviewScreen =
-      QCoreApplication::applicationDirPath() + QStringLiteral("/Screens/DrillingOverview.xml");
-  g_depthScreen = QCoreApplication::applicationDirPath() + QStringLiteral("/Screens/DepthScreen.xml");
+      platform::JoinPath(platform::ProgramFolder(), QStringLiteral("Screens/DrillingOverview.xml"));
+  g_depthScreen = platform::JoinPath(platform::ProgramFolder(), QStringLiteral("Screens/DepthScreen.xml"));
   bench::SessionHost host(g_session);
   screen::SetHost(&host);
   // The simulator keeps every exchange; the bench forgets them so that
   // only the viewer's memory is measured.
   QTimer forget;
-  QObject::connect(&forget, &QTimer::timeout, [&] { server.ClearExchanges(); });
+  QObject::connect(&forget, &QTimer::timeout, [] { ForgetExchanges(); });
   forget.start(1000);
 
   // One of the two benchmarks runs: the tick screens when asked for.
   std::string filter = g_opt.tick > 0 ? "--benchmark_filter=BM_TickScreens"
                                       : "--benchmark_filter=BM_SoakLiveScreens";
   rest.insert(rest.begin() + 1, filter.data());
-  restCount = int(rest.size());
-  benchmark::Initialize(&restCount, rest.data());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int rc = bench::RunBenchmarks(int(rest.size()), rest.data());
   screen::SetHost(nullptr);
   localdb::CloseThreadDatabase();
   g_server = nullptr;
-  return 0;
+  return rc;
 }

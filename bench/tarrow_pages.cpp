@@ -17,6 +17,7 @@
 // `peak_MB` is each job's own: the resident memory it added at its
 // highest over what the process held when it began (what earlier jobs
 // left is given back to the system first and not counted).
+#include "bench/BenchMain.h"
 #include "bench/Rounds.h"
 #include "print/pages/PageComposer.h"
 
@@ -256,6 +257,8 @@ void BM_ComposePages(benchmark::State& state) {
                                     benchmark::DoNotOptimize(composer.Page(i).constBits());
                                   return n;
                                 });
+  if (pages == 0)
+    bench::Fail(state, "the job composed no pages");
   state.counters["pages"] = pages;
   state.counters["pages_per_s"] =
       benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -264,13 +267,16 @@ void BM_ComposePages(benchmark::State& state) {
 // Page 1 of the job as the preview shows it when the job opens: every
 // column laid out, the fills planned, page 1 composed.
 void BM_FirstPage(benchmark::State& state) {
-  BesidePlain(state, int(state.range(0)), int(state.range(1)),
-              [](tarrow::PrintJobList& job) {
-                tarrow::TPageComposer composer;
-                composer.BuildPages(job, kA4);
-                benchmark::DoNotOptimize(composer.Page(0).constBits());
-                return 0;
-              });
+  const int pages = BesidePlain(state, int(state.range(0)), int(state.range(1)),
+                                [](tarrow::PrintJobList& job) {
+                                  tarrow::TPageComposer composer;
+                                  composer.BuildPages(job, kA4);
+                                  const QImage& page = composer.Page(0);
+                                  benchmark::DoNotOptimize(page.constBits());
+                                  return page.isNull() ? 0 : composer.PageCount();
+                                });
+  if (pages == 0)
+    bench::Fail(state, "the job composed no first page");
 }
 
 // Each span's plain job, then its looks.
@@ -283,6 +289,10 @@ void SpansWithLooks(benchmark::internal::Benchmark* b) {
 // The reference: the same number of page images, each filled white.
 void BM_BareFill(benchmark::State& state) {
   const int pages = PagesOf(int(state.range(0)));
+  if (pages == 0) {
+    bench::Fail(state, "the job it stands beside composed no pages");
+    return;
+  }
   JobPeak peak;
   peak.Start();
   for (auto _ : state) {
@@ -325,9 +335,10 @@ BENCHMARK(BM_BareFill)
     ->Iterations(2);
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir dir;
+  if (!bench::UseFoldersIn(dir, true))
+    return 1;
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
   {
     // Fonts, the logo and the program's first allocations are made before
     // the first job is measured, so that it is measured as the later ones.
@@ -337,7 +348,5 @@ int main(int argc, char** argv) {
     for (int i = 0; i < composer.PageCount(); ++i)
       benchmark::DoNotOptimize(composer.Page(i).constBits());
   }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunBenchmarks(argc, argv);
 }

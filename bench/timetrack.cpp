@@ -3,7 +3,7 @@
 //   the whole picture and for the rows a screen shows, against the same
 //   work ending in a bare QPainter polyline of the same points into the
 //   same image: each side makes a track and feeds it as the history plot
-//   does (one list of samples a curve through AppendSamples, the values
+//   does (one list of samples a curve through AppendSamples, the lists
 //   made before the timing), then the track paints and the reference draws
 //   the polylines. The reference draws each curve with the track's own pen
 //   width: four 1-px curves against 1-px polylines; with one 2-px curve,
@@ -159,19 +159,29 @@ const QImage& Show(TGraphicControl2& t, const QRect& shown) {
   return surface;
 }
 
-// As the history plot feeds a track: the curve's unit made once, each
-// curve's rows in turn as one list of samples, then a rebuild of the picture
-// on its next paint (Feed); or as live samples arrive, one second of all
-// curves after another (FeedLive).
-void Feed(TGraphicControl2& t, int from, int to, int step, const CurveSet& curves = Smooth()) {
-  const QString unit = QStringLiteral("unit");
-  std::vector<TGraphicControl2::Sample> samples;
+// Each curve's rows as the history plot hands them to a track: one list of
+// samples a curve. Made before any timing: building them is the caller's
+// work, not the track's.
+using SampleLists = std::vector<std::vector<TGraphicControl2::Sample>>;
+SampleLists MakeSamples(int from, int to, int step, const CurveSet& curves = Smooth()) {
+  SampleLists lists(kCurves);
   for (int id = 1; id <= kCurves; ++id) {
-    samples.clear();
+    auto& samples = lists[size_t(id - 1)];
+    samples.reserve(size_t((to - from + step - 1) / step));
     for (int s = from; s < to; s += step)
       samples.push_back({curves.Value(id, s), s, kStart + s});
-    t.AppendSamples(id, samples, unit, false);
   }
+  return lists;
+}
+
+// As the history plot feeds a track: the curve's unit made once, each
+// curve's list in turn, then a rebuild of the picture on its next paint
+// (Feed); or as live samples arrive, one second of all curves after another
+// (FeedLive).
+void Feed(TGraphicControl2& t, const SampleLists& lists) {
+  const QString unit = QStringLiteral("unit");
+  for (int id = 1; id <= kCurves; ++id)
+    t.AppendSamples(id, lists[size_t(id - 1)], unit, false);
   t.SetRebuildScale(true);
 }
 
@@ -181,6 +191,15 @@ void FeedLive(TGraphicControl2& t, int from, int to) {
   for (int s = from; s < to; ++s)
     for (int id = 1; id <= kCurves; ++id)
       t.SetXY(curves.Value(id, s), s, id, unit, kStart + s, false);
+}
+
+// The points a track holds over all its curves: none means the bench fed
+// it nothing and its figures are of empty work.
+size_t HeldPoints(const TGraphicControl2& t) {
+  size_t n = 0;
+  for (const auto& c : t.CurveList())
+    n += c->Points.size();
+  return n;
 }
 
 // One curve's points as a QPainter polyline with the curve's pen.
@@ -196,12 +215,12 @@ void Polyline(QPainter& p, const QColor& color, int penWidth, const QVector<QPoi
 // polyline a curve into its own picture (cleared first): what making,
 // feeding and drawing the samples costs at least. With the curves' own pens
 // (a 2-px one through Qt's stroker), or with 1-px pens for all.
-double ReferencePolyline(QWidget& host, const CurveSet& curves, int width, bool onePixel,
-                         double* cpuMs) {
+double ReferencePolyline(QWidget& host, const CurveSet& curves, const SampleLists& lists,
+                         int width, bool onePixel, double* cpuMs) {
   const auto start = Clock::now();
   const double cpuStart = CpuMs();
   auto track = MakeTrack(&host, 10, width, 4400, false, curves);
-  Feed(*track, 0, kDay, 1, curves);
+  Feed(*track, lists);
   TGraphicControl2& t = *track;
   QImage& img = const_cast<QImage&>(t.BackBuffer());
   img.fill(Qt::white);
@@ -227,9 +246,10 @@ struct BareLines {
   QSize size;
   std::vector<std::pair<QColor, QVector<QPoint>>> lines;
 };
-BareLines BareLinesOf(QWidget& host, const CurveSet& curves, int width) {
+BareLines BareLinesOf(QWidget& host, const CurveSet& curves, const SampleLists& lists,
+                      int width) {
   auto t = MakeTrack(&host, 10, width, 4400, false, curves);
-  Feed(*t, 0, kDay, 1, curves);
+  Feed(*t, lists);
   BareLines b;
   b.size = t->BackBuffer().size();
   const int xz = t->Data().Xz();
@@ -265,7 +285,8 @@ void AppendAndPaint(benchmark::State& state, bool wholePicture, const CurveSet& 
   bool widePen = false;
   for (const CurveSet::Pen& p : curves.pens)
     widePen = widePen || p.width > 1;
-  const BareLines bareLines = BareLinesOf(host, curves, width);
+  const SampleLists lists = MakeSamples(0, kDay, 1, curves);
+  const BareLines bareLines = BareLinesOf(host, curves, lists, width);
   std::vector<double> makeV, feedV, track, trackCpu, paint, thin, thinCpu, stroker, strokerCpu,
       bare, bareCpu;
   size_t round = 0;
@@ -275,8 +296,10 @@ void AppendAndPaint(benchmark::State& state, bool wholePicture, const CurveSet& 
       const double cpuStart = CpuMs();
       auto t = MakeTrack(&host, 10, width, 4400, false, curves);
       const auto made = Clock::now();
-      Feed(*t, 0, kDay, 1, curves);
+      Feed(*t, lists);
       const auto fed = Clock::now();
+      if (HeldPoints(*t) == 0)
+        bench::Fail(state, "the track holds no points after its feed");
       makeV.push_back(Ms(start, made));
       feedV.push_back(Ms(made, fed));
       const QRect shown = wholePicture ? t->rect()
@@ -293,10 +316,10 @@ void AppendAndPaint(benchmark::State& state, bool wholePicture, const CurveSet& 
       double cpu = 0;
       bare.push_back(BarePolyline(bareLines, &cpu));
       bareCpu.push_back(cpu);
-      thin.push_back(ReferencePolyline(host, curves, width, true, &cpu));
+      thin.push_back(ReferencePolyline(host, curves, lists, width, true, &cpu));
       thinCpu.push_back(cpu);
       if (widePen) {
-        stroker.push_back(ReferencePolyline(host, curves, width, false, &cpu));
+        stroker.push_back(ReferencePolyline(host, curves, lists, width, false, &cpu));
         strokerCpu.push_back(cpu);
       }
     };
@@ -307,7 +330,7 @@ void AppendAndPaint(benchmark::State& state, bool wholePicture, const CurveSet& 
   state.counters["samples"] = samples;
   state.counters["track_ms"] = trackMs;  // made, fed and painted
   state.counters["make_ms"] = bench::Median(makeV);
-  state.counters["feed_ms"] = bench::Median(feedV);
+  state.counters["feed_ms"] = bench::Median(feedV);  // AppendSamples alone
   state.counters["feed_ns_per_sample"] = bench::Median(feedV) * 1e6 / samples;
   state.counters["paint_ms"] = bench::Median(paint);
   state.counters["track_cpu_ms"] = cpuMs;
@@ -346,10 +369,11 @@ void BM_Append12HoursSampleScreenPens(benchmark::State& state) {
 }
 
 // A live screen: 1 s per pixel, one sample a second for each curve, and a
-// turn of the event loop with a paint of the shown rows every minute.
+// turn of the event loop with a paint of the shown rows every minute. The
+// figures are the medians of the passes.
 void BM_LiveTrackGrowing12Hours(benchmark::State& state) {
   QWidget host;
-  double first = 1e9, second = 1e9, total = 1e9, cpu = 1e9;
+  std::vector<double> first, second, growth, total, cpu;
   int height = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
@@ -366,28 +390,34 @@ void BM_LiveTrackGrowing12Hours(benchmark::State& state) {
       }
       return Ms(a, Clock::now());
     };
-    first = std::min(first, half(0, 21600));
-    second = std::min(second, half(21600, 43200));
+    first.push_back(half(0, 21600));
+    if (HeldPoints(*t) == 0) {
+      bench::Fail(state, "the live track holds no points");
+      break;
+    }
+    second.push_back(half(21600, 43200));
+    growth.push_back(second.back() / first.back());
     height = t->height();
     const double ms = Ms(start, Clock::now());
-    total = std::min(total, ms);
-    cpu = std::min(cpu, CpuMs() - cpuStart);
+    total.push_back(ms);
+    cpu.push_back(CpuMs() - cpuStart);
     state.SetIterationTime(ms / 1000);
   }
-  state.counters["track_cpu_ms"] = cpu;
+  state.counters["track_cpu_ms"] = bench::Median(cpu);
   state.counters["height_px"] = height;
-  state.counters["first_6h_ms"] = first;
-  state.counters["second_6h_ms"] = second;
-  state.counters["growth_ratio"] = second / first;  // 1 when growth costs what it adds
-  state.counters["track_ms"] = total;
+  state.counters["first_6h_ms"] = bench::Median(first);
+  state.counters["second_6h_ms"] = bench::Median(second);
+  // Each pass's second half against its first: 1 when growth costs what it adds.
+  state.counters["growth_ratio"] = bench::Median(growth);
+  state.counters["track_ms"] = bench::Median(total);
   state.counters["reference_ms"] = 1000;
-  state.counters["ratio"] = total / 1000;
+  state.counters["ratio"] = bench::Median(total) / 1000;
 }
 
 void BM_RebuildAfterScaleChange(benchmark::State& state) {
   QWidget host;
   auto t = MakeTrack(&host, 10, 400, 4400, false);
-  Feed(*t, 0, kDay, 1);
+  Feed(*t, MakeSamples(0, kDay, 1));
   int scale = 10;
   for (auto _ : state) {
     scale = scale == 10 ? 30 : 10;
@@ -402,9 +432,10 @@ void BM_WeekHistoryTrackMemory(benchmark::State& state) {
   QWidget host;
   const int step = static_cast<int>(state.range(0));
   size_t bytes = 0, image = 0, points = 0;
+  const SampleLists lists = MakeSamples(0, 604800, step);
   for (auto _ : state) {
     auto t = MakeTrack(&host, 10, 300, 1000, true);
-    Feed(*t, 0, 604800, step);
+    Feed(*t, lists);
     t->SetRebuildScale(true);
     t->Paint();  // sizes the track to one week
     image = static_cast<size_t>(t->BackBuffer().sizeInBytes());
@@ -428,7 +459,7 @@ constexpr int kCapSeconds = 652000;  // 65,200 rows: short of a move-on
 std::unique_ptr<TGraphicControl2> TrackAtTheCap(QWidget* host) {
   const CurveSet& curves = SampleScreen();
   auto t = MakeTrack(host, 10, kCapWidth, 900, false, curves);
-  Feed(*t, 0, kCapSeconds, 10, curves);
+  Feed(*t, MakeSamples(0, kCapSeconds, 10, curves));
   for (int s = 0; s < kCapSeconds; s += 3600)
     t->AddComment(s, QStringLiteral("Connection at %1").arg(s), kStart + s);
   t->resize(kCapWidth, TLogTrack::kMaxHeight);
@@ -555,7 +586,7 @@ BENCHMARK(BM_Append12HoursAndPaintWhole)->UseManualTime()->Unit(benchmark::kMill
 BENCHMARK(BM_Append12HoursAndPaintWholeOne2px)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_Append12HoursAndPaintShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_Append12HoursSampleScreenPens)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
-BENCHMARK(BM_LiveTrackGrowing12Hours)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LiveTrackGrowing12Hours)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_RebuildAfterScaleChange)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_WeekHistoryTrackMemory)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -565,10 +596,9 @@ int main(int argc, char** argv) {
   // the pages its points grow into, and the figures measure the kernel.
   mallopt(M_MMAP_THRESHOLD, 1 << 30);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir dir;
+  if (!bench::UseFoldersIn(dir, true))
+    return 1;
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunBenchmarks(argc, argv);
 }

@@ -59,4 +59,31 @@ void TCurveListDialog::btnCancelClick() {
 
 void TCurveListDialog::reject() { btnCancelClick(); }
 
+bool TCurveListDialog::RebuildFromRows(
+    const std::function<void(int row, editor::ScreenCurve& curve)>& readRow) {
+  if (!ValidateMe()) {
+    ShowInvalidData(this);
+    return false;
+  }
+  Cancelled = false;
+  if (!CurveList)
+    return true;
+  while (!CurveList->empty())
+    CurveList->pop_back();
+  using editor::CutToWidth;
+  for (int row = 0; row < Data1->rowCount(); ++row) {
+    auto c = std::make_unique<editor::ScreenCurve>();
+    c->id = Data1->RowNumber(row);
+    c->CurveTitle = CutToWidth(Data1->Text(row, TitleCol).toStdString(), editor::kCurveTitleWidth);
+    c->standardvalue =
+        CutToWidth(Data1->Text(row, StandardValueCol).toStdString(), editor::kStandardValueWidth);
+    const auto p = PrecisionFromCell(Data1->Text(row, txtPrecision));
+    c->ApplyPrecision = p.apply;
+    c->Precision = p.precision;
+    readRow(row, *c);
+    CurveList->push_back(std::move(c));
+  }
+  return true;
+}
+
 } // namespace curvedialogs

@@ -9,6 +9,7 @@
 #include "editor/dialogs/CurveGrid.h"
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,13 @@ protected:
   TCurveListDialog(QWidget* owner, const QString& name, const QString& title,
                    SeparatorAfter separator, std::vector<ColumnDef> columns,
                    const QString& bottomName);
+
+  // What both dialogs' OK does first: when every row passes the check, the
+  // list rebuilt with a record a row (its id, title, standard value and
+  // precision, and what readRow reads of the dialog's own columns), and
+  // Cancelled cleared; otherwise the invalid-data message, nothing changed,
+  // and false.
+  bool RebuildFromRows(const std::function<void(int row, editor::ScreenCurve& curve)>& readRow);
 
   // The bottom panel; its layout holds a stretch, OK and Cancel, so that a
   // widget inserted at 0 sits at the left.

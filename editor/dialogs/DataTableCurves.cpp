@@ -54,28 +54,9 @@ bool TDataTableCurves::ValidateMe() {
   return true;
 }
 
+// A column is its title, standard value and precision alone.
 void TDataTableCurves::btnOkClick() {
   platform::TBusyCursor busy;
-  if (!ValidateMe()) {
-    curvedialogs::ShowInvalidData(this);
-    return;
-  }
-  Cancelled = false;
-  if (CurveList) {
-    while (!CurveList->empty())
-      CurveList->pop_back();
-    for (int row = 0; row < Data1->rowCount(); ++row) {
-      auto c = std::make_unique<editor::ScreenCurve>();
-      c->id = Data1->RowNumber(row);
-      c->CurveTitle =
-          editor::CutToWidth(Data1->Text(row, TitleCol).toStdString(), editor::kCurveTitleWidth);
-      c->standardvalue = editor::CutToWidth(Data1->Text(row, StandardValueCol).toStdString(),
-                                            editor::kStandardValueWidth);
-      const auto p = curvedialogs::PrecisionFromCell(Data1->Text(row, txtPrecision));
-      c->ApplyPrecision = p.apply;
-      c->Precision = p.precision;
-      CurveList->push_back(std::move(c));
-    }
-  }
-  accept();
+  if (RebuildFromRows([](int, editor::ScreenCurve&) {}))
+    accept();
 }

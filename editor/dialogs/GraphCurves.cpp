@@ -236,52 +236,38 @@ bool TGraph_Curves::ValidateMe() {
   return true;
 }
 
+// A curve's own columns beside the title, standard value and precision
+// that every curve list has.
 void TGraph_Curves::btnOkClick() {
   platform::TBusyCursor busy;
-  if (!ValidateMe()) {
-    curvedialogs::ShowInvalidData(this);
+  auto* g = Data1;
+  using editor::CutToWidth;
+  const bool rebuilt = RebuildFromRows([&](int row, ScreenCurve& c) {
+    if (IsDepthGraph)
+      c.Depthstandardvalue =
+          CutToWidth(g->Text(row, DepthValueCol).toStdString(), editor::kDepthStandardValueWidth);
+    c.Curve_Style = g->Position(row, txtCurveStyle);
+    c.Hashering_Style = HatchStyleOfPosition(g->Position(row, txtHasheringStyle));
+    c.Hashering_Color = g->Color(row, txtHasheringColor).value_or(0);
+    c.min = platform::ClampToFloat(g->Number(row, MinCol));
+    c.max = platform::ClampToFloat(g->Number(row, MaximumCol));
+    c.Color = g->Color(row, ColorCol).value_or(0);
+    c.LineThickness = g->Integer(row, ThicknessCol);
+    c.HideCurve = g->Checked(row, chkHideCurveCol);
+    c.AutomaticUnit = g->Checked(row, chkAutomaticCol);
+    if (!c.AutomaticUnit)
+      c.Unit = CutToWidth(g->Text(row, UnitCol).toStdString(), editor::kCurveUnitWidth);
+    c.IsHistogram = g->Checked(row, chkHistogram);
+    c.IsReversed = g->Checked(row, chkReversed);
+    c.HideValues = g->Checked(row, chkHideValues);
+    c.HideQuarterValues = g->Checked(row, chkHideQuarterValues);
+    c.XHistogramInterval = c.IsHistogram ? g->Integer(row, txtHistogramInterval) : -1;
+    c.YHistogramInterval = c.IsHistogram ? g->Integer(row, txtHistogramYInterval) : -1;
+    c.CurveType = g->Position(row, txtCurveShowAs);
+    c.TextDistance = g->Integer(row, txtTextDistance);
+  });
+  if (!rebuilt)
     return;
-  }
-  Cancelled = false;
-  if (CurveList) {
-    while (!CurveList->empty())
-      CurveList->pop_back();
-    auto* g = Data1;
-    using editor::CutToWidth;
-    for (int row = 0; row < g->rowCount(); ++row) {
-      auto c = std::make_unique<ScreenCurve>();
-      c->id = g->RowNumber(row);
-      c->CurveTitle = CutToWidth(g->Text(row, TitleCol).toStdString(), editor::kCurveTitleWidth);
-      c->standardvalue =
-          CutToWidth(g->Text(row, StandardValueCol).toStdString(), editor::kStandardValueWidth);
-      if (IsDepthGraph)
-        c->Depthstandardvalue =
-            CutToWidth(g->Text(row, DepthValueCol).toStdString(), editor::kDepthStandardValueWidth);
-      c->Curve_Style = g->Position(row, txtCurveStyle);
-      c->Hashering_Style = HatchStyleOfPosition(g->Position(row, txtHasheringStyle));
-      c->Hashering_Color = g->Color(row, txtHasheringColor).value_or(0);
-      c->min = platform::ClampToFloat(g->Number(row, MinCol));
-      c->max = platform::ClampToFloat(g->Number(row, MaximumCol));
-      c->Color = g->Color(row, ColorCol).value_or(0);
-      c->LineThickness = g->Integer(row, ThicknessCol);
-      c->HideCurve = g->Checked(row, chkHideCurveCol);
-      c->AutomaticUnit = g->Checked(row, chkAutomaticCol);
-      if (!c->AutomaticUnit)
-        c->Unit = CutToWidth(g->Text(row, UnitCol).toStdString(), editor::kCurveUnitWidth);
-      const auto p = curvedialogs::PrecisionFromCell(g->Text(row, txtPrecision));
-      c->ApplyPrecision = p.apply;
-      c->Precision = p.precision;
-      c->IsHistogram = g->Checked(row, chkHistogram);
-      c->IsReversed = g->Checked(row, chkReversed);
-      c->HideValues = g->Checked(row, chkHideValues);
-      c->HideQuarterValues = g->Checked(row, chkHideQuarterValues);
-      c->XHistogramInterval = c->IsHistogram ? g->Integer(row, txtHistogramInterval) : -1;
-      c->YHistogramInterval = c->IsHistogram ? g->Integer(row, txtHistogramYInterval) : -1;
-      c->CurveType = g->Position(row, txtCurveShowAs);
-      c->TextDistance = g->Integer(row, txtTextDistance);
-      CurveList->push_back(std::move(c));
-    }
-  }
   if (Logarithmic && Data1->rowCount() > 0) {
     LogMin = platform::ClampToFloat(Data1->Number(0, MinCol));
     LogMax = platform::ClampToFloat(Data1->Number(0, MaximumCol));

@@ -155,39 +155,55 @@ ScreenObject* GraphWithCurves(const viewer::ScreenObjectList& objects, const QWi
   return nullptr;
 }
 
+// What a graph export writes from: the time or the depth track the graph
+// menu was opened on, its graph record and the file the user chose.
+struct GraphSource {
+  TGraphicControl2* time = nullptr;
+  TGraphicControl3* depth = nullptr;
+  ScreenObject* graph = nullptr;
+  QString path;
+  bool Ready() const { return !path.isEmpty(); }
+};
+
+// The source of a graph export of control (CSV or LAS); not ready when the
+// control is no track, its record has no curves, the user cancelled, or
+// the track went while the dialog was up.
+GraphSource AskGraphSource(QWidget* owner, QWidget* control, const viewer::ScreenObjectList& objects,
+                           bool las) {
+  GraphSource s;
+  s.time = qobject_cast<TGraphicControl2*>(control);
+  s.depth = qobject_cast<TGraphicControl3*>(control);
+  if (!s.time && !s.depth)
+    return {};
+  s.graph = GraphWithCurves(objects, control);
+  if (!s.graph)
+    return {};
+  QPointer<QWidget> track(control);
+  s.path = AskFileName(owner, las);
+  if (!track)
+    return {};
+  return s;
+}
+
 } // namespace
 
 void TMDIForm::ExportToExcel_MenuItemClick() {
-  QWidget* c = m_graphMenuControl;
-  auto* t = qobject_cast<TGraphicControl2*>(c);
-  auto* d = qobject_cast<TGraphicControl3*>(c);
-  if (!t && !d)
+  const GraphSource src = AskGraphSource(this, m_graphMenuControl, ScreenObjects, false);
+  if (!src.Ready())
     return;
-  ScreenObject* g = GraphWithCurves(ScreenObjects, c);
-  if (!g)
-    return;
-  QPointer<QWidget> track(c);
-  const QString path = AskFileName(this, false);
-  if (path.isEmpty() || !track)
-    return;
-  const QString text =
-      t ? csvlas::TimeCsv(TimeData(*t, TimeZoneOffset)) : csvlas::DepthCsv(DepthData(*d));
-  WriteAndOpen(this, objectName(), "ExportToExcel_MenuItemClick", path, text);
+  const QString text = src.time ? csvlas::TimeCsv(TimeData(*src.time, TimeZoneOffset))
+                                : csvlas::DepthCsv(DepthData(*src.depth));
+  WriteAndOpen(this, objectName(), "ExportToExcel_MenuItemClick", src.path, text);
 }
 
 void TMDIForm::ExportToLAS_MenuItemClick() {
-  QWidget* c = m_graphMenuControl;
-  auto* t = qobject_cast<TGraphicControl2*>(c);
-  auto* d = qobject_cast<TGraphicControl3*>(c);
-  if (!t && !d)
+  const GraphSource src = AskGraphSource(this, m_graphMenuControl, ScreenObjects, true);
+  if (!src.Ready())
     return;
-  ScreenObject* g = GraphWithCurves(ScreenObjects, c);
-  if (!g)
-    return;
-  QPointer<QWidget> track(c);
-  const QString path = AskFileName(this, true);
-  if (path.isEmpty() || !track)
-    return;
+  TGraphicControl2* t = src.time;
+  TGraphicControl3* d = src.depth;
+  ScreenObject* g = src.graph;
+  const QString& path = src.path;
   const QString tpl = ReadLasTemplate(this, objectName(), "ExportToLAS_MenuItemClick");
   if (tpl.isEmpty())
     return;
