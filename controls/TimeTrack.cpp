@@ -598,159 +598,188 @@ void TGraphicControl2::KeepLayout() {
   m_layoutDraws = Canvas.Draws();
 }
 
+// What one pass over a band of grid rows works with; the steps fill in
+// what the rows above the band need drawn again.
+struct TGraphicControl2::GridPass {
+  int W = 0;
+  int from = 0, to = 0;         // the band, in picture rows
+  int o = 0;                    // the picture's first row in the whole track
+  int absFrom = 0, absTo = 0;   // the band's grid rows in the whole track
+  int patternStart = 0;
+  QPainter* painter = nullptr;  // set when rows above the band exist
+  int reach = 0;                // how far a major line spreads beyond its row
+  std::vector<std::pair<int, int>> labelled;  // row and count of the labels left to draw
+  std::vector<int> reachingUp;                // major rows whose lines reach above the band
+  std::vector<int> columns;                   // major columns drawn
+};
+
+void TGraphicControl2::GridHLine(const GridPass& g, int r) {
+  Canvas.MoveTo(0, r);
+  Canvas.LineTo(g.W, r);
+}
+
+void TGraphicControl2::GridVLine(const GridPass& g, int c) {
+  const bool patterned = Canvas.Pen.Style != psSolid || Canvas.Pen.Width > 1;
+  Canvas.MoveTo(c, patterned ? g.patternStart : g.from);
+  Canvas.LineTo(c, g.to);
+}
+
 void TGraphicControl2::DrawGridRows(int from, int to) {
-  const int W = width();
   if (m_BackBuffer.isNull() || from >= to)
     return;
+  GridPass g;
+  g.W = width();
+  g.from = from;
+  g.to = to;
   // Rows of the whole track: a print window's picture starts at its origin.
-  const int o = m_model.RowOrigin;
-  const int absFrom = GridStart(from);
-  const int absTo = std::min(GridEnd(to), GridEnd(m_BackBuffer.height()));
+  g.o = m_model.RowOrigin;
+  g.absFrom = GridStart(from);
+  g.absTo = std::min(GridEnd(to), GridEnd(m_BackBuffer.height()));
   // Patterned lines start where a whole picture's would have their pattern
   // (every pattern of the pens repeats within 36 pixels); the clip keeps
   // the rows above from untouched.
-  const int shownFrom = from + o;
-  const int patternStart = shownFrom - (((shownFrom % 36) + 36) % 36) - o;
-  QPainter* painter = from > 0 ? Canvas.Painter() : nullptr;
-  if (painter)
-    painter->setClipRect(QRect(0, from, W, to - from));
-  auto vline = [&](int c) {
-    const bool patterned = Canvas.Pen.Style != psSolid || Canvas.Pen.Width > 1;
-    Canvas.MoveTo(c, patterned ? patternStart : from);
-    Canvas.LineTo(c, to);
-  };
-  auto hline = [&](int r) {
-    Canvas.MoveTo(0, r);
-    Canvas.LineTo(W, r);
-  };
+  const int shownFrom = from + g.o;
+  g.patternStart = shownFrom - (((shownFrom % 36) + 36) % 36) - g.o;
+  g.painter = from > 0 ? Canvas.Painter() : nullptr;
+  if (g.painter)
+    g.painter->setClipRect(QRect(0, from, g.W, to - from));
 
-  SetMinorGridPen(W);
-  const float logLo = m_model.Log.Min();
-  const float logHi = m_model.Log.Max();
-  // Decade values run from the scale minimum; a minimum below 1 would
-  // never advance.
-  auto forDecades = [&](auto&& fn) {
-    if (m_model.Log.LogMinInt < 1)
-      return;
-    for (int64_t d = m_model.Log.LogMinInt; d <= m_model.Log.LogMaxInt; d *= 10)
-      fn(d);
-  };
+  SetMinorGridPen(g.W);
+  DrawMinorColumns(g.W, from, to, g.patternStart, m_model.Log.Min(), m_model.Log.Max());
+  DrawMinorRows(g);
+  DrawMajorRows(g);
+  DrawMajorColumns(g);
+  m_MajorPositions.clear();
+  if (g.painter)
+    DrawOverRowsAbove(g);
+}
 
-  DrawMinorColumns(W, from, to, patternStart, logLo, logHi);
-
-  // Minor horizontal lines; those on a major row are left to it.
+// Minor horizontal lines; those on a major row are left to it.
+void TGraphicControl2::DrawMinorRows(const GridPass& g) {
   const float rowStep = kMajorRow * m_model.Zoom;
-  if (m_HMinorGridLines + 1 > 0) {
-    m_HMinorStep = rowStep / (m_HMinorGridLines + 1);
-    if (m_HMinorStep >= 1)
-      for (int k = std::max(1, int(absFrom / m_HMinorStep) - 1);; ++k) {
-        const float r = k * m_HMinorStep;
-        if (!(r < absTo))
-          break;
-        if (r >= absFrom && k % (m_HMinorGridLines + 1) != 0 && std::fmod(r, rowStep) != 0)
-          hline(TruncPixel(r) - o);
-      }
+  if (m_HMinorGridLines + 1 <= 0)
+    return;
+  m_HMinorStep = rowStep / (m_HMinorGridLines + 1);
+  if (m_HMinorStep < 1)
+    return;
+  for (int k = std::max(1, int(g.absFrom / m_HMinorStep) - 1);; ++k) {
+    const float r = k * m_HMinorStep;
+    if (!(r < g.absTo))
+      break;
+    if (r >= g.absFrom && k % (m_HMinorGridLines + 1) != 0 && std::fmod(r, rowStep) != 0)
+      GridHLine(g, TruncPixel(r) - g.o);
   }
+}
 
-  // Major rows with their time labels; a label lies above its row and may
-  // reach into rows drawn before.
+// The time label of major row k, above its row.
+QString TGraphicControl2::DrawRowLabel(int row, int k) {
+  const int64_t t = m_model.TopTime() + int64_t(k - 1) * m_model.Ts() * 60;
+  // In print the date returns on the rows a whole number of periods after
+  // the first, where the day (or print period) turns.
+  const bool dated =
+      m_HistoryView || k == 1 || (m_PrintMode && (k - 1) % DatedRowPeriod() == 0);
+  QString text = QFormatUtc(t, dated ? "%d/%m/%Y %H:%M" : "%H:%M");
+  Canvas.TextOut(3, row - Canvas.TextHeight(text) - 2, text);
+  return text;
+}
+
+// Major rows with their time labels; a label lies above its row and may
+// reach into rows drawn before, so below rows drawn before it waits for
+// DrawOverRowsAbove.
+void TGraphicControl2::DrawMajorRows(GridPass& g) {
   Canvas.Pen.Width = m_GridThickness;
   Canvas.Pen.Color = m_GridColor;
   Canvas.Pen.Style = psSolid;
   Canvas.Font = m_BaseFont;
   Canvas.Brush.Style = bsClear;
-  const int period = DatedRowPeriod();
-  auto label = [&](int row, int k) {
-    const int64_t t = m_model.TopTime() + int64_t(k - 1) * m_model.Ts() * 60;
-    // In print the date returns on the rows a whole number of periods after
-    // the first, where the day (or print period) turns.
-    const bool dated = m_HistoryView || k == 1 || (m_PrintMode && (k - 1) % period == 0);
-    QString text = QFormatUtc(t, dated ? "%d/%m/%Y %H:%M" : "%H:%M");
-    Canvas.TextOut(3, row - Canvas.TextHeight(text) - 2, text);
-    return text;
-  };
-  std::vector<std::pair<int, int>> labelled;  // row and count of the rows drawn later
+  const float rowStep = kMajorRow * m_model.Zoom;
   // A thick major line spreads over the rows beside its own: the lines of
   // the rows above the new ones reach into them, and those of the new rows
   // into the rows above.
-  const int reach = painter ? std::max(m_GridThickness, 1) : 0;
-  std::vector<int> reachingUp;
+  g.reach = g.painter ? std::max(m_GridThickness, 1) : 0;
   int y = 0;
-  for (int k = 1; y < absTo; ++k) {
-    if (y >= absFrom) {
-      hline(y - o);
-      if (y < absFrom + reach)
-        reachingUp.push_back(y - o);
+  for (int k = 1; y < g.absTo; ++k) {
+    if (y >= g.absFrom) {
+      GridHLine(g, y - g.o);
+      if (y < g.absFrom + g.reach)
+        g.reachingUp.push_back(y - g.o);
       if (!m_HideGridValue) {
-        if (painter)
-          labelled.emplace_back(y - o, k);
+        if (g.painter)
+          g.labelled.emplace_back(y - g.o, k);
         else
-          label(y - o, k);
+          DrawRowLabel(y - g.o, k);
       }
-    } else if (y + reach >= absFrom) {
-      hline(y - o);
+    } else if (y + g.reach >= g.absFrom) {
+      GridHLine(g, y - g.o);
     }
     const int ny = TruncPixel(y + rowStep);
     if (ny <= y)
       break;
     y = ny;
   }
+}
 
-  // Major vertical lines.
-  std::vector<int> columns;
+// Major vertical lines: decades on a logarithmic scale, else every major step.
+void TGraphicControl2::DrawMajorColumns(GridPass& g) {
   auto column = [&](int c) {
-    vline(c);
-    if (painter)
-      columns.push_back(c);
+    GridVLine(g, c);
+    if (g.painter)
+      g.columns.push_back(c);
   };
   if (m_model.Log.Logarithmic) {
     column(0);
-    forDecades([&](int64_t d) {
-      const float c = GetLogarithmicOf(float(d), logLo, logHi) * W;
+    // Decade values run from the scale minimum; a minimum below 1 would
+    // never advance.
+    if (m_model.Log.LogMinInt < 1)
+      return;
+    const float logLo = m_model.Log.Min();
+    const float logHi = m_model.Log.Max();
+    for (int64_t d = m_model.Log.LogMinInt; d <= m_model.Log.LogMaxInt; d *= 10) {
+      const float c = GetLogarithmicOf(float(d), logLo, logHi) * g.W;
       if (c >= 0)
         column(TruncPixel(c));
-    });
+    }
   } else if (m_MajorStep > 0) {
-    for (int c = 0; c <= W; c += m_MajorStep)
+    for (int c = 0; c <= g.W; c += m_MajorStep)
       column(c);
   }
-  m_MajorPositions.clear();
-  if (!painter)
-    return;
+}
 
-  // What the new rows draw into the rows above, in the whole layout's
-  // order: their major lines' upper edges, their labels (drawn unclipped,
-  // for they lie above their rows), and the major columns over both, drawn
-  // again over the cells of the labels (widened by the text height for
-  // glyphs past a cell) and the lines' edges, nowhere else.
+// What the new rows draw into the rows above, in the whole layout's order:
+// their major lines' upper edges, their labels (drawn unclipped, for they
+// lie above their rows), and the major columns over both, drawn again over
+// the cells of the labels (widened by the text height for glyphs past a
+// cell) and the lines' edges, nowhere else.
+void TGraphicControl2::DrawOverRowsAbove(const GridPass& g) {
+  QPainter* painter = g.painter;
   QRegion above;
-  if (!reachingUp.empty()) {
-    const QRect band(0, from - reach, W, reach);
+  if (!g.reachingUp.empty()) {
+    const QRect band(0, g.from - g.reach, g.W, g.reach);
     painter->setClipRect(band);
-    for (int r : reachingUp)
-      hline(r);
+    for (int r : g.reachingUp)
+      GridHLine(g, r);
     above += band;
   }
   painter->setClipping(false);
-  for (const auto& [row, k] : labelled) {
-    const QString text = label(row, k);
+  for (const auto& [row, k] : g.labelled) {
+    const QString text = DrawRowLabel(row, k);
     const int h = Canvas.TextHeight(text);
     const int top = row - h - 2;
     above += QRect(0, top - h, 3 + Canvas.TextWidth(text) + 2 * h, 3 * h);
   }
   painter = Canvas.Painter();
-  if (above.isEmpty() || columns.empty() || !painter)
+  if (above.isEmpty() || g.columns.empty() || !painter)
     return;
-  const int aboveFrom = std::min(from, above.boundingRect().top());
-  const int shownAbove = aboveFrom + o;
+  const int aboveFrom = std::min(g.from, above.boundingRect().top());
+  const int shownAbove = aboveFrom + g.o;
   // A pattern's row a whole pattern above, so that no line end falls in
   // the region.
-  const int abovePattern = shownAbove - (((shownAbove % 36) + 36) % 36) - 36 - o;
+  const int abovePattern = shownAbove - (((shownAbove % 36) + 36) % 36) - 36 - g.o;
   const bool patterned = Canvas.Pen.Style != psSolid || Canvas.Pen.Width > 1;
   painter->setClipRegion(above);
-  for (int c : columns) {
+  for (int c : g.columns) {
     Canvas.MoveTo(c, patterned ? abovePattern : aboveFrom);
-    Canvas.LineTo(c, to);
+    Canvas.LineTo(c, g.to);
   }
   painter->setClipping(false);
 }

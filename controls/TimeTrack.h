@@ -136,6 +136,14 @@ private:
   // The grid and its labels on rows from to to (exclusive) of the picture,
   // as the whole layout drawn at once has them.
   void DrawGridRows(int from, int to);
+  struct GridPass;
+  void GridHLine(const GridPass& g, int r);
+  void GridVLine(const GridPass& g, int c);
+  void DrawMinorRows(const GridPass& g);
+  void DrawMajorRows(GridPass& g);
+  void DrawMajorColumns(GridPass& g);
+  void DrawOverRowsAbove(const GridPass& g);
+  QString DrawRowLabel(int row, int k);
   // Keeps a drawn sample and lets the track grow below it.
   void AddPoint(CurveObj& curve, const point_struct& p, bool noGrow);
   // The room a curve's full point list grows to.
