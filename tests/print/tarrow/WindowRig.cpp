@@ -1,11 +1,16 @@
 #include "WindowRig.h"
 
+#include "print/window/PrintServer.h"
+
 #include <cups/cups.h>
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -17,6 +22,26 @@ void UseCupsServer(const QString& socket) {
   qputenv("CUPS_SERVER", socket.toLocal8Bit());
   // The client library keeps the server it first used.
   cupsSetServer(socket.toLocal8Bit().constData());
+}
+
+void WaitForPrintServer(tarrow::TfrmTarrow& w, int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  // The window polls for the answer on a timer: its ticks wake the wait.
+  while (w.AskingPrintServer() && clock.elapsed() < ms)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  if (w.AskingPrintServer())
+    ADD_FAILURE() << "the print server did not answer the window within " << ms << " ms";
+}
+
+void WaitForPrintServerWorkers(int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (tarrow::TPrintServerRequest::Running() > 0 && clock.elapsed() < ms)
+    QThread::msleep(10);
+  if (tarrow::TPrintServerRequest::Running() > 0)
+    ADD_FAILURE() << tarrow::TPrintServerRequest::Running()
+                  << " workers asking the print server still ran after " << ms << " ms";
 }
 
 namespace {
@@ -84,12 +109,28 @@ QStringList PdfImagesList(const QString& pdf) {
 PrivateCups::PrivateCups() = default;
 
 PrivateCups::~PrivateCups() {
+  if (m_stopped)
+    Resume();  // a stopped server would keep its signal to end
   if (m_cupsd) {
     m_cupsd->terminate();
     if (!m_cupsd->waitForFinished(10000))
       m_cupsd->kill();
     m_cupsd->waitForFinished(5000);
   }
+}
+
+bool PrivateCups::Stop() {
+  if (!m_cupsd || m_cupsd->state() != QProcess::Running)
+    return false;
+  m_stopped = ::kill(pid_t(m_cupsd->processId()), SIGSTOP) == 0;
+  return m_stopped;
+}
+
+bool PrivateCups::Resume() {
+  if (!m_cupsd || !m_stopped)
+    return false;
+  m_stopped = ::kill(pid_t(m_cupsd->processId()), SIGCONT) != 0;
+  return !m_stopped;
 }
 
 QString PrivateCups::Socket() const { return m_dir.filePath(QStringLiteral("cups.sock")); }

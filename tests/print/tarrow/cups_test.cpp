@@ -2,12 +2,14 @@
 #include "WindowRig.h"
 #include "platform/Prompter.h"
 #include "print/window/PagePrinter.h"
+#include "support/MainThreadProbe.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPageSize>
 #include <QPrinter>
@@ -15,6 +17,10 @@
 #include <QThread>
 #include <QToolButton>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace tarrowrig;
 
@@ -42,6 +48,7 @@ struct WindowOnPdfQueue {
     const QString jobPath = dataFolder + "/Tarrow_.xml";
     WriteJobOfPages(jobPath, 1, tarrow::MetricsOf(QPrinter().pageLayout(), true));
     window = std::make_unique<tarrow::TfrmTarrow>(jobPath);
+    WaitForPrintServer(*window);
     window->show();
     QCoreApplication::processEvents();
     return {};
@@ -59,6 +66,7 @@ TEST_F(CupsTest, PagesTwoToFourOfFiveReachThePdfQueue) {
 
   const QString jobPath = DataFolder() + "/Tarrow_.xml";
   tarrow::TfrmTarrow w(jobPath);
+  WaitForPrintServer(w);
   ASSERT_TRUE(w.PrinterInstalled) << cups.Log().toStdString();
   EXPECT_EQ(w.txtPrintersName->currentText(), "TarrowPDF");
   EXPECT_TRUE(w.btnPrint->isEnabled());
@@ -123,6 +131,7 @@ TEST_F(CupsTest, PaperSourcesOfTheQueueAndTheChosenOneReachesTheJob) {
 
   const QString jobPath = DataFolder() + "/Tarrow_.xml";
   tarrow::TfrmTarrow w(jobPath);
+  WaitForPrintServer(w);
   ASSERT_TRUE(w.PrinterInstalled) << cups.Log().toStdString();
   ASSERT_EQ(w.txtPrintersName->currentText(), "TarrowTrays");
   EXPECT_TRUE(w.txtPaperSource->isEnabled());
@@ -151,6 +160,7 @@ TEST_F(CupsTest, PaperSourcesOfTheQueueAndTheChosenOneReachesTheJob) {
 
   // A printer chosen again starts from its queue's default.
   w.txtPrintersNameChange();
+  WaitForPrintServer(w);
   EXPECT_EQ(w.txtPaperSource->currentText(), "Upper Tray");
 
   // The PDF the job leaves is not wanted here.
@@ -228,4 +238,102 @@ TEST_F(CupsTest, ASizeThePrinterRefusesLeavesTheBoxOnTheSizeInEffect) {
   EXPECT_EQ(ErrorLogBlocks(), 1);
   EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("refused the paper size Odd size")))
       << ErrorLogText().toStdString();
+}
+
+// A print server that takes the window's questions and answers none (a
+// stopped cupsd): the window opens, previews and pages at once, says that
+// the server does not answer, and takes the queue once the server is back.
+TEST_F(CupsTest, AStalledPrintServerLeavesTheWindowAnswering) {
+  PrivateCups cups;
+  if (const QString why = StartAndUse(cups, QStringLiteral("TarrowPDF")); !why.isEmpty())
+    GTEST_SKIP() << "no CUPS server here: " << why.toStdString();
+  platform::ScriptedPrompter prompter;
+  platform::ScopedPrompter scoped(&prompter);
+  const QString jobPath = DataFolder() + "/Tarrow_.xml";
+  // Pages of the default page, the one the window composes for until the
+  // server answered.
+  WriteJobOfPages(jobPath, 3,
+                  tarrow::MetricsOf(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                                QMarginsF(10, 10, 10, 10)),
+                                    true));
+  ASSERT_TRUE(cups.Stop());
+  // The server goes on once the window said so; at the latest after 20 s,
+  // so that a window frozen on it comes back to be looked at.
+  std::mutex lock;
+  std::condition_variable wake;
+  bool said = false;
+  std::thread resume([&] {
+    std::unique_lock<std::mutex> l(lock);
+    wake.wait_for(l, std::chrono::seconds(20), [&] { return said; });
+    cups.Resume();
+  });
+  auto resumeNow = [&] {
+    {
+      std::lock_guard<std::mutex> l(lock);
+      said = true;
+    }
+    wake.notify_all();
+  };
+
+  testenv::MainThreadProbe probe;
+  auto w = std::make_unique<tarrow::TfrmTarrow>(jobPath);
+  w->show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w->PageCount(), 3);
+  w->btnNextPageClick();
+  EXPECT_EQ(w->CurrentPage, 2);
+  EXPECT_FALSE(w->btnPrint->isEnabled());
+  const auto* word = w->findChild<QLabel*>(QStringLiteral("lblPrintServer"));
+  const QString silent = QStringLiteral("The print server does not answer.");
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 30000 && !(word && word->text() == silent))
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  const int worst = probe.WorstMs();
+  probe.Stop();
+  pixels::SaveArtefact(w->grab().toImage(), QStringLiteral("tarrow-print-server-silent.png"));
+  resumeNow();
+  resume.join();
+  EXPECT_LT(worst, testenv::kAnsweredMs) << "the window waited on the print server";
+  ASSERT_TRUE(word) << "no word of the print server in the window";
+  EXPECT_EQ(word->text(), silent);
+  EXPECT_TRUE(prompter.MessageTexts().isEmpty());
+
+  // Back: the queue comes, and the word goes.
+  WaitForPrintServer(*w, 120000);
+  EXPECT_TRUE(w->PrinterInstalled);
+  EXPECT_EQ(w->txtPrintersName->currentText(), "TarrowPDF");
+  EXPECT_TRUE(w->btnPrint->isEnabled());
+  EXPECT_TRUE(w->txtPrintersName->isEnabled());
+  EXPECT_GT(w->txtPaperSize->count(), 0);
+  EXPECT_TRUE(word->text().isEmpty());
+  EXPECT_GE(w->PageCount(), 2);
+  EXPECT_EQ(ErrorLogBlocks(), 1) << ErrorLogText().toStdString();
+  EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("The print server does not answer")));
+
+  // A printer chosen while the server is stopped: the window keeps the one
+  // it has, and answers.
+  ASSERT_TRUE(cups.Stop());
+  {
+    testenv::MainThreadProbe changing;
+    w->txtPrintersNameChange();
+    EXPECT_FALSE(w->btnPrint->isEnabled());
+    clock.restart();
+    while (clock.elapsed() < 30000 && word->text() != silent)
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    EXPECT_EQ(word->text(), silent);
+    w->btnPreviousClick();
+    EXPECT_EQ(w->CurrentPage, 1);
+    EXPECT_LT(changing.WorstMs(), testenv::kAnsweredMs);
+  }
+  // The window goes while its question is still out: given up, not waited
+  // for.
+  {
+    testenv::MainThreadProbe closing;
+    w.reset();
+    QCoreApplication::processEvents();
+    EXPECT_LT(closing.WorstMs(), testenv::kAnsweredMs);
+  }
+  ASSERT_TRUE(cups.Resume());
+  WaitForPrintServerWorkers(120000);
 }

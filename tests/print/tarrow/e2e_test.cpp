@@ -111,6 +111,7 @@ protected:
     QFile::copy(HelperAppManager::PrintJobFilePath(), testenv::ArtefactPath(name + "-job.xml"));
 
     tarrow::TfrmTarrow w(tarrow::JobPathFromArguments({"Tarrow"}));
+    tarrowrig::WaitForPrintServer(w);
     w.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(ErrorLogBlocks(), 0) << ErrorLogText().toStdString();
@@ -203,6 +204,7 @@ TEST_F(EndToEndTest, DayLongJobPrintedByTheProgramMatchesThePreview) {
 
   // The preview, on the same queue and paper as the program will have.
   tarrow::TfrmTarrow preview(jobPath);
+  tarrowrig::WaitForPrintServer(preview);
   preview.show();
   QCoreApplication::processEvents();
   ASSERT_EQ(ErrorLogBlocks(), 0) << ErrorLogText().toStdString();
@@ -248,9 +250,22 @@ TEST_F(EndToEndTest, DayLongJobPrintedByTheProgramMatchesThePreview) {
                                         QString::number(p.processId()), "--name", "^Tarrow$"})
                                .section('\n', 0, 0);
   ASSERT_FALSE(windowId.isEmpty()) << "no window of the program";
-  ASSERT_TRUE(testenv::WaitForEventLoop(p, 120000)) << p.readAll().toStdString();
-  display.Run({"mousemove", "--window", windowId, QString::number(print.x()),
-               QString::number(print.y()), "click", "1"});
+  // The program asks the server for its queue on a worker, and its Print
+  // button stays disabled until the answer came: pressed until the queue
+  // has the job. Printing itself runs on the user's thread, so the queue
+  // has the job once the program is idle after the press that printed.
+  const int before = tarrowrig::LastJobOf(QStringLiteral("TarrowPDF"));
+  bool queued = false;
+  QElapsedTimer pressing;
+  pressing.start();
+  while (!queued && pressing.elapsed() < 120000) {
+    ASSERT_TRUE(testenv::WaitForEventLoop(p, 120000)) << p.readAll().toStdString();
+    display.Run({"mousemove", "--window", windowId, QString::number(print.x()),
+                 QString::number(print.y()), "click", "1"});
+    ASSERT_TRUE(testenv::WaitForEventLoop(p, 240000)) << p.readAll().toStdString();
+    queued = tarrowrig::LastJobOf(QStringLiteral("TarrowPDF")) > before;
+  }
+  ASSERT_TRUE(queued) << "no press of Print gave the queue a job";
 
   QElapsedTimer clock;
   clock.start();
