@@ -27,6 +27,7 @@ class QWidget;
 
 namespace tarrow {
 
+class TPrintJobRequest;
 class TPrintServerRequest;
 struct QueueAnswer;
 struct InputSlots;
@@ -115,10 +116,15 @@ public:
   // The question to the print server still out, if any, and since when.
   std::unique_ptr<TPrintServerRequest> ServerRequest;
   QElapsedTimer ServerAsked;
+  // The print being handed to the queue, if any, and since when.
+  std::unique_ptr<TPrintJobRequest> PrintRequest;
+  QElapsedTimer PrintAsked;
   bool ServerSilent = false;  // the user was told it does not answer
 
   // True while the window waits for the print server's answer.
   bool AskingPrintServer() const { return ServerRequest != nullptr; }
+  // True while a print is being handed to the queue.
+  bool Printing() const { return PrintRequest != nullptr; }
 
   int PageCount() const { return Composer.PageCount(); }
 

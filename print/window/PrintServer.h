@@ -12,8 +12,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <QByteArray>
+
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QPrinter;
 
@@ -23,6 +27,9 @@ namespace tarrow {
 // that it does not answer (a look-up the user did not ask for). The answer
 // is still taken when it comes later.
 inline constexpr int kPrintServerAnswerMs = 5000;
+// A print is given up when the server kept silent this long in all while
+// it was handed over, and the user is told it failed.
+inline constexpr int kPrintSilenceSeconds = 30;
 
 // What the server says of one queue and of the queues it has.
 struct QueueAnswer {
@@ -51,6 +58,44 @@ public:
   bool Finished() const;
   // The answer once finished; none before, or when the worker failed.
   std::optional<QueueAnswer> Take();
+
+  // Workers still running, given up or not (a seam for tests).
+  static int Running();
+
+private:
+  struct Cell;
+  QString m_queue;
+  std::shared_ptr<Cell> m_cell;
+};
+
+// One print as the queue takes it: the pages as the file the printer
+// object's own engine wrote, and the job options that engine hands the
+// queue with them.
+struct PrintSubmission {
+  QString Queue;
+  QString File;  // removed once handed over, or given up
+  QString Title;
+  std::vector<std::pair<QByteArray, QByteArray>> Options;
+};
+// The submission of file, written by printer (a queue's printer object),
+// with the options the printer's settings give.
+PrintSubmission SubmissionOf(QPrinter& printer, const QString& file);
+
+// Hands one print to the queue on a worker, over a connection of its own:
+// it gives up when the server kept silent kPrintSilenceSeconds, or at the
+// next silent second once the request goes.
+class TPrintJobRequest {
+public:
+  explicit TPrintJobRequest(PrintSubmission job);
+  ~TPrintJobRequest();
+  TPrintJobRequest(const TPrintJobRequest&) = delete;
+  TPrintJobRequest& operator=(const TPrintJobRequest&) = delete;
+
+  const QString& Queue() const { return m_queue; }
+  bool Finished() const;
+  // The queue's number of the job; 0 while unfinished, or when the queue
+  // did not take it.
+  int JobId() const;
 
   // Workers still running, given up or not (a seam for tests).
   static int Running();

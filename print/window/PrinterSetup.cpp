@@ -9,11 +9,14 @@
 #include "print/window/PrintServer.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPageSize>
 #include <QPrinter>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QToolButton>
 
@@ -62,32 +65,41 @@ void TfrmTarrow::AskPrintServer(const QString& queue) {
 }
 
 void TfrmTarrow::PollPrintServer() {
-  if (!ServerRequest) {
+  QString failed;
+  if (PrintRequest && PrintRequest->Finished()) {
+    const std::unique_ptr<TPrintJobRequest> done = std::move(PrintRequest);
+    if (done->JobId() == 0)
+      failed = done->Queue();
+  }
+  if (ServerRequest && ServerRequest->Finished()) {
+    const std::unique_ptr<TPrintServerRequest> done = std::move(ServerRequest);
+    std::optional<QueueAnswer> answer = done->Take();
+    QueueAnswer none;
+    QueueAnswer& a = answer ? *answer : none;
+    if (!Printer)
+      TakeFirstAnswer(a);
+    else
+      TakePrinterChange(a);
+  }
+  const bool asking = ServerRequest && ServerAsked.elapsed() >= kPrintServerAnswerMs;
+  const bool printing = PrintRequest && PrintAsked.elapsed() >= kPrintServerAnswerMs;
+  if ((asking || printing) && !ServerSilent) {
+    lblPrintServer->setText(QStringLiteral("The print server does not answer."));
+    QString method = QStringLiteral("btnPrintClick");
+    if (asking)
+      method = ServerRequest->Queue().isEmpty() ? QStringLiteral("FillPrinterList")
+                                                : QStringLiteral("txtPrintersNameChange");
+    ErrorLog(QStringLiteral("TfrmTarrow"), method,
+             QStringLiteral("The print server does not answer"), QStringLiteral("EPrinter"));
+  } else if (!asking && !printing && ServerSilent) {
+    lblPrintServer->clear();
+  }
+  ServerSilent = asking || printing;
+  if (!ServerRequest && !PrintRequest)
     m_serverPoll->stop();
-    return;
-  }
-  if (!ServerRequest->Finished()) {
-    if (!ServerSilent && ServerAsked.elapsed() >= kPrintServerAnswerMs) {
-      ServerSilent = true;
-      lblPrintServer->setText(QStringLiteral("The print server does not answer."));
-      ErrorLog(QStringLiteral("TfrmTarrow"),
-               ServerRequest->Queue().isEmpty() ? QStringLiteral("FillPrinterList")
-                                                : QStringLiteral("txtPrintersNameChange"),
-               QStringLiteral("The print server does not answer"), QStringLiteral("EPrinter"));
-    }
-    return;
-  }
-  m_serverPoll->stop();
-  const std::unique_ptr<TPrintServerRequest> done = std::move(ServerRequest);
-  std::optional<QueueAnswer> answer = done->Take();
-  ServerSilent = false;
-  lblPrintServer->clear();
-  QueueAnswer none;
-  QueueAnswer& a = answer ? *answer : none;
-  if (!Printer)
-    TakeFirstAnswer(a);
-  else
-    TakePrinterChange(a);
+  // Last: the box runs a loop of its own, in which this is called again.
+  if (!failed.isEmpty())
+    Message(QStringLiteral("Printing failed: ") + failed);
 }
 
 void TfrmTarrow::FillPrinterList() {
@@ -290,7 +302,7 @@ bool TfrmTarrow::ParsePageRange() {
 void TfrmTarrow::btnPrintClick() {
   if (!Printer)
     return;  // the print server has not answered yet
-  if (Printer->printerState() == QPrinter::Active) {
+  if (Printer->printerState() == QPrinter::Active || PrintRequest) {
     Message(QStringLiteral("Printing in Progress....."));
     return;
   }
@@ -322,15 +334,44 @@ void TfrmTarrow::btnPrintClick() {
   }
   PrintFromPage = from;
   PrintToPage = to;
+  // A queue's printer writes the job into a file of ours, and a worker
+  // hands it to the queue: that waits on the server. (A file name without
+  // ".pdf" keeps the printer's own engine.)
+  const bool toQueue = Printer->outputFormat() == QPrinter::NativeFormat;
+  QString file;
+  if (toQueue) {
+    QTemporaryFile spool(QDir::tempPath() + QStringLiteral("/tarrow-job-XXXXXX"));
+    spool.setAutoRemove(false);
+    if (!spool.open()) {
+      ErrorLog(QStringLiteral("TfrmTarrow"), QStringLiteral("btnPrintClick"),
+               QStringLiteral("Cannot make the job file ") + spool.fileTemplate(),
+               QStringLiteral("EPrinter"));
+      Message(QStringLiteral("Printing failed: ") + Printer->printerName());
+      return;
+    }
+    file = spool.fileName();
+    Printer->setOutputFileName(file);
+  }
   bool printed = false;
   try {
     printed = PrintPages(*Printer, Composer, from, to);
   } catch (const std::exception& e) {
     LogException("TfrmTarrow", "btnPrintClick", e);
   }
+  if (toQueue)
+    Printer->setOutputFileName(QString());  // back to the queue, the same engine
   // A job the printer did not take is never passed off as printed.
-  if (!printed)
+  if (!printed) {
+    if (toQueue)
+      QFile::remove(file);
     Message(QStringLiteral("Printing failed: ") + Printer->printerName());
+    return;
+  }
+  if (toQueue) {
+    PrintRequest = std::make_unique<TPrintJobRequest>(SubmissionOf(*Printer, file));
+    PrintAsked.start();
+    m_serverPoll->start();
+  }
 }
 
 } // namespace tarrow

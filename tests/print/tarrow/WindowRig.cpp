@@ -34,6 +34,31 @@ void WaitForPrintServer(tarrow::TfrmTarrow& w, int ms) {
     ADD_FAILURE() << "the print server did not answer the window within " << ms << " ms";
 }
 
+void WaitForPrinting(tarrow::TfrmTarrow& w, int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (w.Printing() && clock.elapsed() < ms)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  if (w.Printing())
+    ADD_FAILURE() << "the queue did not take the window's print within " << ms << " ms";
+}
+
+bool WaitForNoThreadNamed(qint64 pid, const QString& name, int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+  for (;;) {
+    bool found = false;
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+      found = found || testenv::ReadTextFile(tasks.filePath(tid + "/comm")).trimmed() == name;
+    if (!found)
+      return true;
+    if (clock.elapsed() >= ms)
+      return false;
+    QThread::msleep(20);
+  }
+}
+
 void WaitForPrintServerWorkers(int ms) {
   QElapsedTimer clock;
   clock.start();

@@ -18,6 +18,14 @@ void UseCupsServer(const QString& socket);
 // Lets the window's events run until its question to the print server is
 // answered; a failure of the test when that takes more than ms.
 void WaitForPrintServer(tarrow::TfrmTarrow& w, int ms = 60000);
+// The same until the print the window hands to its queue is taken (or
+// given up).
+void WaitForPrinting(tarrow::TfrmTarrow& w, int ms = 60000);
+// True once process pid has no thread of the given name (what the print
+// window names its workers: "tarrow-server", "tarrow-print"); false when
+// one still runs after ms.
+bool WaitForNoThreadNamed(qint64 pid, const QString& name, int ms);
+
 // Until every worker that asked the print server has ended, given up or
 // not; a failure of the test when that takes more than ms.
 void WaitForPrintServerWorkers(int ms = 60000);

@@ -2,6 +2,7 @@
 #include "WindowRig.h"
 #include "platform/Prompter.h"
 #include "print/window/PagePrinter.h"
+#include "print/window/PrintServer.h"
 #include "support/MainThreadProbe.h"
 
 #include <QComboBox>
@@ -152,6 +153,7 @@ TEST_F(CupsTest, PaperSourcesOfTheQueueAndTheChosenOneReachesTheJob) {
   w.txtReportTitle->setText(QStringLiteral("Tarrow trays"));
   const int before = LastJobOf(QStringLiteral("TarrowTrays"));
   w.btnPrintClick();
+  WaitForPrinting(w);
   EXPECT_TRUE(prompter.MessageTexts().isEmpty()) << prompter.MessageTexts().join('|').toStdString();
   const int job = LastJobOf(QStringLiteral("TarrowTrays"));
   ASSERT_GT(job, before) << cups.Log().toStdString();
@@ -240,9 +242,71 @@ TEST_F(CupsTest, ASizeThePrinterRefusesLeavesTheBoxOnTheSizeInEffect) {
       << ErrorLogText().toStdString();
 }
 
+namespace {
+
+// The private server stopped (it takes connections and answers none) until
+// Resume, and at the latest after 40 s, so that a window frozen on it comes
+// back to be looked at.
+class StoppedServer {
+public:
+  explicit StoppedServer(PrivateCups& cups) : m_cups(cups) {
+    m_stopped = cups.Stop();
+    m_thread = std::thread([this] {
+      std::unique_lock<std::mutex> l(m_lock);
+      m_wake.wait_for(l, std::chrono::seconds(40), [this] { return m_go; });
+      m_cups.Resume();
+    });
+  }
+  ~StoppedServer() { Resume(); }
+  bool Stopped() const { return m_stopped; }
+  void Resume() {
+    {
+      std::lock_guard<std::mutex> l(m_lock);
+      m_go = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+      m_thread.join();
+  }
+
+private:
+  PrivateCups& m_cups;
+  bool m_stopped = false;
+  std::mutex m_lock;
+  std::condition_variable m_wake;
+  bool m_go = false;
+  std::thread m_thread;
+};
+
+// Lets the window's events run until its bottom strip says that the print
+// server does not answer, 30 s at most; true when it says so.
+bool SaysServerIsSilent(const tarrow::TfrmTarrow& w) {
+  const auto* word = w.findChild<QLabel*>(QStringLiteral("lblPrintServer"));
+  const QString silent = QStringLiteral("The print server does not answer.");
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 30000 && !(word && word->text() == silent))
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  return word && word->text() == silent;
+}
+
+// Moves the preview one page on: true when the page shown changed.
+bool Pages(tarrow::TfrmTarrow& w) {
+  const int at = w.CurrentPage;
+  if (at < w.PageCount())
+    w.btnNextPageClick();
+  else
+    w.btnPreviousClick();
+  return w.CurrentPage != at;
+}
+
+} // namespace
+
 // A print server that takes the window's questions and answers none (a
 // stopped cupsd): the window opens, previews and pages at once, says that
-// the server does not answer, and takes the queue once the server is back.
+// the server does not answer, and takes the queue once the server is back;
+// a print is written at once and reaches the queue once the server is back;
+// a window closed on its questions gives them up.
 TEST_F(CupsTest, AStalledPrintServerLeavesTheWindowAnswering) {
   PrivateCups cups;
   if (const QString why = StartAndUse(cups, QStringLiteral("TarrowPDF")); !why.isEmpty())
@@ -256,50 +320,27 @@ TEST_F(CupsTest, AStalledPrintServerLeavesTheWindowAnswering) {
                   tarrow::MetricsOf(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                                 QMarginsF(10, 10, 10, 10)),
                                     true));
-  ASSERT_TRUE(cups.Stop());
-  // The server goes on once the window said so; at the latest after 20 s,
-  // so that a window frozen on it comes back to be looked at.
-  std::mutex lock;
-  std::condition_variable wake;
-  bool said = false;
-  std::thread resume([&] {
-    std::unique_lock<std::mutex> l(lock);
-    wake.wait_for(l, std::chrono::seconds(20), [&] { return said; });
-    cups.Resume();
-  });
-  auto resumeNow = [&] {
-    {
-      std::lock_guard<std::mutex> l(lock);
-      said = true;
-    }
-    wake.notify_all();
-  };
-
-  testenv::MainThreadProbe probe;
-  auto w = std::make_unique<tarrow::TfrmTarrow>(jobPath);
-  w->show();
-  QCoreApplication::processEvents();
-  EXPECT_EQ(w->PageCount(), 3);
-  w->btnNextPageClick();
-  EXPECT_EQ(w->CurrentPage, 2);
-  EXPECT_FALSE(w->btnPrint->isEnabled());
-  const auto* word = w->findChild<QLabel*>(QStringLiteral("lblPrintServer"));
-  const QString silent = QStringLiteral("The print server does not answer.");
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < 30000 && !(word && word->text() == silent))
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  const int worst = probe.WorstMs();
-  probe.Stop();
-  pixels::SaveArtefact(w->grab().toImage(), QStringLiteral("tarrow-print-server-silent.png"));
-  resumeNow();
-  resume.join();
-  EXPECT_LT(worst, testenv::kAnsweredMs) << "the window waited on the print server";
-  ASSERT_TRUE(word) << "no word of the print server in the window";
-  EXPECT_EQ(word->text(), silent);
-  EXPECT_TRUE(prompter.MessageTexts().isEmpty());
-
+  std::unique_ptr<tarrow::TfrmTarrow> w;
+  {
+    StoppedServer stopped(cups);
+    ASSERT_TRUE(stopped.Stopped());
+    testenv::MainThreadProbe probe;
+    w = std::make_unique<tarrow::TfrmTarrow>(jobPath);
+    w->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->PageCount(), 3);
+    EXPECT_TRUE(Pages(*w));
+    EXPECT_FALSE(w->btnPrint->isEnabled());
+    const bool said = SaysServerIsSilent(*w);
+    EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs) << "the window waited on the print server";
+    probe.Stop();
+    pixels::SaveArtefact(w->grab().toImage(), QStringLiteral("tarrow-print-server-silent.png"));
+    EXPECT_TRUE(said) << "no word that the print server does not answer";
+    EXPECT_TRUE(Pages(*w));
+  }
   // Back: the queue comes, and the word goes.
+  const auto* word = w->findChild<QLabel*>(QStringLiteral("lblPrintServer"));
+  ASSERT_TRUE(word);
   WaitForPrintServer(*w, 120000);
   EXPECT_TRUE(w->PrinterInstalled);
   EXPECT_EQ(w->txtPrintersName->currentText(), "TarrowPDF");
@@ -310,30 +351,62 @@ TEST_F(CupsTest, AStalledPrintServerLeavesTheWindowAnswering) {
   EXPECT_GE(w->PageCount(), 2);
   EXPECT_EQ(ErrorLogBlocks(), 1) << ErrorLogText().toStdString();
   EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("The print server does not answer")));
+  EXPECT_TRUE(prompter.MessageTexts().isEmpty());
 
-  // A printer chosen while the server is stopped: the window keeps the one
-  // it has, and answers.
-  ASSERT_TRUE(cups.Stop());
+  // A print while the server is stopped: the pages are written at once and
+  // handed over on a worker; the window answers, says so, and keeps the
+  // print for the server.
+  const PdfOutputs outputs(QStringLiteral("Tarrow_stalled*.pdf"));
+  ASSERT_TRUE(outputs.Held());
+  w->txtReportTitle->setText(QStringLiteral("Tarrow stalled"));
+  const int before = LastJobOf(QStringLiteral("TarrowPDF"));
   {
-    testenv::MainThreadProbe changing;
-    w->txtPrintersNameChange();
-    EXPECT_FALSE(w->btnPrint->isEnabled());
-    clock.restart();
-    while (clock.elapsed() < 30000 && word->text() != silent)
-      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    EXPECT_EQ(word->text(), silent);
-    w->btnPreviousClick();
-    EXPECT_EQ(w->CurrentPage, 1);
-    EXPECT_LT(changing.WorstMs(), testenv::kAnsweredMs);
+    StoppedServer stopped(cups);
+    ASSERT_TRUE(stopped.Stopped());
+    testenv::MainThreadProbe printing;
+    w->btnPrintClick();
+    EXPECT_TRUE(w->Printing());
+    EXPECT_TRUE(SaysServerIsSilent(*w)) << "while printing";
+    w->btnPrintClick();  // once more while the first is on its way
+    EXPECT_EQ(prompter.MessageTexts(), QStringList{"Printing in Progress....."});
+    EXPECT_TRUE(Pages(*w));
+    EXPECT_LT(printing.WorstMs(), testenv::kAnsweredMs) << "the window waited on the print server";
   }
-  // The window goes while its question is still out: given up, not waited
-  // for.
+  WaitForPrinting(*w);
+  EXPECT_EQ(prompter.MessageTexts().size(), 1) << prompter.MessageTexts().join('|').toStdString();
+  EXPECT_TRUE(word->text().isEmpty());
+  const int job = LastJobOf(QStringLiteral("TarrowPDF"));
+  EXPECT_GT(job, before);
+  EXPECT_EQ(JobAttribute(job, "job-name"), "Tarrow stalled");
+
+  // A print and a printer chosen while the server is stopped, and the
+  // window closed on them: both are given up, not waited for, and the
+  // print's worker ends with the server still stopped.
   {
+    StoppedServer stopped(cups);
+    ASSERT_TRUE(stopped.Stopped());
     testenv::MainThreadProbe closing;
+    w->btnPrintClick();
+    w->txtPrintersNameChange();
+    EXPECT_TRUE(w->Printing());
+    EXPECT_TRUE(w->AskingPrintServer());
+    EXPECT_FALSE(w->btnPrint->isEnabled());
+    EXPECT_TRUE(SaysServerIsSilent(*w)) << "while a printer is chosen";
     w.reset();
     QCoreApplication::processEvents();
     EXPECT_LT(closing.WorstMs(), testenv::kAnsweredMs);
+    QElapsedTimer clock;
+    clock.start();
+    while (tarrow::TPrintJobRequest::Running() > 0 && clock.elapsed() < 20000)
+      QThread::msleep(10);
+    EXPECT_EQ(tarrow::TPrintJobRequest::Running(), 0) << "a print given up still waits on the server";
   }
-  ASSERT_TRUE(cups.Resume());
   WaitForPrintServerWorkers(120000);
+  // The PDF of the print that was taken is not wanted here.
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 60000 && JobAttribute(job, "job-state") != "9")
+    QThread::msleep(100);
+  for (const QString& f : outputs.Files())
+    QFile::remove(outputs.Folder() + '/' + f);
 }

@@ -244,28 +244,20 @@ TEST_F(EndToEndTest, DayLongJobPrintedByTheProgramMatchesThePreview) {
   ASSERT_TRUE(p.waitForStarted(10000));
   ASSERT_TRUE(testenv::WaitForEventLoop(p, 120000)) << p.readAll().toStdString();
   // The window mapped, and the program idle after it: a click on a window
-  // still on its way reaches the screen behind it. The program's talk with
-  // the queue at start-up also waits in poll, which can pass for idle.
+  // still on its way reaches the screen behind it.
   const QString windowId = display.Run({"search", "--sync", "--onlyvisible", "--pid",
                                         QString::number(p.processId()), "--name", "^Tarrow$"})
                                .section('\n', 0, 0);
   ASSERT_FALSE(windowId.isEmpty()) << "no window of the program";
   // The program asks the server for its queue on a worker, and its Print
-  // button stays disabled until the answer came: pressed until the queue
-  // has the job. Printing itself runs on the user's thread, so the queue
-  // has the job once the program is idle after the press that printed.
-  const int before = tarrowrig::LastJobOf(QStringLiteral("TarrowPDF"));
-  bool queued = false;
-  QElapsedTimer pressing;
-  pressing.start();
-  while (!queued && pressing.elapsed() < 120000) {
-    ASSERT_TRUE(testenv::WaitForEventLoop(p, 120000)) << p.readAll().toStdString();
-    display.Run({"mousemove", "--window", windowId, QString::number(print.x()),
-                 QString::number(print.y()), "click", "1"});
-    ASSERT_TRUE(testenv::WaitForEventLoop(p, 240000)) << p.readAll().toStdString();
-    queued = tarrowrig::LastJobOf(QStringLiteral("TarrowPDF")) > before;
-  }
-  ASSERT_TRUE(queued) << "no press of Print gave the queue a job";
+  // button is enabled once the answer came, at the window's next look for
+  // it: the worker gone, and the program idle after it.
+  ASSERT_TRUE(tarrowrig::WaitForNoThreadNamed(p.processId(), QStringLiteral("tarrow-server"),
+                                              120000))
+      << "the program's question to the print server never ended";
+  ASSERT_TRUE(testenv::WaitForEventLoop(p, 120000)) << p.readAll().toStdString();
+  display.Run({"mousemove", "--window", windowId, QString::number(print.x()),
+               QString::number(print.y()), "click", "1"});
 
   QElapsedTimer clock;
   clock.start();
