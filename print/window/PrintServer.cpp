@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include <cups/cups.h>
@@ -24,10 +25,12 @@ std::atomic<int> g_printing{0};
 
 // Starts work on a thread named name (the name shows in /proc, where the
 // tests look for it), counted in count until work returned. Never joined:
-// the thread holds all it uses.
-void StartWorker(const char* name, std::atomic<int>& count, std::function<void()> work) {
+// the thread holds all it uses. False, logged, when no thread could start.
+bool StartWorker(const char* name, std::atomic<int>& count, std::function<void()> work) {
   ++count;
-  std::thread t([&count, work = std::move(work)]() mutable {
+  std::thread t;
+  try {
+    t = std::thread([&count, work = std::move(work)]() mutable {
     try {
       work();
     } catch (const std::exception& e) {
@@ -39,12 +42,18 @@ void StartWorker(const char* name, std::atomic<int>& count, std::function<void()
     work = nullptr;  // what it held goes before the count says it ended
     --count;
   });
+  } catch (const std::system_error& e) {
+    --count;
+    LogException(QStringLiteral("TfrmTarrow"), QStringLiteral("PrintServer"), e);
+    return false;
+  }
   pthread_setname_np(t.native_handle(), name);
   t.detach();
+  return true;
 }
 
 // On the worker: every call here may wait on the server.
-QueueAnswer AskPrintServer(const QString& queue) {
+QueueAnswer QueueAnswerOf(const QString& queue) {
   QueueAnswer a;
   a.Names = QPrinterInfo::availablePrinterNames();
   if (a.Names.isEmpty()) {
@@ -80,17 +89,22 @@ TPrintServerRequest::TPrintServerRequest(const QString& queue)
   // The worker holds the cell; nothing of the window. It cannot be cut
   // (the print system's look-ups take no cancel): it ends on its own once
   // the server answers or the print system gives up on it.
-  StartWorker("tarrow-server", g_running, [cell = m_cell, queue] {
+  const bool started = StartWorker("tarrow-server", g_running, [cell = m_cell, queue] {
     std::optional<QueueAnswer> answer;
     try {
-      answer = AskPrintServer(queue);
+      answer = QueueAnswerOf(queue);
     } catch (const std::exception& e) {
       LogException(QStringLiteral("TfrmTarrow"), QStringLiteral("FillPrinterList"), e);
+    } catch (...) {
+      ErrorLog(QStringLiteral("TfrmTarrow"), QStringLiteral("FillPrinterList"),
+               QStringLiteral("Unknown exception"), QStringLiteral("Exception"));
     }
     std::lock_guard<std::mutex> l(cell->lock);
     cell->answer = std::move(answer);
     cell->finished = true;
   });
+  if (!started)
+    m_cell->finished = true;  // answered with nothing
 }
 
 TPrintServerRequest::~TPrintServerRequest() = default;
@@ -246,10 +260,20 @@ struct TPrintJobRequest::Cell {
 
 TPrintJobRequest::TPrintJobRequest(PrintSubmission job)
     : m_queue(job.Queue), m_cell(std::make_shared<Cell>()) {
-  StartWorker("tarrow-print", g_printing, [cell = m_cell, job = std::move(job)] {
-    cell->id = Submit(job, cell->stop);
+  const bool started = StartWorker("tarrow-print", g_printing, [cell = m_cell, job] {
+    try {
+      cell->id = Submit(job, cell->stop);
+    } catch (...) {
+      QFile::remove(job.File);
+      cell->finished = true;
+      throw;  // logged by the worker
+    }
     cell->finished = true;
   });
+  if (!started) {
+    QFile::remove(job.File);
+    m_cell->finished = true;  // not taken
+  }
 }
 
 // Given up: its connection is cut at its next silent second.

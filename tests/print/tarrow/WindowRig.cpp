@@ -24,23 +24,29 @@ void UseCupsServer(const QString& socket) {
   cupsSetServer(socket.toLocal8Bit().constData());
 }
 
-void WaitForPrintServer(tarrow::TfrmTarrow& w, int ms) {
+namespace {
+
+// Lets w's events run while (w.*busy)() holds, ms at most.
+void WaitWhile(tarrow::TfrmTarrow& w, bool (tarrow::TfrmTarrow::*busy)() const, int ms,
+               const char* what) {
   QElapsedTimer clock;
   clock.start();
   // The window polls for the answer on a timer: its ticks wake the wait.
-  while (w.AskingPrintServer() && clock.elapsed() < ms)
+  while ((w.*busy)() && clock.elapsed() < ms)
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  if (w.AskingPrintServer())
-    ADD_FAILURE() << "the print server did not answer the window within " << ms << " ms";
+  if ((w.*busy)())
+    ADD_FAILURE() << what << " within " << ms << " ms";
+}
+
+} // namespace
+
+void WaitForPrintServer(tarrow::TfrmTarrow& w, int ms) {
+  WaitWhile(w, &tarrow::TfrmTarrow::AskingPrintServer, ms,
+            "the print server did not answer the window");
 }
 
 void WaitForPrinting(tarrow::TfrmTarrow& w, int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (w.Printing() && clock.elapsed() < ms)
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  if (w.Printing())
-    ADD_FAILURE() << "the queue did not take the window's print within " << ms << " ms";
+  WaitWhile(w, &tarrow::TfrmTarrow::Printing, ms, "the queue did not take the window's print");
 }
 
 bool WaitForNoThreadNamed(qint64 pid, const QString& name, int ms) {
