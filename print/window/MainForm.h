@@ -177,6 +177,9 @@ private:
   void EnablePrinterSettings(bool on);
 
   QTimer* m_serverPoll = nullptr;
+  // The printer's PPD named paper sources; the printer listed paper sizes.
+  bool m_sourcesListed = false;
+  bool m_sizesListed = false;
 };
 
 } // namespace tarrow

@@ -51,8 +51,9 @@ void TfrmTarrow::SelectOrientationFromPrinter() {
 void TfrmTarrow::EnablePrinterSettings(bool on) {
   txtPrintersName->setEnabled(on);
   txtOrientation->setEnabled(on);
-  txtPaperSource->setEnabled(on && !PaperBins.empty() && txtPaperSource->count() > 0);
-  txtPaperSize->setEnabled(on && txtPaperSize->count() > 0);
+  // The paper boxes as the printer's lists left them.
+  txtPaperSource->setEnabled(on && m_sourcesListed);
+  txtPaperSize->setEnabled(on && m_sizesListed);
   btnPrint->setEnabled(on);
 }
 
@@ -145,6 +146,8 @@ void TfrmTarrow::FillPaperLists(const QList<QPageSize>& sizes, const InputSlots&
   txtPaperSource->clear();
   // A queue names its paper sources in its PPD; one without them (or
   // without a PPD) leaves the box empty and disabled, and picks its own.
+  m_sourcesListed = !sources.Slots.empty();
+  m_sizesListed = !sizes.isEmpty();
   if (sources.Slots.empty()) {
     txtPaperSource->setEnabled(false);
   } else {
