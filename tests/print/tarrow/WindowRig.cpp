@@ -66,13 +66,15 @@ bool WaitForNoThreadNamed(qint64 pid, const QString& name, int ms) {
 }
 
 void WaitForPrintServerWorkers(int ms) {
+  auto running = [] {
+    return tarrow::TPrintServerRequest::Running() + tarrow::TPrintJobRequest::Running();
+  };
   QElapsedTimer clock;
   clock.start();
-  while (tarrow::TPrintServerRequest::Running() > 0 && clock.elapsed() < ms)
+  while (running() > 0 && clock.elapsed() < ms)
     QThread::msleep(10);
-  if (tarrow::TPrintServerRequest::Running() > 0)
-    ADD_FAILURE() << tarrow::TPrintServerRequest::Running()
-                  << " workers asking the print server still ran after " << ms << " ms";
+  if (running() > 0)
+    ADD_FAILURE() << running() << " workers of the print window still ran after " << ms << " ms";
 }
 
 namespace {

@@ -26,8 +26,9 @@ void WaitForPrinting(tarrow::TfrmTarrow& w, int ms = 60000);
 // one still runs after ms.
 bool WaitForNoThreadNamed(qint64 pid, const QString& name, int ms);
 
-// Until every worker that asked the print server has ended, given up or
-// not; a failure of the test when that takes more than ms.
+// Until every worker of the print window (its questions and its prints)
+// has ended, given up or not; a failure of the test when that takes more
+// than ms.
 void WaitForPrintServerWorkers(int ms = 60000);
 
 // Writes a job that makes the given number of pages (one time column) on

@@ -410,3 +410,42 @@ TEST_F(CupsTest, AStalledPrintServerLeavesTheWindowAnswering) {
   for (const QString& f : outputs.Files())
     QFile::remove(outputs.Folder() + '/' + f);
 }
+
+// A print the server never takes: given up after its bound of silence, and
+// the user is told it failed; the window answers all along.
+TEST_F(CupsTest, APrintTheServerNeverTakesIsReportedFailed) {
+  PrivateCups cups;
+  if (const QString why = StartAndUse(cups, QStringLiteral("TarrowPDF")); !why.isEmpty())
+    GTEST_SKIP() << "no CUPS server here: " << why.toStdString();
+  platform::ScriptedPrompter prompter;
+  platform::ScopedPrompter scoped(&prompter);
+  const QString jobPath = DataFolder() + "/Tarrow_.xml";
+  tarrow::TfrmTarrow w(jobPath);
+  WaitForPrintServer(w);
+  ASSERT_TRUE(w.PrinterInstalled) << cups.Log().toStdString();
+  WriteJobOfPages(jobPath, 1, w.Metrics);
+  w.show();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(w.PageCount(), 1);
+  w.txtReportTitle->setText(QStringLiteral("Tarrow never taken"));
+  StoppedServer stopped(cups);
+  ASSERT_TRUE(stopped.Stopped());
+  testenv::MainThreadProbe probe;
+  w.btnPrintClick();
+  ASSERT_TRUE(w.Printing());
+  const QString failed = QStringLiteral("Printing failed: TarrowPDF");
+  QElapsedTimer clock;
+  clock.start();
+  // The bound counts the server's silence; the server stays stopped for
+  // longer than that.
+  while (clock.elapsed() < (tarrow::kPrintSilenceSeconds + 8) * 1000 &&
+         !prompter.MessageTexts().contains(failed))
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  EXPECT_EQ(prompter.MessageTexts(), QStringList{failed});
+  EXPECT_FALSE(w.Printing());
+  EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs);
+  EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("did not take the job")))
+      << ErrorLogText().toStdString();
+  stopped.Resume();
+  WaitForPrintServerWorkers();
+}
