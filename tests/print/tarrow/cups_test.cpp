@@ -414,21 +414,15 @@ TEST_F(CupsTest, AStalledPrintServerLeavesTheWindowAnswering) {
 // A print the server never takes: given up after its bound of silence, and
 // the user is told it failed; the window answers all along.
 TEST_F(CupsTest, APrintTheServerNeverTakesIsReportedFailed) {
-  PrivateCups cups;
-  if (const QString why = StartAndUse(cups, QStringLiteral("TarrowPDF")); !why.isEmpty())
+  WindowOnPdfQueue queue;
+  if (const QString why = queue.Open(DataFolder()); !why.isEmpty())
     GTEST_SKIP() << "no CUPS server here: " << why.toStdString();
-  platform::ScriptedPrompter prompter;
-  platform::ScopedPrompter scoped(&prompter);
-  const QString jobPath = DataFolder() + "/Tarrow_.xml";
-  tarrow::TfrmTarrow w(jobPath);
-  WaitForPrintServer(w);
-  ASSERT_TRUE(w.PrinterInstalled) << cups.Log().toStdString();
-  WriteJobOfPages(jobPath, 1, w.Metrics);
-  w.show();
-  QCoreApplication::processEvents();
+  tarrow::TfrmTarrow& w = *queue.window;
+  ASSERT_TRUE(w.PrinterInstalled) << queue.cups.Log().toStdString();
+  platform::ScriptedPrompter& prompter = queue.prompter;
   ASSERT_EQ(w.PageCount(), 1);
   w.txtReportTitle->setText(QStringLiteral("Tarrow never taken"));
-  StoppedServer stopped(cups);
+  StoppedServer stopped(queue.cups);
   ASSERT_TRUE(stopped.Stopped());
   testenv::MainThreadProbe probe;
   w.btnPrintClick();
