@@ -5,6 +5,7 @@
 #include "platform/Canvas.h"
 #include "platform/NumText.h"
 #include "print/window/PagePrinter.h"
+#include "print/window/PrintServer.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -17,6 +18,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 
 namespace tarrow {
@@ -112,6 +114,9 @@ TfrmTarrow::TfrmTarrow(const QString& jobFileName, QWidget* parent) : QMainWindo
   font.setPixelSize(platform::PointsToPixels96(8));
   setFont(font);
   BuildComponents();
+  m_serverPoll = new QTimer(this);
+  m_serverPoll->setInterval(50);
+  connect(m_serverPoll, &QTimer::timeout, this, [this] { PollPrintServer(); });
   FillPrinterList();
   CurrentPage = 1;
   RefreshMetrics();
@@ -119,6 +124,8 @@ TfrmTarrow::TfrmTarrow(const QString& jobFileName, QWidget* parent) : QMainWindo
   WireHandlers();
 }
 
+// A question still out is given up with its request: its worker holds
+// nothing of the window.
 TfrmTarrow::~TfrmTarrow() = default;
 
 void TfrmTarrow::BuildComponents() {
@@ -126,6 +133,9 @@ void TfrmTarrow::BuildComponents() {
   setCentralWidget(client);
   pnlBody = new QWidget(client);
   pnlBottom = new QWidget(client);
+  lblPrintServer = new QLabel(pnlBottom);
+  lblPrintServer->setObjectName(QStringLiteral("lblPrintServer"));
+  lblPrintServer->setGeometry(8, 5, 900, 16);
   pnlPrintSetup = new QWidget(pnlBody);
   pnlPrintSetup->setObjectName(QStringLiteral("pnlPrintSetup"));
   pnlPrintSetup->setAutoFillBackground(true);

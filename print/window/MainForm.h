@@ -4,8 +4,11 @@
 #include "print/PrintJob.h"
 #include "print/pages/PageComposer.h"
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QList>
 #include <QMainWindow>
+#include <QPageLayout>
 #include <QPageSize>
 #include <QPixmap>
 #include <QString>
@@ -18,10 +21,16 @@ class QLabel;
 class QLineEdit;
 class QPrinter;
 class QSpinBox;
+class QTimer;
 class QToolButton;
 class QWidget;
 
 namespace tarrow {
+
+class TPrintJobRequest;
+class TPrintServerRequest;
+struct QueueAnswer;
+struct InputSlots;
 
 // The print button's glyph: a printer with a sheet, size pixels square.
 QPixmap PrinterGlyph(int size);
@@ -85,6 +94,8 @@ public:
   QToolButton* btnNextPage = nullptr;
   QFrame* pnlWorkSpace = nullptr;
   TPagePreview* Image1 = nullptr;
+  // In the bottom strip: the word that the print server does not answer.
+  QLabel* lblPrintServer = nullptr;
 
   // Data.
   QString JobFileName;
@@ -98,8 +109,22 @@ public:
   std::vector<PaperSize_str> PaperSizes;
   bool FirstResize = true;
   bool PrinterInstalled = false;
-  // The printer object: the selected queue with its page setup.
+  // The printer object: the selected queue with its page setup. Null until
+  // the print server first answered (the pages are composed for the
+  // default page meanwhile).
   std::unique_ptr<QPrinter> Printer;
+  // The question to the print server still out, if any, and since when.
+  std::unique_ptr<TPrintServerRequest> ServerRequest;
+  QElapsedTimer ServerAsked;
+  // The print being handed to the queue, if any, and since when.
+  std::unique_ptr<TPrintJobRequest> PrintRequest;
+  QElapsedTimer PrintAsked;
+  bool ServerSilent = false;  // the user was told it does not answer
+
+  // True while the window waits for the print server's answer.
+  bool AskingPrintServer() const { return ServerRequest != nullptr; }
+  // True while a print is being handed to the queue.
+  bool Printing() const { return PrintRequest != nullptr; }
 
   int PageCount() const { return Composer.PageCount(); }
 
@@ -122,13 +147,17 @@ public:
   void txtPageRangeChange();
   void btnPrintClick();
   void FillPrinterList();
-  void FillPaperLists();
+  void FillPaperLists(const QList<QPageSize>& sizes, const InputSlots& sources);
   // Selects, without its change handler, the paper size box's item of the
   // size the printer has.
   void ShowPrintersPaperSize();
   bool ParsePageRange();
   // Page metrics afresh from the printer object and the orientation box.
   void RefreshMetrics();
+  // The printer's page layout; the default page while there is no printer.
+  QPageLayout PageLayout() const;
+  // Looks for the print server's answer (the poll timer's tick).
+  void PollPrintServer();
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -139,6 +168,18 @@ private:
   void SelectOrientationFromPrinter();
   void ReplacePreview();
   void Message(const QString& text);
+  // Asks the print server for queue's printer (empty: its default) and
+  // holds the printer settings until the answer comes.
+  void AskPrintServer(const QString& queue);
+  void TakeFirstAnswer(QueueAnswer& answer);
+  void TakePrinterChange(QueueAnswer& answer);
+  // The printer boxes and the print button as a printer allows them.
+  void EnablePrinterSettings(bool on);
+
+  QTimer* m_serverPoll = nullptr;
+  // The printer's PPD named paper sources; the printer listed paper sizes.
+  bool m_sourcesListed = false;
+  bool m_sizesListed = false;
 };
 
 } // namespace tarrow

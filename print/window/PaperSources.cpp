@@ -58,8 +58,12 @@ InputSlots InputSlotsOf(const QString& queue) {
 
 #pragma GCC diagnostic pop
 
+QStringList JobOptionsOf(QPrinter& printer) {
+  return printer.printEngine()->property(kCupsOptions).toStringList();
+}
+
 QString InputSlotOf(QPrinter& printer) {
-  const QStringList options = printer.printEngine()->property(kCupsOptions).toStringList();
+  const QStringList options = JobOptionsOf(printer);
   for (qsizetype i = 0; i + 1 < options.size(); i += 2)
     if (options[i] == QLatin1String("InputSlot"))
       return options[i + 1];
@@ -68,7 +72,7 @@ QString InputSlotOf(QPrinter& printer) {
 
 void SetInputSlot(QPrinter& printer, const QString& keyword) {
   QPrintEngine* engine = printer.printEngine();
-  const QStringList old = engine->property(kCupsOptions).toStringList();
+  const QStringList old = JobOptionsOf(printer);
   QStringList options;
   for (qsizetype i = 0; i + 1 < old.size(); i += 2)
     if (old[i] != QLatin1String("InputSlot"))

@@ -3,6 +3,7 @@
 // A CUPS queue offers its sources as the InputSlot choices of its PPD, and a
 // job takes the chosen one as its InputSlot option.
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class QPrinter;
@@ -20,8 +21,13 @@ struct InputSlots {
 };
 
 // The InputSlot choices of queue's PPD, in its order; none when the queue
-// has no PPD, or a PPD without paper sources.
+// has no PPD, or a PPD without paper sources. Asks the print server: never
+// on the user's thread.
 InputSlots InputSlotsOf(const QString& queue);
+
+// The options printer hands its queue with a job, as option, value,
+// option, value.
+QStringList JobOptionsOf(QPrinter& printer);
 
 // The job printer prints next goes on keyword's source (empty: the queue's
 // own choice). Other options of the job stay.

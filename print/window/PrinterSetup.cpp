@@ -6,14 +6,18 @@
 #include "platform/Prompter.h"
 #include "print/window/PagePrinter.h"
 #include "print/window/PaperSources.h"
+#include "print/window/PrintServer.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPageSize>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTemporaryFile>
+#include <QTimer>
 #include <QToolButton>
 
 namespace tarrow {
@@ -24,53 +28,126 @@ void TfrmTarrow::Message(const QString& text) {
                                   platform::mbOK);
 }
 
+QPageLayout TfrmTarrow::PageLayout() const {
+  // The page a printer that prints nowhere has (Qt's PDF printer).
+  if (!Printer)
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                       QPageLayout::Point);
+  return Printer->pageLayout();
+}
+
 void TfrmTarrow::RefreshMetrics() {
   const bool portrait = txtOrientation->currentIndex() <= 0;
-  Metrics = MetricsOf(Printer->pageLayout(), portrait);
+  Metrics = MetricsOf(PageLayout(), portrait);
 }
 
 void TfrmTarrow::SelectOrientationFromPrinter() {
   const QSignalBlocker block(txtOrientation);
-  const QSizeF page = Printer->pageLayout().paintRectPixels(kPageDpi).size();
+  const QSizeF page = PageLayout().paintRectPixels(kPageDpi).size();
   txtOrientation->setCurrentIndex(page.height() > page.width() ? 0 : 1);
   RefreshMetrics();
+}
+
+void TfrmTarrow::EnablePrinterSettings(bool on) {
+  txtPrintersName->setEnabled(on);
+  txtOrientation->setEnabled(on);
+  // The paper boxes as the printer's lists left them.
+  txtPaperSource->setEnabled(on && m_sourcesListed);
+  txtPaperSize->setEnabled(on && m_sizesListed);
+  btnPrint->setEnabled(on);
+}
+
+void TfrmTarrow::AskPrintServer(const QString& queue) {
+  // The settings act on a printer that is on its way: held until it came.
+  EnablePrinterSettings(false);
+  ServerRequest = std::make_unique<TPrintServerRequest>(queue);
+  ServerAsked.start();
+  m_serverPoll->start();
+}
+
+void TfrmTarrow::PollPrintServer() {
+  QString failed;
+  if (PrintRequest && PrintRequest->Finished()) {
+    const std::unique_ptr<TPrintJobRequest> done = std::move(PrintRequest);
+    if (done->JobId() == 0)
+      failed = done->Queue();
+  }
+  if (ServerRequest && ServerRequest->Finished()) {
+    const std::unique_ptr<TPrintServerRequest> done = std::move(ServerRequest);
+    std::optional<QueueAnswer> answer = done->Take();
+    QueueAnswer none;
+    QueueAnswer& a = answer ? *answer : none;
+    if (!Printer)
+      TakeFirstAnswer(a);
+    else
+      TakePrinterChange(a);
+  }
+  const bool asking = ServerRequest && ServerAsked.elapsed() >= kPrintServerAnswerMs;
+  const bool printing = PrintRequest && PrintAsked.elapsed() >= kPrintServerAnswerMs;
+  if ((asking || printing) && !ServerSilent) {
+    lblPrintServer->setText(QStringLiteral("The print server does not answer."));
+    QString method = QStringLiteral("btnPrintClick");
+    if (asking)
+      method = ServerRequest->Queue().isEmpty() ? QStringLiteral("FillPrinterList")
+                                                : QStringLiteral("txtPrintersNameChange");
+    ErrorLog(QStringLiteral("TfrmTarrow"), method,
+             QStringLiteral("The print server does not answer"), QStringLiteral("EPrinter"));
+  } else if (!asking && !printing && ServerSilent) {
+    lblPrintServer->clear();
+  }
+  ServerSilent = asking || printing;
+  if (!ServerRequest && !PrintRequest)
+    m_serverPoll->stop();
+  // Last: the box runs a loop of its own, in which this is called again.
+  if (!failed.isEmpty())
+    Message(QStringLiteral("Printing failed: ") + failed);
 }
 
 void TfrmTarrow::FillPrinterList() {
   const QSignalBlocker block(txtPrintersName);
   txtPrintersName->clear();
-  const QStringList names = QPrinterInfo::availablePrinterNames();
-  QString chosen = QPrinterInfo::defaultPrinterName();
-  if (!names.contains(chosen) && !names.isEmpty())
-    chosen = names.front();  // no default set: the first queue
-  if (names.isEmpty()) {
-    // The window still opens for the preview; nothing can be printed.
-    PrinterInstalled = false;
-    Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    txtPrintersName->addItem(QStringLiteral("No printer Installed"));
-    txtPrintersName->setEnabled(false);
-    txtOrientation->setEnabled(false);
-    txtPaperSource->setEnabled(false);
-    btnPrint->setEnabled(false);
-    return;
-  }
-  PrinterInstalled = true;
-  txtPrintersName->addItems(names);
-  txtPrintersName->setCurrentIndex(int(names.indexOf(chosen)));
-  Printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(chosen), QPrinter::HighResolution);
-  txtPrintersName->setEnabled(true);
-  txtOrientation->setEnabled(true);
-  txtPaperSource->setEnabled(true);
-  btnPrint->setEnabled(true);
-  FillPaperLists();
+  PrinterInstalled = false;
+  AskPrintServer(QString());
 }
 
-void TfrmTarrow::FillPaperLists() {
+void TfrmTarrow::TakeFirstAnswer(QueueAnswer& a) {
+  const QSignalBlocker block(txtPrintersName);
+  txtPrintersName->clear();
+  const PageMetrics before = Metrics;
+  if (a.Chosen.isEmpty() || !a.Printer) {
+    // The window still opens for the preview; nothing can be printed.
+    PrinterInstalled = false;
+    Printer = std::move(a.Printer);
+    txtPrintersName->addItem(QStringLiteral("No printer Installed"));
+    EnablePrinterSettings(false);
+  } else {
+    PrinterInstalled = true;
+    txtPrintersName->addItems(a.Names);
+    txtPrintersName->setCurrentIndex(int(a.Names.indexOf(a.Chosen)));
+    Printer = std::move(a.Printer);
+    Printer->setCopyCount(txtCopies->value());
+    FillPaperLists(a.Sizes, a.Sources);
+    EnablePrinterSettings(true);
+  }
+  if (FirstResize)
+    return;  // the first resize takes it from here
+  // The pages were composed for the default page; the printer's own may
+  // differ.
+  SelectOrientationFromPrinter();
+  FitPreviewPanel();
+  const bool same = Metrics.Width == before.Width && Metrics.Height == before.Height &&
+                    Metrics.Portrait == before.Portrait;
+  if (PageCount() > 0 && !same)
+    BuildPages();
+}
+
+void TfrmTarrow::FillPaperLists(const QList<QPageSize>& sizes, const InputSlots& sources) {
   const QSignalBlocker b1(txtPaperSource), b2(txtPaperSize), b3(txtOrientation);
   txtPaperSource->clear();
   // A queue names its paper sources in its PPD; one without them (or
   // without a PPD) leaves the box empty and disabled, and picks its own.
-  const InputSlots sources = InputSlotsOf(Printer->printerName());
+  m_sourcesListed = !sources.Slots.empty();
+  m_sizesListed = !sizes.isEmpty();
   if (sources.Slots.empty()) {
     txtPaperSource->setEnabled(false);
   } else {
@@ -87,7 +164,6 @@ void TfrmTarrow::FillPaperLists() {
       if (PaperBins[i].BinKey == chosen)
         txtPaperSource->setCurrentIndex(int(i));
   }
-  const QList<QPageSize> sizes = QPrinterInfo(*Printer).supportedPageSizes();
   if (sizes.isEmpty()) {
     txtPaperSize->setEnabled(false);
   } else {
@@ -109,6 +185,8 @@ void TfrmTarrow::FillPaperLists() {
 }
 
 void TfrmTarrow::ShowPrintersPaperSize() {
+  if (!Printer)
+    return;
   const QSignalBlocker blocker(txtPaperSize);
   // The printer's size by the queue's own key, else the first of the
   // same measure (a queue may list one size under two names).
@@ -129,16 +207,25 @@ void TfrmTarrow::ReplacePreview() {
 }
 
 void TfrmTarrow::txtPrintersNameChange() {
-  if (!PrinterInstalled)
+  if (!PrinterInstalled || AskingPrintServer())
     return;
   // A new printer object: the queue's own defaults, earlier paper and
-  // orientation choices dropped.
-  const QPrinterInfo info = QPrinterInfo::printerInfo(txtPrintersName->currentText());
-  if (info.isNull())
+  // orientation choices dropped. It comes from the server.
+  AskPrintServer(txtPrintersName->currentText());
+}
+
+void TfrmTarrow::TakePrinterChange(QueueAnswer& a) {
+  if (!a.Printer || a.Chosen.isEmpty()) {
+    // The queue is gone, or the server failed: the printer stays.
+    EnablePrinterSettings(true);
+    const QSignalBlocker block(txtPrintersName);
+    txtPrintersName->setCurrentText(Printer->printerName());
     return;
-  Printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+  }
+  Printer = std::move(a.Printer);
   Printer->setCopyCount(txtCopies->value());
-  FillPaperLists();
+  FillPaperLists(a.Sizes, a.Sources);
+  EnablePrinterSettings(true);
   RefreshMetrics();
   FitPreviewPanel();
   BuildPages();
@@ -146,7 +233,7 @@ void TfrmTarrow::txtPrintersNameChange() {
 
 void TfrmTarrow::txtOrientationChange() {
   const int i = txtOrientation->currentIndex();
-  if (i < 0)
+  if (i < 0 || !Printer)
     return;
   Printer->setPageOrientation(i == 0 ? QPageLayout::Portrait : QPageLayout::Landscape);
   ReplacePreview();
@@ -156,6 +243,8 @@ void TfrmTarrow::txtOrientationChange() {
 }
 
 void TfrmTarrow::txtPaperSizeChange() {
+  if (!Printer)
+    return;
   const int i = txtPaperSize->currentIndex();
   if (i >= 0 && i < int(PaperSizes.size()) &&
       !Printer->setPageSize(PaperSizes[size_t(i)].Size)) {
@@ -174,12 +263,12 @@ void TfrmTarrow::txtPaperSizeChange() {
 
 void TfrmTarrow::txtPaperSourceChange() {
   const int i = txtPaperSource->currentIndex();
-  if (i >= 0 && i < int(PaperBins.size()))
+  if (Printer && i >= 0 && i < int(PaperBins.size()))
     SetInputSlot(*Printer, PaperBins[size_t(i)].BinKey);
 }
 
 void TfrmTarrow::txtCopiesChange() {
-  if (txtCopies->value() > 0)
+  if (Printer && txtCopies->value() > 0)
     Printer->setCopyCount(txtCopies->value());
 }
 
@@ -214,7 +303,9 @@ bool TfrmTarrow::ParsePageRange() {
 }
 
 void TfrmTarrow::btnPrintClick() {
-  if (Printer->printerState() == QPrinter::Active) {
+  if (!Printer)
+    return;  // the print server has not answered yet
+  if (Printer->printerState() == QPrinter::Active || PrintRequest) {
     Message(QStringLiteral("Printing in Progress....."));
     return;
   }
@@ -246,15 +337,44 @@ void TfrmTarrow::btnPrintClick() {
   }
   PrintFromPage = from;
   PrintToPage = to;
+  // A queue's printer writes the job into a file of ours, and a worker
+  // hands it to the queue: that waits on the server. (A file name without
+  // ".pdf" keeps the printer's own engine.)
+  const bool toQueue = Printer->outputFormat() == QPrinter::NativeFormat;
+  QString file;
+  if (toQueue) {
+    QTemporaryFile spool(QDir::tempPath() + QStringLiteral("/tarrow-job-XXXXXX"));
+    spool.setAutoRemove(false);
+    if (!spool.open()) {
+      ErrorLog(QStringLiteral("TfrmTarrow"), QStringLiteral("btnPrintClick"),
+               QStringLiteral("Cannot make the job file ") + spool.fileTemplate(),
+               QStringLiteral("EPrinter"));
+      Message(QStringLiteral("Printing failed: ") + Printer->printerName());
+      return;
+    }
+    file = spool.fileName();
+    Printer->setOutputFileName(file);
+  }
   bool printed = false;
   try {
     printed = PrintPages(*Printer, Composer, from, to);
   } catch (const std::exception& e) {
     LogException("TfrmTarrow", "btnPrintClick", e);
   }
+  if (toQueue)
+    Printer->setOutputFileName(QString());  // back to the queue, the same engine
   // A job the printer did not take is never passed off as printed.
-  if (!printed)
+  if (!printed) {
+    if (toQueue)
+      QFile::remove(file);
     Message(QStringLiteral("Printing failed: ") + Printer->printerName());
+    return;
+  }
+  if (toQueue) {
+    PrintRequest = std::make_unique<TPrintJobRequest>(SubmissionOf(*Printer, file));
+    PrintAsked.start();
+    m_serverPoll->start();
+  }
 }
 
 } // namespace tarrow

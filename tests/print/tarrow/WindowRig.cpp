@@ -1,11 +1,16 @@
 #include "WindowRig.h"
 
+#include "print/window/PrintServer.h"
+
 #include <cups/cups.h>
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -17,6 +22,59 @@ void UseCupsServer(const QString& socket) {
   qputenv("CUPS_SERVER", socket.toLocal8Bit());
   // The client library keeps the server it first used.
   cupsSetServer(socket.toLocal8Bit().constData());
+}
+
+namespace {
+
+// Lets w's events run while (w.*busy)() holds, ms at most.
+void WaitWhile(tarrow::TfrmTarrow& w, bool (tarrow::TfrmTarrow::*busy)() const, int ms,
+               const char* what) {
+  QElapsedTimer clock;
+  clock.start();
+  // The window polls for the answer on a timer: its ticks wake the wait.
+  while ((w.*busy)() && clock.elapsed() < ms)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  if ((w.*busy)())
+    ADD_FAILURE() << what << " within " << ms << " ms";
+}
+
+} // namespace
+
+void WaitForPrintServer(tarrow::TfrmTarrow& w, int ms) {
+  WaitWhile(w, &tarrow::TfrmTarrow::AskingPrintServer, ms,
+            "the print server did not answer the window");
+}
+
+void WaitForPrinting(tarrow::TfrmTarrow& w, int ms) {
+  WaitWhile(w, &tarrow::TfrmTarrow::Printing, ms, "the queue did not take the window's print");
+}
+
+bool WaitForNoThreadNamed(qint64 pid, const QString& name, int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+  for (;;) {
+    bool found = false;
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+      found = found || testenv::ReadTextFile(tasks.filePath(tid + "/comm")).trimmed() == name;
+    if (!found)
+      return true;
+    if (clock.elapsed() >= ms)
+      return false;
+    QThread::msleep(20);
+  }
+}
+
+void WaitForPrintServerWorkers(int ms) {
+  auto running = [] {
+    return tarrow::TPrintServerRequest::Running() + tarrow::TPrintJobRequest::Running();
+  };
+  QElapsedTimer clock;
+  clock.start();
+  while (running() > 0 && clock.elapsed() < ms)
+    QThread::msleep(10);
+  if (running() > 0)
+    ADD_FAILURE() << running() << " workers of the print window still ran after " << ms << " ms";
 }
 
 namespace {
@@ -84,12 +142,28 @@ QStringList PdfImagesList(const QString& pdf) {
 PrivateCups::PrivateCups() = default;
 
 PrivateCups::~PrivateCups() {
+  if (m_stopped)
+    Resume();  // a stopped server would keep its signal to end
   if (m_cupsd) {
     m_cupsd->terminate();
     if (!m_cupsd->waitForFinished(10000))
       m_cupsd->kill();
     m_cupsd->waitForFinished(5000);
   }
+}
+
+bool PrivateCups::Stop() {
+  if (!m_cupsd || m_cupsd->state() != QProcess::Running)
+    return false;
+  m_stopped = ::kill(pid_t(m_cupsd->processId()), SIGSTOP) == 0;
+  return m_stopped;
+}
+
+bool PrivateCups::Resume() {
+  if (!m_cupsd || !m_stopped)
+    return false;
+  m_stopped = ::kill(pid_t(m_cupsd->processId()), SIGCONT) != 0;
+  return !m_stopped;
 }
 
 QString PrivateCups::Socket() const { return m_dir.filePath(QStringLiteral("cups.sock")); }

@@ -15,6 +15,22 @@ namespace tarrowrig {
 // Points the print system at socket (a missing socket: no printers at all).
 void UseCupsServer(const QString& socket);
 
+// Lets the window's events run until its question to the print server is
+// answered; a failure of the test when that takes more than ms.
+void WaitForPrintServer(tarrow::TfrmTarrow& w, int ms = 60000);
+// The same until the print the window hands to its queue is taken (or
+// given up).
+void WaitForPrinting(tarrow::TfrmTarrow& w, int ms = 60000);
+// True once process pid has no thread of the given name (what the print
+// window names its workers: "tarrow-server", "tarrow-print"); false when
+// one still runs after ms.
+bool WaitForNoThreadNamed(qint64 pid, const QString& name, int ms);
+
+// Until every worker of the print window (its questions and its prints)
+// has ended, given up or not; a failure of the test when that takes more
+// than ms.
+void WaitForPrintServerWorkers(int ms = 60000);
+
 // Writes a job that makes the given number of pages (one time column) on
 // pages of metrics m.
 void WriteJobOfPages(const QString& path, int pages, const tarrow::PageMetrics& m);
@@ -69,6 +85,10 @@ public:
   QString Folder() const { return m_dir.path(); }
   QString Socket() const;
   QString Log() const;
+  // Stops the server (SIGSTOP): it takes connections and answers none.
+  // Resume lets it go on.
+  bool Stop();
+  bool Resume();
   // The document of the newest job as the queue received it (the server
   // keeps its job files); empty when there is none.
   QString NewestSpooledFile() const;
@@ -76,6 +96,7 @@ public:
 private:
   QTemporaryDir m_dir;
   std::unique_ptr<QProcess> m_cupsd;
+  bool m_stopped = false;
 };
 
 // Starts cups with the queue and points the print system at it; empty when

@@ -2,12 +2,15 @@
 #include "WindowRig.h"
 #include "platform/Prompter.h"
 #include "print/window/PagePrinter.h"
+#include "print/window/PrintServer.h"
+#include "support/MainThreadProbe.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPageSize>
 #include <QPrinter>
@@ -15,6 +18,10 @@
 #include <QThread>
 #include <QToolButton>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace tarrowrig;
 
@@ -42,6 +49,7 @@ struct WindowOnPdfQueue {
     const QString jobPath = dataFolder + "/Tarrow_.xml";
     WriteJobOfPages(jobPath, 1, tarrow::MetricsOf(QPrinter().pageLayout(), true));
     window = std::make_unique<tarrow::TfrmTarrow>(jobPath);
+    WaitForPrintServer(*window);
     window->show();
     QCoreApplication::processEvents();
     return {};
@@ -59,6 +67,7 @@ TEST_F(CupsTest, PagesTwoToFourOfFiveReachThePdfQueue) {
 
   const QString jobPath = DataFolder() + "/Tarrow_.xml";
   tarrow::TfrmTarrow w(jobPath);
+  WaitForPrintServer(w);
   ASSERT_TRUE(w.PrinterInstalled) << cups.Log().toStdString();
   EXPECT_EQ(w.txtPrintersName->currentText(), "TarrowPDF");
   EXPECT_TRUE(w.btnPrint->isEnabled());
@@ -123,6 +132,7 @@ TEST_F(CupsTest, PaperSourcesOfTheQueueAndTheChosenOneReachesTheJob) {
 
   const QString jobPath = DataFolder() + "/Tarrow_.xml";
   tarrow::TfrmTarrow w(jobPath);
+  WaitForPrintServer(w);
   ASSERT_TRUE(w.PrinterInstalled) << cups.Log().toStdString();
   ASSERT_EQ(w.txtPrintersName->currentText(), "TarrowTrays");
   EXPECT_TRUE(w.txtPaperSource->isEnabled());
@@ -143,6 +153,7 @@ TEST_F(CupsTest, PaperSourcesOfTheQueueAndTheChosenOneReachesTheJob) {
   w.txtReportTitle->setText(QStringLiteral("Tarrow trays"));
   const int before = LastJobOf(QStringLiteral("TarrowTrays"));
   w.btnPrintClick();
+  WaitForPrinting(w);
   EXPECT_TRUE(prompter.MessageTexts().isEmpty()) << prompter.MessageTexts().join('|').toStdString();
   const int job = LastJobOf(QStringLiteral("TarrowTrays"));
   ASSERT_GT(job, before) << cups.Log().toStdString();
@@ -151,6 +162,7 @@ TEST_F(CupsTest, PaperSourcesOfTheQueueAndTheChosenOneReachesTheJob) {
 
   // A printer chosen again starts from its queue's default.
   w.txtPrintersNameChange();
+  WaitForPrintServer(w);
   EXPECT_EQ(w.txtPaperSource->currentText(), "Upper Tray");
 
   // The PDF the job leaves is not wanted here.
@@ -228,4 +240,206 @@ TEST_F(CupsTest, ASizeThePrinterRefusesLeavesTheBoxOnTheSizeInEffect) {
   EXPECT_EQ(ErrorLogBlocks(), 1);
   EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("refused the paper size Odd size")))
       << ErrorLogText().toStdString();
+}
+
+namespace {
+
+// The private server stopped (it takes connections and answers none) until
+// Resume, and at the latest after 40 s, so that a window frozen on it comes
+// back to be looked at.
+class StoppedServer {
+public:
+  explicit StoppedServer(PrivateCups& cups) : m_cups(cups) {
+    m_stopped = cups.Stop();
+    m_thread = std::thread([this] {
+      std::unique_lock<std::mutex> l(m_lock);
+      m_wake.wait_for(l, std::chrono::seconds(40), [this] { return m_go; });
+      m_cups.Resume();
+    });
+  }
+  ~StoppedServer() { Resume(); }
+  bool Stopped() const { return m_stopped; }
+  void Resume() {
+    {
+      std::lock_guard<std::mutex> l(m_lock);
+      m_go = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+      m_thread.join();
+  }
+
+private:
+  PrivateCups& m_cups;
+  bool m_stopped = false;
+  std::mutex m_lock;
+  std::condition_variable m_wake;
+  bool m_go = false;
+  std::thread m_thread;
+};
+
+// Lets the window's events run until its bottom strip says that the print
+// server does not answer, 30 s at most; true when it says so.
+bool SaysServerIsSilent(const tarrow::TfrmTarrow& w) {
+  const auto* word = w.findChild<QLabel*>(QStringLiteral("lblPrintServer"));
+  const QString silent = QStringLiteral("The print server does not answer.");
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 30000 && !(word && word->text() == silent))
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  return word && word->text() == silent;
+}
+
+// Moves the preview one page on: true when the page shown changed.
+bool Pages(tarrow::TfrmTarrow& w) {
+  const int at = w.CurrentPage;
+  if (at < w.PageCount())
+    w.btnNextPageClick();
+  else
+    w.btnPreviousClick();
+  return w.CurrentPage != at;
+}
+
+} // namespace
+
+// A print server that takes the window's questions and answers none (a
+// stopped cupsd): the window opens, previews and pages at once, says that
+// the server does not answer, and takes the queue once the server is back;
+// a print is written at once and reaches the queue once the server is back;
+// a window closed on its questions gives them up.
+TEST_F(CupsTest, AStalledPrintServerLeavesTheWindowAnswering) {
+  PrivateCups cups;
+  if (const QString why = StartAndUse(cups, QStringLiteral("TarrowPDF")); !why.isEmpty())
+    GTEST_SKIP() << "no CUPS server here: " << why.toStdString();
+  platform::ScriptedPrompter prompter;
+  platform::ScopedPrompter scoped(&prompter);
+  const QString jobPath = DataFolder() + "/Tarrow_.xml";
+  // Pages of the default page, the one the window composes for until the
+  // server answered.
+  WriteJobOfPages(jobPath, 3,
+                  tarrow::MetricsOf(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                                QMarginsF(10, 10, 10, 10)),
+                                    true));
+  std::unique_ptr<tarrow::TfrmTarrow> w;
+  {
+    StoppedServer stopped(cups);
+    ASSERT_TRUE(stopped.Stopped());
+    testenv::MainThreadProbe probe;
+    w = std::make_unique<tarrow::TfrmTarrow>(jobPath);
+    w->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->PageCount(), 3);
+    EXPECT_TRUE(Pages(*w));
+    EXPECT_FALSE(w->btnPrint->isEnabled());
+    const bool said = SaysServerIsSilent(*w);
+    EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs) << "the window waited on the print server";
+    probe.Stop();
+    pixels::SaveArtefact(w->grab().toImage(), QStringLiteral("tarrow-print-server-silent.png"));
+    EXPECT_TRUE(said) << "no word that the print server does not answer";
+    EXPECT_TRUE(Pages(*w));
+  }
+  // Back: the queue comes, and the word goes.
+  const auto* word = w->findChild<QLabel*>(QStringLiteral("lblPrintServer"));
+  ASSERT_TRUE(word);
+  WaitForPrintServer(*w, 120000);
+  EXPECT_TRUE(w->PrinterInstalled);
+  EXPECT_EQ(w->txtPrintersName->currentText(), "TarrowPDF");
+  EXPECT_TRUE(w->btnPrint->isEnabled());
+  EXPECT_TRUE(w->txtPrintersName->isEnabled());
+  EXPECT_GT(w->txtPaperSize->count(), 0);
+  EXPECT_TRUE(word->text().isEmpty());
+  EXPECT_GE(w->PageCount(), 2);
+  EXPECT_EQ(ErrorLogBlocks(), 1) << ErrorLogText().toStdString();
+  EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("The print server does not answer")));
+  EXPECT_TRUE(prompter.MessageTexts().isEmpty());
+
+  // A print while the server is stopped: the pages are written at once and
+  // handed over on a worker; the window answers, says so, and keeps the
+  // print for the server.
+  const PdfOutputs outputs(QStringLiteral("Tarrow_stalled*.pdf"));
+  ASSERT_TRUE(outputs.Held());
+  w->txtReportTitle->setText(QStringLiteral("Tarrow stalled"));
+  const int before = LastJobOf(QStringLiteral("TarrowPDF"));
+  {
+    StoppedServer stopped(cups);
+    ASSERT_TRUE(stopped.Stopped());
+    testenv::MainThreadProbe printing;
+    w->btnPrintClick();
+    EXPECT_TRUE(w->Printing());
+    EXPECT_TRUE(SaysServerIsSilent(*w)) << "while printing";
+    w->btnPrintClick();  // once more while the first is on its way
+    EXPECT_EQ(prompter.MessageTexts(), QStringList{"Printing in Progress....."});
+    EXPECT_TRUE(Pages(*w));
+    EXPECT_LT(printing.WorstMs(), testenv::kAnsweredMs) << "the window waited on the print server";
+  }
+  WaitForPrinting(*w);
+  EXPECT_EQ(prompter.MessageTexts().size(), 1) << prompter.MessageTexts().join('|').toStdString();
+  EXPECT_TRUE(word->text().isEmpty());
+  const int job = LastJobOf(QStringLiteral("TarrowPDF"));
+  EXPECT_GT(job, before);
+  EXPECT_EQ(JobAttribute(job, "job-name"), "Tarrow stalled");
+
+  // A print and a printer chosen while the server is stopped, and the
+  // window closed on them: both are given up, not waited for, and the
+  // print's worker ends with the server still stopped.
+  {
+    StoppedServer stopped(cups);
+    ASSERT_TRUE(stopped.Stopped());
+    testenv::MainThreadProbe closing;
+    w->btnPrintClick();
+    w->txtPrintersNameChange();
+    EXPECT_TRUE(w->Printing());
+    EXPECT_TRUE(w->AskingPrintServer());
+    EXPECT_FALSE(w->btnPrint->isEnabled());
+    EXPECT_TRUE(SaysServerIsSilent(*w)) << "while a printer is chosen";
+    w.reset();
+    QCoreApplication::processEvents();
+    EXPECT_LT(closing.WorstMs(), testenv::kAnsweredMs);
+    QElapsedTimer clock;
+    clock.start();
+    while (tarrow::TPrintJobRequest::Running() > 0 && clock.elapsed() < 20000)
+      QThread::msleep(10);
+    EXPECT_EQ(tarrow::TPrintJobRequest::Running(), 0) << "a print given up still waits on the server";
+  }
+  WaitForPrintServerWorkers(120000);
+  // The PDF of the print that was taken is not wanted here.
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 60000 && JobAttribute(job, "job-state") != "9")
+    QThread::msleep(100);
+  for (const QString& f : outputs.Files())
+    QFile::remove(outputs.Folder() + '/' + f);
+}
+
+// A print the server never takes: given up after its bound of silence, and
+// the user is told it failed; the window answers all along.
+TEST_F(CupsTest, APrintTheServerNeverTakesIsReportedFailed) {
+  WindowOnPdfQueue queue;
+  if (const QString why = queue.Open(DataFolder()); !why.isEmpty())
+    GTEST_SKIP() << "no CUPS server here: " << why.toStdString();
+  tarrow::TfrmTarrow& w = *queue.window;
+  ASSERT_TRUE(w.PrinterInstalled) << queue.cups.Log().toStdString();
+  platform::ScriptedPrompter& prompter = queue.prompter;
+  ASSERT_EQ(w.PageCount(), 1);
+  w.txtReportTitle->setText(QStringLiteral("Tarrow never taken"));
+  StoppedServer stopped(queue.cups);
+  ASSERT_TRUE(stopped.Stopped());
+  testenv::MainThreadProbe probe;
+  w.btnPrintClick();
+  ASSERT_TRUE(w.Printing());
+  const QString failed = QStringLiteral("Printing failed: TarrowPDF");
+  QElapsedTimer clock;
+  clock.start();
+  // The bound counts the server's silence; the server stays stopped for
+  // longer than that.
+  while (clock.elapsed() < (tarrow::kPrintSilenceSeconds + 8) * 1000 &&
+         !prompter.MessageTexts().contains(failed))
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  EXPECT_EQ(prompter.MessageTexts(), QStringList{failed});
+  EXPECT_FALSE(w.Printing());
+  EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs);
+  EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("did not take the job")))
+      << ErrorLogText().toStdString();
+  stopped.Resume();
+  WaitForPrintServerWorkers();
 }

@@ -111,6 +111,7 @@ protected:
     QFile::copy(HelperAppManager::PrintJobFilePath(), testenv::ArtefactPath(name + "-job.xml"));
 
     tarrow::TfrmTarrow w(tarrow::JobPathFromArguments({"Tarrow"}));
+    tarrowrig::WaitForPrintServer(w);
     w.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(ErrorLogBlocks(), 0) << ErrorLogText().toStdString();
@@ -203,6 +204,7 @@ TEST_F(EndToEndTest, DayLongJobPrintedByTheProgramMatchesThePreview) {
 
   // The preview, on the same queue and paper as the program will have.
   tarrow::TfrmTarrow preview(jobPath);
+  tarrowrig::WaitForPrintServer(preview);
   preview.show();
   QCoreApplication::processEvents();
   ASSERT_EQ(ErrorLogBlocks(), 0) << ErrorLogText().toStdString();
@@ -242,12 +244,17 @@ TEST_F(EndToEndTest, DayLongJobPrintedByTheProgramMatchesThePreview) {
   ASSERT_TRUE(p.waitForStarted(10000));
   ASSERT_TRUE(testenv::WaitForEventLoop(p, 120000)) << p.readAll().toStdString();
   // The window mapped, and the program idle after it: a click on a window
-  // still on its way reaches the screen behind it. The program's talk with
-  // the queue at start-up also waits in poll, which can pass for idle.
+  // still on its way reaches the screen behind it.
   const QString windowId = display.Run({"search", "--sync", "--onlyvisible", "--pid",
                                         QString::number(p.processId()), "--name", "^Tarrow$"})
                                .section('\n', 0, 0);
   ASSERT_FALSE(windowId.isEmpty()) << "no window of the program";
+  // The program asks the server for its queue on a worker, and its Print
+  // button is enabled once the answer came, at the window's next look for
+  // it: the worker gone, and the program idle after it.
+  ASSERT_TRUE(tarrowrig::WaitForNoThreadNamed(p.processId(), QStringLiteral("tarrow-server"),
+                                              120000))
+      << "the program's question to the print server never ended";
   ASSERT_TRUE(testenv::WaitForEventLoop(p, 120000)) << p.readAll().toStdString();
   display.Run({"mousemove", "--window", windowId, QString::number(print.x()),
                QString::number(print.y()), "click", "1"});

@@ -39,6 +39,7 @@ protected:
   // A window over a job of the given pages, shown (which builds them).
   std::unique_ptr<TfrmTarrow> Open(int pages) {
     auto w = std::make_unique<TfrmTarrow>(jobPath);
+    WaitForPrintServer(*w);
     WriteJobOfPages(jobPath, pages, w->Metrics);
     w->show();
     QCoreApplication::processEvents();
@@ -140,6 +141,7 @@ TEST_F(WindowTest, OnePageJobAndMissingJob) {
   }
   QFile::remove(jobPath);
   auto w = std::make_unique<TfrmTarrow>(jobPath);
+  WaitForPrintServer(*w);
   w->show();
   QCoreApplication::processEvents();
   EXPECT_EQ(w->lblPageCount->text(), "of 1");

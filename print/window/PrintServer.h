@@ -1,0 +1,109 @@
+#pragma once
+// The window's questions to the print server, asked off the user's thread.
+// Every look-up of the print system (the queue list, the default queue, a
+// queue's PPD, even the making of a printer object) is a request to the
+// server that waits for as long as the server keeps silent, minutes for a
+// stalled one: each runs on a worker of its own, and the window polls for
+// the answer.
+#include "print/window/PaperSources.h"
+
+#include <QList>
+#include <QPageSize>
+#include <QString>
+#include <QStringList>
+
+#include <QByteArray>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QPrinter;
+
+namespace tarrow {
+
+// How long the window waits for the print server before it tells the user
+// that it does not answer (a look-up the user did not ask for). The answer
+// is still taken when it comes later.
+inline constexpr int kPrintServerAnswerMs = 5000;
+// A print is given up when the server kept silent this long in all while
+// it was handed over, and the user is told it failed.
+inline constexpr int kPrintSilenceSeconds = 30;
+
+// What the server says of one queue and of the queues it has.
+struct QueueAnswer {
+  QStringList Names;  // every queue, in the server's order
+  QString Chosen;     // the queue set up; empty when there is none
+  // The printer object of Chosen; with no queue at all, one that prints
+  // nowhere but measures the default page. Null when the queue asked for
+  // is gone.
+  std::unique_ptr<QPrinter> Printer;
+  QList<QPageSize> Sizes;  // the sizes Chosen lists
+  InputSlots Sources;      // the paper sources its PPD names
+};
+
+// One question on a worker: queue's printer (empty: the server's default
+// queue, else its first). The worker is never waited for: a request that
+// goes before its answer came is given up, its worker ends when the print
+// system gives up on the server, and what it found is dropped then.
+class TPrintServerRequest {
+public:
+  explicit TPrintServerRequest(const QString& queue);
+  ~TPrintServerRequest();
+  TPrintServerRequest(const TPrintServerRequest&) = delete;
+  TPrintServerRequest& operator=(const TPrintServerRequest&) = delete;
+
+  const QString& Queue() const { return m_queue; }
+  bool Finished() const;
+  // The answer once finished; none before, or when the worker failed.
+  std::optional<QueueAnswer> Take();
+
+  // Workers still running, given up or not (a seam for tests).
+  static int Running();
+
+private:
+  struct Cell;
+  QString m_queue;
+  std::shared_ptr<Cell> m_cell;
+};
+
+// One print as the queue takes it: the pages as the file the printer
+// object's own engine wrote, and the job options that engine hands the
+// queue with them.
+struct PrintSubmission {
+  QString Queue;
+  QString File;  // removed once handed over, or given up
+  QString Title;
+  std::vector<std::pair<QByteArray, QByteArray>> Options;
+};
+// The submission of file, written by printer (a queue's printer object),
+// with the options the printer's settings give.
+PrintSubmission SubmissionOf(QPrinter& printer, const QString& file);
+
+// Hands one print to the queue on a worker, over a connection of its own:
+// it gives up when the server kept silent kPrintSilenceSeconds, or at the
+// next silent second once the request goes.
+class TPrintJobRequest {
+public:
+  explicit TPrintJobRequest(PrintSubmission job);
+  ~TPrintJobRequest();
+  TPrintJobRequest(const TPrintJobRequest&) = delete;
+  TPrintJobRequest& operator=(const TPrintJobRequest&) = delete;
+
+  const QString& Queue() const { return m_queue; }
+  bool Finished() const;
+  // The queue's number of the job; 0 while unfinished, or when the queue
+  // did not take it.
+  int JobId() const;
+
+  // Workers still running, given up or not (a seam for tests).
+  static int Running();
+
+private:
+  struct Cell;
+  QString m_queue;
+  std::shared_ptr<Cell> m_cell;
+};
+
+} // namespace tarrow
