@@ -134,9 +134,32 @@ struct NoHistory {
     else
       lines += what + QStringLiteral(" doesn't load beacause of Error in Connection\n");
   }
+  // The server answered, with something else than what was asked.
+  void AddUnreadable(const QString& what, const QString& answer) {
+    ++withData;
+    lines += what + QStringLiteral(" doesn't load beacause the server's answer is not a table: \"") +
+             answer + QStringLiteral("\"\n");
+  }
   // Refused, and nothing came for any object.
   bool AllRefused() const { return refused > 0 && withData == 0; }
 };
+
+// An export answer is a table: a heading line of the index and the
+// columns, comma-separated, then the rows. An error text or page sent in
+// its place is none, and its lines are no rows.
+bool IsTableText(const QByteArray& text) {
+  const QByteArray heading = text.left(text.indexOf('\n'));
+  return text.isEmpty() || (heading.contains(',') && !text.trimmed().startsWith('<'));
+}
+
+// The start of an answer as the user may read it: one line, printable.
+QString AnswerStart(const QByteArray& text) {
+  QString start = QString::fromUtf8(text.left(80)).simplified();
+  for (QChar& c : start)
+    if (!c.isPrint())
+      c = QLatin1Char('?');
+  return text.size() > 80 ? start + QStringLiteral(" ...") : start;
+}
 
 } // namespace
 
@@ -282,9 +305,20 @@ bool TMDIForm::PlotDownloadedHistory(uint64_t generation) {
     if (!e.Plotted && e.Column)
       missing.Add(QStringLiteral("Lithology ") + e.Column->objectName(), e.Status,
                   !e.Intervals.empty());
-  for (const auto& e : Download.DataTableEntries)
-    if (!e.Plotted && e.Object)
-      missing.Add(QStringLiteral("Table ") + e.Object->Name, e.Status, !e.Text.isEmpty());
+  for (auto& e : Download.DataTableEntries) {
+    if (e.Plotted || !e.Object)
+      continue;
+    if (e.Status == 200 && !IsTableText(e.Text)) {
+      ErrorLog(objectName(), QStringLiteral("ReadDataFileDataTable"),
+               QStringLiteral("The export answer of table ") + e.Object->Name +
+                   QStringLiteral(" is not a table: ") + AnswerStart(e.Text),
+               QStringLiteral("EServerReply"));
+      missing.AddUnreadable(QStringLiteral("Table ") + e.Object->Name, AnswerStart(e.Text));
+      e.Text.clear();
+      continue;
+    }
+    missing.Add(QStringLiteral("Table ") + e.Object->Name, e.Status, !e.Text.isEmpty());
+  }
   // Columns started late by their mud log end on their own: what the
   // first end named beside them stays missing.
   Download.IncompleteBesideMudLog = !missing.lines.isEmpty() || (Download.LateColumnsOnly && Download.IncompleteBesideMudLog);

@@ -233,3 +233,21 @@ TEST_F(DownloadSilenceTest, PlainBuildGivesUpAtTheRealBound) {
 }
 
 } // namespace
+
+namespace {
+
+// A data table whose answer is no table (the service sent an error text in
+// place of its rows) is told as such, not as a connection that failed.
+TEST_F(DownloadSilenceTest, ATableAnswerThatIsNoTableIsToldAsWhatItIs) {
+  Open(TMDIForm::kHistoryWaitMs);
+  server->SetFault(RequestKind::ExportByTime, {witsml::FaultMode::NotXml, 0, -1});
+  Run();
+  ASSERT_TRUE(WaitUntil([&] { return realTimeStarts > 0; }, 120000)) << "the screen did not go live";
+  const QString told = Warnings();
+  EXPECT_TRUE(told.contains("Table tblMud")) << told.toStdString();
+  EXPECT_FALSE(told.contains("Table tblMud doesn't load beacause of Error in Connection")) << told.toStdString();
+  EXPECT_FALSE(told.contains("Curve ")) << told.toStdString();
+  EXPECT_TRUE(window->HistoryIncomplete());
+}
+
+} // namespace
