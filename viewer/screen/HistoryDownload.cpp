@@ -220,6 +220,7 @@ void TMDIForm::CheckLogThreadTimerTimer() {
   CheckLogThreadTimer->stop();
   try {
     if (Download.Running() && !Download.GivenUp()) {
+      Download.WaitMs = HistoryWaitMs();
       const bool cancelled = screen::Host().LoadingCancelled(this);
       if (cancelled || Download.SilentTooLong())
         return GiveUpHistoryDownload(cancelled);

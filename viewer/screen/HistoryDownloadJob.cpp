@@ -108,7 +108,6 @@ void THistoryDownload::Begin(int mostWindows) {
 }
 
 void THistoryDownload::Reset() {
-  NoMudLog.clear();
   m_givenUp = false;
   LateColumnsOnly = false;
   m_mostWindows = 1;

@@ -103,7 +103,8 @@ public:
   // beside the lithology columns did.
   bool Incomplete = false;
   bool IncompleteBesideMudLog = false;
-  // A fresh download: what the last one left of its end is forgotten.
+  // A fresh download (or late columns that start one): the last one's
+  // give-up and longest job are forgotten.
   void Reset();
 
   // When the clock last heard something (HttpNowMs; 0: never).

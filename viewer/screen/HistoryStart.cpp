@@ -80,6 +80,7 @@ void TMDIForm::CreateThread() {
       throw std::runtime_error("no server session");
     Download.HistoryWindowsLeft = 1;
     Download.Reset();
+    Download.NoMudLog.clear();
     // A look-up still awaited from the last download is not this one's.
     EndMudLogWait();
     m_mudLogAsked = m_mudLogAnswered = false;
