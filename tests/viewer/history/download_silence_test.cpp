@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <cstdio>
 #include <optional>
 
 using witsml::RequestKind;
@@ -179,6 +180,8 @@ TEST_F(DownloadSilenceTest, SilenceIsGivenUpAtItsBoundAlsoAfterFailedRequests) {
     const int64_t from = std::max(begunMs, proxy->LastPassedMs());
     EXPECT_GE(endedMs - from, kBoundMs) << "given up before its bound";
     EXPECT_LT(endedMs - from, testenv::WithinBound(kBoundMs)) << "given up late";
+    std::printf("%s: given up %lld ms after the last byte\n", c.name,
+                static_cast<long long>(endedMs - from));
     ASSERT_TRUE(WaitUntil([&] { return !window->HistoryDownloadRunning(); }, 30000));
     EXPECT_FALSE(host->warnings.empty() && host->communicationErrors == 0) << "nothing was told";
     EXPECT_TRUE(window->HistoryIncomplete());
