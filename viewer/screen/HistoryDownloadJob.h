@@ -7,6 +7,9 @@
 // plot; what the screen shows stays with the window.
 #include "viewer/screen/HistoryEntries.h"
 
+#include <QString>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
