@@ -177,9 +177,10 @@ struct Link {
   }
 
   // Bytes read, 0 when the peer closed, -1 on an error or the time-out.
+  // A TLS link's socket stamps its own reads, below the records.
   int Read(char* buffer, size_t capacity) const {
     const int n = ReadSome(buffer, capacity);
-    if (n > 0 && bytesSeenAt != nullptr)
+    if (n > 0 && ssl == nullptr && bytesSeenAt != nullptr)
       bytesSeenAt->store(HttpNowMs());
     return n;
   }
@@ -914,11 +915,12 @@ const char* FHTTP_CLIENT::Post(const char* url, const char* body, int32_t length
   Link link{fd, nullptr, bytes_seen_at};
   if (parts.scheme == 'S') {
     if (!keep_ssl_session) {
-      oneOff = ConnectSSL(fd, hostName.c_str(), &cert_check_passed, use_ca_file, ca_file);
+      oneOff = ConnectSSL(fd, hostName.c_str(), &cert_check_passed, use_ca_file, ca_file,
+                          bytes_seen_at);
       link.ssl = oneOff.ssl;
     } else if (!new_ssl_session) {
       persistent = ssl;
-      if (AttachSSLSession(ssl, fd, hostName.c_str()))
+      if (AttachSSLSession(ssl, fd, hostName.c_str(), bytes_seen_at))
         link.ssl = ssl;
     } else {
       TLS_CONNECTION fresh;
@@ -926,7 +928,7 @@ const char* FHTTP_CLIENT::Post(const char* url, const char* body, int32_t length
         std::unique_lock<std::mutex> lock;
         if (session_lock != nullptr)
           lock = std::unique_lock<std::mutex>(*session_lock);
-        fresh = CreateSSLConnection(fd, hostName.c_str(), use_ca_file, ca_file);
+        fresh = CreateSSLConnection(fd, hostName.c_str(), use_ca_file, ca_file, bytes_seen_at);
       }
       if (fresh.ssl != nullptr) {
         ssl = fresh.ssl;

@@ -123,8 +123,9 @@ public:
   // kHttpCancelPollMs and give up once it is true (the exchange then ends
   // as not sent or not received whole).
   const std::atomic<bool>* cancel = nullptr;
-  // When set, every read that brings reply bytes stores the moment here
-  // (HttpNowMs): a caller can tell a reply that still trickles in from a
+  // When set, every read from the socket that brings bytes stores the
+  // moment here (HttpNowMs), a TLS hand-shake's and those of a record not
+  // yet whole included: a caller can tell a link that still trickles from a
   // silent server.
   std::atomic<int64_t>* bytes_seen_at = nullptr;
 

@@ -1,6 +1,7 @@
 #include "common/Tls.h"
 
 #include "common/ErrorLog.h"
+#include "common/HttpClient.h"
 #include "platform/Paths.h"
 
 #include <QFile>
@@ -37,6 +38,23 @@ int NoSigPipeWrite(BIO* bio, const char* data, int length) {
   return static_cast<int>(n);
 }
 
+// Where a socket BIO's reads are stamped (BIO ex data; null: nowhere).
+int StampIndex() {
+  static const int index = BIO_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+  return index;
+}
+
+// The socket's own read, stamped: the bytes are heard as they leave the
+// socket, before TLS makes records of them.
+int StampingRead(BIO* bio, char* data, int length) {
+  static const auto baseRead = BIO_meth_get_read(BIO_s_socket());
+  const int n = baseRead(bio, data, length);
+  if (n > 0)
+    if (auto* at = static_cast<std::atomic<int64_t>*>(BIO_get_ex_data(bio, StampIndex())))
+      at->store(HttpNowMs());
+  return n;
+}
+
 BIO_METHOD* SocketMethod() {
   static BIO_METHOD* method = [] {
     const BIO_METHOD* base = BIO_s_socket();
@@ -45,7 +63,7 @@ BIO_METHOD* SocketMethod() {
     if (m == nullptr)
       return m;
     BIO_meth_set_write(m, NoSigPipeWrite);
-    BIO_meth_set_read(m, BIO_meth_get_read(base));
+    BIO_meth_set_read(m, StampingRead);
     BIO_meth_set_puts(m, BIO_meth_get_puts(base));
     BIO_meth_set_ctrl(m, BIO_meth_get_ctrl(base));
     BIO_meth_set_create(m, BIO_meth_get_create(base));
@@ -55,12 +73,13 @@ BIO_METHOD* SocketMethod() {
   return method;
 }
 
-bool SetSocket(SSL* ssl, int socket) {
+bool SetSocket(SSL* ssl, int socket, std::atomic<int64_t>* readStamp) {
   BIO_METHOD* method = SocketMethod();
   BIO* bio = method ? BIO_new(method) : nullptr;
   if (bio == nullptr)
     return false;
   BIO_set_fd(bio, socket, BIO_NOCLOSE);
+  BIO_set_ex_data(bio, StampIndex(), readStamp);
   SSL_set_bio(ssl, bio, bio);
   return true;
 }
@@ -314,9 +333,9 @@ bool SetHost(SSL* ssl, const char* host) {
          SSL_set_tlsext_host_name(ssl, host) == 1;
 }
 
-bool HandShake(SSL* ssl, int socket, const char* host) {
+bool HandShake(SSL* ssl, int socket, const char* host, std::atomic<int64_t>* readStamp) {
   ERR_clear_error();
-  const bool ok = host != nullptr && *host != 0 && SetSocket(ssl, socket) && SetHost(ssl, host) &&
+  const bool ok = host != nullptr && *host != 0 && SetSocket(ssl, socket, readStamp) && SetHost(ssl, host) &&
                   SSL_connect(ssl) == 1 && CheckServerCertificate(host, ssl) == TLS_CERT_OK;
   ERR_clear_error();
   return ok;
@@ -351,13 +370,14 @@ std::string ResolveCAFile(bool useCaFile, const char* caFile) {
   return LocalPath(platform::JoinPath(folder, QString::fromLatin1(kDefaultCAFileName)));
 }
 
-TLS_CONNECTION CreateSSLConnection(int socket, const char* host, bool useCaFile, const char* caFile) {
+TLS_CONNECTION CreateSSLConnection(int socket, const char* host, bool useCaFile, const char* caFile,
+                                   std::atomic<int64_t>* readStamp) {
   TLS_CONNECTION c;
   c.ctx = SharedContext(ResolveCAFile(useCaFile, caFile));
   if (c.ctx == nullptr)
     return {};
   c.ssl = SSL_new(c.ctx);
-  if (c.ssl == nullptr || !HandShake(c.ssl, socket, host)) {
+  if (c.ssl == nullptr || !HandShake(c.ssl, socket, host, readStamp)) {
     SSL_free(c.ssl);
     SSL_CTX_free(c.ctx);
     ERR_clear_error();
@@ -367,8 +387,8 @@ TLS_CONNECTION CreateSSLConnection(int socket, const char* host, bool useCaFile,
 }
 
 TLS_CONNECTION ConnectSSL(int socket, const char* host, int32_t* checkPassed, bool useCaFile,
-                          const char* caFile) {
-  TLS_CONNECTION c = CreateSSLConnection(socket, host, useCaFile, caFile);
+                          const char* caFile, std::atomic<int64_t>* readStamp) {
+  TLS_CONNECTION c = CreateSSLConnection(socket, host, useCaFile, caFile, readStamp);
   if (checkPassed != nullptr)
     *checkPassed = c.ssl != nullptr ? 1 : 0;
   return c;
@@ -388,8 +408,8 @@ TLS_CONNECTION CreateSSLSession() {
   return c;
 }
 
-bool AttachSSLSession(SSL* ssl, int socket, const char* host) {
-  return ssl != nullptr && HandShake(ssl, socket, host);
+bool AttachSSLSession(SSL* ssl, int socket, const char* host, std::atomic<int64_t>* readStamp) {
+  return ssl != nullptr && HandShake(ssl, socket, host, readStamp);
 }
 
 void ResetSSLSession(SSL* ssl) {

@@ -3,6 +3,7 @@
 // for a single request, and persistent ones that a data thread keeps from one
 // request to the next (attached to each new socket, reset after each use, so
 // that the TLS session is resumed). Free functions; nothing throws.
+#include <atomic>
 #include <cstdint>
 #include <openssl/types.h>
 #include <string>
@@ -35,19 +36,25 @@ void InitSSLLibrary();
 // program folder is not known.
 std::string ResolveCAFile(bool useCaFile, const char* caFile);
 
+// readStamp (may be null): every read from the socket that brings bytes
+// stores the moment there (HttpNowMs), the hand-shake's and those of a record
+// not yet whole included, so that a caller hears a link that is slow from
+// its first byte.
 // One-off connection over a connected socket: context, CA file, hand-shake
 // and certificate check. *checkPassed (when given) is 1 when the check passed.
 TLS_CONNECTION ConnectSSL(int socket, const char* host, int32_t* checkPassed, bool useCaFile,
-                          const char* caFile);
+                          const char* caFile, std::atomic<int64_t>* readStamp = nullptr);
 // The same, for a connection that the caller keeps as its persistent session.
 TLS_CONNECTION CreateSSLConnection(int socket, const char* host, bool useCaFile = false,
-                                   const char* caFile = nullptr);
+                                   const char* caFile = nullptr,
+                                   std::atomic<int64_t>* readStamp = nullptr);
 // A persistent session without a socket yet (default CA file).
 TLS_CONNECTION CreateSSLSession();
 // Attaches a persistent session to a new connected socket and hand-shakes,
 // resuming the TLS session when the server allows; true when the hand-shake
 // and the certificate check passed.
-bool AttachSSLSession(SSL* ssl, int socket, const char* host);
+bool AttachSSLSession(SSL* ssl, int socket, const char* host,
+                      std::atomic<int64_t>* readStamp = nullptr);
 // Ends the exchange on a persistent session and readies it for the next
 // socket, keeping the TLS session for resumption.
 void ResetSSLSession(SSL* ssl);

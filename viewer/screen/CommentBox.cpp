@@ -180,8 +180,8 @@ bool TMDIForm::MessageGridCellColoring(QWidget* grid, int row, bool selected,
 bool TMDIForm::HistoryDownloadRunning() const {
   // After the last window one more check tick only joins the threads.
   // Its end runs until the last window is counted, its box included.
-  return HistoryWindowsLeft > 0 &&
-         (m_downloadEnding || CheckLogThreadTimer->isActive() || logValueTimer->isActive());
+  return Download.HistoryWindowsLeft > 0 &&
+         (Download.Ending || CheckLogThreadTimer->isActive() || logValueTimer->isActive());
 }
 
 void TMDIForm::NextGrid1VerticalScroll(QWidget* grid, int position) {

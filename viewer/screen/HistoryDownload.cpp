@@ -68,31 +68,6 @@ void ScrollParentTo(QWidget* w, int position) {
     }
 }
 
-// Rows of a later window that repeat the end of the earlier ones (windows
-// share their boundary, and 24-hour windows overlap by 12 hours) are
-// dropped, so every row is plotted once.
-void AppendRows(std::vector<log_data>& to, std::vector<log_data>&& rows, bool time) {
-  if (to.empty()) {
-    to = std::move(rows);
-    return;
-  }
-  const log_data last = to.back();
-  to.reserve(to.size() + rows.size());
-  for (log_data& r : rows)
-    if (time ? r.Time > last.Time : r.Depth > last.Depth)
-      to.push_back(std::move(r));
-}
-
-void AppendIntervals(std::vector<logLithologyInterval_Struct>& to,
-                     std::vector<logLithologyInterval_Struct>&& from) {
-  std::set<std::pair<QString, QString>> seen;
-  for (const auto& i : to)
-    seen.insert({i.MdTop, i.MdBottom});
-  for (auto& i : from)
-    if (seen.insert({i.MdTop, i.MdBottom}).second)
-      to.push_back(std::move(i));
-}
-
 // The time of a row caption: the server's "YYYY-MM-DD hh:mm:ss" or the
 // short "d/m/yyyy h:m:s" display form.
 std::optional<int64_t> CaptionTime(const QString& caption) {
@@ -141,15 +116,6 @@ std::vector<Item> OrderedUnique(std::vector<Item> items, KeyOf keyOf) {
   return out;
 }
 
-// An object of a download given up ends without its history, told as one
-// whose request got no answer.
-void GaveUp(int& status, bool& complete) {
-  constexpr int kNoAnswer = 120;  // the client's receive failure
-  if (status == 200 || status < 0)
-    status = kNoAnswer;
-  complete = true;
-}
-
 // The objects a download left without history, for the warning at its
 // end: one line each, in the words of the curves' lines.
 struct NoHistory {
@@ -168,9 +134,32 @@ struct NoHistory {
     else
       lines += what + QStringLiteral(" doesn't load beacause of Error in Connection\n");
   }
+  // The server answered, with something else than what was asked.
+  void AddUnreadable(const QString& what, const QString& answer) {
+    ++withData;
+    lines += what + QStringLiteral(" doesn't load beacause the server's answer is not a table: \"") +
+             answer + QStringLiteral("\"\n");
+  }
   // Refused, and nothing came for any object.
   bool AllRefused() const { return refused > 0 && withData == 0; }
 };
+
+// An export answer is a table: a heading line of the index and the
+// columns, comma-separated, then the rows. An error text or page sent in
+// its place is none, and its lines are no rows.
+bool IsTableText(const QByteArray& text) {
+  const QByteArray heading = text.left(text.indexOf('\n'));
+  return text.isEmpty() || (heading.contains(',') && !text.trimmed().startsWith('<'));
+}
+
+// The start of an answer as the user may read it: one line, printable.
+QString AnswerStart(const QByteArray& text) {
+  QString start = QString::fromUtf8(text.left(80)).simplified();
+  for (QChar& c : start)
+    if (!c.isPrint())
+      c = QLatin1Char('?');
+  return text.size() > 80 ? start + QStringLiteral(" ...") : start;
+}
 
 } // namespace
 
@@ -179,16 +168,16 @@ void TMDIForm::TellLateMudLogFailed(std::vector<std::pair<QString, int>> columns
     return;
   // A download still running names them at its end: they stay in its list
   // of columns without a mud log, no longer awaited.
-  if (HistoryWindowsLeft >= 1 && !m_downloadEnding)
+  if (Download.HistoryWindowsLeft >= 1 && !Download.Ending)
     return;
-  if (m_downloadEnding) {
+  if (Download.Ending) {
     // Not over the end's own box: once it has run.
     QTimer::singleShot(100, this, [this, columns = std::move(columns)]() mutable {
       TellLateMudLogFailed(std::move(columns));
     });
     return;
   }
-  m_historyIncomplete = true;
+  Download.Incomplete = true;
   NoHistory missing;
   for (const auto& [name, status] : columns)
     missing.Add(QStringLiteral("Lithology ") + name, status, false);
@@ -196,52 +185,12 @@ void TMDIForm::TellLateMudLogFailed(std::vector<std::pair<QString, int>> columns
     screen::Host().ShowWarning(missing.lines + QStringLiteral("Refresh the screen to load them again.\n"));
 }
 
-size_t TMDIForm::EntriesIn() const {
-  size_t in = 0;
-  for (const auto& e : HistoryEntries)
-    in += e.Complete || e.Ready->Ready() || e.Ready->Finished();
-  for (const auto& e : LithologyEntries)
-    in += e.Complete || !e.Ready || e.Ready->Ready() || e.Ready->Finished();
-  for (const auto& e : DataTableEntries)
-    in += e.Complete || e.Done();
-  return in;
-}
-
-bool TMDIForm::HistorySilentTooLong() {
-  const size_t ready = EntriesIn();
-  const int64_t now = HttpNowMs();
-  // Windows come one entry at a time while the others' requests still run:
-  // each one that came is heard from.
-  if (ready > m_historyReadySeen)
-    m_historyActivityMs = now;
-  m_historyReadySeen = ready;
-  const int64_t last = std::max(m_historyActivityMs, m_historyBytesSeen->load());
-  return now - last >= HistoryWaitMs();
-}
-
 void TMDIForm::GiveUpHistoryDownload(bool cancelled) {
-  m_downloadGivenUp = true;
   ErrorLog(objectName(), QStringLiteral("CheckLogThreadTimerTimer"),
            cancelled ? QStringLiteral("the history download was cancelled")
-                     : QStringLiteral("the server sent no history in %1 s").arg(HistoryWaitMs() / 1000),
+                     : QStringLiteral("the server sent no history in %1 s").arg(Download.WaitMs / 1000),
            cancelled ? QStringLiteral("EAbort") : QStringLiteral("ETimeout"));
-  // A table that came keeps its rows; the others go without.
-  for (auto& e : DataTableEntries) {
-    if (!e.Complete)
-      e.TakeAnswer();
-    e.Pending.reset();
-  }
-  // The threads are given up, not waited for: each one's request is cut and
-  // it is joined once it has ended. A window one delivered is still taken.
-  for (auto& e : HistoryEntries)
-    if (!e.Complete && e.Ready && !e.Ready->Ready())
-      e.Ready->Stop();
-  for (auto& e : LithologyEntries)
-    if (!e.Complete && e.Ready && !e.Ready->Ready())
-      e.Ready->Stop();
-  for (auto& t : HistoryThreads)
-    AbandonThread(std::move(t));
-  HistoryThreads.clear();
+  Download.GiveUp();
   logValueTimerTimer();
 }
 
@@ -270,18 +219,14 @@ void TMDIForm::CheckLogThreadTimerTimer() {
   OwnMethod own(*this);
   CheckLogThreadTimer->stop();
   try {
-    if (HistoryWindowsLeft >= 1 && !m_downloadGivenUp && m_historyActivityMs > 0) {
+    if (Download.Running() && !Download.GivenUp()) {
+      Download.WaitMs = HistoryWaitMs();
       const bool cancelled = screen::Host().LoadingCancelled(this);
-      if (cancelled || HistorySilentTooLong())
+      if (cancelled || Download.SilentTooLong())
         return GiveUpHistoryDownload(cancelled);
     }
-    if (HistoryWindowsLeft >= 1) {
-      for (auto& e : DataTableEntries)
-        if (!e.Complete)
-          e.TakeAnswer();
-      const bool complete =
-          EntriesIn() == HistoryEntries.size() + LithologyEntries.size() + DataTableEntries.size();
-      if (complete) {
+    if (Download.Running()) {
+      if (Download.WindowComplete()) {
         // Plotted on the next turn of the event loop; the timer stands for
         // the pending plot until then.
         logValueTimer->start();
@@ -298,10 +243,8 @@ void TMDIForm::CheckLogThreadTimerTimer() {
     } else {
       // The last window was taken: every thread has ended or ends now,
       // and is reaped once it has.
-      for (auto& t : HistoryThreads)
-        AbandonThread(std::move(t));
-      HistoryThreads.clear();
-      for (auto& e : DataTableEntries)
+      Download.LetThreadsGo();
+      for (auto& e : Download.DataTableEntries)
         e.Pending.reset();
     }
   } catch (const std::exception& e) {
@@ -311,31 +254,6 @@ void TMDIForm::CheckLogThreadTimerTimer() {
 }
 
 namespace {
-
-// Takes the window an entry's thread delivered (merged into the entry by
-// merge), or marks the entry complete once its thread ended or the download
-// was given up. Curves and lithology columns take their windows alike.
-template <class Entry, class Merge>
-void TakeEntryWindow(Entry& e, bool givenUp, std::vector<std::shared_ptr<THistoryHandOver>>& taken,
-                     Merge merge) {
-  if (!e.Ready) {
-    e.Complete = true;
-  } else if (!e.Complete && e.Ready->Ready()) {
-    THistoryWindow w = e.Ready->Take();
-    taken.push_back(e.Ready);
-    merge(w);
-    // A failed window stays reported after a later one that came.
-    if (w.Status >= 0 && (e.Status == 200 || e.Status < 0))
-      e.Status = w.Status;
-    e.Complete = w.Last;
-    if (!w.Last && givenUp)
-      GaveUp(e.Status, e.Complete);
-  } else if (!e.Complete && e.Ready->Finished()) {
-    e.Complete = true;
-  } else if (!e.Complete && givenUp) {
-    GaveUp(e.Status, e.Complete);
-  }
-}
 
 // From its start until it goes out of scope the download's end runs: an
 // answer that comes meanwhile (under its box) waits for it.
@@ -348,47 +266,12 @@ struct EndMark {
 
 } // namespace
 
-bool TMDIForm::TakeDeliveredWindows(std::vector<std::shared_ptr<THistoryHandOver>>& taken) {
-  bool all = true;
-  for (auto& e : HistoryEntries) {
-    TakeEntryWindow(e, m_downloadGivenUp, taken, [&e](THistoryWindow& w) {
-      AppendRows(e.Rows, std::move(w.Rows), e.ObjectType != 11);
-      if (!w.Messages.empty() || e.ObjectType == 16)
-        e.Messages = std::move(w.Messages);
-      if (w.HasUnit) {
-        e.Unit = w.Unit;
-        e.HasUnit = true;
-      }
-    });
-    all = all && e.Complete;
-  }
-  for (auto& e : LithologyEntries) {
-    TakeEntryWindow(e, m_downloadGivenUp, taken, [&e](THistoryWindow& w) {
-      AppendIntervals(e.Intervals, std::move(w.Intervals));
-    });
-    all = all && e.Complete;
-  }
-  for (auto& e : DataTableEntries) {
-    if (!e.Complete)
-      e.TakeAnswer();
-    if (!e.Complete && !e.Done() && m_downloadGivenUp)
-      GaveUp(e.Status, e.Complete);
-    e.Complete = e.Complete || e.Done();
-    all = all && e.Complete;
-  }
-  if (!taken.empty()) {
-    m_historyActivityMs = HttpNowMs();
-    m_historyReadySeen = 0;
-  }
-  return all;
-}
-
 bool TMDIForm::PlotDownloadedHistory(uint64_t generation) {
   screen::ScreenHost& host = screen::Host();
   const int64_t endTime = screen::Commands().UtcNow();
   NoHistory missing;
-  for (size_t i = 0; i < HistoryEntries.size() && generation == m_downloadGeneration; ++i) {
-    screen::curveLogstruct& e = HistoryEntries[i];
+  for (size_t i = 0; i < Download.HistoryEntries.size() && generation == Download.Generation; ++i) {
+    screen::curveLogstruct& e = Download.HistoryEntries[i];
     if (e.Plotted)
       continue;
     e.Plotted = true;
@@ -417,55 +300,66 @@ bool TMDIForm::PlotDownloadedHistory(uint64_t generation) {
     ReadDataFile(e, unit, endTime);
     missing.Add(QStringLiteral("Curve ") + c->CurveTitle, e.Status, gotData);
   }
-  if (generation != m_downloadGeneration)
+  if (generation != Download.Generation)
     return false;
-  for (const auto& e : LithologyEntries)
+  for (const auto& e : Download.LithologyEntries)
     if (!e.Plotted && e.Column)
       missing.Add(QStringLiteral("Lithology ") + e.Column->objectName(), e.Status,
                   !e.Intervals.empty());
-  for (const auto& e : DataTableEntries)
-    if (!e.Plotted && e.Object)
-      missing.Add(QStringLiteral("Table ") + e.Object->Name, e.Status, !e.Text.isEmpty());
+  for (auto& e : Download.DataTableEntries) {
+    if (e.Plotted || !e.Object)
+      continue;
+    if (e.Status == 200 && !IsTableText(e.Text)) {
+      ErrorLog(objectName(), QStringLiteral("ReadDataFileDataTable"),
+               QStringLiteral("The export answer of table ") + e.Object->Name +
+                   QStringLiteral(" is not a table: ") + AnswerStart(e.Text),
+               QStringLiteral("EServerReply"));
+      missing.AddUnreadable(QStringLiteral("Table ") + e.Object->Name, AnswerStart(e.Text));
+      e.Text.clear();
+      continue;
+    }
+    missing.Add(QStringLiteral("Table ") + e.Object->Name, e.Status, !e.Text.isEmpty());
+  }
   // Columns started late by their mud log end on their own: what the
   // first end named beside them stays missing.
-  m_incompleteBesideMudLog = !missing.lines.isEmpty() || (m_lateColumnsOnly && m_incompleteBesideMudLog);
-  for (const auto& [name, status] : m_noMudLog)
+  Download.IncompleteBesideMudLog = !missing.lines.isEmpty() || (Download.LateColumnsOnly && Download.IncompleteBesideMudLog);
+  for (const auto& [name, status] : Download.NoMudLog)
     if (!MudLogAwaited(name))
       missing.Add(QStringLiteral("Lithology ") + name, status, false);
   // Whatever has no history is asked for again by the next Refresh.
-  m_historyIncomplete = m_incompleteBesideMudLog || !missing.lines.isEmpty();
+  Download.Incomplete = Download.IncompleteBesideMudLog || !missing.lines.isEmpty();
   if (missing.AllRefused()) {
     // Nothing came: the screen is not shown as if it had its history.
     host.ShowCommunicationError();
   } else if (!missing.lines.isEmpty()) {
     host.ShowWarning(missing.lines + QStringLiteral("Refresh the screen to load them again.\n"));
   }
-  for (size_t i = 0; i < LithologyEntries.size() && generation == m_downloadGeneration; ++i)
-    if (!std::exchange(LithologyEntries[i].Plotted, true))
-      ReadDataFileLithology(LithologyEntries[i]);
-  for (size_t i = 0; i < DataTableEntries.size() && generation == m_downloadGeneration; ++i)
-    if (!std::exchange(DataTableEntries[i].Plotted, true))
-      ReadDataFileDataTable(DataTableEntries[i]);
-  return generation == m_downloadGeneration;
+  for (size_t i = 0; i < Download.LithologyEntries.size() && generation == Download.Generation; ++i)
+    if (!std::exchange(Download.LithologyEntries[i].Plotted, true))
+      ReadDataFileLithology(Download.LithologyEntries[i]);
+  for (size_t i = 0; i < Download.DataTableEntries.size() && generation == Download.Generation; ++i)
+    if (!std::exchange(Download.DataTableEntries[i].Plotted, true))
+      ReadDataFileDataTable(Download.DataTableEntries[i]);
+  return generation == Download.Generation;
 }
 
 void TMDIForm::EndDownloadWindow(bool all) {
   screen::ScreenHost& host = screen::Host();
   if (HistoryScreen) {
-    DownloadProgress = all ? 100.0f : std::min(100.0f, DownloadProgress + ProgressStep);
+    DownloadProgress = all ? 100.0f : std::min(100.0f, DownloadProgress + Download.ProgressStep);
     host.ShowHistoryProgress(DownloadProgress, all ? QString() : QStringLiteral("Downloading ..."));
   } else {
     host.CloseLoading(this);
   }
-  HistoryWindowsLeft = all ? 0 : std::max(1, HistoryWindowsLeft - 1);
-  if (HistoryWindowsLeft == 1 && HistoryScreen)
+  Download.HistoryWindowsLeft = all ? 0 : std::max(1, Download.HistoryWindowsLeft - 1);
+  if (Download.HistoryWindowsLeft == 1 && HistoryScreen)
     host.ShowHistoryProgress(DownloadProgress, QStringLiteral("Plotting ..."));
   CheckLogThreadTimer->start();
-  if (HistoryWindowsLeft != 0)
+  if (Download.HistoryWindowsLeft != 0)
     return;
   host.ShowHistoryProgress(-1, QString());
   // Late columns join a screen that runs already.
-  const bool lateColumns = std::exchange(m_lateColumnsOnly, false);
+  const bool lateColumns = std::exchange(Download.LateColumnsOnly, false);
   if (!lateColumns && (!HistoryScrolled || Shared->RealTimeValues.Size() == 0)) {
     CreateRealTimeThread();
     host.StartToolBarTimer();
@@ -475,28 +369,28 @@ void TMDIForm::EndDownloadWindow(bool all) {
   } else if (lateColumns && RealTimeThread && !HistoryMode) {
     // Real time started without them: their live refresh starts now,
     // with the mud log that came.
-    for (ScreenObject* r : std::exchange(m_lateColumnObjects, {}))
+    for (ScreenObject* r : std::exchange(Download.LateColumnObjects, {}))
       CreateLithologyRealtimeRequest(r);
   }
-  m_lateColumnObjects.clear();
+  Download.LateColumnObjects.clear();
   emit RunStateChanged();
 }
 
 void TMDIForm::logValueTimerTimer() {
   OwnMethod own(*this);
   logValueTimer->stop();
-  if (HistoryWindowsLeft < 1)
+  if (Download.HistoryWindowsLeft < 1)
     return;
   try {
     // Take what every entry delivered for this window.
     std::vector<std::shared_ptr<THistoryHandOver>> taken;
     // A box shown while plotting lets events run; a rebuild or close among
     // them ends this download and its entries.
-    const uint64_t generation = m_downloadGeneration;
-    const bool all = TakeDeliveredWindows(taken);
+    const uint64_t generation = Download.Generation;
+    const bool all = Download.TakeDeliveredWindows(taken);
     std::optional<EndMark> endMark;
     if (all) {
-      endMark.emplace(m_downloadEnding);
+      endMark.emplace(Download.Ending);
       if (!PlotDownloadedHistory(generation))
         return;
     }
@@ -504,10 +398,10 @@ void TMDIForm::logValueTimerTimer() {
     // The threads go on with their next window (or end).
     for (const auto& h : taken)
       h->Release();
-    if (HistoryWindowsLeft == 0 && !m_lateColumnsWaiting.empty())
+    if (Download.HistoryWindowsLeft == 0 && !Download.LateColumnsWaiting.empty())
       QTimer::singleShot(0, this, [this] {
-        if (!m_downloadEnding)
-          StartLateColumns(std::exchange(m_lateColumnsWaiting, {}));
+        if (!Download.Ending)
+          StartLateColumns(std::exchange(Download.LateColumnsWaiting, {}));
       });
   } catch (const std::exception& e) {
     LogFailure("logValueTimerTimer", e);

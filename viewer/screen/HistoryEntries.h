@@ -39,6 +39,7 @@ struct curveLogstruct {
   std::shared_ptr<THistoryHandOver> Ready;
   bool Complete = false;     // its last window has been taken
   bool Plotted = false;      // drawn; a later scroll's download keeps it as it is
+  bool Heard = false;        // the download's clock has seen its window
 
   viewer::CurveObj* Curve() const {
     if (!Object || CurveIndex < 0 || CurveIndex >= static_cast<int>(Object->Curves.size()))
@@ -59,6 +60,7 @@ struct LithologyEntry {
   int Status = 200;  // as a curve's: a failed window stays reported
   bool Complete = false;
   bool Plotted = false;
+  bool Heard = false;
 };
 
 // One data table, filled from an export reply.
@@ -75,6 +77,7 @@ struct DataTableLog_Struct {
   int Status = 200;       // the export's, once answered
   bool Complete = false;
   bool Plotted = false;
+  bool Heard = false;
 
   // The export ended (its answer may still be to take).
   bool Done() const { return Answered || (Pending && Pending->Finished()); }

@@ -80,9 +80,9 @@ TMDIForm::ScrollGraph* ScrollGraphOf(std::vector<TMDIForm::ScrollGraph>& graphs,
 
 void TMDIForm::RefreshTimeTrack(ScreenObject* r) {
   auto* track = qobject_cast<TGraphicControl2*>(r->DisplayControl);
-  if (!track || HistoryMode || HistoryEntries.empty())
+  if (!track || HistoryMode || Download.HistoryEntries.empty())
     return;
-  const screen::curveLogstruct* entry = HistoryEntryOf(HistoryEntries, track);
+  const screen::curveLogstruct* entry = HistoryEntryOf(Download.HistoryEntries, track);
   // Samples follow only once the history arrived.
   if (!entry || entry->Rows.empty())
     return;
@@ -123,7 +123,7 @@ void TMDIForm::RefreshTimeTrack(ScreenObject* r) {
     const std::vector<screen::real_Message_struct> messages = Shared->RealTimeMessages.Snapshot();
     if (messages.empty())
       return;
-    const screen::curveLogstruct& first = HistoryEntries.front();
+    const screen::curveLogstruct& first = Download.HistoryEntries.front();
     if (first.ObjectType == 16 || first.Rows.empty())
       throw std::runtime_error("the first history entry has no row for the comments");
     for (const screen::real_Message_struct& m : messages) {
@@ -136,9 +136,9 @@ void TMDIForm::RefreshTimeTrack(ScreenObject* r) {
 
 void TMDIForm::RefreshDepthTrack(ScreenObject* r) {
   auto* track = qobject_cast<TGraphicControl3*>(r->DisplayControl);
-  if (!track || HistoryMode || HistoryEntries.empty())
+  if (!track || HistoryMode || Download.HistoryEntries.empty())
     return;
-  const screen::curveLogstruct* entry = HistoryEntryOf(HistoryEntries, track);
+  const screen::curveLogstruct* entry = HistoryEntryOf(Download.HistoryEntries, track);
   if (!entry || entry->Rows.empty())
     return;
   ScrollGraph* scroll = ScrollGraphOf(ScrollGraphs, track);

@@ -49,30 +49,16 @@ void TMDIForm::StartHistoryDownload() {
 }
 
 void TMDIForm::StopHistoryThreads() {
-  for (auto& e : HistoryEntries)
-    if (e.Ready)
-      e.Ready->Stop();
-  for (auto& e : LithologyEntries) {
-    if (e.Ready)
-      e.Ready->Stop();
-    if (e.Feed)
-      e.Feed->Stop();
-  }
   // Given up, never waited for: each one's request is cut and it is
-  // joined from the event loop once it has ended.
-  for (auto* list : {&HistoryThreads, &LithologyThreads}) {
-    for (auto& t : *list)
-      AbandonThread(std::move(t));
-    list->clear();
-  }
-  // No thread is left that fills them, and nothing plots them any more.
-  ++m_downloadGeneration;
+  // joined from the event loop once it has ended. No thread is left that
+  // fills the entries, and nothing plots them any more.
+  Download.Stop();
+  for (auto& t : LithologyThreads)
+    AbandonThread(std::move(t));
+  LithologyThreads.clear();
   CheckLogThreadTimer->stop();
   logValueTimer->stop();
   RealTimeLithologyTimer->stop();
-  HistoryEntries.clear();
-  LithologyEntries.clear();
-  DataTableEntries.clear();
 }
 
 // What every download job of one start shares.
@@ -80,7 +66,6 @@ struct TMDIForm::HistoryDownloadStart {
   Session& session;
   TFlagCell pause, stop;
   int64_t nowUtc = 0;
-  int mostWindows = 1;  // of the longest download
 };
 
 void TMDIForm::CreateThread() {
@@ -93,19 +78,19 @@ void TMDIForm::CreateThread() {
     Session* session = host.session();
     if (!session)
       throw std::runtime_error("no server session");
-    HistoryWindowsLeft = 1;
-    m_noMudLog.clear();
+    Download.HistoryWindowsLeft = 1;
+    Download.Reset();
+    Download.NoMudLog.clear();
     // A look-up still awaited from the last download is not this one's.
     EndMudLogWait();
     m_mudLogAsked = m_mudLogAnswered = false;
-    m_downloadGivenUp = m_lateColumnsOnly = false;
     StopHistoryKeepingUnscrolled();
-    kept = {HistoryEntries.size(), LithologyEntries.size(), LithologyThreads.size()};
+    kept = {Download.HistoryEntries.size(), Download.LithologyEntries.size(), LithologyThreads.size()};
     ShowHistoryDownloadStarting();
     HistoryDownloadStart start{*session, {Shared, &Shared->PauseFlag}, {Shared, &Shared->StopFlag},
                                screen::Commands().UtcNow()};
     StartRecordDownloads(start);
-    AwaitHistoryWindows(start.mostWindows);
+    AwaitHistoryWindows();
   } catch (const std::exception& e) {
     if (kept)
       StopStartedDownloads(*kept);
@@ -120,23 +105,23 @@ void TMDIForm::CreateThread() {
 void TMDIForm::StopStartedDownloads(const KeptDownloads& kept) {
   // A start that failed half-way leaves no download behind that nothing
   // would collect; what it kept goes on as before.
-  for (size_t i = kept.history; i < HistoryEntries.size(); ++i)
-    if (HistoryEntries[i].Ready)
-      HistoryEntries[i].Ready->Stop();
-  for (size_t i = kept.lithology; i < LithologyEntries.size(); ++i)
-    if (LithologyEntries[i].Ready)
-      LithologyEntries[i].Ready->Stop();
-  std::vector<std::unique_ptr<platform::TThread>> started = std::move(HistoryThreads);
-  HistoryThreads.clear();
+  for (size_t i = kept.history; i < Download.HistoryEntries.size(); ++i)
+    if (Download.HistoryEntries[i].Ready)
+      Download.HistoryEntries[i].Ready->Stop();
+  for (size_t i = kept.lithology; i < Download.LithologyEntries.size(); ++i)
+    if (Download.LithologyEntries[i].Ready)
+      Download.LithologyEntries[i].Ready->Stop();
+  std::vector<std::unique_ptr<platform::TThread>> started = std::move(Download.HistoryThreads);
+  Download.HistoryThreads.clear();
   for (size_t i = kept.lithologyThreads; i < LithologyThreads.size(); ++i)
     started.push_back(std::move(LithologyThreads[i]));
   LithologyThreads.resize(std::min(LithologyThreads.size(), kept.lithologyThreads));
   for (auto& t : started)
     AbandonThread(std::move(t));
-  HistoryEntries.resize(std::min(HistoryEntries.size(), kept.history));
-  LithologyEntries.resize(std::min(LithologyEntries.size(), kept.lithology));
+  Download.HistoryEntries.resize(std::min(Download.HistoryEntries.size(), kept.history));
+  Download.LithologyEntries.resize(std::min(Download.LithologyEntries.size(), kept.lithology));
   // Kept tables have no thread of their own; a new one's entry goes with it.
-  std::erase_if(DataTableEntries, [](const auto& e) { return e.Pending != nullptr; });
+  std::erase_if(Download.DataTableEntries, [](const auto& e) { return e.Pending != nullptr; });
 }
 
 void TMDIForm::StopHistoryKeepingUnscrolled() {
@@ -150,10 +135,10 @@ void TMDIForm::StopHistoryKeepingUnscrolled() {
   std::vector<std::unique_ptr<platform::TThread>> keptLithologyThreads;
   if (HistoryScrolled) {
     auto asks = [](const ScreenObject* r) { return r && r->LoadFlag; };
-    for (auto& e : HistoryEntries)
+    for (auto& e : Download.HistoryEntries)
       if (e.Plotted && !asks(e.Object))
         keptHistory.push_back(std::move(e));
-    for (auto& e : DataTableEntries)
+    for (auto& e : Download.DataTableEntries)
       if (e.Plotted && !asks(e.Object)) {
         e.Pending.reset();
         keptTables.push_back(std::move(e));
@@ -161,21 +146,21 @@ void TMDIForm::StopHistoryKeepingUnscrolled() {
     const bool lithologyAsks = std::any_of(
         ScreenObjects.begin(), ScreenObjects.end(),
         [&](const auto& r) { return r->type == Lithology && asks(r.get()); });
-    const bool lithologyPlotted = std::all_of(LithologyEntries.begin(), LithologyEntries.end(),
+    const bool lithologyPlotted = std::all_of(Download.LithologyEntries.begin(), Download.LithologyEntries.end(),
                                               [](const auto& e) { return e.Plotted; });
     if (!lithologyAsks && lithologyPlotted) {
-      keptLithology = std::move(LithologyEntries);
+      keptLithology = std::move(Download.LithologyEntries);
       keptLithologyThreads = std::move(LithologyThreads);
-      LithologyEntries.clear();
+      Download.LithologyEntries.clear();
       LithologyThreads.clear();
     }
   }
   // A download that still runs (a scroll while one was under way) ends
   // first, and so do the lithology threads that fed the entries that go.
   StopHistoryThreads();
-  HistoryEntries = std::move(keptHistory);
-  DataTableEntries = std::move(keptTables);
-  LithologyEntries = std::move(keptLithology);
+  Download.HistoryEntries = std::move(keptHistory);
+  Download.DataTableEntries = std::move(keptTables);
+  Download.LithologyEntries = std::move(keptLithology);
   LithologyThreads = std::move(keptLithologyThreads);
 }
 
@@ -232,13 +217,9 @@ int TMDIForm::SetDepthWindows(const ScreenObject* r, TThreadScreen& job) const {
 
 void TMDIForm::StartHistoryJob(HistoryDownloadStart& start, std::unique_ptr<TThreadScreen> job,
                                int windows) {
-  job->WindowCount = windows;
   job->TimeZoneOffset = TimeZoneOffset;
-  job->WindowReady->SetNotify(TakeDeliveriesSoon());
   job->ServerNow = start.nowUtc;
-  job->BytesSeen = m_historyBytesSeen;
-  start.mostWindows = std::max(start.mostWindows, windows);
-  HistoryThreads.push_back(StartJob(std::move(job)));
+  Download.StartJob(std::move(job), windows, TakeDeliveriesSoon());
 }
 
 void TMDIForm::StartCurveDownloads(HistoryDownloadStart& start, ScreenObject* r) {
@@ -279,7 +260,7 @@ void TMDIForm::StartCurveDownloads(HistoryDownloadStart& start, ScreenObject* r)
     e.Logarithmic = r->logarithmic;
     e.DepthEnd = r->EndDepth;
     e.Ready = job->WindowReady;
-    HistoryEntries.push_back(std::move(e));
+    Download.HistoryEntries.push_back(std::move(e));
     StartHistoryJob(start, std::move(job), windows);
   }
 }
@@ -295,7 +276,7 @@ void TMDIForm::StartLithologyDownload(HistoryDownloadStart& start, ScreenObject*
       // No answer: the column has no history, the user is told so when the
       // download ends, and the next download asks again; a look-up still
       // under way starts the column when its answer comes.
-      m_noMudLog.push_back({r->Name, m_mudLogStatus == 200 ? 0 : m_mudLogStatus});
+      Download.NoMudLog.push_back({r->Name, m_mudLogStatus == 200 ? 0 : m_mudLogStatus});
       if (m_mudLogPending)
         m_mudLogColumns.push_back(r);
       return;
@@ -315,20 +296,20 @@ void TMDIForm::StartLithologyDownload(HistoryDownloadStart& start, ScreenObject*
   e.Ready = job->WindowReady;
   e.LithologyType = r->lithologyType;
   e.DepthEnd = r->EndDepth;
-  LithologyEntries.push_back(std::move(e));
+  Download.LithologyEntries.push_back(std::move(e));
   StartHistoryJob(start, std::move(job), windows);
 }
 
 void TMDIForm::StartLateColumns(const std::vector<ScreenObject*>& columns) {
-  if (m_downloadEnding) {
+  if (Download.Ending) {
     // The download's end is under way (its box may be up, its threads are
     // being let go): the columns start a download of their own once it has
     // run, instead of joining one that has ended.
     for (ScreenObject* r : columns) {
-      std::erase_if(m_noMudLog, [r](const auto& n) { return n.first == r->Name; });
-      if (std::find(m_lateColumnsWaiting.begin(), m_lateColumnsWaiting.end(), r) ==
-          m_lateColumnsWaiting.end())
-        m_lateColumnsWaiting.push_back(r);
+      std::erase_if(Download.NoMudLog, [r](const auto& n) { return n.first == r->Name; });
+      if (std::find(Download.LateColumnsWaiting.begin(), Download.LateColumnsWaiting.end(), r) ==
+          Download.LateColumnsWaiting.end())
+        Download.LateColumnsWaiting.push_back(r);
     }
     return;
   }
@@ -339,18 +320,19 @@ void TMDIForm::StartLateColumns(const std::vector<ScreenObject*>& columns) {
   try {
     HistoryDownloadStart start{*session, {Shared, &Shared->PauseFlag}, {Shared, &Shared->StopFlag},
                                screen::Commands().UtcNow()};
-    const bool rest = HistoryWindowsLeft >= 1;  // the rest of the download still comes
+    const bool rest = Download.Running();  // the rest of the download still comes
+    if (!rest)
+      Download.Reset();
     for (ScreenObject* r : columns) {
-      std::erase_if(m_noMudLog, [r](const auto& n) { return n.first == r->Name; });
+      std::erase_if(Download.NoMudLog, [r](const auto& n) { return n.first == r->Name; });
       StartLithologyDownload(start, r);
     }
     if (rest) {
-      HistoryWindowsLeft = std::max(HistoryWindowsLeft, start.mostWindows);
+      Download.Join(Download.MostWindows());
     } else {
-      m_lateColumnsOnly = true;
-      m_lateColumnObjects = columns;
-      m_downloadGivenUp = false;
-      AwaitHistoryWindows(start.mostWindows);
+      Download.LateColumnsOnly = true;
+      Download.LateColumnObjects = columns;
+      AwaitHistoryWindows();
     }
   } catch (const std::exception& e) {
     LogFailure("StartLateColumns", e);
@@ -400,9 +382,10 @@ void TMDIForm::StartDataTableDownload(HistoryDownloadStart& start, ScreenObject*
   e.IgnoreNullValues = r->IgnoreNullValues;
   e.Tabletype = r->Tabletype;
   e.Object = r;
+  job.BytesSeen = Download.BytesSeen();
   e.Pending = std::make_shared<TPendingAnswer<TExportAnswer>>(
       "TExportFileThread", ExportWork(start.session, std::move(job), start.stop));
-  DataTableEntries.push_back(std::move(e));
+  Download.DataTableEntries.push_back(std::move(e));
 }
 
 void TMDIForm::StartCommentBoxDownload(HistoryDownloadStart& start, ScreenObject* r) {
@@ -416,22 +399,23 @@ void TMDIForm::StartCommentBoxDownload(HistoryDownloadStart& start, ScreenObject
   e.ObjectType = viewer::ObjectType::CommentBox;
   e.Object = r;
   e.Ready = job->WindowReady;
-  HistoryEntries.push_back(std::move(e));
+  Download.HistoryEntries.push_back(std::move(e));
   StartHistoryJob(start, std::move(job), 1);
 }
 
-void TMDIForm::AwaitHistoryWindows(int mostWindows) {
+void TMDIForm::AwaitHistoryWindows() {
   // The real-time refresh reads its download start from the first curve
   // entry: the comment box's goes last.
-  std::stable_partition(HistoryEntries.begin(), HistoryEntries.end(),
+  std::stable_partition(Download.HistoryEntries.begin(), Download.HistoryEntries.end(),
                         [](const screen::curveLogstruct& e) {
                           return e.ObjectType != viewer::ObjectType::CommentBox;
                         });
   // Downloads of different lengths: the count is the longest one, and
   // each entry completes with its own last window.
-  HistoryWindowsLeft = mostWindows;
-  ProgressStep = 100.0f / static_cast<float>(HistoryWindowsLeft);
-  m_historyActivityMs = HttpNowMs();
-  m_historyReadySeen = 0;
+  Download.WaitMs = HistoryWaitMs();
+  Download.Begin(Download.MostWindows());
+  // A screen paused before its download began holds it from the start.
+  if (Shared->PauseFlag)
+    Download.Pause();
   CheckLogThreadTimer->start();
 }

@@ -121,7 +121,7 @@ bool TMDIForm::RequestMudLogID() {
 
 void TMDIForm::EndMudLogWait() {
   m_mudLogColumns.clear();
-  m_lateColumnsWaiting.clear();
+  Download.LateColumnsWaiting.clear();
   if (m_mudLogPending)
     m_mudLogPending->pending.GiveUp();
   m_mudLogPending.reset();
@@ -154,7 +154,7 @@ bool TMDIForm::MudLogAwaited(const QString& columnName) const {
     return std::any_of(list.begin(), list.end(),
                        [&](const viewer::ScreenObject* r) { return r->Name == columnName; });
   };
-  return (m_mudLogPending && named(m_mudLogColumns)) || named(m_lateColumnsWaiting);
+  return (m_mudLogPending && named(m_mudLogColumns)) || named(Download.LateColumnsWaiting);
 }
 
 void TMDIForm::ReadDataFileLithology(screen::LithologyEntry& entry) {
@@ -193,7 +193,7 @@ void TMDIForm::ReadDataFileLithology(screen::LithologyEntry& entry) {
 }
 
 void TMDIForm::ReadAllLithology() {
-  for (auto& e : LithologyEntries) {
+  for (auto& e : Download.LithologyEntries) {
     bool any = false;
     {
       std::lock_guard<std::mutex> l(LithologyLock());
@@ -213,7 +213,7 @@ void TMDIForm::CreateLithologyRealtimeRequest(viewer::ScreenObject* object) {
       throw std::runtime_error("no server session");
     {
       std::lock_guard<std::mutex> l(LithologyLock());
-      for (auto& e : LithologyEntries)
+      for (auto& e : Download.LithologyEntries)
         e.Intervals.clear();
     }
     Shared->StopFlag = false;
@@ -222,7 +222,7 @@ void TMDIForm::CreateLithologyRealtimeRequest(viewer::ScreenObject* object) {
     screen::LithologyEntry* entry = nullptr;
     // The column built for the object; a column inside a graph scroll is
     // named after the scroll, so the name alone would never find it.
-    for (auto& e : LithologyEntries)
+    for (auto& e : Download.LithologyEntries)
       if (e.Column && (e.Column == object->DisplayControl || e.Column->objectName() == object->Name))
         entry = &e;
     if (!entry)
@@ -249,7 +249,7 @@ void TMDIForm::RealTimeLithologyTimerTimer() {
   if (HistoryMode)
     return;
   bool ready = true;
-  for (const auto& e : LithologyEntries)
+  for (const auto& e : Download.LithologyEntries)
     if (e.Feed && !e.Feed->Finished && !e.Feed->PassReady)
       ready = false;
   if (ready) {

@@ -88,7 +88,7 @@ TMDIForm::TMDIForm(QWidget* owner, const QString& screenFilePath, int screenId)
   Shared->RealTimeGate = false;
   Shared->StopFlag = false;
   ScreenId = screenId;
-  HistoryWindowsLeft = 1;
+  Download.HistoryWindowsLeft = 1;
   SkipLastDepthLookup = true;
   AlarmActive = HasTracks = HasDepthTracks = OpenedFromRecord = false;
   LastDepthKnown = HistoryScrolled = ScrolledBack = false;
@@ -321,8 +321,9 @@ void TMDIForm::StopWork(bool forGood) {
     Shared->StopFlag = true;
   // A paused thread wakes up and sees the stop.
   Shared->PauseFlag = false;
+  Download.Resume();
   StopThreads();
-  HistoryWindowsLeft = 1;
+  Download.HistoryWindowsLeft = 1;
   m_historyScrolling = false;
 }
 
@@ -585,6 +586,7 @@ void TMDIForm::Rebuild(std::optional<int64_t> startTime) {
 void TMDIForm::SetIdle() {
   PauseButton();
   Shared->PauseFlag = false;
+  Download.Resume();
   emit RunStateChanged();
 }
 
@@ -661,11 +663,13 @@ void TMDIForm::PlayButtonRun(const QString& wellID, const QString& wellboreID) {
     if (HistoryMode && !OpenedFromRecord) {
       HistoryMode = false;
       Shared->PauseFlag = false;
+      Download.Resume();
     }
     // A paused screen resumes as it was; what its download could not get
     // (the user was told so) is asked for again by Refresh.
     if (Shared->PauseFlag) {
       Shared->PauseFlag = false;
+      Download.Resume();
       PlayingFlag = true;
       RealTimeTimer->start();
       emit RunStateChanged();
@@ -698,6 +702,8 @@ void TMDIForm::PauseButton() {
   // A paused screen is not laid out again for a depth that comes late.
   EndDepthWait();
   Shared->PauseFlag = true;
+  // The download waits with the screen: its silence clock stands still.
+  Download.Pause();
   PlayingFlag = false;
   RealTimeTimer->stop();
   emit RunStateChanged();

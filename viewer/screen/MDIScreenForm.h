@@ -3,7 +3,7 @@
 // screen file, owns the threads that feed them and the state they share,
 // and runs the timers that move thread results into the controls.
 #include "viewer/document/ScreenModel.h"
-#include "viewer/screen/HistoryEntries.h"
+#include "viewer/screen/HistoryDownloadJob.h"
 #include "viewer/screen/ScreenFeeds.h"
 #include "platform/Color.h"
 
@@ -107,8 +107,8 @@ public:
   bool HistoryScrolled = false;
   bool ScrolledBack = false;
   bool NewAlarmList = false;
-  int32_t HistoryWindowsLeft = 1;
-  float ProgressStep = 0;
+  // HistoryWindowsLeft and ProgressStep belong to the history download
+  // (Download below), with its entries and threads.
   int32_t ScreenId = 0;
   float ScaleX = 1, ScaleY = 1;
   QString MudLogID;
@@ -188,7 +188,7 @@ public:
   // A history download that hears nothing for this long (the server's
   // request time-out) is given up; Cancel on its loading window gives it up
   // sooner. Either way what came is shown and the rest is named.
-  static constexpr int kHistoryWaitMs = 200000;
+  static constexpr int kHistoryWaitMs = screen::THistoryDownload::kHistoryWaitMs;
   int HistoryWaitMs() const {
     return m_seams.HistoryWaitMs > 0 ? m_seams.HistoryWaitMs : kHistoryWaitMs;
   }
@@ -393,13 +393,13 @@ public:
   // ---- history download, lithology loading, refresh of tracks, tables and
   // messages (HistoryStart.cpp, HistoryDownload.cpp, LithologyLoading.cpp,
   // HistoryRefresh.cpp)
-  std::vector<screen::curveLogstruct> HistoryEntries;
-  std::vector<screen::LithologyEntry> LithologyEntries;
-  std::vector<screen::DataTableLog_Struct> DataTableEntries;
-  std::vector<std::unique_ptr<platform::TThread>> HistoryThreads;
+  // The running (or last) download: its entries (HistoryEntries,
+  // LithologyEntries, DataTableEntries), threads, windows left, clock and
+  // end. The window starts, pauses, resumes and stops it.
+  screen::THistoryDownload Download;
   // Data tables whose export request is still the window's.
   bool DataTableRequestsRunning() const {
-    return std::any_of(DataTableEntries.begin(), DataTableEntries.end(),
+    return std::any_of(Download.DataTableEntries.begin(), Download.DataTableEntries.end(),
                        [](const auto& e) { return e.Pending != nullptr; });
   }
   std::vector<std::unique_ptr<platform::TThread>> LithologyThreads;
@@ -431,7 +431,7 @@ public:
   bool MudLogLate() const { return m_mudLogLate != nullptr; }
   // The last history download left objects without their history (the
   // user was told which); the next Refresh downloads them again.
-  bool HistoryIncomplete() const { return m_historyIncomplete; }
+  bool HistoryIncomplete() const { return Download.Incomplete; }
   void ReadDataFileLithology(screen::LithologyEntry& entry);
   void ReadAllLithology();
   void CreateLithologyRealtimeRequest(viewer::ScreenObject* object);
@@ -465,11 +465,9 @@ private:
     TMDIForm* window = nullptr;
   };
   std::shared_ptr<TDeliveryTarget> m_deliveryTarget;
-  // The steps of logValueTimerTimer: the windows delivered taken into the
-  // entries (true once every entry is complete), the plot at the
-  // download's end (false when a rebuild or close under its box ended the
-  // download), and the count of windows left with what follows its end.
-  bool TakeDeliveredWindows(std::vector<std::shared_ptr<THistoryHandOver>>& taken);
+  // The steps of logValueTimerTimer: the plot at the download's end (false
+  // when a rebuild or close under its box ended the download), and the
+  // count of windows left with what follows its end.
   bool PlotDownloadedHistory(uint64_t generation);
   void EndDownloadWindow(bool all);
   void CreateMenus();
@@ -553,7 +551,7 @@ private:
   void StartHistoryJob(HistoryDownloadStart& start, std::unique_ptr<TThreadScreen> job,
                        int windows);
   // Puts the comment box's entry last (real time reads the first curve's) and starts the check.
-  void AwaitHistoryWindows(int mostWindows);
+  void AwaitHistoryWindows();
 
   // Held by each method that runs events (see InOwnMethod).
   class OwnMethod {
@@ -600,16 +598,7 @@ private:
   // Objects whose value text did not convert, logged once until it does.
   std::vector<int32_t> m_unconverted;
   void NoteConversion(const viewer::ScreenObject& o, const QString& value, bool converted);
-  // Counts the ends of downloads: a plotting pass that let events run sees
-  // whether its entries are still the ones it took.
-  uint64_t m_downloadGeneration = 0;
-  // Lithology columns of the running download whose mud-log look-up got
-  // no answer, with the look-up's status (0: none came in time).
-  std::vector<std::pair<QString, int>> m_noMudLog;
   int m_mudLogStatus = 0;
-  bool m_historyIncomplete = false;
-  // Something beside the lithology columns came without its history.
-  bool m_incompleteBesideMudLog = false;
   // The look-up is asked once per download, whatever the number of columns.
   bool m_mudLogAsked = false;
   bool m_mudLogAnswered = false;
@@ -627,34 +616,10 @@ private:
   // The late look-up failed after the download had ended: the user is told
   // which columns go without history (once no other end of a download runs).
   void TellLateMudLogFailed(std::vector<std::pair<QString, int>> columns);
-  // The download's end is running (between its last window and its return).
-  bool m_downloadEnding = false;
-  // Columns whose late mud log came while the end ran: started after it.
-  std::vector<viewer::ScreenObject*> m_lateColumnsWaiting;
-  // The columns of the running late-columns download: their live refresh
-  // starts when it ends.
-  std::vector<viewer::ScreenObject*> m_lateColumnObjects;
   // The columns' downloads, once their late mud log came.
   void StartLateColumns(const std::vector<viewer::ScreenObject*>& columns);
-  // The download's columns started by a late mud log after the rest ended:
-  // their end plots them alone, real time runs on.
-  bool m_lateColumnsOnly = false;
   // The download heard nothing within its bound or was cancelled: what did
   // not come is named, the rest is plotted.
-  bool m_downloadGivenUp = false;
-  // The bound counts silence: from the last window that came, or the last
-  // reply bytes any of the download's requests received (HttpNowMs; 0:
-  // no download waits).
-  int64_t m_historyActivityMs = 0;
-  // Entries that had delivered (or ended) at the last check.
-  size_t m_historyReadySeen = 0;
-  std::shared_ptr<std::atomic<int64_t>> m_historyBytesSeen =
-      std::make_shared<std::atomic<int64_t>>(0);
-  // Entries of the download whose window is in or whose download ended.
-  size_t EntriesIn() const;
-  // Whether the download has heard nothing for its bound; notes a window
-  // that came since the last check as activity.
-  bool HistorySilentTooLong();
   void GiveUpHistoryDownload(bool cancelled);
   // Handed over from the window this one replaces; the stamp real time
   // started with (no good reply yet while the cell still holds it).

@@ -45,6 +45,7 @@ TExportAnswer SendExport(const TServerClient& client, const TExportParams& p,
     to.serverUrl = p.EndpointURL;
   TServerClient post(client.session(), to);
   post.SetCancel(stop);
+  post.SetBytesSeen(p.BytesSeen.get());
   const TServerReply reply = post.Post(text);
   answer.Status = reply.status;
   // A refused token is marked by the client. Only a 200 reply is an export:

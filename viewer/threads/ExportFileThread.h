@@ -44,6 +44,8 @@ struct TExportParams {
   int TimeZoneOffset = 0;
   // The export service; empty: the session's endpoint.
   QString EndpointURL;
+  // Stamped (HttpNowMs) by every read of the export's socket; may be null.
+  std::shared_ptr<std::atomic<int64_t>> BytesSeen;
 };
 
 // What came back. ReplyText is the body of a 200 reply without 0xFF

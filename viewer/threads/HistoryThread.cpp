@@ -51,6 +51,11 @@ bool THistoryHandOver::Ready() const {
   return m_ready;
 }
 
+int THistoryHandOver::DeliveredStatus() const {
+  std::lock_guard<std::mutex> l(m_lock);
+  return m_ready ? m_window.Status : -1;
+}
+
 bool THistoryHandOver::Finished() const {
   std::lock_guard<std::mutex> l(m_lock);
   return m_finished;

@@ -74,6 +74,8 @@ public:
 
   // Screen-window side.
   bool Ready() const;
+  // The delivered window's status (THistoryWindow::Status); -1 unless Ready.
+  int DeliveredStatus() const;
   bool Finished() const;
   // The delivered window (empty unless Ready); stays ready until Release.
   THistoryWindow Take();
@@ -127,8 +129,8 @@ public:
   // from the cache.
   double ServerDepth = 0;
 
-  // Stamped (HttpNowMs) whenever reply bytes arrive; the screen window's
-  // give-up counts silence from it. Set before the thread starts; may stay
+  // Stamped (HttpNowMs) whenever the socket of one of its requests reads
+  // bytes; the download's give-up counts silence from it. Set before the thread starts; may stay
   // null.
   std::shared_ptr<std::atomic<int64_t>> BytesSeen;
 

@@ -101,8 +101,9 @@ public:
   // The cancel flag turned: an exchange that failed since was cut short
   // here, not by the server.
   bool Cancelled() const { return m_cancel != nullptr && m_cancel->load(); }
-  // Each read that brings reply bytes stores the moment (HttpNowMs) here;
-  // the cell must outlive the exchanges.
+  // Each read from the socket that brings bytes (a TLS hand-shake's
+  // included) stores the moment (HttpNowMs) here; the cell must outlive the
+  // exchanges.
   void SetBytesSeen(std::atomic<int64_t>* at) { m_bytesSeen = at; }
   // Whether a 401 marks the session's token as refused (on by default; a
   // refused login is no expired token).

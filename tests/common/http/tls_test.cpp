@@ -4,6 +4,7 @@
 #include "common/HttpClient.h"
 #include "common/Tls.h"
 #include "platform/Paths.h"
+#include "support/DripProxy.h"
 #include "support/TestEnv.h"
 #include "tests/common/http/HttpTestUtil.h"
 #include "tests/common/http/RawServer.h"
@@ -11,7 +12,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -342,4 +346,35 @@ TEST_F(TlsTest, ACancelEndsAHandshakeThatWaits) {
   EXPECT_EQ(r.code, HTTP_STATUS_NOT_SENT);
   EXPECT_GE(r.seconds, 0.25);
   EXPECT_LT(r.seconds, 3.0);
+}
+
+// Every byte the socket reads is heard where the caller asks, the
+// hand-shake's and those of a record not yet whole included: a server whose
+// first 200 bytes came and then nothing is a link that was heard, not one
+// that never answered.
+TEST_F(TlsTest, TheHandShakesBytesAreHeardBeforeARecordIsWhole) {
+  LibServer server(TlsEcho(Pki().localhost));
+  testenv::DripProxy proxy(static_cast<uint16_t>(server.Port()));
+  proxy.Drip(200, 600000);  // 200 bytes, then nothing for ten minutes
+  std::atomic<int64_t> heard{0};
+  std::atomic<bool> cancel{false};
+  Result r;
+  std::thread post([&] {
+    r = PostTo(proxy.Url("https", "/echo"), "x", [&](FHTTP_CLIENT& c) {
+      c.bytes_seen_at = &heard;
+      c.cancel = &cancel;
+      c.recv_timeout = 60000;
+    });
+  });
+  const auto waitFor = [](const std::function<bool()>& done, int ms) {
+    for (int waited = 0; !done() && waited < ms; waited += 10)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+  };
+  EXPECT_TRUE(waitFor([&] { return proxy.BytesPassed() >= 200; }, 10000)) << "the server sent nothing";
+  EXPECT_TRUE(waitFor([&] { return heard.load() > 0; }, 5000)) << "the hand-shake's bytes were not heard";
+  EXPECT_LE(proxy.BytesPassed(), 200);
+  cancel = true;
+  post.join();
+  EXPECT_NE(r.code, 200) << "the exchange ended without its hand-shake";
 }

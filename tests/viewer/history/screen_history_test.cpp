@@ -151,7 +151,7 @@ TEST_F(ScreenHistoryTest, ARebuildDuringADownloadStopsItBeforeTheRecordsGo) {
   QElapsedTimer t;
   t.start();
   auto handedOver = [&] {
-    for (const auto& e : window->HistoryEntries)
+    for (const auto& e : window->Download.HistoryEntries)
       if (!e.Rows.empty())
         return window->HistoryDownloadRunning();
     return false;
@@ -160,8 +160,8 @@ TEST_F(ScreenHistoryTest, ARebuildDuringADownloadStopsItBeforeTheRecordsGo) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   ASSERT_TRUE(handedOver());
   window->Rebuild(window->StartTime);
-  EXPECT_TRUE(window->HistoryEntries.empty());
-  EXPECT_TRUE(window->HistoryThreads.empty());
+  EXPECT_TRUE(window->Download.HistoryEntries.empty());
+  EXPECT_TRUE(window->Download.HistoryThreads.empty());
   EXPECT_FALSE(window->DataTableRequestsRunning());
   EXPECT_TRUE(window->LithologyThreads.empty());
   EXPECT_EQ(window->ThreadCount(), 0);
@@ -191,7 +191,7 @@ TEST_F(ScreenHistoryTest, LiveScreenPlotsItsHistoryThenGoesOnLive) {
   EXPECT_TRUE(host->toolBar);
   EXPECT_TRUE(window->GraphAutoScrollTimer->isActive());
   EXPECT_TRUE(host->warnings.empty());
-  EXPECT_EQ(window->HistoryWindowsLeft, 0);
+  EXPECT_EQ(window->Download.HistoryWindowsLeft, 0);
 
   // Six curves of two tracks, one message request for each track with
   // comments (its first curve) and one for the comment box, one lithology
@@ -218,11 +218,11 @@ TEST_F(ScreenHistoryTest, LiveScreenPlotsItsHistoryThenGoesOnLive) {
   // Only the first row stays in the list, for the real-time refresh, and
   // the lists hold no more memory than that (12 hours of rows of every
   // curve otherwise, for as long as the window is open).
-  ASSERT_FALSE(window->HistoryEntries.empty());
-  EXPECT_EQ(window->HistoryEntries.front().Rows.size(), 1u);
-  for (const auto& e : window->HistoryEntries)
+  ASSERT_FALSE(window->Download.HistoryEntries.empty());
+  EXPECT_EQ(window->Download.HistoryEntries.front().Rows.size(), 1u);
+  for (const auto& e : window->Download.HistoryEntries)
     EXPECT_LE(e.Rows.capacity(), 1u);
-  EXPECT_EQ(window->HistoryEntries.front().Rows.front().DownloadStart,
+  EXPECT_EQ(window->Download.HistoryEntries.front().Rows.front().DownloadStart,
             window->StartTime - 43200 + window->TimeZoneOffset);
 
   auto* column = Control<TLithologyControl>("Lithology");
@@ -230,8 +230,8 @@ TEST_F(ScreenHistoryTest, LiveScreenPlotsItsHistoryThenGoesOnLive) {
   EXPECT_FALSE(column->Intervals.isEmpty());
   // The column's lithology thread: once its pass is in, the lithology timer
   // draws the column afresh from it.
-  ASSERT_EQ(window->LithologyEntries.size(), 1u);
-  const auto feed = window->LithologyEntries.front().Feed;
+  ASSERT_EQ(window->Download.LithologyEntries.size(), 1u);
+  const auto feed = window->Download.LithologyEntries.front().Feed;
   ASSERT_TRUE(feed);
   QElapsedTimer passTime;
   passTime.start();
@@ -252,7 +252,7 @@ TEST_F(ScreenHistoryTest, LiveScreenPlotsItsHistoryThenGoesOnLive) {
       EXPECT_EQ(column->Intervals[i]->EndDepth + column->TopDepth, platform::LeadingInt(from.MdBottom)) << i;
     }
   }
-  EXPECT_EQ(column->TopDepth, static_cast<int>(window->LithologyEntries.front().DepthEnd) - 500);
+  EXPECT_EQ(column->TopDepth, static_cast<int>(window->Download.LithologyEntries.front().DepthEnd) - 500);
   EXPECT_TRUE(window->RealTimeLithologyTimer->isActive());
 
   auto* table = window->findChild<QTreeWidget*>();
@@ -359,8 +359,8 @@ TEST_F(ScreenHistoryTest, LiveTimeScreensLithologyColumnShowsItsIntervalsWhileFo
   ASSERT_TRUE(testenv::WaitFor([&] { return window->RealTimeThread != nullptr; }, 180000));
   auto* column = Control<TLithologyControl>("Lithology");
   ASSERT_NE(column, nullptr);
-  ASSERT_EQ(window->LithologyEntries.size(), 1u);
-  const auto feed = window->LithologyEntries.front().Feed;
+  ASSERT_EQ(window->Download.LithologyEntries.size(), 1u);
+  const auto feed = window->Download.LithologyEntries.front().Feed;
   ASSERT_TRUE(feed);
   // A tick of the lithology timer after the column's pass came in loads it.
   int loads = 0;
@@ -377,7 +377,7 @@ TEST_F(ScreenHistoryTest, LiveTimeScreensLithologyColumnShowsItsIntervalsWhileFo
   QCoreApplication::processEvents();
   ASSERT_FALSE(column->Intervals.isEmpty());
   EXPECT_EQ(column->TopDepth,
-            static_cast<int>(std::trunc(window->LithologyEntries.front().DepthEnd - 500.0f)));
+            static_cast<int>(std::trunc(window->Download.LithologyEntries.front().DepthEnd - 500.0f)));
   const QImage shot = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
   pixels::SaveArtefact(shot, QStringLiteral("viewer-live-lithology.png"));
   // Each interval's rows are painted, at its depth less the top depth, in
@@ -415,7 +415,7 @@ TEST_F(ScreenHistoryTest, DeliveredWindowsArePlottedWithoutWaitingForATick) {
   window->logValueTimer->setInterval(3600 * 1000);
   window->PlayButtonRun("W-001", "WB-001-1");
   ASSERT_TRUE(WaitForRealTime(60000));
-  EXPECT_EQ(window->HistoryWindowsLeft, 0);
+  EXPECT_EQ(window->Download.HistoryWindowsLeft, 0);
   auto* track = Control<TGraphicControl2>("timeGraph");
   ASSERT_NE(track, nullptr);
   EXPECT_GT(track->Data().CurveList.front()->Points.size(), 40000u);
@@ -562,7 +562,7 @@ TEST_F(ScreenHistoryTest, ClosingInTheMiddleOfADownloadEndsAtOnce) {
   t.start();
   window->close();
   EXPECT_LT(t.elapsed(), 1000);
-  EXPECT_TRUE(window->HistoryThreads.empty());
+  EXPECT_TRUE(window->Download.HistoryThreads.empty());
   EXPECT_EQ(realTimeStarts, 0);
   const auto cache = QDir(DataFolder() + "/CacheCurves").entryList(QDir::Files);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -602,7 +602,7 @@ protected:
     QElapsedTimer t;
     t.start();
     auto running = [&] {
-      return window->HistoryDownloadRunning() || !window->HistoryThreads.empty() ||
+      return window->HistoryDownloadRunning() || !window->Download.HistoryThreads.empty() ||
              window->DataTableRequestsRunning();
     };
     while (running() && t.elapsed() < ms)
@@ -617,7 +617,7 @@ protected:
       return false;
     QElapsedTimer t;
     t.start();
-    for (const auto& e : window->LithologyEntries)
+    for (const auto& e : window->Download.LithologyEntries)
       while (e.Feed && !e.Feed->PassReady && t.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     // Live values are coming in.
@@ -874,7 +874,7 @@ TEST_F(HistoryScopeTest, TheWarningNamesEveryCurveThatFailedAndTheTableAsksOnlyF
   ASSERT_EQ(host->warnings.size(), 1u);
   const QString warning = host->warnings.front();
   int curves = 0;
-  for (const auto& e : window->HistoryEntries)
+  for (const auto& e : window->Download.HistoryEntries)
     if (const viewer::CurveObj* c = e.Curve()) {
       ++curves;
       EXPECT_TRUE(warning.contains(QStringLiteral("Curve ") + c->CurveTitle + QStringLiteral(" doesn't load")))

@@ -280,7 +280,7 @@ TEST_F(ScreenTest, AHistoryStartThatFailsIsReportedAndGivesTheCursorBack) {
     EXPECT_FALSE(w->HistoryDownloadRunning());
     // What had started before the failure ends with it: nothing would
     // collect its windows.
-    EXPECT_TRUE(w->HistoryThreads.empty());
+    EXPECT_TRUE(w->Download.HistoryThreads.empty());
     windows.clear();
     screen::SetHost(&host);
   }

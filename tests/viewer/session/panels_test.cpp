@@ -33,12 +33,12 @@ TEST_F(SessionTest, AHistoryDownloadShowsItsProgressInTheBottomPanelsOneBar) {
   int most = 0;
   QElapsedTimer t;
   t.start();
-  while (w->HistoryWindowsLeft > 0 && t.elapsed() < 60000) {
+  while (w->Download.HistoryWindowsLeft > 0 && t.elapsed() < 60000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     seen = seen || bar->isVisible();
     most = std::max(most, bar->value());
   }
-  ASSERT_EQ(w->HistoryWindowsLeft, 0);
+  ASSERT_EQ(w->Download.HistoryWindowsLeft, 0);
   EXPECT_TRUE(seen);
   EXPECT_GT(most, 0);
   EXPECT_EQ(main->findChildren<QProgressBar*>("History_ScreenProgessBar").size(), 1);

@@ -224,7 +224,7 @@ TEST_F(ScreenLifeTest, NoThreadOfAClosedOrRebuiltWindowRunsOn) {
   main->btnRunClick();  // Run again: resumed, nothing new
   w->Rebuild(main->CurrentStartTime());
   EXPECT_EQ(w->ThreadCount(), 0);
-  EXPECT_TRUE(w->HistoryThreads.empty() && !w->DataTableRequestsRunning() &&
+  EXPECT_TRUE(w->Download.HistoryThreads.empty() && !w->DataTableRequestsRunning() &&
               w->LithologyThreads.empty());
   PressRunAndSettle();
   w->SubWindow()->close();
