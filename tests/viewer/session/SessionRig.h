@@ -41,6 +41,10 @@ public:
 class SessionTest : public MorwickTest {
 protected:
   static constexpr int64_t kNow = 1765800000;
+  // What one row of a case (a box held, a server stalled) may take at most
+  // in a sanitizer build on a loaded machine: far above what a row takes,
+  // there only so that a row that never comes back to its own waits fails.
+  static constexpr int kRowBoundMs = 90000;
 
   void SetUp() override {
     MorwickTest::SetUp();

@@ -39,9 +39,6 @@ const char* kRefused = "The data server refused the session.";
 
 // Longer than a toolbar tick (3 s), so that one comes under every box.
 constexpr int kHoldMs = 3500;
-// What one row may take at most, a box held and a screen's replies among
-// it, in a sanitizer build on a loaded machine.
-constexpr int kRowBoundMs = 90000;
 
 bool LoadingShown() {
   for (QWidget* w : QApplication::topLevelWidgets())

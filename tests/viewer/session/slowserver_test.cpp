@@ -34,10 +34,7 @@ using witsml::RequestKind;
 // Longer than the activation's 5 s look-up, far shorter than the requests'
 // own time-out.
 constexpr int kStallMs = 8000;
-// What one row of a case, and a whole case, may take at most in a sanitizer
-// build on a loaded machine: far above what they take, there only so that a
-// row that never comes back to its own waits fails.
-constexpr int kRowBoundMs = 90000;
+// What a whole case may take at most (kRowBoundMs for one row).
 constexpr int kCaseBoundMs = 400000;
 
 const char* kMappingError =
