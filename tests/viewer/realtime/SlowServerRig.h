@@ -120,7 +120,7 @@ protected:
   // What one row of a case, and a whole case, may take at most in a
   // sanitizer build on a loaded machine: far above what they take, there
   // only so that a row that never comes back to its own waits fails.
-  static constexpr int kRowBoundMs = 120000;
+  static constexpr int kRowBoundMs = 180000;
   static constexpr int kCaseBoundMs = 400000;
   void SetUp() override {
     m_caseBound = std::make_unique<testenv::RowBound>("the whole case", kCaseBoundMs);
