@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <sys/mman.h>
 #include <utility>
@@ -117,11 +118,11 @@ QImage TPageComposer::NewPage(const QRegion& covered) {
     }
     const qsizetype bpl = page.bytesPerLine();
     uchar* bits = page.bits();
+    // White is every byte 0xFF: the library's memset fills the rows at
+    // memory speed, a loop of ours at a fraction of it in the checked build.
     for (const QRect& r : QRegion(page.rect()).subtracted(covered))
-      for (int y = r.top(); y <= r.bottom(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(bits + y * bpl) + r.left();
-        std::fill(row, row + r.width(), 0xFFFFFFFFu);
-      }
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        std::memset(bits + y * bpl + qsizetype(r.left()) * 4, 0xFF, size_t(r.width()) * 4);
   };
   if (!m_spare.isNull() && m_spare.size() == QSize(m_metrics.Width, m_metrics.Height)) {
     QImage page = std::move(m_spare);

@@ -2,6 +2,8 @@
 
 #include "support/TestEnv.h"
 
+#include <cstring>
+
 namespace pixels {
 
 int Count(const QImage& image, uint32_t rgb, QRect rect) {
@@ -17,6 +19,23 @@ int Count(const QImage& image, uint32_t rgb, QRect rect) {
         ++n;
   }
   return n;
+}
+
+bool SamePicture(const QImage& a, const QImage& b) {
+  if (a.size() != b.size() || a.format() != b.format())
+    return false;
+  if (a.depth() < 8 || (a.format() != QImage::Format_Indexed8 && a.depth() != 32))
+    return a == b;
+  const bool oneTable = a.colorTable() == b.colorTable();
+  const size_t rowBytes = size_t(a.width()) * size_t(a.depth() / 8);
+  for (int y = 0; y < a.height(); ++y) {
+    if (oneTable && std::memcmp(a.constScanLine(y), b.constScanLine(y), rowBytes) == 0)
+      continue;
+    for (int x = 0; x < a.width(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y))
+        return false;
+  }
+  return true;
 }
 
 QRect BoundingBox(const QImage& image, uint32_t rgb) {

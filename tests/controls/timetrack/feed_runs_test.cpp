@@ -137,7 +137,8 @@ void ExpectRunsKeepWhatOneByOneKeeps(const std::vector<S>& samples, Make make, F
   for (size_t r = 0; r < fedTracks.size(); ++r) {
     fedTracks[r]->SetRebuildScale(true);
     fedTracks[r]->Paint();
-    EXPECT_TRUE(fedTracks[r]->BackBuffer() == one->BackBuffer()) << "runs of " << runs[r];
+    EXPECT_TRUE(pixels::SamePicture(fedTracks[r]->BackBuffer(), one->BackBuffer()))
+        << "runs of " << runs[r];
   }
 }
 

@@ -6,6 +6,7 @@
 #include "support/LasReader.h"
 #include "support/MainThreadProbe.h"
 #include "support/MainWindowLogin.h"
+#include "support/RowBound.h"
 #include "support/StalledFile.h"
 #include "tools/witsml-sim/SimServer.h"
 #include "viewer/dialogs/AppTerminate.h"
@@ -302,6 +303,7 @@ TEST_F(CommandsOnSim, ASendCancelledWhileItsWorkerCannotEndIsNotWaitedFor) {
   constexpr int kStallMs = 5000;  // longer than a posted event may wait
   for (const SendStep& step : SendSteps()) {
     SCOPED_TRACE(step.step);
+    testenv::RowBound rowBound(step.step, 60000);
     prompter.Clear();
     const int asked = Seen(step.kind);
     testenv::StalledFile stalled(ProgramFolder() + "/XMLRequests/" + step.templateFile);
@@ -331,7 +333,8 @@ TEST_F(CommandsOnSim, ASendCancelledWhileItsWorkerCannotEndIsNotWaitedFor) {
     EXPECT_TRUE(main->isEnabled());
     // Released, the worker ends by itself; given up, it posts nothing.
     stalled.Release();
-    EXPECT_TRUE(WaitUntil([] { return AbandonedThreads() == 0; }, 15000));
+    EXPECT_TRUE(WaitUntil([] { return AbandonedThreads() == 0; }, 15000))
+        << "the given-up send did not end";
     EXPECT_EQ(Seen(step.kind), asked);
     EXPECT_TRUE(prompter.MessageTexts().isEmpty()) << prompter.MessageTexts().join("|").toStdString();
   }
@@ -370,10 +373,12 @@ TEST_F(CommandsOnSim, QuittingWhileTheServerHoldsASendEndsAtOnce) {
                      ASSERT_TRUE(memo && send);
                      memo->setPlainText("held");
                      send->click();
-                     ASSERT_TRUE(WaitUntil([&t] { return t.server->Delaying() > 0; }));
+                     ASSERT_TRUE(WaitUntil([&t] { return t.server->Delaying() > 0; }))
+                         << "the comment box's message did not reach the server";
                    }});
   for (const QuitStep& step : steps) {
     SCOPED_TRACE(step.step);
+    testenv::RowBound rowBound(step.step, 60000);
     if (!main)
       NewLoggedInWindow();
     prompter.Clear();
@@ -404,6 +409,7 @@ TEST_F(CommandsOnSim, OneTerminationEndsTheProgramWhileASendWaits) {
   apptermination::Install();
   for (const SendStep& step : SendSteps()) {
     SCOPED_TRACE(step.step);
+    testenv::RowBound rowBound(step.step, 60000);
     apptermination::ResetForTests();
     if (!main)
       NewLoggedInWindow();

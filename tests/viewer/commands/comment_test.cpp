@@ -5,6 +5,7 @@
 
 #include "common/XmlRead.h"
 #include "support/MainThreadProbe.h"
+#include "support/RowBound.h"
 #include "support/SessionLogin.h"
 #include "support/StalledFile.h"
 #include "tools/witsml-sim/SimServer.h"
@@ -59,6 +60,7 @@ protected:
 } // namespace
 
 TEST_F(CommentTest, SendingPostsTheMemoAsTypedWithTheUtcTimeAndEmptiesIt) {
+  testenv::RowBound rowBound("a send", 60000);
   BuildForWell();
   auto* memo = Control<QPlainTextEdit>("Msgbox12");
   auto* send = Control<QToolButton>("btnSendMessage12");
@@ -66,7 +68,8 @@ TEST_F(CommentTest, SendingPostsTheMemoAsTypedWithTheUtcTimeAndEmptiesIt) {
   memo->setPlainText("Kick <b>& check");
   send->click();
   EXPECT_FALSE(memo->isEnabled()) << "one message at a time";
-  ASSERT_TRUE(WaitFor([&] { return memo->isEnabled(); }));
+  rowBound.Waiting("the memo back after the send");
+  ASSERT_TRUE(WaitFor([&] { return memo->isEnabled(); })) << "the send did not end";
   EXPECT_TRUE(memo->toPlainText().isEmpty());
   EXPECT_TRUE(prompter.MessageTexts().isEmpty());
   const auto ex = server->Exchanges();
@@ -81,28 +84,51 @@ TEST_F(CommentTest, SendingPostsTheMemoAsTypedWithTheUtcTimeAndEmptiesIt) {
 }
 
 TEST_F(CommentTest, AMessageTheServerRefusesStaysInTheMemoAndTheUserIsTold) {
+  testenv::RowBound rowBound("a refused send", 60000);
+  rowBound.Waiting("the memo back after the send");
   BuildForWell();
   window->WellboreID = "WB-none";  // the server answers a negative Result
   auto* memo = Control<QPlainTextEdit>("Msgbox12");
   memo->setPlainText("lost?");
   Control<QToolButton>("btnSendMessage12")->click();
-  ASSERT_TRUE(WaitFor([&] { return memo->isEnabled(); }));
+  ASSERT_TRUE(WaitFor([&] { return memo->isEnabled(); })) << "the send did not end";
   EXPECT_EQ(memo->toPlainText(), "lost?");
   EXPECT_EQ(prompter.MessageTexts(), QStringList{"Message not Sent..."});
 }
 
+// The window closed while the server holds its message back: the send is
+// given up (its worker told to stop and left to end by itself), the close
+// and the user's thread wait for none of it, and nothing more is sent.
 TEST_F(CommentTest, ClosingTheWindowDuringASendIsSafe) {
+  testenv::RowBound rowBound("closing during a send", 60000);
   BuildForWell();
-  server->SetFault(RequestKind::SubmitMessage, {FaultMode::Delay, 60000, 1});
+  // Held far longer than the user's thread may stand still: a close that
+  // joined the worker unstopped would wait it out; one that stopped it and
+  // then joined it ends soon, and shows in the workers given up.
+  server->SetFault(RequestKind::SubmitMessage, {FaultMode::Delay, 15000, 1});
   Control<QPlainTextEdit>("Msgbox12")->setPlainText("slow");
   Control<QToolButton>("btnSendMessage12")->click();
-  WaitFor([] { return false; }, 300);  // the request is on its way
+  rowBound.Waiting("the server to hold the message");
+  ASSERT_TRUE(WaitFor([&] { return server->Delaying() == 1; }, 10000))
+      << "the message did not reach the server";
+  const size_t givenUp = ThreadsGivenUp();
+  testenv::MainThreadProbe probe([this] { return server->Delaying() > 0; });
+  rowBound.Waiting("the close to return");
   QElapsedTimer t;
   t.start();
   window->close();
   window.reset();
-  EXPECT_LT(t.elapsed(), 20000);
-  QCoreApplication::processEvents();
+  const qint64 closeMs = t.elapsed();
+  probe.Stop();
+  EXPECT_LT(closeMs, testenv::kAnsweredMs) << "the close waited for the send";
+  EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs) << "the user's thread waited for the send";
+  EXPECT_EQ(ThreadsGivenUp(), givenUp + 1) << "the close did not give the send up: it was joined";
+  rowBound.Waiting("the given-up send's worker to end");
+  EXPECT_TRUE(WaitFor([] { return AbandonedThreads() == 0; }, 15000)) << "the given-up send did not end";
+  int sent = 0;
+  for (const witsml::Exchange& e : server->Exchanges())
+    sent += e.kind == RequestKind::SubmitRealtimeMessage;
+  EXPECT_EQ(sent, 0) << "the message given up went on to its second request";
 }
 
 // The window closed while its message's worker cannot end yet (the
@@ -110,12 +136,15 @@ TEST_F(CommentTest, ClosingTheWindowDuringASendIsSafe) {
 // it): the window goes at once, the user's thread never waits for the
 // worker, and the message given up reaches no server.
 TEST_F(CommentTest, ClosingTheWindowDoesNotWaitForASendThatCannotEndYet) {
+  testenv::RowBound rowBound("closing during a stalled send", 60000);
   BuildForWell();
   testenv::StalledFile stalled(ProgramFolder() + "/XMLRequests/SubmitMessageRequest.txt");
   ASSERT_TRUE(stalled.Made());
   Control<QPlainTextEdit>("Msgbox12")->setPlainText("held");
   Control<QToolButton>("btnSendMessage12")->click();
-  ASSERT_TRUE(WaitFor([&] { return stalled.Reading(); }, 10000));
+  rowBound.Waiting("the send to read its stalled template");
+  ASSERT_TRUE(WaitFor([&] { return stalled.Reading(); }, 10000)) << "the send did not read its template";
+  rowBound.Waiting("the close to return");
   testenv::MainThreadProbe probe([&stalled] { return !stalled.Released(); });
   stalled.ReleaseAfter(5000);
   QElapsedTimer t;
@@ -129,7 +158,8 @@ TEST_F(CommentTest, ClosingTheWindowDoesNotWaitForASendThatCannotEndYet) {
   EXPECT_FALSE(stalled.Released()) << "the window stayed until the worker could end";
   EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs) << "the user's thread waited for the worker";
   stalled.Release();
-  EXPECT_TRUE(WaitFor([] { return AbandonedThreads() == 0; }, 15000));
+  rowBound.Waiting("the given-up send's worker to end");
+  EXPECT_TRUE(WaitFor([] { return AbandonedThreads() == 0; }, 15000)) << "the given-up send did not end";
   EXPECT_TRUE(server->Exchanges().empty()) << "a message given up was sent";
 }
 
@@ -144,6 +174,7 @@ TEST_F(CommentTest, TheBoxOfOneSendHeldOpenWhileTheOtherSendsAnswerComes) {
   } rows[] = {{"refused by the server", true}, {"no session", false}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.box);
+    testenv::RowBound rowBound(row.box, 60000);
     BuildForWell();
     prompter.Clear();
     commands.session = &session;
@@ -154,7 +185,9 @@ TEST_F(CommentTest, TheBoxOfOneSendHeldOpenWhileTheOtherSendsAnswerComes) {
     ASSERT_TRUE(first && second);
     second->setPlainText("second");
     Control<QToolButton>("btnSendMessage14")->click();
-    ASSERT_TRUE(WaitFor([&] { return server->Delaying() == 1; }));
+    rowBound.Waiting("the server to hold the other box's message");
+    ASSERT_TRUE(WaitFor([&] { return server->Delaying() == 1; }))
+        << "the other box's message did not reach the server";
     // The next message request is answered with no XML: not sent.
     server->SetFault(RequestKind::SubmitMessage, {FaultMode::NotXml, 0, 1});
     if (!row.session)
@@ -175,8 +208,10 @@ TEST_F(CommentTest, TheBoxOfOneSendHeldOpenWhileTheOtherSendsAnswerComes) {
     prompter.PushAnswer(platform::mbOK, 2000);
     first->setPlainText("first");
     Control<QToolButton>("btnSendMessage12")->click();
+    rowBound.Waiting("both sends to end and the box to be held and go");
     ASSERT_TRUE(WaitFor([&] { return first->isEnabled() && second->isEnabled() && prompter.OpenBoxes() == 0 &&
-                                     !prompter.MessageTexts().isEmpty(); }));
+                                     !prompter.MessageTexts().isEmpty(); }))
+        << "the sends did not end, or their box did not come and go";
     EXPECT_EQ(prompter.MessageTexts(), QStringList{"Message not Sent..."});
     EXPECT_EQ(first->toPlainText(), "first") << "the text stays for another try";
     EXPECT_TRUE(second->toPlainText().isEmpty());

@@ -8,6 +8,7 @@
 #include "platform/Prompter.h"
 #include "support/MainThreadProbe.h"
 #include "support/MainWindowRig.h"
+#include "support/RowBound.h"
 #include "viewer/dialogs/FrmExport.h"
 #include "viewer/dialogs/FrmLoading.h"
 #include "viewer/dialogs/FrmSendMessage.h"
@@ -116,7 +117,13 @@ inline testenv::MainThreadProbe::Condition WhileHeld(const witsml::SimServer& se
 
 class SlowServer : public MainWindowOnServer {
 protected:
+  // What one row of a case, and a whole case, may take at most in a
+  // sanitizer build on a loaded machine: far above what they take, there
+  // only so that a row that never comes back to its own waits fails.
+  static constexpr int kRowBoundMs = 180000;
+  static constexpr int kCaseBoundMs = 400000;
   void SetUp() override {
+    m_caseBound = std::make_unique<testenv::RowBound>("the whole case", kCaseBoundMs);
     SetUpMainWindow();
     main->session().SetExportEndpointURL(QString::fromStdString(server->ExportUrl()));
     QCoreApplication::processEvents();
@@ -194,6 +201,8 @@ public:
     return !columns.isEmpty() && !columns.front()->Intervals.empty();
   }
 
+private:
+  std::unique_ptr<testenv::RowBound> m_caseBound;
 };
 
 // The time export of Rate of Penetration over the ten minutes from from (a

@@ -92,6 +92,7 @@ TEST_F(SendBoxes, EachBoxHeldOpenWhileTheScreenGoesOn) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.box);
+    testenv::RowBound rowBound(row.box, kRowBoundMs);
     prompter.Clear();
     server->ClearFaults();
     // While the box is up: how many value requests the screen has had

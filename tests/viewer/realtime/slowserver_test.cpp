@@ -39,6 +39,7 @@ public:
   }
   void Check(const StepCase& c) {
     SCOPED_TRACE(c.step);
+    testenv::RowBound rowBound(c.step, kRowBoundMs);
     if (!Prepare(c))
       return;
     const int asked = Seen(c.stalled);
@@ -183,6 +184,7 @@ TEST_F(SlowServer, AFailedMudLogLookUpIsToldAndAskedAgain) {
   };
   for (const auto& c : faults) {
     SCOPED_TRACE(witsml::FaultModeName(c.fault));
+    testenv::RowBound rowBound(witsml::FaultModeName(c.fault), kRowBoundMs);
     ChooseWell();
     ASSERT_TRUE(Open("DrillingOverview.xml"));
     prompter.Clear();
@@ -260,6 +262,7 @@ TEST_F(SlowServer, ExportsAndAMessageAnswerWhileTheServerIsSlowAndEndDone) {
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.step);
+    testenv::RowBound rowBound(step.step, kRowBoundMs);
     prompter.Clear();
     server->SetFault(step.held, {witsml::FaultMode::Delay, kHoldMs, -1});
     const int asked = Seen(step.held);
@@ -290,7 +293,8 @@ TEST_F(SlowServer, CancelEndsTheMudLogWaitAndTheRestOfTheScreenComes) {
   testenv::MainThreadProbe probe(WhileHeld(*server));
   main->btnRunClick();
   ASSERT_TRUE(WaitFor([&] { return ErrorLogText().contains("EAbort"); },
-                      TMDIForm::kLookUpWaitMs + kStepSlackMs));
+                      TMDIForm::kLookUpWaitMs + kStepSlackMs))
+      << "the mud-log look-up's end was not logged";
   probe.Stop();
   ASSERT_TRUE(Settle(kStepSlackMs));
   EXPECT_TRUE(clicked);
@@ -312,7 +316,8 @@ TEST_F(SlowServer, CancelEndsTheMudLogWaitAndTheRestOfTheScreenComes) {
   EXPECT_EQ(Seen(witsml::RequestKind::MudLogs), asked) << "Run on a paused screen downloaded again";
   main->btnRefreshCurrentScreenClick();
   ASSERT_TRUE(Settle(30000));
-  EXPECT_TRUE(WaitFor([&] { return ColumnFilled(main->ActiveScreen()); }));
+  EXPECT_TRUE(WaitFor([&] { return ColumnFilled(main->ActiveScreen()); }))
+      << "no history came after the look-up was given up";
   EXPECT_FALSE(main->ActiveScreen()->HistoryIncomplete());
 }
 
@@ -327,7 +332,8 @@ TEST_F(SlowServer, OneCancelEndsTheLookUpAndTheStalledDownload) {
   QTimer cancel;
   CancelOnceHeld(cancel, clicked);
   main->btnRunClick();
-  ASSERT_TRUE(WaitFor([&] { return clicked; }, TMDIForm::kLookUpWaitMs + kStepSlackMs));
+  ASSERT_TRUE(WaitFor([&] { return clicked; }, TMDIForm::kLookUpWaitMs + kStepSlackMs))
+      << "no loading window with Cancel came up";
   QElapsedTimer sinceCancel;
   sinceCancel.start();
   EXPECT_TRUE(WaitFor([&] { return main->findChildren<TFrmLoading*>().isEmpty(); }, 20000))
@@ -356,6 +362,7 @@ TEST_F(SlowServer, CurveHeadersKeepTheirUnitsThroughAFailedDownload) {
   ASSERT_FALSE(before.contains(QString())) << before.join(',').toStdString();
   for (const bool cancel : {true, false}) {
     SCOPED_TRACE(cancel ? "cancelled" : "cut");
+    testenv::RowBound rowBound(cancel ? "cancelled" : "cut", kRowBoundMs);
     server->SetFault(witsml::RequestKind::LogData,
                      cancel ? witsml::Fault{witsml::FaultMode::Delay, kStallMs, -1}
                             : witsml::Fault{witsml::FaultMode::CloseWithoutReply, 0, -1});
@@ -460,6 +467,7 @@ public:
   static constexpr int kBoundMs = 3000;
   void Check(const StepCase& c, End end) {
     SCOPED_TRACE(c.step);
+    testenv::RowBound rowBound(c.step, kRowBoundMs);
     if (!Prepare(c))
       return;
     // The wait ends with its entry in the log; plotting what came follows.
@@ -480,7 +488,8 @@ public:
       w->Seams().HistoryWaitMs = kBoundMs;
       ASSERT_TRUE(WaitFor([&] { return held.Held(); }, 30000)) << "the history was not asked";
       ASSERT_TRUE(WaitFor(ended, 4 * kBoundMs)) << "the download did not end";
-      ASSERT_TRUE(WaitFor([&] { return held.EndedAtMs() >= 0; }, 5000));
+      ASSERT_TRUE(WaitFor([&] { return held.EndedAtMs() >= 0; }, 5000))
+          << "the download's end was not logged";
       // Up to the end's entry in the log, not to when the case saw it: the
       // plot of what came follows the end on the user's thread first.
       EXPECT_LT(held.EndedAtMs() - held.HeldAtMs(), WithinBound(kBoundMs)) << "the download ran past its bound";
@@ -488,7 +497,8 @@ public:
       ASSERT_TRUE(Settle(30000));
     } else {
       for (const int at : {6000, 15000, 30000}) {
-        ASSERT_TRUE(WaitFor([&] { return since.elapsed() >= at || Settled(); }, at + 5000));
+        ASSERT_TRUE(WaitFor([&] { return since.elapsed() >= at || Settled(); }, at + 5000))
+            << "the wait was not looked at in time";
         EXPECT_FALSE(Settled()) << "the wait ended by itself at " << at << " ms";
         ASSERT_TRUE(CancellableLoading(*main)) << "no Cancel at " << at << " ms";
       }
@@ -546,6 +556,7 @@ TEST_F(SlowServer, TwoLithologyColumnsShareOneMudLogLookUp) {
 
   for (const bool cancel : {false, true}) {
     SCOPED_TRACE(cancel ? "Cancel" : "bound");
+    testenv::RowBound rowBound(cancel ? "Cancel" : "bound", kRowBoundMs);
     ChooseWell();
     ASSERT_TRUE(Open("TwoColumns.xml"));
     prompter.Clear();
@@ -560,7 +571,8 @@ TEST_F(SlowServer, TwoLithologyColumnsShareOneMudLogLookUp) {
     main->btnRunClick();
     // Each wait that ends without the answer writes its entry.
     ASSERT_TRUE(WaitFor([&] { return LogEntries("RequestMudLogID") > entries; },
-                        2 * TMDIForm::kLookUpWaitMs + kStepSlackMs));
+                        2 * TMDIForm::kLookUpWaitMs + kStepSlackMs))
+        << "the mud-log look-up's end was not logged";
     const qint64 waited = held.Ms();
     ASSERT_TRUE(Settle(2 * TMDIForm::kLookUpWaitMs + kStepSlackMs));
     EXPECT_EQ(clicked, cancel);
@@ -592,7 +604,8 @@ TEST_F(SlowServer, AMudLogAnswerAfterTheWaitFillsTheColumns) {
   TMDIForm* w = main->ActiveScreen();
   EXPECT_FALSE(Told("Lithology Lithology doesn't load")) << "the column was named while its answer was on its way";
   EXPECT_TRUE(WaitFor([&] { return ColumnFilled(w); }, 20000)) << "the late answer was thrown away";
-  EXPECT_TRUE(WaitFor([&] { return !w->HistoryIncomplete(); }, 5000));
+  EXPECT_TRUE(WaitFor([&] { return !w->HistoryIncomplete(); }, 5000))
+      << "the history stayed incomplete";
   EXPECT_EQ(w->RunState(), ScreenRunState::Running);
 }
 
@@ -642,6 +655,7 @@ TEST_F(SlowServer, ADownloadWhoseBytesKeepComingIsNotGivenUp) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    testenv::RowBound rowBound(c.name, kRowBoundMs);
     ChooseWell();
     TMDIForm* w = Open("DrillingOverview.xml");
     ASSERT_TRUE(w);

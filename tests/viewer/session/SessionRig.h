@@ -41,6 +41,10 @@ public:
 class SessionTest : public MorwickTest {
 protected:
   static constexpr int64_t kNow = 1765800000;
+  // What one row of a case (a box held, a server stalled) may take at most
+  // in a sanitizer build on a loaded machine: far above what a row takes,
+  // there only so that a row that never comes back to its own waits fails.
+  static constexpr int kRowBoundMs = 90000;
 
   void SetUp() override {
     MorwickTest::SetUp();
@@ -77,6 +81,23 @@ protected:
     main.reset();
     Start(user);
     main->LoadUserConfig1(user);
+  }
+  // The keys reach the screens: the main window takes them (no loading
+  // window or dialog holds them) and they are inside its screen area.
+  bool KeysInScreens() const {
+    QWidget* f = QApplication::focusWidget();
+    return f && main->isEnabled() && !QApplication::activeModalWidget() &&
+           main->MDIArea()->isAncestorOf(f);
+  }
+  // Where the keys are, for a failure's message.
+  static QString KeysAt() {
+    QWidget* f = QApplication::focusWidget();
+    if (!f)
+      return QStringLiteral("nowhere");
+    QWidget* w = f->window();
+    return QStringLiteral("in %1 %2 of %3 %4%5")
+        .arg(f->metaObject()->className(), f->objectName(), w->metaObject()->className(),
+             w->objectName(), w->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
   }
   TMDIForm* Open(const QString& screen) {
     prompter.PushPath(screen.startsWith('/') ? screen : ProgramFolder() + "/Screens/" + screen);

@@ -7,6 +7,7 @@
 #include "common/EpicDate.h"
 #include "controls/TimeTrack.h"
 #include "support/MainThreadProbe.h"
+#include "support/RowBound.h"
 #include "viewer/dialogs/FrmLoading.h"
 #include "viewer/dialogs/FrmSetting.h"
 #include "viewer/dialogs/HelperAppManager.h"
@@ -77,6 +78,11 @@ private:
   void Look() {
     const int open = m_prompter.OpenBoxes();
     mostOpen = std::max(mostOpen, open);
+    // A box over a box: the ones still to come are answered at once, so
+    // that a box shown on every pass fails the row here instead of nesting
+    // each box's event loop in the last one's for good.
+    if (open > 1)
+      m_prompter.SetHoldMs(0);
     if (open > 0 && !opened) {
       opened = true;
       if (m_screen)
@@ -100,23 +106,29 @@ private:
 class HeldBoxTest : public SessionTest {
 protected:
   void SetUp() override {
+    m_caseBound = std::make_unique<testenv::RowBound>("the whole case", 3 * kRowBoundMs);
     SessionTest::SetUp();
     m_userBound = main->Seams().UserWaitBoundMs;
   }
   // A screen that runs live on W-001's main bore, its mapping downloaded
   // as the user's pick downloads it.
   TMDIForm* RunningScreen() {
+    testenv::RowBound rowBound("the running screen's start", kRowBoundMs);
+    rowBound.Waiting("the screen to run with a good reply");
     main->txtWellDropDown();
     PickWell("W-001");
     main->txtWellbore()->setCurrentIndex(0);
     main->txtWellboreChange();
-    EXPECT_TRUE(testenv::WaitFor([&] { return main->MappingThreadsRunning() == 0; }));
+    EXPECT_TRUE(testenv::WaitFor([&] { return main->MappingThreadsRunning() == 0; }))
+        << "the wellbore's mapping downloads did not end";
     TMDIForm* w = Open("DrillingOverview.xml");
     if (!w)
       return nullptr;
     main->btnRunClick();
-    EXPECT_TRUE(testenv::WaitFor([&] { return w->PlayingFlag && RunIsIn(w); }, 30000));
-    EXPECT_TRUE(testenv::WaitFor([&] { return w->LastGoodData() > 0; }));
+    EXPECT_TRUE(testenv::WaitFor([&] { return w->PlayingFlag && RunIsIn(w); }, 30000))
+        << "the screen did not start running";
+    EXPECT_TRUE(testenv::WaitFor([&] { return w->LastGoodData() > 0; }))
+        << "the running screen had no good reply";
     prompter.Clear();
     return w;
   }
@@ -151,6 +163,7 @@ protected:
   }
 
   int m_userBound = 0;
+  std::unique_ptr<testenv::RowBound> m_caseBound;
 };
 
 } // namespace
@@ -190,6 +203,8 @@ TEST_F(HeldBoxTest, AListsFailureBoxHeldWhileItsLateReplyAndTheScreensRepliesCom
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
+    testenv::RowBound rowBound(row.name, kRowBoundMs);
+    rowBound.Waiting("the failure's box to be held and the step to end");
     server->ClearFaults();
     prompter.Clear();
     main->Seams().UserWaitBoundMs = 1500;
@@ -217,6 +232,7 @@ TEST_F(HeldBoxTest, AListsFailureBoxHeldWhileItsLateReplyAndTheScreensRepliesCom
     server->ClearFaults();
     main->Seams().UserWaitBoundMs = m_userBound;
     prompter.Clear();
+    rowBound.Waiting("the next try's answer");
     row.step();
     EXPECT_TRUE(row.done()) << "the next try did not do its work";
     EXPECT_TRUE(prompter.MessageTexts().isEmpty()) << prompter.MessageTexts().join("|").toStdString();
@@ -252,6 +268,8 @@ TEST_F(HeldBoxTest, TheMappingBoxHeldWhileTheOtherDownloadEnds) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
+    testenv::RowBound rowBound(row.name, kRowBoundMs);
+    rowBound.Waiting("the mapping box to be held and the pick to end");
     server->ClearFaults();
     localdb::DeleteMapping("W-002", "WB-002-1");
     PickWell("W-002");
@@ -271,7 +289,9 @@ TEST_F(HeldBoxTest, TheMappingBoxHeldWhileTheOtherDownloadEnds) {
     EXPECT_TRUE(main->isEnabled());
     EXPECT_EQ(main->LoadingForm(), nullptr);
     EXPECT_FALSE(LoadingShown());
-    EXPECT_TRUE(testenv::WaitFor([&] { return main->MappingThreadsRunning() == 0; }));
+    rowBound.Waiting("the mapping downloads to end");
+    EXPECT_TRUE(testenv::WaitFor([&] { return main->MappingThreadsRunning() == 0; }))
+        << "the mapping downloads did not end";
     EXPECT_TRUE(realtime());
     EXPECT_EQ(logs(), row.logsSaved);
     EXPECT_EQ(prompter.MessageTexts().size(), 1) << "the downloads' end was told again";
@@ -286,21 +306,30 @@ TEST_F(HeldBoxTest, TheMappingBoxHeldWhileTheOtherDownloadEnds) {
 TEST_F(HeldBoxTest, TheRefusedSessionBoxHeldWhileRefusedPassesGoOn) {
   TMDIForm* w = RunningScreen();
   ASSERT_TRUE(w);
+  testenv::RowBound rowBound("the session refused", kRowBoundMs);
   const QString caption = w->ScreenCaption();
   const int refused = Answered(RequestKind::RealtimeValues, 401);
+  // Every box is held, so that one shown again on a later pass comes over
+  // the first (or after it) and is counted.
   prompter.SetHoldMs(kHoldMs);
   UnderTheBox under(prompter, *main, w,
                     [&] { return Answered(RequestKind::RealtimeValues, 401) >= refused + 2; });
   server->ExpireTokens();
-  ASSERT_TRUE(testenv::WaitFor([&] { return under.opened && prompter.OpenBoxes() == 0; }, 15000));
+  rowBound.Waiting("the refused-session box to come and go");
+  ASSERT_TRUE(testenv::WaitFor([&] { return under.opened && prompter.OpenBoxes() == 0; }, 15000))
+      << (under.opened ? "the refused-session box stayed up" : "no refused-session box came");
   under.Stop();
   prompter.SetHoldMs(0);
   ExpectLiveUnder(under, false);
   EXPECT_TRUE(under.lateCame) << "no refused pass came under the box";
-  EXPECT_TRUE(testenv::WaitFor([&] { return w->windowTitle().startsWith(caption + " - no data since "); }));
+  rowBound.Waiting("the screen's title to say since when it had no data");
+  EXPECT_TRUE(testenv::WaitFor([&] { return w->windowTitle().startsWith(caption + " - no data since "); }))
+      << "the title says " << w->windowTitle().toStdString();
   const int passes = Answered(RequestKind::RealtimeValues, 401);
-  EXPECT_TRUE(testenv::WaitFor([&] { return Answered(RequestKind::RealtimeValues, 401) >= passes + 2; }));
-  EXPECT_EQ(Boxes(kRefused), 1);
+  rowBound.Waiting("two more refused passes");
+  EXPECT_TRUE(testenv::WaitFor([&] { return Answered(RequestKind::RealtimeValues, 401) >= passes + 2; }))
+      << "the refused passes stopped after the box";
+  EXPECT_EQ(Boxes(kRefused), 1) << "the refused-session box came again";
   EXPECT_EQ(prompter.MessageTexts().size(), 1);
 }
 
@@ -313,6 +342,8 @@ TEST_F(HeldBoxTest, TheExitQuestionHeldWhileTheScreenRunsAndADownloadEnds) {
   const QString path = sessionfile::SavedScreensPath("driller");
   for (const int answer : {int(platform::mbNo), int(platform::mbYes)}) {
     SCOPED_TRACE(answer == platform::mbYes ? "Yes" : "No");
+    testenv::RowBound rowBound(answer == platform::mbYes ? "Yes" : "No", kRowBoundMs);
+    rowBound.Waiting("the Exit question to be held and the close to end");
     prompter.Clear();
     QFile::remove(path);
     // A mapping download on its way, as an activation leaves one.
@@ -343,7 +374,9 @@ TEST_F(HeldBoxTest, TheExitQuestionHeldWhileTheScreenRunsAndADownloadEnds) {
       EXPECT_EQ(Windows(), 1);
       EXPECT_FALSE(QFile::exists(path));
       const int64_t good = w->LastGoodData();
-      EXPECT_TRUE(testenv::WaitFor([&] { return w->LastGoodData() > good; }));
+      rowBound.Waiting("a good reply after No");
+      EXPECT_TRUE(testenv::WaitFor([&] { return w->LastGoodData() > good; }))
+          << "the screen stopped after No";
       continue;
     }
     EXPECT_FALSE(main->isVisible());
@@ -359,6 +392,8 @@ TEST_F(HeldBoxTest, TheExitQuestionHeldWhileTheScreenRunsAndADownloadEnds) {
 // The login's failure box, its wait timed out, held while the late reply
 // comes: the attempt given up logs nobody in; the next one does.
 TEST_F(HeldBoxTest, TheLoginFailureBoxHeldWhileTheLateReplyComes) {
+  testenv::RowBound rowBound("the login's failure", kRowBoundMs);
+  rowBound.Waiting("the login's failure box to be held and the attempt to end");
   const int bound = TLogin::LoginWaitBoundMs;
   TLogin::LoginWaitBoundMs = 1500;
   server->SetFault(RequestKind::Login, {FaultMode::Delay, 2500, 1});
@@ -382,6 +417,7 @@ TEST_F(HeldBoxTest, TheLoginFailureBoxHeldWhileTheLateReplyComes) {
   EXPECT_FALSE(LoadingShown());
 
   prompter.Clear();
+  rowBound.Waiting("the next login");
   login.btnOkClick();
   EXPECT_TRUE(login.LoginDone);
   EXPECT_FALSE(login.Token.isEmpty());
@@ -405,12 +441,18 @@ TEST_F(HeldPrintTest, TheQuestionHeldWhileTheTrackScrollsPrintsTheStartItNamed) 
   PickWell("W-001");
   main->txtWellbore()->setCurrentIndex(0);
   main->txtWellboreChange();
-  ASSERT_TRUE(testenv::WaitFor([&] { return main->MappingThreadsRunning() == 0; }));
+  // The history download, in a sanitizer build beside the other test
+  // programs, and the question held.
+  testenv::RowBound rowBound("the print question", 120000 + kRowBoundMs);
+  rowBound.Waiting("the mapping downloads to end");
+  ASSERT_TRUE(testenv::WaitFor([&] { return main->MappingThreadsRunning() == 0; }))
+      << "the mapping downloads did not end";
   TMDIForm* w = Open(file);
   ASSERT_TRUE(w && w->HistoryScreen);
   main->btnRunClick();
-  // The download, in a sanitizer build beside the other test programs.
-  ASSERT_TRUE(testenv::WaitFor([&] { return w->PlayingFlag && RunIsIn(w); }, 120000));
+  rowBound.Waiting("the history screen's download");
+  ASSERT_TRUE(testenv::WaitFor([&] { return w->PlayingFlag && RunIsIn(w); }, 120000))
+      << "the history screen's download did not end";
   auto* track = w->findChild<TGraphicControl2*>();
   ASSERT_TRUE(track);
   QScrollArea* box = nullptr;
@@ -422,15 +464,17 @@ TEST_F(HeldPrintTest, TheQuestionHeldWhileTheTrackScrollsPrintsTheStartItNamed) 
   // The user scrolled away from the newest rows; the next auto-scroll,
   // soon, brings them back into view.
   QScrollBar* bar = box->verticalScrollBar();
+  rowBound.Waiting("the track to take the scroll");
   ASSERT_TRUE(testenv::WaitFor([&] {
     bar->setValue(bar->maximum() / 2);
     return bar->maximum() > 0 && bar->value() == bar->maximum() / 2;
-  }));
+  })) << "the track did not scroll";
   const int scrolledTo = bar->value();
   autoScroll->start(500);
   prompter.Clear();
   prompter.PushAnswer(platform::mbOK, 1500);
   QFile::remove(HelperAppManager::PrintJobFilePath());
+  rowBound.Waiting("the print question to be held and the job to be written");
   main->GraphListPopUpMenuPopup();
   ASSERT_FALSE(main->GraphListPopUpMenu()->actions().isEmpty());
   main->GraphListPopUpMenu()->actions().front()->trigger();
@@ -455,6 +499,8 @@ TEST_F(HeldBoxTest, TheSaveFailureQuestionHeldWhileTheScreenRuns) {
   // A folder where the file should be: the save is refused.
   const QString path = sessionfile::SavedScreensPath("driller");
   ASSERT_TRUE(QDir().mkpath(path));
+  testenv::RowBound rowBound("the save failure", kRowBoundMs);
+  rowBound.Waiting("the save failure question to be held and the close to end");
   prompter.PushAnswer(platform::mbYes);  // "Are you Sure You Want to exit?"
   prompter.PushAnswer(platform::mbNo, kHoldMs);
   UnderTheBox under(prompter, *main, w, {});
@@ -468,9 +514,11 @@ TEST_F(HeldBoxTest, TheSaveFailureQuestionHeldWhileTheScreenRuns) {
   EXPECT_FALSE(LoadingShown());
   EXPECT_TRUE(main->isEnabled());
   const int64_t good = w->LastGoodData();
-  EXPECT_TRUE(testenv::WaitFor([&] { return w->LastGoodData() > good; }));
+  rowBound.Waiting("a good reply after No");
+  EXPECT_TRUE(testenv::WaitFor([&] { return w->LastGoodData() > good; })) << "the screen stopped after No";
 
   ASSERT_TRUE(QDir(path).removeRecursively());
+  rowBound.Waiting("the next Exit");
   prompter.Clear();
   prompter.PushAnswer(platform::mbYes);
   main->close();
@@ -486,6 +534,8 @@ TEST_F(HeldBoxTest, TheSaveFailureQuestionHeldWhileTheScreenRuns) {
 TEST_F(HeldBoxTest, TheConnectionCheckBoxHeldWhileTheLateAnswerComes) {
   TMDIForm* w = RunningScreen();
   ASSERT_TRUE(w);
+  testenv::RowBound rowBound("the connection check", kRowBoundMs);
+  rowBound.Waiting("the settings, the check's box held and the check's end");
   main->Seams().UserWaitBoundMs = 1500;
   server->SetFault(RequestKind::Login, {FaultMode::Delay, 2500, 1});
   const int answered = Answered(RequestKind::Login);
@@ -521,6 +571,8 @@ TEST_F(HeldBoxTest, TheExitQuestionHeldWhileTheStartUpReopensTheSavedScreens) {
   const QString path = sessionfile::SavedScreensPath("driller");
   for (const int answer : {int(platform::mbNo), int(platform::mbYes)}) {
     SCOPED_TRACE(answer == platform::mbYes ? "Yes" : "No");
+    testenv::RowBound rowBound(answer == platform::mbYes ? "Yes" : "No", kRowBoundMs);
+    rowBound.Waiting("the screens to open, the session to be saved and the viewer to start again");
     ASSERT_TRUE(Open("DrillingOverview.xml"));
     ASSERT_TRUE(Open("DepthScreen.xml"));
     prompter.PushAnswer(platform::mbYes);
@@ -530,6 +582,7 @@ TEST_F(HeldBoxTest, TheExitQuestionHeldWhileTheStartUpReopensTheSavedScreens) {
     Start();
     main->LoadTimer()->start();
     prompter.PushAnswer(answer, 1500);
+    rowBound.Waiting("the Exit question to be held while the saved screens reopen");
     main->close();
     EXPECT_EQ(prompter.MessageTexts(), QStringList{"Are you Sure You Want to exit?"});
     EXPECT_FALSE(main->LoadTimer()->isActive());

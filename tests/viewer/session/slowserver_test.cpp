@@ -5,6 +5,7 @@
 #include "SessionRig.h"
 
 #include "support/MainThreadProbe.h"
+#include "support/RowBound.h"
 #include "viewer/dialogs/FrmLoading.h"
 #include "viewer/dialogs/FrmSetting.h"
 #include "viewer/dialogs/HelperAppManager.h"
@@ -33,6 +34,8 @@ using witsml::RequestKind;
 // Longer than the activation's 5 s look-up, far shorter than the requests'
 // own time-out.
 constexpr int kStallMs = 8000;
+// What a whole case may take at most (kRowBoundMs for one row).
+constexpr int kCaseBoundMs = 400000;
 
 const char* kMappingError =
     "There's been a connection error while downloading the mapping values. \nPlease try again "
@@ -49,6 +52,7 @@ TFrmLoading* ShownLoadingWindow() {
 class SlowServerTest : public SessionTest {
 protected:
   void SetUp() override {
+    m_caseBound = std::make_unique<testenv::RowBound>("the whole case", kCaseBoundMs);
     SessionTest::SetUp();
     m_userBound = main->Seams().UserWaitBoundMs;
     m_loginBound = TLogin::LoginWaitBoundMs;
@@ -96,6 +100,7 @@ protected:
   QStringList WellboreInBox() const { return main->txtWellbore()->currentData().toStringList(); }
 
   int m_userBound = 0, m_loginBound = 0;
+  std::unique_ptr<testenv::RowBound> m_caseBound;
 };
 
 } // namespace
@@ -137,6 +142,8 @@ TEST_F(SlowServerTest, StepsTheUserWaitsOnStayLiveAndEndOnCancelOrTheirBound) {
   for (const Step& step : steps) {
     for (const bool cancel : {true, false}) {
       SCOPED_TRACE(std::string(step.name) + (cancel ? ", Cancel" : ", time-out"));
+      testenv::RowBound rowBound(std::string(step.name) + (cancel ? ", Cancel" : ", time-out"),
+                                 kRowBoundMs);
       server->ClearFaults();
       for (RequestKind k : step.stalled)
         Stall({k});
@@ -183,7 +190,8 @@ TEST_F(SlowServerTest, StepsTheUserWaitsOnStayLiveAndEndOnCancelOrTheirBound) {
   PickWell("W-002");
   ASSERT_EQ(main->txtWellbore()->count(), 1);
   PickFirstWellbore();
-  EXPECT_TRUE(testenv::WaitFor([&] { return main->MappingThreadsRunning() == 0; }));
+  EXPECT_TRUE(testenv::WaitFor([&] { return main->MappingThreadsRunning() == 0; }))
+      << "the mapping downloads did not end";
   EXPECT_TRUE(HelperAppManager::CheckExistMapping(HelperAppManager::RealtimeMapping, "W-002", "WB-002-1"));
   EXPECT_TRUE(HelperAppManager::CheckExistMapping(HelperAppManager::LogMapping, "W-002", "WB-002-1"));
   EXPECT_TRUE(prompter.MessageTexts().isEmpty()) << prompter.MessageTexts().join("|").toStdString();
@@ -233,7 +241,8 @@ TEST_F(SlowServerTest, AFailedListOrMappingIsToldAndNotShownAsTheServersAnswer) 
        },
        [&] {
          main->txtWellboreChange();
-         ASSERT_TRUE(testenv::WaitFor([&] { return main->MappingThreadsRunning() == 0; }));
+         ASSERT_TRUE(testenv::WaitFor([&] { return main->MappingThreadsRunning() == 0; }))
+             << "the mapping downloads did not end";
        },
        kMappingError,
        [] {
@@ -250,6 +259,8 @@ TEST_F(SlowServerTest, AFailedListOrMappingIsToldAndNotShownAsTheServersAnswer) 
   for (const Step& step : steps) {
     for (const FaultMode fault : {FaultMode::CloseWithoutReply, FaultMode::ServerError, FaultMode::NotXml}) {
       SCOPED_TRACE(std::string(step.name) + ", " + witsml::FaultModeName(fault));
+      testenv::RowBound rowBound(std::string(step.name) + ", " + witsml::FaultModeName(fault),
+                                 kRowBoundMs);
       server->ClearFaults();
       step.prepare();
       prompter.Clear();
@@ -308,6 +319,7 @@ TEST_F(SlowServerTest, ActivationShowsTheWindowsOwnWellWithoutWaitingOnTheServer
   TMDIForm* before = c;
   for (const auto& step : steps) {
     SCOPED_TRACE(step.name);
+    testenv::RowBound rowBound(step.name, kRowBoundMs);
     const int windows = Windows();
     testenv::MainThreadProbe probe;
     QElapsedTimer took;
@@ -316,7 +328,7 @@ TEST_F(SlowServerTest, ActivationShowsTheWindowsOwnWellWithoutWaitingOnTheServer
     ASSERT_TRUE(testenv::WaitFor([&] {
       return main->ActiveScreen() != before && Windows() >= std::min(windows, 2) &&
              main->ScreenWindows().contains(main->ActiveScreen());
-    }, 3000));
+    }, 3000)) << "the activation did not bring the next screen to the front";
     TMDIForm* front = main->ActiveScreen();
     // The window's own well is the choice at once.
     EXPECT_EQ(main->SelectedWellID(), front->WellID);
@@ -325,7 +337,8 @@ TEST_F(SlowServerTest, ActivationShowsTheWindowsOwnWellWithoutWaitingOnTheServer
       EXPECT_FALSE(main->txtWell()->isEnabled());
       EXPECT_FALSE(main->txtWellbore()->isEnabled());
     }
-    EXPECT_TRUE(testenv::WaitFor([&] { return !main->WindowWellPending(); }, 7000));
+    EXPECT_TRUE(testenv::WaitFor([&] { return !main->WindowWellPending(); }, 7000))
+        << "the window's well look-up did not end";
     const qint64 ms = took.elapsed();
     probe.Stop();
     EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs) << "the user's thread stood still";
@@ -348,7 +361,8 @@ TEST_F(SlowServerTest, ActivationShowsTheWindowsOwnWellWithoutWaitingOnTheServer
   main->btnRunClick();
   ASSERT_EQ(main->ActiveScreen(), front) << "Run must not reopen the window on another well";
   EXPECT_TRUE(main->Playing());
-  EXPECT_TRUE(testenv::WaitFor([&] { return !front->StartPending(); }, 15000));
+  EXPECT_TRUE(testenv::WaitFor([&] { return !front->StartPending(); }, 15000))
+      << "the screen's start did not end";
   EXPECT_TRUE(front->PlayingFlag);
   main->btnRunClick();
   EXPECT_FALSE(main->Playing());
@@ -363,7 +377,8 @@ TEST_F(SlowServerTest, ActivationShowsTheWindowsOwnWellWithoutWaitingOnTheServer
       other = w;
   ASSERT_TRUE(other);
   main->SwitchTileClick(other->ScreenId);
-  EXPECT_TRUE(testenv::WaitFor([&] { return !main->WindowWellPending(); }, 7000));
+  EXPECT_TRUE(testenv::WaitFor([&] { return !main->WindowWellPending(); }, 7000))
+      << "the window's well look-up did not end";
   EXPECT_EQ(main->txtWell()->currentText(), other->WellID == "W-001" ? "Brenna A-1" : "Halden B-2");
   EXPECT_EQ(main->txtWellbore()->currentText(),
             other->WellID == "W-001" ? "A-1 Main Bore" : "B-2 Main Bore");
@@ -389,7 +404,8 @@ TEST_F(SlowServerTest, AWellChosenBesideAPausedScreenStaysWhenTheMainWindowIsAct
   PickWell("W-002");
   ASSERT_EQ(main->txtWellbore()->count(), 1);
   PickFirstWellbore();
-  ASSERT_TRUE(testenv::WaitFor([&] { return main->MappingThreadsRunning() == 0; }));
+  ASSERT_TRUE(testenv::WaitFor([&] { return main->MappingThreadsRunning() == 0; }))
+      << "the mapping downloads did not end";
   QCoreApplication::processEvents();
   EXPECT_EQ(WellInBox(), "W-002") << "the wait's end brought the paused screen's well back";
   ASSERT_EQ(main->SelectedWellID(), "W-002");
@@ -401,7 +417,8 @@ TEST_F(SlowServerTest, AWellChosenBesideAPausedScreenStaysWhenTheMainWindowIsAct
   QCoreApplication::processEvents();
   QApplication::setActiveWindow(main.get());
   QCoreApplication::processEvents();
-  EXPECT_TRUE(testenv::WaitFor([&] { return !main->WindowWellPending(); }, 7000));
+  EXPECT_TRUE(testenv::WaitFor([&] { return !main->WindowWellPending(); }, 7000))
+      << "the window's well look-up did not end";
   EXPECT_EQ(WellInBox(), "W-002");
   EXPECT_EQ(main->SelectedWellID(), "W-002");
   EXPECT_EQ(main->SelectedWellboreID(), "WB-002-1");
@@ -421,7 +438,8 @@ TEST_F(SlowServerTest, AWellChosenBesideAPausedScreenStaysWhenTheMainWindowIsAct
   EXPECT_EQ(running->ScreenFilePath, freshPath);
   EXPECT_EQ(running->WellID, "W-002");
   EXPECT_EQ(running->WellboreID, "WB-002-1");
-  EXPECT_TRUE(testenv::WaitFor([&] { return !running->StartPending(); }, 15000));
+  EXPECT_TRUE(testenv::WaitFor([&] { return !running->StartPending(); }, 15000))
+      << "the screen's start did not end";
 }
 
 // The same with the real file dialog and the real loading windows shown and
@@ -436,7 +454,8 @@ TEST_F(SlowServerTest, OpenThroughTheFileDialogAndRunBesideAPausedScreenRunOnThe
   TMDIForm* paused = Open("DrillingOverview.xml");
   ASSERT_TRUE(paused);
   main->btnRunClick();
-  ASSERT_TRUE(testenv::WaitFor([&] { return !paused->StartPending() && paused->PlayingFlag; }, 30000));
+  ASSERT_TRUE(testenv::WaitFor([&] { return !paused->StartPending() && paused->PlayingFlag; }, 30000))
+      << "the screen did not start running";
   main->btnRunClick();
   ASSERT_EQ(paused->RunState(), ScreenRunState::Paused);
   ASSERT_EQ(paused->WellID, "W-001");
@@ -444,7 +463,8 @@ TEST_F(SlowServerTest, OpenThroughTheFileDialogAndRunBesideAPausedScreenRunOnThe
   PickWell("W-002");
   ASSERT_EQ(main->txtWellbore()->count(), 1);
   PickFirstWellbore();
-  ASSERT_TRUE(testenv::WaitFor([&] { return main->MappingThreadsRunning() == 0; }));
+  ASSERT_TRUE(testenv::WaitFor([&] { return main->MappingThreadsRunning() == 0; }))
+      << "the mapping downloads did not end";
   ASSERT_EQ(WellInBox(), "W-002");
 
   // The user's own file dialog, driven as the user does.
@@ -467,13 +487,21 @@ TEST_F(SlowServerTest, OpenThroughTheFileDialogAndRunBesideAPausedScreenRunOnThe
   ASSERT_TRUE(chosen);
   TMDIForm* fresh = main->ActiveScreen();
   ASSERT_TRUE(fresh && fresh != paused);
-  // What the window system delivers after the dialog went.
-  testenv::WaitFor([] { return false; }, 500);
+  // What the window system delivers after the dialog went: the main window
+  // active again, the keys back in its screens.
+  ASSERT_TRUE(testenv::WaitFor(
+      [&] { return main->isActiveWindow() && KeysInScreens() && !main->WindowWellPending(); }, 15000))
+      << "the keys did not come back to the screens after the dialog; they are "
+      << KeysAt().toStdString();
   EXPECT_EQ(WellInBox(), "W-002") << "the paused screen's well came back after Open";
   EXPECT_EQ(main->SelectedWellID(), "W-002");
 
   main->btnRunClick();
-  testenv::WaitFor([] { return false; }, 500);
+  // Run's download and its loading window come and go: the keys are back
+  // in the screens once they went.
+  ASSERT_TRUE(testenv::WaitFor(
+      [&] { return main->isActiveWindow() && KeysInScreens() && !main->WindowWellPending(); }, 30000))
+      << "the keys did not come back to the screens after Run; they are " << KeysAt().toStdString();
   TMDIForm* running = main->ActiveScreen();
   ASSERT_TRUE(running);
   EXPECT_EQ(running->ScreenFilePath, path);
@@ -481,7 +509,8 @@ TEST_F(SlowServerTest, OpenThroughTheFileDialogAndRunBesideAPausedScreenRunOnThe
   EXPECT_EQ(WellInBox(), "W-002") << "the paused screen's well came back after Run";
   EXPECT_EQ(paused->WellID, "W-001");
   EXPECT_EQ(paused->RunState(), ScreenRunState::Paused);
-  EXPECT_TRUE(testenv::WaitFor([&] { return !running->StartPending(); }, 15000));
+  EXPECT_TRUE(testenv::WaitFor([&] { return !running->StartPending(); }, 15000))
+      << "the screen's start did not end";
   EXPECT_EQ(WellInBox(), "W-002");
 }
 
@@ -511,8 +540,11 @@ TEST_F(SlowServerTest, AWellPickedWhileAnActivationsListIsOnItsWayStays) {
   // well pick and the wellbore pick (Run would then take the old well).
   for (const bool between : {false, true}) {
     SCOPED_TRACE(between ? "the list comes between the picks" : "the list comes after the picks");
+    testenv::RowBound rowBound(
+        between ? "the list comes between the picks" : "the list comes after the picks", kRowBoundMs);
     Activate(b);
-    ASSERT_TRUE(testenv::WaitFor([&] { return !main->WindowWellPending(); }, 7000));
+    ASSERT_TRUE(testenv::WaitFor([&] { return !main->WindowWellPending(); }, 7000))
+        << "the window's well look-up did not end";
     // A fresh well list: no wellbore list is held. Only the activation's
     // wellbore list is slow.
     main->btnRefreshWellboreClick();
@@ -553,7 +585,8 @@ TEST_F(SlowServerTest, AWellPickedWhileAnActivationsListIsOnItsWayStays) {
     EXPECT_EQ(running->WellID, "W-002");
     EXPECT_EQ(WellInBox(), "W-002");
     // Paused once the Run is in, so that the boxes take the next activation.
-    ASSERT_TRUE(testenv::WaitFor([&] { return RunIsIn(running); }, 30000));
+    ASSERT_TRUE(testenv::WaitFor([&] { return RunIsIn(running); }, 30000))
+        << "the screen did not start running";
     main->btnRunClick();
   }
 }
@@ -581,7 +614,8 @@ TEST_F(SlowServerTest, TheBoxesAndTheToolbarFollowTheScreenInFront) {
     for (RequestKind k : held)
       server->SetFault(k, {FaultMode::Delay, 120000, -1});
     main->LoadUserConfig1("driller");
-    ASSERT_TRUE(testenv::WaitFor([&] { return !main->WindowWellPending(); }, 7000));
+    ASSERT_TRUE(testenv::WaitFor([&] { return !main->WindowWellPending(); }, 7000))
+        << "the window's well look-up did not end";
   };
   const auto openOn = [&](const char* file, const char* well, const char* wellbore) {
     TMDIForm* w = Open(file);
@@ -611,7 +645,8 @@ TEST_F(SlowServerTest, TheBoxesAndTheToolbarFollowTheScreenInFront) {
     PickWell(well);
     PickFirstWellbore();
     main->btnRunClick();
-    ASSERT_TRUE(testenv::WaitFor([&] { return w->PlayingFlag && RunIsIn(w); }, 30000));
+    ASSERT_TRUE(testenv::WaitFor([&] { return w->PlayingFlag && RunIsIn(w); }, 30000))
+        << "the screen did not start running";
   };
   // The running screen comes to the front by act: the boxes show its well,
   // the print job names it, and Pause pauses it.
@@ -709,7 +744,8 @@ TEST_F(SlowServerTest, TheBoxesAndTheToolbarFollowTheScreenInFront) {
          EXPECT_EQ(main->btnRun()->property("runPicture").toString(), "Pause2.bmp");
          EXPECT_FALSE(main->txtWell()->isEnabled());
          answer();
-         ASSERT_TRUE(testenv::WaitFor([&] { return w->PlayingFlag && RunIsIn(w); }, 30000));
+         ASSERT_TRUE(testenv::WaitFor([&] { return w->PlayingFlag && RunIsIn(w); }, 30000))
+             << "the screen did not start running";
          EXPECT_TRUE(w->HasTracks);
          EXPECT_TRUE(main->btnPrint()->isEnabled()) << "Print greyed on a screen that runs";
          EXPECT_EQ(main->btnRun()->property("runPicture").toString(), "Pause2.bmp");
@@ -725,7 +761,8 @@ TEST_F(SlowServerTest, TheBoxesAndTheToolbarFollowTheScreenInFront) {
          PickWell("W-001");
          PickFirstWellbore();
          testenv::PostClick(main->btnRun());
-         ASSERT_TRUE(testenv::WaitFor([&] { return b->PlayingFlag && RunIsIn(b); }, 30000));
+         ASSERT_TRUE(testenv::WaitFor([&] { return b->PlayingFlag && RunIsIn(b); }, 30000))
+             << "the screen did not start running";
          QCoreApplication::processEvents();
          ctrlTab();
          EXPECT_EQ(main->ActiveScreen(), a) << "Ctrl+Tab after Run did nothing";
@@ -742,7 +779,8 @@ TEST_F(SlowServerTest, TheBoxesAndTheToolbarFollowTheScreenInFront) {
            static_cast<QDialog*>(m)->accept();
          });
          testenv::PostClick(main->btnAbout());
-         ASSERT_TRUE(testenv::WaitFor([&] { return shown && !QApplication::activeModalWidget(); }, 5000));
+         ASSERT_TRUE(testenv::WaitFor([&] { return shown && !QApplication::activeModalWidget(); }, 5000))
+             << "the box did not come and go";
          QCoreApplication::processEvents();
          ctrlTab();
          EXPECT_EQ(main->ActiveScreen(), a) << "Ctrl+Tab after About did nothing";
@@ -750,6 +788,7 @@ TEST_F(SlowServerTest, TheBoxesAndTheToolbarFollowTheScreenInFront) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    testenv::RowBound rowBound(c.name, kRowBoundMs);
     c.run();
     answer();
     // The next case starts with no screen.
@@ -765,6 +804,7 @@ TEST_F(SlowServerTest, LoginAndConnectionCheckStayLiveAndEndOnCancelOrTheirBound
   Stall({RequestKind::Login});
   for (const bool cancel : {true, false}) {
     SCOPED_TRACE(cancel ? "login, Cancel" : "login, time-out");
+    testenv::RowBound rowBound(cancel ? "login, Cancel" : "login, time-out", kRowBoundMs);
     prompter.Clear();
     TLogin::LoginWaitBoundMs = cancel ? 60000 : 1500;
     TLogin login(main.get(), main->session());
@@ -815,6 +855,8 @@ TEST_F(SlowServerTest, LoginAndConnectionCheckStayLiveAndEndOnCancelOrTheirBound
   // succeed, given up or past its bound, says so.
   for (const bool cancel : {true, false}) {
     SCOPED_TRACE(cancel ? "connection check, Cancel" : "connection check, time-out");
+    testenv::RowBound rowBound(cancel ? "connection check, Cancel" : "connection check, time-out",
+                               kRowBoundMs);
     prompter.Clear();
     main->Seams().UserWaitBoundMs = cancel ? 60000 : 1500;
     std::shared_ptr<bool> clicked;
@@ -895,6 +937,7 @@ TEST_F(SlowServerTest, AStandInsListAndTheStepsOwnListComingInOneWaitListEachWel
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.name);
+    testenv::RowBound rowBound(step.name, kRowBoundMs);
     // The saved screen reopens with the well list slow: past the
     // activation's look-up, its uid stands in for the name, and the list
     // asked for the stand-in is on its way.
@@ -905,11 +948,13 @@ TEST_F(SlowServerTest, AStandInsListAndTheStepsOwnListComingInOneWaitListEachWel
     main->Seams().StepWaitBoundMs = 300;
     server->SetFault(RequestKind::Wells, {FaultMode::Delay, 2000, -1});
     main->LoadUserConfig1("driller");
-    ASSERT_TRUE(testenv::WaitFor([&] { return !main->WindowWellPending(); }, 3000));
+    ASSERT_TRUE(testenv::WaitFor([&] { return !main->WindowWellPending(); }, 3000))
+        << "the window's well look-up did not end";
     ASSERT_EQ(main->txtWell()->currentText(), "W-001") << "no stand-in";
     ASSERT_TRUE(main->WellListOnItsWay());
     step.step();
-    EXPECT_TRUE(testenv::WaitFor([&] { return !main->WellListOnItsWay(); }, 5000));
+    EXPECT_TRUE(testenv::WaitFor([&] { return !main->WellListOnItsWay(); }, 5000))
+        << "the well list did not come";
     QCoreApplication::processEvents();
     EXPECT_EQ(main->WellList().size(), 2u) << "a well listed twice";
     EXPECT_EQ(main->WellLastIndex(), 1);

@@ -35,23 +35,6 @@ protected:
     }
     return w;
   }
-  // The keys reach the screens: the main window takes them (no loading
-  // window or dialog holds them) and they are inside its screen area.
-  bool KeysInScreens() const {
-    QWidget* f = QApplication::focusWidget();
-    return f && main->isEnabled() && !QApplication::activeModalWidget() &&
-           main->MDIArea()->isAncestorOf(f);
-  }
-  // Where the keys are, for a failure's message.
-  static QString KeysAt() {
-    QWidget* f = QApplication::focusWidget();
-    if (!f)
-      return QStringLiteral("nowhere");
-    QWidget* w = f->window();
-    return QStringLiteral("in %1 %2 of %3 %4%5")
-        .arg(f->metaObject()->className(), f->objectName(), w->metaObject()->className(),
-             w->objectName(), w->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
-  }
   // The server answers what it holds back and holds nothing more; then the
   // case waits until done.
   bool AnswerHeldUntil(const std::function<bool()>& done) {
