@@ -4,6 +4,7 @@
 #include "print/window/PagePrinter.h"
 #include "print/window/PrintServer.h"
 #include "support/MainThreadProbe.h"
+#include "support/RowBound.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -22,6 +23,11 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace tarrowrig;
 
@@ -442,4 +448,76 @@ TEST_F(CupsTest, APrintTheServerNeverTakesIsReportedFailed) {
       << ErrorLogText().toStdString();
   stopped.Resume();
   WaitForPrintServerWorkers();
+}
+
+namespace {
+
+// A print server's socket that takes every connection and answers nothing,
+// with no server process behind it (so the threaded build, which starts no
+// program, runs the row too). Closing it ends the questions put to it.
+class SilentCupsSocket {
+public:
+  explicit SilentCupsSocket(const QString& path) : m_path(path) {
+    QFile::remove(path);
+    m_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    const QByteArray p = path.toLocal8Bit();
+    if (m_fd < 0 || size_t(p.size()) >= sizeof(a.sun_path))
+      return;
+    std::memcpy(a.sun_path, p.constData(), size_t(p.size()));
+    // Connections wait in the backlog, taken by the kernel, never read.
+    m_listening = ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
+                  ::listen(m_fd, 64) == 0;
+  }
+  ~SilentCupsSocket() { Close(); }
+  bool Listening() const { return m_listening; }
+  void Close() {
+    if (m_fd >= 0)
+      ::close(m_fd);
+    m_fd = -1;
+    QFile::remove(m_path);
+  }
+
+private:
+  QString m_path;
+  int m_fd = -1;
+  bool m_listening = false;
+};
+
+} // namespace
+
+// The window against a print server that never answers: it opens, pages
+// and says so at once, and a window closed on its question gives it up.
+TEST_F(CupsTest, APrintServerThatNeverAnswersLeavesTheWindowAnswering) {
+  QDir().mkpath(TempPath(QString()));
+  SilentCupsSocket silent(TempPath(QStringLiteral("silent-cups.sock")));
+  ASSERT_TRUE(silent.Listening());
+  UseCupsServer(TempPath(QStringLiteral("silent-cups.sock")));
+  platform::ScriptedPrompter prompter;
+  platform::ScopedPrompter scoped(&prompter);
+  const QString jobPath = DataFolder() + "/Tarrow_.xml";
+  WriteJobOfPages(jobPath, 3,
+                  tarrow::MetricsOf(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                                QMarginsF(10, 10, 10, 10)),
+                                    true));
+  // A window that asked on the user's thread would never come back here.
+  testenv::RowBound bound("the silent print server", 90000);
+  bound.Waiting("the window to open beside its question to the print server");
+  testenv::MainThreadProbe probe;
+  auto w = std::make_unique<tarrow::TfrmTarrow>(jobPath);
+  w->show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w->PageCount(), 3);
+  EXPECT_TRUE(Pages(*w));
+  EXPECT_FALSE(w->btnPrint->isEnabled());
+  EXPECT_TRUE(w->AskingPrintServer());
+  EXPECT_TRUE(SaysServerIsSilent(*w)) << "no word that the print server does not answer";
+  EXPECT_TRUE(Pages(*w));
+  w.reset();
+  QCoreApplication::processEvents();
+  EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs) << "the window waited on the print server";
+  EXPECT_TRUE(prompter.MessageTexts().isEmpty());
+  silent.Close();
+  WaitForPrintServerWorkers(60000);
 }
