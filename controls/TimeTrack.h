@@ -129,6 +129,12 @@ private:
     return (m_PrintMode && !PrintWindow()) || PrintSmall() || m_HistoryScreen;
   }
   void Rebuild(bool print);
+  // The newest time among the samples and the comments of the week (none:
+  // INT64_MIN).
+  int64_t LastDataTime() const;
+  // The rows a history screen's track is laid out at: down to its data's
+  // last time at the zoom in force.
+  int HistoryRows() const;
   void SetTrackHeight(int height);
   void Grow(int y, bool noGrow);
   // At the height limit the picture moves on: the oldest rows go.
