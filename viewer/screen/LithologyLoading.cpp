@@ -24,6 +24,28 @@
 
 namespace {
 
+// The intervals of a column that a live pass over the depths from `from` to
+// `to` replaces: those wholly inside its window (the server's answer for it
+// stands) and those that overlap an interval it brings. top is the column's
+// top depth.
+QList<int> ReplacedIntervals(const TLithologyControl& column,
+                             const std::vector<logLithologyInterval_Struct>& brought, int top,
+                             int from, int to) {
+  QList<int> ids;
+  for (const TLithologyControl::Interval_Struct* iv : column.Intervals) {
+    const int a = iv->StartDepth + top, b = iv->EndDepth + top;
+    bool replaced = from <= a && b <= to;
+    for (size_t i = 0; i < brought.size() && !replaced; ++i) {
+      const int bt = platform::LeadingInt(brought[i].MdTop);
+      const int bb = platform::LeadingInt(brought[i].MdBottom);
+      replaced = a < bb && bt < b;
+    }
+    if (replaced)
+      ids.append(iv->id);
+  }
+  return ids;
+}
+
 // The mud-log look-up's answer.
 struct MudLogAnswer {
   QString found;  // null: the reply named no mud log
@@ -163,9 +185,19 @@ void TMDIForm::ReadDataFileLithology(screen::LithologyEntry& entry) {
     return;
   try {
     const bool live = !HistoryMode && !HistoryScreen;
+    std::lock_guard<std::mutex> l(LithologyLock());
+    const std::vector<logLithologyInterval_Struct>& list =
+        entry.Feed ? entry.Feed->Intervals : entry.Intervals;
     if (live) {
-      column->TopDepth = static_cast<int>(std::trunc(entry.DepthEnd - 500.0f));
-      column->ClearAllLithology();
+      const int top = static_cast<int>(std::trunc(entry.DepthEnd - 500.0f));
+      // A live pass brings the window above the column's end; what the
+      // history download drew outside it (down to the depth it reached)
+      // stays. The download itself loads the column afresh.
+      if (entry.Feed && column->TopDepth == top)
+        column->RemoveIntervals(ReplacedIntervals(*column, list, top, top, top + 500));
+      else
+        column->ClearAllLithology();
+      column->TopDepth = top;
     } else {
       column->TopDepth = StartDepth;
     }
@@ -175,9 +207,6 @@ void TMDIForm::ReadDataFileLithology(screen::LithologyEntry& entry) {
     if (!live)
       for (const auto* iv : column->Intervals)
         shown.insert({iv->StartDepth + column->TopDepth, iv->EndDepth + column->TopDepth});
-    std::lock_guard<std::mutex> l(LithologyLock());
-    const std::vector<logLithologyInterval_Struct>& list =
-        entry.Feed ? entry.Feed->Intervals : entry.Intervals;
     for (const logLithologyInterval_Struct& iv : list) {
       const int from = platform::LeadingInt(iv.MdTop);
       const int to = platform::LeadingInt(iv.MdBottom);
