@@ -10,7 +10,6 @@
 #include <cmath>
 #include <exception>
 #include <typeinfo>
-#include <utility>
 
 using namespace platform;
 
@@ -206,53 +205,6 @@ void TLithologyControl::ClearAllLithology() {
   } catch (const std::exception& e) {
     LogException(objectName(), "ClearAllLithology", e);
   }
-}
-
-void TLithologyControl::RemoveIntervals(const QList<int>& ids) {
-  try {
-    if (ids.isEmpty())
-      return;
-    QList<Interval_Struct*> kept;
-    for (Interval_Struct* iv : Intervals) {
-      if (!ids.contains(iv->id)) {
-        kept.append(iv);
-        continue;
-      }
-      for (Lithology_Struct* s : iv->Pieces) {
-        Lithologies.removeOne(s);
-        delete s;
-      }
-      delete iv;
-    }
-    Intervals = kept;
-    for (int i = 0; i < Intervals.size(); ++i) {
-      Intervals[i]->id = i;
-      for (Lithology_Struct* s : Intervals[i]->Pieces)
-        s->IntervalID = i;
-    }
-    LastIntervalID = static_cast<int>(Intervals.size()) - 1;
-    FillBuffer(clWhite);
-    RedrawIntervals();
-    update();
-  } catch (const std::exception& e) {
-    LogException(objectName(), "RemoveIntervals", e);
-  }
-}
-
-void TLithologyControl::RedrawIntervals() {
-  // Drawn as a new scale redraws them: the records stay as they are.
-  const bool scaleChanged = std::exchange(ScaleChanged, true);
-  for (Interval_Struct* iv : Intervals) {
-    iv->TopPixel = PixelOf(iv->StartDepth);
-    iv->BottomPixel = PixelOf(iv->EndDepth);
-    iv->UsedPercent = 0;
-    for (Lithology_Struct* s : iv->Pieces) {
-      DrawLithology(s->IntervalID, iv->TopPixel, iv->BottomPixel, iv->UsedPercent, s->Percentage,
-                    s->PicturePath, s->LithologyName, s->LithologyNo);
-      iv->UsedPercent += s->Percentage;
-    }
-  }
-  ScaleChanged = scaleChanged;
 }
 
 void TLithologyControl::ClearLithologyForChangeScale() {

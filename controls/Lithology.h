@@ -69,11 +69,6 @@ public:
                      int percentage, const QString& picturePath, const QString& lithologyName,
                      int lithologyNo);
   void ClearAllLithology();
-  // Removes the intervals whose ids are given, with their shares, and draws
-  // the column again from those kept (in white, as a clear leaves it); the
-  // kept intervals are numbered afresh in their order, so that ids stay
-  // positions. A load that replaces part of the column calls it first.
-  void RemoveIntervals(const QList<int>& ids);
   void ClearLithologyForChangeScale();
   void Paint();
   void ShowValues(int x, int y, int scrollPos);
@@ -88,8 +83,6 @@ private:
   int PixelOf(int relativeDepth) const;
   void FillBuffer(TColor c);
   void DeleteRecords();
-  // Draws every share of every interval at its pixels on the picture.
-  void RedrawIntervals();
   bool m_paintIdle = true;
   TColor m_lastFill = 0;
 };

@@ -24,26 +24,34 @@
 
 namespace {
 
-// The intervals of a column that a live pass over the depths from `from` to
-// `to` replaces: those wholly inside its window (the server's answer for it
-// stands) and those that overlap an interval it brings. top is the column's
-// top depth.
-QList<int> ReplacedIntervals(const TLithologyControl& column,
-                             const std::vector<logLithologyInterval_Struct>& brought, int top,
-                             int from, int to) {
-  QList<int> ids;
+// What a live pass over the depths from `from` to `to` makes of a column
+// whose top depth is top: the intervals it brings, with the column's own
+// that lie outside its window and overlap none of them, in depth order.
+// The server's answer for the window stands; what the download drew below
+// the window stays.
+std::vector<logLithologyInterval_Struct> PassedColumn(
+    const TLithologyControl& column, const std::vector<logLithologyInterval_Struct>& brought,
+    int top, int from, int to) {
+  std::vector<logLithologyInterval_Struct> all = brought;
   for (const TLithologyControl::Interval_Struct* iv : column.Intervals) {
     const int a = iv->StartDepth + top, b = iv->EndDepth + top;
     bool replaced = from <= a && b <= to;
-    for (size_t i = 0; i < brought.size() && !replaced; ++i) {
-      const int bt = platform::LeadingInt(brought[i].MdTop);
-      const int bb = platform::LeadingInt(brought[i].MdBottom);
-      replaced = a < bb && bt < b;
-    }
+    for (size_t i = 0; i < brought.size() && !replaced; ++i)
+      replaced = a < platform::LeadingInt(brought[i].MdBottom) &&
+                 platform::LeadingInt(brought[i].MdTop) < b;
     if (replaced)
-      ids.append(iv->id);
+      continue;
+    logLithologyInterval_Struct kept;
+    kept.MdTop = QString::number(a);
+    kept.MdBottom = QString::number(b);
+    for (const TLithologyControl::Lithology_Struct* p : iv->Pieces)
+      kept.Lithologies.push_back({p->LithologyName, p->PicturePath, QString::number(p->Percentage)});
+    all.push_back(std::move(kept));
   }
-  return ids;
+  std::stable_sort(all.begin(), all.end(), [](const auto& x, const auto& y) {
+    return platform::LeadingInt(x.MdTop) < platform::LeadingInt(y.MdTop);
+  });
+  return all;
 }
 
 // The mud-log look-up's answer.
@@ -188,16 +196,19 @@ void TMDIForm::ReadDataFileLithology(screen::LithologyEntry& entry) {
     std::lock_guard<std::mutex> l(LithologyLock());
     const std::vector<logLithologyInterval_Struct>& list =
         entry.Feed ? entry.Feed->Intervals : entry.Intervals;
+    // A live pass brings the window above the column's end; what the
+    // history download drew outside it (down to the depth it reached)
+    // stays. The download itself loads the column afresh.
+    std::vector<logLithologyInterval_Struct> passed;
+    const std::vector<logLithologyInterval_Struct>* load = &list;
     if (live) {
       const int top = static_cast<int>(std::trunc(entry.DepthEnd - 500.0f));
-      // A live pass brings the window above the column's end; what the
-      // history download drew outside it (down to the depth it reached)
-      // stays. The download itself loads the column afresh.
-      if (entry.Feed && column->TopDepth == top)
-        column->RemoveIntervals(ReplacedIntervals(*column, list, top, top, top + 500));
-      else
-        column->ClearAllLithology();
+      if (entry.Feed && column->TopDepth == top) {
+        passed = PassedColumn(*column, list, top, top, top + 500);
+        load = &passed;
+      }
       column->TopDepth = top;
+      column->ClearAllLithology();
     } else {
       column->TopDepth = StartDepth;
     }
@@ -207,7 +218,7 @@ void TMDIForm::ReadDataFileLithology(screen::LithologyEntry& entry) {
     if (!live)
       for (const auto* iv : column->Intervals)
         shown.insert({iv->StartDepth + column->TopDepth, iv->EndDepth + column->TopDepth});
-    for (const logLithologyInterval_Struct& iv : list) {
+    for (const logLithologyInterval_Struct& iv : *load) {
       const int from = platform::LeadingInt(iv.MdTop);
       const int to = platform::LeadingInt(iv.MdBottom);
       if (!shown.insert({from, to}).second)
