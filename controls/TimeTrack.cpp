@@ -183,7 +183,9 @@ void TGraphicControl2::Grow(int y, bool noGrow) {
   if (noGrow || PrintWindow() || y + kGrowStep <= std::min(height(), HeightLimit()))
     return;
   const int oldHeight = height();
-  const int nh = std::min(oldHeight + kGrowStep, HeightLimit());
+  // A sample far below the bottom (the first live one of a track whose
+  // history never came) takes the track down to it at once.
+  const int nh = std::min(std::max(oldHeight, y) + kGrowStep, HeightLimit());
   if (nh <= oldHeight) {
     MoveOn();
     return;
@@ -321,6 +323,20 @@ void TGraphicControl2::PlaceSample(CurveObj& curve, float value, int position,
   const int xz = m_model.Xz();
   int x = m_model.ColumnOf(*c, value);
   const int y = RowOf(position);
+  // A sample far below the bottom (the first live one of a track whose
+  // history never came) has its rows before it is drawn; at the height
+  // limit the track moves on after it instead.
+  if (draw && y + kGrowStep > height() && y + kGrowStep <= HeightLimit() &&
+      (c->Points.empty() || c->Points.back().Time < time)) {
+    // The new rows' grid leaves its pens and clip behind: the sample is
+    // drawn as it would have been.
+    const TPen pen = Canvas.Pen;
+    const TBrush brush = Canvas.Brush;
+    Grow(y, noGrow);
+    Canvas.Release();
+    Canvas.Pen = pen;
+    Canvas.Brush = brush;
+  }
   int fromX, fromY, barSpan = 0;
   if (!c->Points.empty()) {
     point_struct& L = c->Points.back();

@@ -9,6 +9,7 @@
 #include "controls/DepthTrack.h"
 #include "controls/Lithology.h"
 #include "controls/TimeTrack.h"
+#include "platform/TimeUtil.h"
 #include "viewer/threads/LithologyThread.h"
 
 #include <QCryptographicHash>
@@ -117,7 +118,7 @@ protected:
   }
 
   // The screen of the case's kind, built and loaded as a download leaves it.
-  void Open(Kind k) {
+  void Open(Kind k, bool load = true) {
     QString path = testenv::FixturePath("screens/shows.xml");
     if (k == Kind::HistoryWeek) {
       QByteArray text = testenv::ReadTextFile(path).toUtf8();
@@ -137,7 +138,8 @@ protected:
     window->GetScreenObjects(true);
     window->show();
     QCoreApplication::processEvents();
-    Load(k);
+    if (load)
+      Load(k);
   }
   QScrollArea* Box(Kind k) const {
     const int id = k == Kind::Depth ? 50 : k == Kind::Column ? 60 : 40;
@@ -453,6 +455,66 @@ TEST_F(ShowsTest, EveryStretchOfEveryKindAfterEveryActionIsTheDataDrawnAtOnce) {
     ++checked;
   }
   EXPECT_GT(checked, 40);
+}
+
+// A live screen whose history download ended with every curve refused
+// has no history rows: it takes the live samples all the same, and its
+// graph follows them to now (it stayed at its oldest hours).
+TEST_F(ShowsTest, AScreenWhoseHistoryFailedFollowsNowAsALiveScreenDoes) {
+  Open(Kind::LiveTime, false);
+  TGraphicControl2* t = Time();
+  QScrollArea* box = Box(Kind::LiveTime);
+  ASSERT_TRUE(t && box);
+  viewer::ScreenObject* r = Record("time");
+  ASSERT_TRUE(r);
+  r->Curves.front().RealtimeMnemonic = "HKLA";
+  screen::curveLogstruct e;
+  e.Track = t;
+  e.Object = r;
+  e.CurveIndex = 0;
+  e.ObjectType = 10;
+  e.Status = 500;
+  window->HistoryEntries.push_back(std::move(e));
+  box->verticalScrollBar()->setValue(0);
+  // Now, half a day after the track's start.
+  auto publish = [&](int64_t utc) {
+    screen::real_data_struct v;
+    v.mnemonic = "HKLA";
+    v.value = "42";
+    v.uom = "u";
+    v.dTim = platform::QFormatUtc(utc, "%Y-%m-%dT%H:%M:%SZ");
+    window->Shared->RealTimeValues.Replace({v});
+  };
+
+  // While its windows are still to come, the history may yet arrive.
+  window->HistoryWindowsLeft = 1;
+  publish(kStart);
+  window->RealTimeTimerTimer();
+  EXPECT_TRUE(t->CurveList().front()->Points.empty());
+
+  // The download ended without a row.
+  window->HistoryWindowsLeft = 0;
+  for (int k = 0; k < 3; ++k) {
+    publish(kStart + 10 * k);
+    window->RealTimeTimerTimer();
+  }
+  const auto& points = t->CurveList().front()->Points;
+  ASSERT_EQ(points.size(), 3u);
+  EXPECT_EQ(points.back().Time, t->StartTime() + 43200 + 20);
+  window->GraphAutoScrollTimerTimer();
+  QCoreApplication::processEvents();
+  const int row = points.back().Y;
+  const int value = box->verticalScrollBar()->value();
+  EXPECT_GT(value, 0) << "the graph stays at its oldest hours";
+  EXPECT_LE(value, row);
+  EXPECT_GT(value + box->viewport()->height(), row) << "now is not in view";
+  // Drawn as it came, the first sample too: the rows it went to were there.
+  const QRect rows = QRect(0, row - 100, t->width(), 200).intersected(t->rect());
+  const QImage shown = ::Shown(*t, rows);
+  EXPECT_TRUE(Holds(shown, kCurve));
+  t->SetRebuildScale(true);
+  t->Paint();
+  EXPECT_EQ(RowHashes(shown), RowHashes(::Shown(*t, rows)));
 }
 
 } // namespace
