@@ -156,9 +156,13 @@ void TGraphicControl2::DrawSegment(CurveObj& c, int x1, int y1, int x2, int y2) 
 }
 
 int TGraphicControl2::RowCap() const {
-  // A history screen's track holds its whole week at any scale from a
-  // second a pixel; its rows out of view are packed (TLogTrack).
-  return m_HistoryScreen ? std::max<int>(kMaxHeight, int(kWeek) + kMajorRow) : kMaxHeight;
+  // A live track keeps a week at 10 s a pixel at every zoom the viewer
+  // offers (the rows zoomed in on are rows of the same week, not fewer
+  // days); a history screen's track holds its whole week at any scale from
+  // a second a pixel. Rows out of view are packed (TLogTrack).
+  const float zoom = std::clamp(m_model.Zoom, 1.0f, 5.0f);
+  const int live = static_cast<int>(std::ceil(kMaxHeight * static_cast<double>(zoom)));
+  return m_HistoryScreen ? std::max<int>(live, int(kWeek) + kMajorRow) : live;
 }
 
 void TGraphicControl2::SetTrackHeight(int h) {

@@ -106,7 +106,7 @@ QImage Shown(QWidget& w, const QRect& r) {
 }
 
 constexpr QRgb kCurve = 0xFF0000;  // the fixture's curves: TColor 255, red
-constexpr int kLiveSpan = 12 * 3600;
+constexpr int kLiveSpan = 4 * 86400;  // past the live cap of 10 s a pixel from zoom 200
 constexpr int kWeekData = 6 * 86400 + 480;  // a well younger than the week
 constexpr int kDepthSpan = 800;
 
@@ -379,7 +379,9 @@ protected:
     } else {
       TGraphicControl2* t = Time();
       t->ClearSamples();
-      t->AppendSamples(1, timeSamples, "u", false);
+      // At the height the screen left: rows a growth would add below the
+      // data (and the labels they bring) are no part of what it shows.
+      t->AppendSamples(1, timeSamples, "u", true);
       t->SetRebuildScale(true);
       t->Paint();
     }
