@@ -211,6 +211,22 @@ void TGraphicControl2::Grow(int y, bool noGrow) {
   update(QRect(0, oldHeight - kMajorRow, width(), nh - oldHeight + kMajorRow));
 }
 
+void TGraphicControl2::GrowAhead(int y, bool noGrow) {
+  // At the height limit the track moves on after the sample instead.
+  if (y + kGrowStep <= height() || y + kGrowStep > HeightLimit())
+    return;
+  // The new rows' grid leaves its pens, font and clip behind: the sample
+  // is drawn as it would have been.
+  const TPen pen = Canvas.Pen;
+  const TBrush brush = Canvas.Brush;
+  const TFont font = Canvas.Font;
+  Grow(y, noGrow);
+  Canvas.Release();
+  Canvas.Pen = pen;
+  Canvas.Brush = brush;
+  Canvas.Font = font;
+}
+
 // A live screen left running meets the height limit after days (a week at
 // 10 s per pixel, less when zoomed), or sooner where it keeps fewer seconds
 // (SetKeptSeconds). Rather than stop drawing there, the picture moves on:
@@ -327,20 +343,8 @@ void TGraphicControl2::PlaceSample(CurveObj& curve, float value, int position,
   const int xz = m_model.Xz();
   int x = m_model.ColumnOf(*c, value);
   const int y = RowOf(position);
-  // A sample far below the bottom (the first live one of a track whose
-  // history never came) has its rows before it is drawn; at the height
-  // limit the track moves on after it instead.
-  if (draw && y + kGrowStep > height() && y + kGrowStep <= HeightLimit() &&
-      (c->Points.empty() || c->Points.back().Time < time)) {
-    // The new rows' grid leaves its pens and clip behind: the sample is
-    // drawn as it would have been.
-    const TPen pen = Canvas.Pen;
-    const TBrush brush = Canvas.Brush;
-    Grow(y, noGrow);
-    Canvas.Release();
-    Canvas.Pen = pen;
-    Canvas.Brush = brush;
-  }
+  if (draw && (c->Points.empty() || c->Points.back().Time < time))
+    GrowAhead(y, noGrow);
   int fromX, fromY, barSpan = 0;
   if (!c->Points.empty()) {
     point_struct& L = c->Points.back();
@@ -475,6 +479,7 @@ void TGraphicControl2::SetXYTextCurve(float value, const QString& text, int posi
       }
     }
     if (draw && !PrintQuiet()) {
+      GrowAhead(y, noGrow);
       NeedRows(y, y + Canvas.TextHeight(t) + 1);
       Canvas.TextOut(x, y, t);
       Touch(QRect(x, y, tw + 1, Canvas.TextHeight(t) + 1));

@@ -137,6 +137,9 @@ private:
   int HistoryRows() const;
   void SetTrackHeight(int height);
   void Grow(int y, bool noGrow);
+  // A sample far below the bottom (the first live one of a track whose
+  // history never came) has its rows before it is drawn.
+  void GrowAhead(int y, bool noGrow);
   // At the height limit the picture moves on: the oldest rows go.
   void MoveOn();
   // The grid and its labels on rows from to to (exclusive) of the picture,
