@@ -156,9 +156,13 @@ void TGraphicControl2::DrawSegment(CurveObj& c, int x1, int y1, int x2, int y2) 
 }
 
 int TGraphicControl2::RowCap() const {
-  // A history screen's track holds its whole week at any scale from a
-  // second a pixel; its rows out of view are packed (TLogTrack).
-  return m_HistoryScreen ? std::max<int>(kMaxHeight, int(kWeek) + kMajorRow) : kMaxHeight;
+  // A live track keeps a week at 10 s a pixel at every zoom the viewer
+  // offers (the rows zoomed in on are rows of the same week, not fewer
+  // days); a history screen's track holds its whole week at any scale from
+  // a second a pixel. Rows out of view are packed (TLogTrack).
+  const float zoom = std::clamp(m_model.Zoom, 1.0f, 5.0f);
+  const int live = static_cast<int>(std::ceil(kMaxHeight * static_cast<double>(zoom)));
+  return m_HistoryScreen ? std::max<int>(live, int(kWeek) + kMajorRow) : live;
 }
 
 void TGraphicControl2::SetTrackHeight(int h) {
@@ -183,7 +187,9 @@ void TGraphicControl2::Grow(int y, bool noGrow) {
   if (noGrow || PrintWindow() || y + kGrowStep <= std::min(height(), HeightLimit()))
     return;
   const int oldHeight = height();
-  const int nh = std::min(oldHeight + kGrowStep, HeightLimit());
+  // A sample far below the bottom (the first live one of a track whose
+  // history never came) takes the track down to it at once.
+  const int nh = std::min(std::max(oldHeight, y) + kGrowStep, HeightLimit());
   if (nh <= oldHeight) {
     MoveOn();
     return;
@@ -203,6 +209,22 @@ void TGraphicControl2::Grow(int y, bool noGrow) {
       KeepLayout();
   }
   update(QRect(0, oldHeight - kMajorRow, width(), nh - oldHeight + kMajorRow));
+}
+
+void TGraphicControl2::GrowAhead(int y, bool noGrow) {
+  // At the height limit the track moves on after the sample instead.
+  if (y + kGrowStep <= height() || y + kGrowStep > HeightLimit())
+    return;
+  // The new rows' grid leaves its pens, font and clip behind: the sample
+  // is drawn as it would have been.
+  const TPen pen = Canvas.Pen;
+  const TBrush brush = Canvas.Brush;
+  const TFont font = Canvas.Font;
+  Grow(y, noGrow);
+  Canvas.Release();
+  Canvas.Pen = pen;
+  Canvas.Brush = brush;
+  Canvas.Font = font;
 }
 
 // A live screen left running meets the height limit after days (a week at
@@ -321,6 +343,8 @@ void TGraphicControl2::PlaceSample(CurveObj& curve, float value, int position,
   const int xz = m_model.Xz();
   int x = m_model.ColumnOf(*c, value);
   const int y = RowOf(position);
+  if (draw && (c->Points.empty() || c->Points.back().Time < time))
+    GrowAhead(y, noGrow);
   int fromX, fromY, barSpan = 0;
   if (!c->Points.empty()) {
     point_struct& L = c->Points.back();
@@ -455,6 +479,7 @@ void TGraphicControl2::SetXYTextCurve(float value, const QString& text, int posi
       }
     }
     if (draw && !PrintQuiet()) {
+      GrowAhead(y, noGrow);
       NeedRows(y, y + Canvas.TextHeight(t) + 1);
       Canvas.TextOut(x, y, t);
       Touch(QRect(x, y, tw + 1, Canvas.TextHeight(t) + 1));

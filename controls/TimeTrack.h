@@ -129,8 +129,17 @@ private:
     return (m_PrintMode && !PrintWindow()) || PrintSmall() || m_HistoryScreen;
   }
   void Rebuild(bool print);
+  // The newest time among the samples and the comments of the week (none:
+  // INT64_MIN).
+  int64_t LastDataTime() const;
+  // The rows a history screen's track is laid out at: down to its data's
+  // last time at the zoom in force.
+  int HistoryRows() const;
   void SetTrackHeight(int height);
   void Grow(int y, bool noGrow);
+  // A sample far below the bottom (the first live one of a track whose
+  // history never came) has its rows before it is drawn.
+  void GrowAhead(int y, bool noGrow);
   // At the height limit the picture moves on: the oldest rows go.
   void MoveOn();
   // The grid and its labels on rows from to to (exclusive) of the picture,

@@ -43,8 +43,8 @@ void TGraphicControl2::Rebuild(bool print) {
     return;
   m_FullRedrawPending = true;
   if (scale && m_HistoryScreen && !print) {
-    SetTrackHeight(int(kWeek / m_model.Ts()) + kMajorRow);
     m_model.EndTime = m_model.StartTime + kWeek;
+    SetTrackHeight(HistoryRows());
   }
   DrawCurve(m_model.TimeScale, m_VerticalLines, width(), height(), m_CurveCount,
             m_model.StartTime, m_HideGridValue, m_MinorGridLines, m_MinorGridStyle,
@@ -67,6 +67,28 @@ void TGraphicControl2::Rebuild(bool print) {
     m_RebuildScale = false;
   else
     m_RebuildCurveScale = false;
+}
+
+int64_t TGraphicControl2::LastDataTime() const {
+  int64_t last = INT64_MIN;
+  for (const auto& c : m_model.CurveList)
+    if (!c->Points.empty())
+      last = std::max(last, c->Points.back().Time);
+  for (const auto& m : m_model.CommentList)
+    if (m_model.StartTime < m.Time && m.Time < m_model.EndTime)
+      last = std::max(last, m.Time);
+  return last;
+}
+
+int TGraphicControl2::HistoryRows() const {
+  // The rows reach the newest sample the track holds (its week's data end
+  // before the week does when the well is younger), at the zoom in force,
+  // with a major row to spare; a track without data shows its week. Live
+  // samples that come later grow it.
+  const int64_t last = LastDataTime();
+  const int64_t end = last == INT64_MIN ? m_model.EndTime : std::max(last, m_model.StartTime);
+  const int64_t rows = int64_t(m_model.RowOf(end - m_model.StartTime)) + kMajorRow;
+  return static_cast<int>(std::clamp<int64_t>(rows, kMajorRow, RowCap()));
 }
 
 void TGraphicControl2::DrawComments(bool fromTime, bool print) {

@@ -24,6 +24,36 @@
 
 namespace {
 
+// What a live pass over the depths from `from` to `to` makes of a column
+// whose top depth is top: the intervals it brings, with the column's own
+// that lie outside its window and overlap none of them, in depth order.
+// The server's answer for the window stands; what the download drew below
+// the window stays.
+std::vector<logLithologyInterval_Struct> PassedColumn(
+    const TLithologyControl& column, const std::vector<logLithologyInterval_Struct>& brought,
+    int top, int from, int to) {
+  std::vector<logLithologyInterval_Struct> all = brought;
+  for (const TLithologyControl::Interval_Struct* iv : column.Intervals) {
+    const int a = iv->StartDepth + top, b = iv->EndDepth + top;
+    bool replaced = from <= a && b <= to;
+    for (size_t i = 0; i < brought.size() && !replaced; ++i)
+      replaced = a < platform::LeadingInt(brought[i].MdBottom) &&
+                 platform::LeadingInt(brought[i].MdTop) < b;
+    if (replaced)
+      continue;
+    logLithologyInterval_Struct kept;
+    kept.MdTop = QString::number(a);
+    kept.MdBottom = QString::number(b);
+    for (const TLithologyControl::Lithology_Struct* p : iv->Pieces)
+      kept.Lithologies.push_back({p->LithologyName, p->PicturePath, QString::number(p->Percentage)});
+    all.push_back(std::move(kept));
+  }
+  std::stable_sort(all.begin(), all.end(), [](const auto& x, const auto& y) {
+    return platform::LeadingInt(x.MdTop) < platform::LeadingInt(y.MdTop);
+  });
+  return all;
+}
+
 // The mud-log look-up's answer.
 struct MudLogAnswer {
   QString found;  // null: the reply named no mud log
@@ -163,8 +193,21 @@ void TMDIForm::ReadDataFileLithology(screen::LithologyEntry& entry) {
     return;
   try {
     const bool live = !HistoryMode && !HistoryScreen;
+    std::lock_guard<std::mutex> l(LithologyLock());
+    const std::vector<logLithologyInterval_Struct>& list =
+        entry.Feed ? entry.Feed->Intervals : entry.Intervals;
+    // A live pass brings the window above the column's end; what the
+    // history download drew outside it (down to the depth it reached)
+    // stays. The download itself loads the column afresh.
+    std::vector<logLithologyInterval_Struct> passed;
+    const std::vector<logLithologyInterval_Struct>* load = &list;
     if (live) {
-      column->TopDepth = static_cast<int>(std::trunc(entry.DepthEnd - 500.0f));
+      const int top = static_cast<int>(std::trunc(entry.DepthEnd - 500.0f));
+      if (entry.Feed && column->TopDepth == top) {
+        passed = PassedColumn(*column, list, top, top, top + 500);
+        load = &passed;
+      }
+      column->TopDepth = top;
       column->ClearAllLithology();
     } else {
       column->TopDepth = StartDepth;
@@ -175,10 +218,7 @@ void TMDIForm::ReadDataFileLithology(screen::LithologyEntry& entry) {
     if (!live)
       for (const auto* iv : column->Intervals)
         shown.insert({iv->StartDepth + column->TopDepth, iv->EndDepth + column->TopDepth});
-    std::lock_guard<std::mutex> l(LithologyLock());
-    const std::vector<logLithologyInterval_Struct>& list =
-        entry.Feed ? entry.Feed->Intervals : entry.Intervals;
-    for (const logLithologyInterval_Struct& iv : list) {
+    for (const logLithologyInterval_Struct& iv : *load) {
       const int from = platform::LeadingInt(iv.MdTop);
       const int to = platform::LeadingInt(iv.MdBottom);
       if (!shown.insert({from, to}).second)

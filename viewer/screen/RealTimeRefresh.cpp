@@ -7,6 +7,8 @@
 
 #include "common/EpicDate.h"
 #include "common/ErrorLog.h"
+#include "controls/DepthTrack.h"
+#include "controls/TimeTrack.h"
 #include "controls/instruments/AnalogGauge.h"
 #include "controls/instruments/LinearGauge.h"
 #include "controls/instruments/Tank.h"
@@ -99,6 +101,31 @@ std::optional<QString> ValueText(const ScreenObject& o, const real_data_struct& 
 }
 
 enum class AlarmState { None, Normal, Blink };
+
+// A track whose history download ended without a single row (every
+// request failed) follows now all the same, as a screen without history
+// would: its entry gets the one row the track refresh reads, which says
+// where the track's data begins. While windows are still to come the
+// history may yet arrive, and live samples wait for it.
+void TakeLiveWithoutHistory(std::vector<screen::curveLogstruct>& entries, int windowsLeft,
+                            const ScreenObject* o) {
+  if (windowsLeft > 0)
+    return;
+  for (screen::curveLogstruct& e : entries) {
+    if (e.Object != o || !e.Rows.empty() || !e.Track)
+      continue;
+    log_data row;
+    if (auto* t = qobject_cast<TGraphicControl2*>(e.Track.data())) {
+      row.Time = t->StartTime();
+      row.DownloadStart = t->StartTime();
+    } else if (auto* d = qobject_cast<TGraphicControl3*>(e.Track.data())) {
+      row.Depth = d->TopDepth();
+    } else {
+      continue;
+    }
+    e.Rows.push_back(std::move(row));
+  }
+}
 
 } // namespace
 
@@ -212,6 +239,8 @@ void TMDIForm::RefreshObject(const QString&, const QString&, ScreenObject* o) {
   using namespace viewer::ObjectType;
   if (!o)
     return;
+  if ((o->type == TimeGraph || o->type == DepthGraph) && !HistoryMode)
+    TakeLiveWithoutHistory(HistoryEntries, HistoryWindowsLeft, o);
   switch (o->type) {
     case TimeGraph: RefreshTimeTrack(o); return;
     case DepthGraph: RefreshDepthTrack(o); return;

@@ -387,8 +387,10 @@ TEST_F(TimeTrackDraw, HistoryScreenShowsOneWeek) {
   track->AddComment(700, "after the week", kStart + 604800 + 100);
   track->SetRebuildScale(true);
   track->Paint();
-  EXPECT_EQ(track->height(), 60540);
-  EXPECT_EQ(track->BackBuffer().height(), 60540);
+  // The week's rows run down to its data's last time (a major row past it),
+  // not to a week's end the data never reached.
+  EXPECT_EQ(track->height(), 60 + 60);
+  EXPECT_EQ(track->BackBuffer().height(), 60 + 60);
   // A week of rows is kept at 8 bits a pixel, its colours exact in the table.
   EXPECT_EQ(track->BackBuffer().format(), QImage::Format_Indexed8);
   EXPECT_EQ(track->EndTime(), kStart + 604800);
