@@ -240,7 +240,7 @@ void TMDIForm::RefreshObject(const QString&, const QString&, ScreenObject* o) {
   if (!o)
     return;
   if ((o->type == TimeGraph || o->type == DepthGraph) && !HistoryMode)
-    TakeLiveWithoutHistory(HistoryEntries, HistoryWindowsLeft, o);
+    TakeLiveWithoutHistory(Download.HistoryEntries, Download.HistoryWindowsLeft, o);
   switch (o->type) {
     case TimeGraph: RefreshTimeTrack(o); return;
     case DepthGraph: RefreshDepthTrack(o); return;

@@ -206,14 +206,14 @@ protected:
         // The download reaches below the window a live pass asks for.
         TLithologyControl* c = Column();
         ASSERT_TRUE(c);
-        window->LithologyEntries.clear();
+        window->Download.LithologyEntries.clear();
         screen::LithologyEntry e;
         e.Column = c;
         e.DepthEnd = 2460;
         e.Intervals = Intervals(1960, 2520, "Sandstone.bmp");
         held = e.Intervals;
-        window->LithologyEntries.push_back(std::move(e));
-        window->ReadDataFileLithology(window->LithologyEntries.back());
+        window->Download.LithologyEntries.push_back(std::move(e));
+        window->ReadDataFileLithology(window->Download.LithologyEntries.back());
         break;
       }
     }
@@ -295,7 +295,7 @@ protected:
             d->SetXY(ValueAt(p * 100), float(p), 1, "u");
           }
         } else {
-          screen::LithologyEntry& e = window->LithologyEntries.back();
+          screen::LithologyEntry& e = window->Download.LithologyEntries.back();
           if (grow) {
             // A download that reaches further down than the column is high.
             e.Intervals = Intervals(1960, 2900, "Shale.bmp");
@@ -476,7 +476,7 @@ TEST_F(ShowsTest, AScreenWhoseHistoryFailedFollowsNowAsALiveScreenDoes) {
   e.CurveIndex = 0;
   e.ObjectType = 10;
   e.Status = 500;
-  window->HistoryEntries.push_back(std::move(e));
+  window->Download.HistoryEntries.push_back(std::move(e));
   box->verticalScrollBar()->setValue(0);
   // Now, half a day after the track's start.
   auto publish = [&](int64_t utc) {
@@ -489,13 +489,13 @@ TEST_F(ShowsTest, AScreenWhoseHistoryFailedFollowsNowAsALiveScreenDoes) {
   };
 
   // While its windows are still to come, the history may yet arrive.
-  window->HistoryWindowsLeft = 1;
+  window->Download.HistoryWindowsLeft = 1;
   publish(kStart);
   window->RealTimeTimerTimer();
   EXPECT_TRUE(t->CurveList().front()->Points.empty());
 
   // The download ended without a row.
-  window->HistoryWindowsLeft = 0;
+  window->Download.HistoryWindowsLeft = 0;
   for (int k = 0; k < 3; ++k) {
     publish(kStart + 10 * k);
     window->RealTimeTimerTimer();
