@@ -296,6 +296,15 @@ bool SaysServerIsSilent(const tarrow::TfrmTarrow& w) {
   return word && word->text() == silent;
 }
 
+// A job of three pages of the default page, the one the window composes
+// for until the server answered.
+void WriteJobOfDefaultPages(const QString& jobPath) {
+  WriteJobOfPages(jobPath, 3,
+                  tarrow::MetricsOf(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                                QMarginsF(10, 10, 10, 10)),
+                                    true));
+}
+
 // Moves the preview one page on: true when the page shown changed.
 bool Pages(tarrow::TfrmTarrow& w) {
   const int at = w.CurrentPage;
@@ -320,12 +329,7 @@ TEST_F(CupsTest, AStalledPrintServerLeavesTheWindowAnswering) {
   platform::ScriptedPrompter prompter;
   platform::ScopedPrompter scoped(&prompter);
   const QString jobPath = DataFolder() + "/Tarrow_.xml";
-  // Pages of the default page, the one the window composes for until the
-  // server answered.
-  WriteJobOfPages(jobPath, 3,
-                  tarrow::MetricsOf(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                                QMarginsF(10, 10, 10, 10)),
-                                    true));
+  WriteJobOfDefaultPages(jobPath);
   std::unique_ptr<tarrow::TfrmTarrow> w;
   {
     StoppedServer stopped(cups);
@@ -497,10 +501,7 @@ TEST_F(CupsTest, APrintServerThatNeverAnswersLeavesTheWindowAnswering) {
   platform::ScriptedPrompter prompter;
   platform::ScopedPrompter scoped(&prompter);
   const QString jobPath = DataFolder() + "/Tarrow_.xml";
-  WriteJobOfPages(jobPath, 3,
-                  tarrow::MetricsOf(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                                QMarginsF(10, 10, 10, 10)),
-                                    true));
+  WriteJobOfDefaultPages(jobPath);
   // A window that asked on the user's thread would never come back here.
   testenv::RowBound bound("the silent print server", 90000);
   bound.Waiting("the window to open beside its question to the print server");
