@@ -878,8 +878,17 @@ void TCanvas::FloodFill(int x, int y, TColor c, TFillStyle style) {
   if (!inside(x, y))
     return;
   // The region is decided on the picture as it was; hatch gaps keep their
-  // colour, so a visited map stops the fill from coming back to them.
-  std::vector<uint8_t> seen(static_cast<size_t>(w) * h, 0);
+  // colour, so a visited map stops the fill from coming back to them. The
+  // map holds only the rows the fill reaches: a fill of a few rows of a tall
+  // picture (a whole track column) would otherwise clear a byte for every
+  // pixel of it.
+  std::vector<std::unique_ptr<uint8_t[]>> seenRows(static_cast<size_t>(h));
+  auto seenRow = [&](int py) -> uint8_t* {
+    auto& row = seenRows[static_cast<size_t>(py)];
+    if (!row)
+      row = std::make_unique<uint8_t[]>(static_cast<size_t>(w));  // zeroed
+    return row.get();
+  };
   std::vector<QPoint> stack;
   stack.emplace_back(x, y);
   struct Span { int y, lx, rx; };
@@ -888,23 +897,25 @@ void TCanvas::FloodFill(int x, int y, TColor c, TFillStyle style) {
     const QPoint s = stack.back();
     stack.pop_back();
     const int sy = s.y();
+    uint8_t* seen = seenRow(sy);
     int lx = s.x();
-    if (seen[static_cast<size_t>(sy) * w + lx] || !inside(lx, sy))
+    if (seen[lx] || !inside(lx, sy))
       continue;
-    while (lx > 0 && !seen[static_cast<size_t>(sy) * w + lx - 1] && inside(lx - 1, sy))
+    while (lx > 0 && !seen[lx - 1] && inside(lx - 1, sy))
       --lx;
     int rx = s.x();
-    while (rx + 1 < w && !seen[static_cast<size_t>(sy) * w + rx + 1] && inside(rx + 1, sy))
+    while (rx + 1 < w && !seen[rx + 1] && inside(rx + 1, sy))
       ++rx;
     for (int i = lx; i <= rx; ++i)
-      seen[static_cast<size_t>(sy) * w + i] = 1;
+      seen[i] = 1;
     spans.push_back({sy, lx, rx});
     for (int ny : {sy - 1, sy + 1}) {
       if (ny < 0 || ny >= h)
         continue;
+      const uint8_t* next = seenRow(ny);
       bool inRun = false;
       for (int i = lx; i <= rx; ++i) {
-        const bool ok = !seen[static_cast<size_t>(ny) * w + i] && inside(i, ny);
+        const bool ok = !next[i] && inside(i, ny);
         if (ok && !inRun)
           stack.emplace_back(i, ny);
         inRun = ok;
