@@ -7,11 +7,13 @@
 #include "viewer/dialogs/FrmLoading.h"
 #include "viewer/threads/ThreadProtocol.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <exception>
 #include <string>
@@ -73,10 +75,26 @@ TFrmLoading* ShowLoadingForm(QWidget* owner) {
 void CloseLoadingForm(TFrmLoading* form) {
   if (!form)
     return;
+  // The window system activates the form some time after it was shown and
+  // gives the activation to nobody once it went. Where the program had the
+  // activation (this form, another loading window or the window the form
+  // stands over), that window asks for it back; the request comes after
+  // the form's own, so it holds in whatever order the window system gets
+  // to them. A program the user left for another keeps out of the way.
+  QPointer<QWidget> under(form->parentWidget() ? form->parentWidget()->window() : nullptr);
+  const QWindow* focus = QGuiApplication::focusWindow();
+  bool handBack = false;
+  if (under && focus) {
+    handBack = focus == form->windowHandle() || focus == under->windowHandle();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      handBack = handBack || (w->windowHandle() == focus && qobject_cast<TFrmLoading*>(w));
+  }
   form->close();
   form->loadingAnimation->hide();
   form->loadingAnimation->Stop();
   delete form;
+  if (handBack && under && under->isVisible())
+    under->activateWindow();
 }
 
 void PlaceLoadingBeside(TFrmLoading* form, const QWidget* dialog) {

@@ -3,6 +3,7 @@
 #include "SessionRig.h"
 
 #include "viewer/dialogs/FrmSearch.h"
+#include "viewer/screen/ScreenHost.h"
 
 #include <QElapsedTimer>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <QToolBar>
+#include <QThread>
 #include <QToolButton>
 
 #include <map>
@@ -281,5 +283,63 @@ TEST_F(ToolbarTest, CtrlTabReachesTheScreensAfterAPickInTheWellBoxes) {
     EXPECT_NE(main->ActiveScreen(), front) << "Ctrl+Tab after the pick did nothing";
     ctrlTab();
     EXPECT_EQ(main->ActiveScreen(), front) << "a second Ctrl+Tab did not come back";
+  }
+}
+
+// A screen's loading window comes and goes while the window system hands
+// the activation about in its own time: to the loading window once shown,
+// to nobody once it went, or back to the main window while it is up. Each
+// order leaves the main window active and the keys in the screen that was
+// in front when the loading window came, not in another screen or nowhere.
+TEST_F(ToolbarTest, TheKeysComeBackToTheScreenInFrontAfterItsLoadingWindowInAnyOrder) {
+  TMDIForm* a = OpenOn("DrillingOverview.xml", "W-001", "WB-001-1");
+  TMDIForm* b = OpenOn("DepthScreen.xml", "W-001", "WB-001-1");
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(main->ActiveScreen(), b);
+  const auto keysInFront = [&] {
+    QWidget* f = QApplication::focusWidget();
+    return main->isActiveWindow() && KeysInScreens() && f && b->SubWindow()->isAncestorOf(f);
+  };
+  const auto loadingWindow = [&]() -> QWidget* {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QLatin1String("FrmLoading") && w->isVisible())
+        return w;
+    return nullptr;
+  };
+  enum class Order { GoneBeforeItsActivation, GoneAfterItsActivation, MainActivatedWhileUp };
+  const struct {
+    const char* name;
+    Order order;
+  } orders[] = {
+      {"the loading window goes before its activation is delivered", Order::GoneBeforeItsActivation},
+      {"the loading window goes after it was activated", Order::GoneAfterItsActivation},
+      {"the main window is activated again while the loading window is up",
+       Order::MainActivatedWhileUp},
+  };
+  for (const auto& o : orders) {
+    SCOPED_TRACE(o.name);
+    QApplication::setActiveWindow(main.get());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(testenv::WaitFor(keysInFront, 10000)) << "before: the keys are " << KeysAt().toStdString();
+    screen::Host().ShowLoading(b);
+    ASSERT_FALSE(main->isEnabled());
+    QWidget* loading = loadingWindow();
+    ASSERT_TRUE(loading);
+    if (o.order != Order::GoneBeforeItsActivation)
+      ASSERT_TRUE(testenv::WaitFor([&] { return QApplication::activeWindow() == loading; }, 10000))
+          << "the loading window was never activated";
+    if (o.order == Order::MainActivatedWhileUp) {
+      QApplication::setActiveWindow(main.get());
+      QCoreApplication::processEvents();
+    }
+    screen::Host().CloseLoading(b);
+    ASSERT_TRUE(main->isEnabled());
+    EXPECT_TRUE(testenv::WaitFor(keysInFront, 10000)) << "the keys are " << KeysAt().toStdString();
+    // And they stay: no activation still on its way takes them later.
+    for (int i = 0; i < 20; ++i) {
+      QCoreApplication::processEvents();
+      QThread::msleep(5);
+    }
+    EXPECT_TRUE(keysInFront()) << "later the keys are " << KeysAt().toStdString();
   }
 }
