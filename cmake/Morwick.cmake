@@ -92,7 +92,10 @@ function(morwick_test name)
   # starts such entries first even without the times of an earlier run.
   # TSAN_ONLY pattern...: the ThreadSanitizer build runs only these cases of
   # the binary, as one entry (the rest start programs, which it cannot).
-  cmake_parse_arguments(ARG "" "COST" "DEPS;SPLIT;ONE_LOCALE;TSAN_ONLY" ${ARGN})
+  # PLAIN pattern...: cases whose bounds are the plain build's own (how long
+  # the user's thread may be held); the plain build adds them once more as
+  # entries labelled "plain", which CI runs there (ctest -L plain).
+  cmake_parse_arguments(ARG "" "COST" "DEPS;SPLIT;ONE_LOCALE;TSAN_ONLY;PLAIN" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE morwick_test_support ${ARG_DEPS})
@@ -133,6 +136,18 @@ function(morwick_test name)
   endforeach()
   if(NOT rest STREQUAL "" AND NOT (MORWICK_TSAN AND ARG_TSAN_ONLY))
     list(APPEND parts "-${rest}")
+  endif()
+  if(NOT MORWICK_SANITIZE AND NOT MORWICK_TSAN)
+    set(part 0)
+    foreach(filter IN LISTS ARG_PLAIN)
+      math(EXPR part "${part} + 1")
+      add_test(NAME ${name}_plain_part${part} COMMAND ${name} --gtest_filter=${filter})
+      set_tests_properties(${name}_plain_part${part} PROPERTIES ENVIRONMENT "${env};LC_ALL=C.UTF-8"
+                           TIMEOUT 900 LABELS plain)
+      if(ARG_COST)
+        set_tests_properties(${name}_plain_part${part} PROPERTIES COST ${ARG_COST})
+      endif()
+    endforeach()
   endif()
   set(locales "C.UTF-8")
   if(NOT MORWICK_TSAN)
