@@ -198,6 +198,27 @@ bool WriteTraysPpd(const QString& path) {
   return testenv::WriteTextFile(path, text);
 }
 
+bool WritePaperPpd(const QString& path, const QByteArray& defaultKey,
+                   const QByteArray& withoutKey) {
+  QFile base(QString::fromLatin1(kPdfPpd));
+  if (!base.open(QIODevice::ReadOnly))
+    return false;
+  QByteArray out;
+  for (const QByteArray& line : base.readAll().split('\n')) {
+    QByteArray l = line;
+    for (const char* key : {"PageSize", "PageRegion", "ImageableArea", "PaperDimension"}) {
+      const QByteArray def = QByteArray("*Default") + key + ": ";
+      if (l.startsWith(def))
+        l = def + defaultKey;
+      if (!withoutKey.isEmpty() && l.startsWith(QByteArray("*") + key + ' ' + withoutKey + '/'))
+        l.clear();
+    }
+    if (!l.isEmpty() || line.isEmpty())
+      out += l + '\n';
+  }
+  return testenv::WriteTextFile(path, out);
+}
+
 int LastJobOf(const QString& queue) {
   cups_job_t* jobs = nullptr;
   const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toLocal8Bit().constData(), 0,
@@ -279,14 +300,31 @@ QString PrivateCups::Start(const QString& queue, const QString& ppdFile) {
   }
   if (!QFileInfo::exists(Socket()))
     return QStringLiteral("cupsd made no socket: ") + Log();
-  const QString ppd = ppdFile.isEmpty() ? QString::fromLatin1(kPdfPpd) : ppdFile;
+  return AddQueue(queue, ppdFile);
+}
+
+namespace {
+
+// lpadmin on the server at socket with args; empty when it succeeded.
+QString Lpadmin(const QString& socket, const QStringList& args) {
+  const QString lpadmin = QStandardPaths::findExecutable(QStringLiteral("lpadmin"),
+                                                         {"/usr/sbin", "/usr/bin"});
   QProcess admin;
   admin.setProcessChannelMode(QProcess::MergedChannels);
-  admin.start(lpadmin, {"-h", Socket(), "-p", queue, "-E", "-v", "cups-pdf:/", "-P", ppd});
+  admin.start(lpadmin, QStringList{"-h", socket} + args);
   if (!admin.waitForFinished(30000) || admin.exitCode() != 0)
     return QStringLiteral("lpadmin failed: ") + QString::fromLocal8Bit(admin.readAll());
   return {};
 }
+
+} // namespace
+
+QString PrivateCups::AddQueue(const QString& queue, const QString& ppdFile) {
+  const QString ppd = ppdFile.isEmpty() ? QString::fromLatin1(kPdfPpd) : ppdFile;
+  return Lpadmin(Socket(), {"-p", queue, "-E", "-v", "cups-pdf:/", "-P", ppd});
+}
+
+QString PrivateCups::SetDefault(const QString& queue) { return Lpadmin(Socket(), {"-d", queue}); }
 
 QString PdfFolderOfUser() {
   const passwd* pw = getpwuid(getuid());
