@@ -32,8 +32,9 @@ bool WaitForNoThreadNamed(qint64 pid, const QString& name, int ms);
 void WaitForPrintServerWorkers(int ms = 60000);
 
 // Writes a job that makes the given number of pages (one time column) on
-// pages of metrics m.
-void WriteJobOfPages(const QString& path, int pages, const tarrow::PageMetrics& m);
+// pages of metrics m; with curve, its curve has a sample a minute.
+void WriteJobOfPages(const QString& path, int pages, const tarrow::PageMetrics& m,
+                     bool curve = false);
 
 // A PPD of the PDF printer with paper sources of its own: "Upper" (the
 // default), "Lower" and "Manual"; written to path. False when the PDF

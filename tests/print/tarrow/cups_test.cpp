@@ -1,6 +1,7 @@
 // Printing through a real queue: a private CUPS server with a PDF printer.
 #include "CupsRig.h"
 #include "print/window/PagePrinter.h"
+#include "print/window/PageWriter.h"
 #include "print/window/PrintServer.h"
 #include "support/MainThreadProbe.h"
 #include "support/RowBound.h"
@@ -51,6 +52,7 @@ TEST_F(CupsTest, PagesTwoToFourOfFiveReachThePdfQueue) {
   ASSERT_TRUE(outputs.Held());
   w.txtPages->setText(QStringLiteral("2-4"));
   w.btnPrintClick();
+  WaitForPrinting(w);
   EXPECT_TRUE(prompter.MessageTexts().isEmpty()) << prompter.MessageTexts().join('|').toStdString();
 
   QElapsedTimer clock;
@@ -273,6 +275,13 @@ TEST_F(CupsTest, AStalledPrintServerLeavesTheWindowAnswering) {
     ASSERT_TRUE(stopped.Stopped());
     testenv::MainThreadProbe closing;
     w->btnPrintClick();
+    // The printer stays while the pages are written on it; the job then
+    // waits on the server.
+    QElapsedTimer writing;
+    writing.start();
+    while (w->PageWriter && writing.elapsed() < 30000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    ASSERT_FALSE(w->PageWriter) << "the pages were never written";
     w->txtPrintersNameChange();
     EXPECT_TRUE(w->Printing());
     EXPECT_TRUE(w->AskingPrintServer());
@@ -325,6 +334,8 @@ TEST_F(CupsTest, APrintTheServerNeverTakesIsReportedFailed) {
   EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs);
   EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("did not take the job")))
       << ErrorLogText().toStdString();
+  // Given up by us, not refused by the server.
+  EXPECT_FALSE(ErrorLogText().contains(QStringLiteral("Success"))) << ErrorLogText().toStdString();
   stopped.Resume();
   WaitForPrintServerWorkers();
 }
