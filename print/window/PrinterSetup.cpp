@@ -334,8 +334,10 @@ void TfrmTarrow::btnPrintClick() {
     Message(QStringLiteral("Printing in Progress....."));
     return;
   }
-  if (!Printer)
-    return;  // the print server has not answered yet
+  // The print server has not answered yet, or a printer is on its way
+  // (its answer rebuilds the pages).
+  if (!Printer || AskingPrintServer())
+    return;
   if (Printer->printerState() == QPrinter::Active) {
     Message(QStringLiteral("Printing in Progress....."));
     return;

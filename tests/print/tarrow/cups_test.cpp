@@ -403,6 +403,10 @@ TEST_F(CupsTest, APrintServerThatNeverAnswersLeavesTheWindowAnswering) {
   QCoreApplication::processEvents();
   EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs) << "the window waited on the print server";
   EXPECT_TRUE(prompter.MessageTexts().isEmpty());
+  // The question given up still waits on the server: the program's end
+  // knows that it cannot reap it yet, and does once the server goes.
+  EXPECT_FALSE(tarrow::WaitForPrintWorkers(200));
   silent.Close();
-  WaitForPrintServerWorkers(60000);
+  EXPECT_TRUE(tarrow::WaitForPrintWorkers(60000)) << "a worker outlived its server";
+  WaitForPrintServerWorkers(1000);
 }
