@@ -192,14 +192,21 @@ namespace {
 struct Silence {
   const std::atomic<bool>* stop;
   int seconds = 0;
-  bool gaveUp = false;  // by its bound or its stop, not by the server
+  time_t lastHeard = 0;  // the connection's own stamp of its last byte
+  bool gaveUp = false;   // by its bound or its stop, not by the server
   void Heard() { seconds = 0; }
 };
 
 // Called by the print system after each silent second of the connection:
-// nonzero waits on.
-int WaitOn(http_t*, void* data) {
+// nonzero waits on. A byte read or written since the last call (a reply
+// that trickles in) ends the stretch.
+int WaitOn(http_t* http, void* data) {
   auto* s = static_cast<Silence*>(data);
+  const time_t heard = httpGetActivity(http);
+  if (heard != s->lastHeard) {
+    s->lastHeard = heard;
+    s->Heard();
+  }
   const bool on = !s->stop->load() && ++s->seconds < kPrintSilenceSeconds;
   s->gaveUp = s->gaveUp || !on;
   return on;
