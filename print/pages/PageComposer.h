@@ -91,6 +91,8 @@ public:
 
   // Page 1 again from CoverCopy with title centred on it at kTitleTop.
   void WriteTitle(const QString& title);
+  // The title written since the last build; empty when none.
+  const QString& Title() const { return m_title; }
 
   // Rows [first, first + rows) of the body of column id as any page draws
   // them; null when there is no such column.

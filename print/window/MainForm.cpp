@@ -5,8 +5,10 @@
 #include "platform/Canvas.h"
 #include "platform/NumText.h"
 #include "print/window/PagePrinter.h"
+#include "print/window/PageWriter.h"
 #include "print/window/PrintServer.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QIcon>
@@ -117,6 +119,11 @@ TfrmTarrow::TfrmTarrow(const QString& jobFileName, QWidget* parent) : QMainWindo
   m_serverPoll = new QTimer(this);
   m_serverPoll->setInterval(50);
   connect(m_serverPoll, &QTimer::timeout, this, [this] { PollPrintServer(); });
+  m_pagePump = new QTimer(this);
+  m_pagePump->setInterval(5);
+  connect(m_pagePump, &QTimer::timeout, this, [this] { PumpPages(); });
+  // Job files that a killed Tarrow left behind.
+  RemoveStaleJobFiles();
   FillPrinterList();
   CurrentPage = 1;
   RefreshMetrics();
@@ -124,9 +131,18 @@ TfrmTarrow::TfrmTarrow(const QString& jobFileName, QWidget* parent) : QMainWindo
   WireHandlers();
 }
 
-// A question still out is given up with its request: its worker holds
-// nothing of the window.
-TfrmTarrow::~TfrmTarrow() = default;
+// A question still out is given up with its request, and so is a print on
+// its way: their workers hold nothing of the window but the printer, which
+// they share. (A close has told the user of the print.)
+TfrmTarrow::~TfrmTarrow() { GiveUpPrint(); }
+
+void TfrmTarrow::closeEvent(QCloseEvent* event) {
+  // Given up first: the box runs a loop of its own.
+  const QString queue = GiveUpPrint();
+  if (!queue.isEmpty())
+    Message(QStringLiteral("Printing failed: ") + queue);
+  QMainWindow::closeEvent(event);
+}
 
 void TfrmTarrow::BuildComponents() {
   auto* client = new QWidget(this);
@@ -135,7 +151,10 @@ void TfrmTarrow::BuildComponents() {
   pnlBottom = new QWidget(client);
   lblPrintServer = new QLabel(pnlBottom);
   lblPrintServer->setObjectName(QStringLiteral("lblPrintServer"));
-  lblPrintServer->setGeometry(8, 5, 900, 16);
+  lblPrintServer->setGeometry(8, 5, 420, 16);
+  lblPrintPages = new QLabel(pnlBottom);
+  lblPrintPages->setObjectName(QStringLiteral("lblPrintPages"));
+  lblPrintPages->setGeometry(440, 5, 460, 16);
   pnlPrintSetup = new QWidget(pnlBody);
   pnlPrintSetup->setObjectName(QStringLiteral("pnlPrintSetup"));
   pnlPrintSetup->setAutoFillBackground(true);
@@ -311,6 +330,16 @@ void TfrmTarrow::BuildPages() {
   CurrentPage = 1;
   txtPageNumber->setText(QStringLiteral("1"));
   lblPageCount->setText(QStringLiteral("of ") + QString::number(PageCount()));
+}
+
+void TfrmTarrow::ShowPageAt(int n) {
+  const int count = PageCount();
+  n = std::clamp(n, 1, std::max(count, 1));
+  CurrentPage = n;
+  btnPrevious->setEnabled(n > 1);
+  btnNextPage->setEnabled(n < count);
+  txtPageNumber->setText(QString::number(n));
+  ShowPage(n);
 }
 
 void TfrmTarrow::btnNextPageClick() {

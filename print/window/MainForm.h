@@ -27,6 +27,7 @@ class QWidget;
 
 namespace tarrow {
 
+class TPageWriter;
 class TPrintJobRequest;
 class TPrintServerRequest;
 struct QueueAnswer;
@@ -67,6 +68,9 @@ public:
     // The size as the queue lists it: many sizes share one code (every
     // size Qt has no id for is "custom"), so the size itself is kept.
     QPageSize Size;
+    // False for the item that names a size the queue does not list (the
+    // size the printer has all the same).
+    bool Listed = true;
   };
 
   // jobFileName: the job path of the command line.
@@ -94,8 +98,10 @@ public:
   QToolButton* btnNextPage = nullptr;
   QFrame* pnlWorkSpace = nullptr;
   TPagePreview* Image1 = nullptr;
-  // In the bottom strip: the word that the print server does not answer.
+  // In the bottom strip: the word that the print server does not answer,
+  // and the page of a print being written.
   QLabel* lblPrintServer = nullptr;
+  QLabel* lblPrintPages = nullptr;
 
   // Data.
   QString JobFileName;
@@ -111,11 +117,15 @@ public:
   bool PrinterInstalled = false;
   // The printer object: the selected queue with its page setup. Null until
   // the print server first answered (the pages are composed for the
-  // default page meanwhile).
-  std::unique_ptr<QPrinter> Printer;
+  // default page meanwhile). A print's page writer holds it too while it
+  // writes.
+  std::shared_ptr<QPrinter> Printer;
   // The question to the print server still out, if any, and since when.
   std::unique_ptr<TPrintServerRequest> ServerRequest;
   QElapsedTimer ServerAsked;
+  // The print whose pages are being written, if any: its worker paints on
+  // Printer, which nobody else touches meanwhile.
+  std::unique_ptr<TPageWriter> PageWriter;
   // The print being handed to the queue, if any, and since when.
   std::unique_ptr<TPrintJobRequest> PrintRequest;
   QElapsedTimer PrintAsked;
@@ -123,8 +133,9 @@ public:
 
   // True while the window waits for the print server's answer.
   bool AskingPrintServer() const { return ServerRequest != nullptr; }
-  // True while a print is being handed to the queue.
-  bool Printing() const { return PrintRequest != nullptr; }
+  // True while a print is on its way: its pages written, or the job handed
+  // to the queue.
+  bool Printing() const { return PageWriter != nullptr || PrintRequest != nullptr; }
 
   int PageCount() const { return Composer.PageCount(); }
 
@@ -158,9 +169,17 @@ public:
   QPageLayout PageLayout() const;
   // Looks for the print server's answer (the poll timer's tick).
   void PollPrintServer();
+  // Hands the page writer its next page and takes its end (the pump
+  // timer's tick).
+  void PumpPages();
+  // Shows page n (kept within the pages) with the navigation that goes
+  // with it.
+  void ShowPageAt(int n);
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  // A print still on its way is given up, and the user told so.
+  void closeEvent(QCloseEvent* event) override;
 
 private:
   void BuildComponents();
@@ -175,8 +194,22 @@ private:
   void TakePrinterChange(QueueAnswer& answer);
   // The printer boxes and the print button as a printer allows them.
   void EnablePrinterSettings(bool on);
+  // Holds (or gives back) the settings that touch the printer or rebuild
+  // the pages, while a print's pages are written.
+  void HoldPageSettings(bool hold);
+  // Gives up the print on its way, if any, and removes its job file; the
+  // queue it was for, empty when there was none.
+  QString GiveUpPrint();
+  // The end of a print's page writing: the job goes to the queue, or the
+  // user is told it failed.
+  void TakeWrittenPages();
 
   QTimer* m_serverPoll = nullptr;
+  QTimer* m_pagePump = nullptr;
+  // The print being written: its pages, the next to hand over, its queue
+  // and its job file (empty when it goes to a file of the user's).
+  int m_printFrom = 0, m_printTo = 0, m_printNext = 0;
+  QString m_printQueue, m_jobFile;
   // The printer's PPD named paper sources; the printer listed paper sizes.
   bool m_sourcesListed = false;
   bool m_sizesListed = false;

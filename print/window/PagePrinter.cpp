@@ -28,14 +28,18 @@ PageMetrics MetricsOf(const QPageLayout& layout, bool portrait) {
 
 namespace {
 
-bool PrintEach(QPrinter& printer, int n, const std::function<QImage(int)>& page, int from,
-               int to) {
-  if (from < 1 || to < from || to > n) {
-    ErrorLog("TfrmTarrow", "PrintPages",
-             QStringLiteral("Page range %1-%2 of %3 pages").arg(from).arg(to).arg(n).toStdString(),
-             "ERangeError");
-    return false;
-  }
+bool PageRangeHolds(int n, int from, int to) {
+  if (from >= 1 && to >= from && to <= n)
+    return true;
+  ErrorLog("TfrmTarrow", "PrintPages",
+           QStringLiteral("Page range %1-%2 of %3 pages").arg(from).arg(to).arg(n).toStdString(),
+           "ERangeError");
+  return false;
+}
+
+} // namespace
+
+bool PrintPages(QPrinter& printer, int from, int to, const std::function<QImage(int)>& page) {
   QPainter painter;
   if (!painter.begin(&printer)) {
     ErrorLog(QStringLiteral("TfrmTarrow"), QStringLiteral("PrintPages"),
@@ -49,27 +53,33 @@ bool PrintEach(QPrinter& printer, int n, const std::function<QImage(int)>& page,
   painter.setRenderHint(QPainter::LosslessImageRendering);
   // The painter's origin is the printable area's corner.
   const QRect target(QPoint(0, 0), printer.pageRect(QPrinter::DevicePixel).size().toSize());
+  bool givenUp = false;
   for (int i = from; i <= to; ++i) {
-    painter.drawImage(target, page(i - 1));
+    const QImage image = page(i - 1);
+    if (image.isNull()) {
+      givenUp = true;
+      break;
+    }
+    painter.drawImage(target, image);
     if (i < to && !printer.newPage())
       break;
   }
-  const bool ok = painter.end() && printer.printerState() != QPrinter::Error;
-  if (!ok)
+  const bool ok = painter.end() && printer.printerState() != QPrinter::Error && !givenUp;
+  if (!ok && !givenUp)
     ErrorLog(QStringLiteral("TfrmTarrow"), QStringLiteral("PrintPages"),
              QStringLiteral("Printing to \"%1\" failed").arg(printer.printerName()),
              QStringLiteral("EPrinter"));
   return ok;
 }
 
-} // namespace
-
 bool PrintPages(QPrinter& printer, TPageComposer& pages, int from, int to) {
-  return PrintEach(printer, pages.PageCount(), [&](int i) { return pages.Page(i); }, from, to);
+  return PageRangeHolds(pages.PageCount(), from, to) &&
+         PrintPages(printer, from, to, [&](int i) { return pages.Page(i); });
 }
 
 bool PrintPages(QPrinter& printer, const std::vector<QImage>& pages, int from, int to) {
-  return PrintEach(printer, int(pages.size()), [&](int i) { return pages[size_t(i)]; }, from, to);
+  return PageRangeHolds(int(pages.size()), from, to) &&
+         PrintPages(printer, from, to, [&](int i) { return pages[size_t(i)]; });
 }
 
 } // namespace tarrow

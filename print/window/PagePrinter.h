@@ -7,6 +7,7 @@
 #include <QPageLayout>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class QPrinter;
@@ -28,5 +29,8 @@ PageMetrics MetricsOf(const QPageLayout& layout, bool portrait);
 bool PrintPages(QPrinter& printer, TPageComposer& pages, int from, int to);
 // The same for pages composed already.
 bool PrintPages(QPrinter& printer, const std::vector<QImage>& pages, int from, int to);
+// The same with page(i) giving page i (0-based) in turn; a null page gives
+// the job up (false, nothing logged: whoever gave it up knows).
+bool PrintPages(QPrinter& printer, int from, int to, const std::function<QImage(int)>& page);
 
 } // namespace tarrow

@@ -2,19 +2,26 @@
 
 #include "common/ErrorLog.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include <cups/cups.h>
+#include <cerrno>
 #include <pthread.h>
+#include <signal.h>
 
 namespace tarrow {
 
@@ -23,34 +30,78 @@ namespace {
 std::atomic<int> g_running{0};
 std::atomic<int> g_printing{0};
 
-// Starts work on a thread named name (the name shows in /proc, where the
-// tests look for it), counted in count until work returned. Never joined:
-// the thread holds all it uses. False, logged, when no thread could start.
-bool StartWorker(const char* name, std::atomic<int>& count, std::function<void()> work) {
+// Every worker of the print window, until it is reaped: joined once it has
+// ended, never waited for on the user's thread.
+struct Worker {
+  std::thread thread;
+  std::shared_ptr<std::atomic<bool>> ended;
+};
+std::mutex g_workersLock;
+// Never freed: a thread still held when the process ends (a look-up of a
+// stalled server) ends with it, where a freed one would end the process.
+std::vector<Worker>& g_workers = *new std::vector<Worker>;
+
+// Joins the workers that ended; g_workersLock held.
+void ReapEndedWorkers() {
+  for (auto it = g_workers.begin(); it != g_workers.end();) {
+    if (it->ended->load()) {
+      it->thread.join();
+      it = g_workers.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+} // namespace
+
+bool StartPrintWorker(const char* name, std::atomic<int>& count, std::function<void()> work) {
+  auto ended = std::make_shared<std::atomic<bool>>(false);
   ++count;
   std::thread t;
   try {
-    t = std::thread([&count, work = std::move(work)]() mutable {
-    try {
-      work();
-    } catch (const std::exception& e) {
-      LogException(QStringLiteral("TfrmTarrow"), QStringLiteral("PrintServer"), e);
-    } catch (...) {
-      ErrorLog(QStringLiteral("TfrmTarrow"), QStringLiteral("PrintServer"),
-               QStringLiteral("Unknown exception"), QStringLiteral("Exception"));
-    }
-    work = nullptr;  // what it held goes before the count says it ended
-    --count;
-  });
+    t = std::thread([&count, ended, work = std::move(work)]() mutable {
+      try {
+        work();
+      } catch (const std::exception& e) {
+        LogException(QStringLiteral("TfrmTarrow"), QStringLiteral("PrintServer"), e);
+      } catch (...) {
+        ErrorLog(QStringLiteral("TfrmTarrow"), QStringLiteral("PrintServer"),
+                 QStringLiteral("Unknown exception"), QStringLiteral("Exception"));
+      }
+      work = nullptr;  // what it held goes before the count says it ended
+      --count;
+      ended->store(true);
+    });
   } catch (const std::system_error& e) {
     --count;
     LogException(QStringLiteral("TfrmTarrow"), QStringLiteral("PrintServer"), e);
     return false;
   }
   pthread_setname_np(t.native_handle(), name);
-  t.detach();
+  std::lock_guard<std::mutex> l(g_workersLock);
+  ReapEndedWorkers();
+  g_workers.push_back({std::move(t), std::move(ended)});
   return true;
 }
+
+bool WaitForPrintWorkers(int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> l(g_workersLock);
+      ReapEndedWorkers();
+      if (g_workers.empty())
+        return true;
+    }
+    if (clock.elapsed() >= ms)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+namespace {
 
 // On the worker: every call here may wait on the server.
 QueueAnswer QueueAnswerOf(const QString& queue) {
@@ -71,6 +122,13 @@ QueueAnswer QueueAnswerOf(const QString& queue) {
     return a;  // gone since it was listed
   a.Chosen = chosen;
   a.Printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+  // The printer object starts on a page of its own (A4), whatever the queue
+  // says: the queue's default paper is set as the queue's driver gives it.
+  const QPageSize own = info.defaultPageSize();
+  if (own.isValid() && !a.Printer->setPageSize(own))
+    ErrorLog(QStringLiteral("TfrmTarrow"), QStringLiteral("txtPrintersNameChange"),
+             QStringLiteral("The printer refused its queue's paper size ") + own.name(),
+             QStringLiteral("EPrinter"));
   a.Sizes = info.supportedPageSizes();
   a.Sources = InputSlotsOf(chosen);
   return a;
@@ -89,7 +147,7 @@ TPrintServerRequest::TPrintServerRequest(const QString& queue)
   // The worker holds the cell; nothing of the window. It cannot be cut
   // (the print system's look-ups take no cancel): it ends on its own once
   // the server answers or the print system gives up on it.
-  const bool started = StartWorker("tarrow-server", g_running, [cell = m_cell, queue] {
+  const bool started = StartPrintWorker("tarrow-server", g_running, [cell = m_cell, queue] {
     std::optional<QueueAnswer> answer;
     try {
       answer = QueueAnswerOf(queue);
@@ -129,23 +187,36 @@ int TPrintServerRequest::Running() { return g_running.load(); }
 
 namespace {
 
+// The silence of one hand-over at a stretch: every answer of the server,
+// and every piece of the job it took, ends a stretch.
 struct Silence {
   const std::atomic<bool>* stop;
   int seconds = 0;
+  time_t lastHeard = 0;  // the connection's own stamp of its last byte
+  bool gaveUp = false;   // by its bound or its stop, not by the server
+  void Heard() { seconds = 0; }
 };
 
 // Called by the print system after each silent second of the connection:
-// nonzero waits on.
-int WaitOn(http_t*, void* data) {
+// nonzero waits on. A byte read or written since the last call (a reply
+// that trickles in) ends the stretch.
+int WaitOn(http_t* http, void* data) {
   auto* s = static_cast<Silence*>(data);
-  return !s->stop->load() && ++s->seconds < kPrintSilenceSeconds;
+  const time_t heard = httpGetActivity(http);
+  if (heard != s->lastHeard) {
+    s->lastHeard = heard;
+    s->Heard();
+  }
+  const bool on = !s->stop->load() && ++s->seconds < kPrintSilenceSeconds;
+  s->gaveUp = s->gaveUp || !on;
+  return on;
 }
 
 // Creates the job on queue and sends it file, all over http (the print
 // system's own cupsPrintFile looks the queue up over a connection of its
 // own, which no time-out of ours reaches). The job's number, or 0.
-int SendJob(http_t* http, const QByteArray& queue, const QString& file, const QByteArray& title,
-            const std::vector<cups_option_t>& options) {
+int SendJob(http_t* http, Silence& silence, const QByteArray& queue, const QString& file,
+            const QByteArray& title, const std::vector<cups_option_t>& options) {
   char uri[1024];
   httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
                    "/printers/%s", queue.constData());
@@ -160,6 +231,7 @@ int SendJob(http_t* http, const QByteArray& queue, const QString& file, const QB
   cupsEncodeOptions2(request, n, opts, IPP_TAG_OPERATION);
   cupsEncodeOptions2(request, n, opts, IPP_TAG_JOB);
   ipp_t* response = cupsDoRequest(http, request, resource.constData());
+  silence.Heard();
   int id = 0;
   if (ipp_attribute_t* a = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
     id = ippGetInteger(a, 0);
@@ -175,6 +247,8 @@ int SendJob(http_t* http, const QByteArray& queue, const QString& file, const QB
     sent = !chunk.isEmpty() &&
            cupsWriteRequestData(http, chunk.constData(), size_t(chunk.size())) ==
                HTTP_STATUS_CONTINUE;
+    if (sent)
+      silence.Heard();  // the server takes the job: it is not silent
   }
   // The server's answer to the document says whether it took it.
   const bool taken = cupsFinishDocument(http, queue.constData()) == IPP_STATUS_OK && sent;
@@ -194,17 +268,29 @@ int Submit(const PrintSubmission& job, const std::atomic<bool>& stop) {
   http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                               kPrintSilenceSeconds * 1000, &cancel);
   int id = 0;
+  Silence silence{&stop};
   if (http) {
-    Silence silence{&stop};
     httpSetTimeout(http, 1.0, WaitOn, &silence);
-    id = SendJob(http, queue, job.File, title, options);
+    id = SendJob(http, silence, queue, job.File, title, options);
   }
-  if (id <= 0)
+  if (id <= 0) {
+    // The print system's last word says nothing of a give-up of ours (it
+    // still reads "Success" then).
+    QString why;
+    if (!http)
+      why = QStringLiteral("no connection to the print server");
+    else if (silence.gaveUp && stop.load())
+      why = QStringLiteral("the print was given up");
+    else if (silence.gaveUp)
+      why = QStringLiteral("the print server kept silent for %1 s").arg(kPrintSilenceSeconds);
+    else if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
+      why = QString::fromUtf8(cupsLastErrorString());
+    else
+      why = QStringLiteral("the print server gave no reason");
     ErrorLog(QStringLiteral("TfrmTarrow"), QStringLiteral("btnPrintClick"),
-             QStringLiteral("The queue %1 did not take the job: %2")
-                 .arg(job.Queue, http ? QString::fromUtf8(cupsLastErrorString())
-                                      : QStringLiteral("no connection to the print server")),
+             QStringLiteral("The queue %1 did not take the job: %2").arg(job.Queue, why),
              QStringLiteral("EPrinter"));
+  }
   if (http)
     httpClose(http);
   QFile::remove(job.File);
@@ -212,6 +298,39 @@ int Submit(const PrintSubmission& job, const std::atomic<bool>& stop) {
 }
 
 } // namespace
+
+namespace {
+
+const QLatin1String kJobFilePrefix("tarrow-job-");
+
+} // namespace
+
+QString JobFileTemplate() {
+  return QDir::tempPath() + QLatin1Char('/') + kJobFilePrefix +
+         QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX");
+}
+
+QStringList JobFilesOf(qint64 pid) {
+  const QDir temp(QDir::tempPath());
+  QStringList out;
+  for (const QString& name :
+       temp.entryList({kJobFilePrefix + QString::number(pid) + QStringLiteral("-*")}, QDir::Files))
+    out << temp.filePath(name);
+  return out;
+}
+
+void RemoveStaleJobFiles() {
+  const QDir temp(QDir::tempPath());
+  for (const QString& name : temp.entryList({kJobFilePrefix + QStringLiteral("*")}, QDir::Files)) {
+    bool ok = false;
+    const qint64 pid = name.mid(kJobFilePrefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
+    // A process that runs, ours or another's (EPERM: another user's), keeps
+    // its files.
+    if (!ok || pid <= 0 || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+      continue;
+    QFile::remove(temp.filePath(name));
+  }
+}
 
 PrintSubmission SubmissionOf(QPrinter& printer, const QString& file) {
   // As the printer's own engine hands a job to its queue.
@@ -260,7 +379,7 @@ struct TPrintJobRequest::Cell {
 
 TPrintJobRequest::TPrintJobRequest(PrintSubmission job)
     : m_queue(job.Queue), m_cell(std::make_shared<Cell>()) {
-  const bool started = StartWorker("tarrow-print", g_printing, [cell = m_cell, job] {
+  const bool started = StartPrintWorker("tarrow-print", g_printing, [cell = m_cell, job] {
     try {
       cell->id = Submit(job, cell->stop);
     } catch (...) {

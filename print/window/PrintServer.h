@@ -14,6 +14,8 @@
 
 #include <QByteArray>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -27,9 +29,19 @@ namespace tarrow {
 // that it does not answer (a look-up the user did not ask for). The answer
 // is still taken when it comes later.
 inline constexpr int kPrintServerAnswerMs = 5000;
-// A print is given up when the server kept silent this long in all while
-// it was handed over, and the user is told it failed.
+// A print is given up when the server kept silent this long at a stretch
+// while it was handed over, and the user is told it failed.
 inline constexpr int kPrintSilenceSeconds = 30;
+
+// Starts work on a thread named name (the name shows in /proc, where the
+// tests look for it), counted in count until work returned. Nobody waits
+// for it on the user's thread: it holds all it uses, and is reaped once it
+// ended. False, logged, when no thread could start.
+bool StartPrintWorker(const char* name, std::atomic<int>& count, std::function<void()> work);
+// Reaps the print window's workers as they end, ms at most; true when none
+// runs any more. A look-up of a stalled print server cannot be cut: the
+// program ends without tearing the application down under it.
+bool WaitForPrintWorkers(int ms);
 
 // What the server says of one queue and of the queues it has.
 struct QueueAnswer {
@@ -67,6 +79,14 @@ private:
   QString m_queue;
   std::shared_ptr<Cell> m_cell;
 };
+
+// A print's job file waits in the temporary folder under a name that
+// carries the id of the process that wrote it, so that the files a killed
+// Tarrow left are known at the next start.
+QString JobFileTemplate();  // for a QTemporaryFile of this process
+QStringList JobFilesOf(qint64 pid);  // the paths of pid's job files
+// Removes the job files of processes that no longer run.
+void RemoveStaleJobFiles();
 
 // One print as the queue takes it: the pages as the file the printer
 // object's own engine wrote, and the job options that engine hands the

@@ -5,6 +5,7 @@
 #include "platform/NumText.h"
 #include "platform/Prompter.h"
 #include "print/window/PagePrinter.h"
+#include "print/window/PageWriter.h"
 #include "print/window/PaperSources.h"
 #include "print/window/PrintServer.h"
 
@@ -19,6 +20,8 @@
 #include <QSpinBox>
 #include <QTemporaryFile>
 #include <QTimer>
+
+#include <utility>
 #include <QToolButton>
 
 namespace tarrow {
@@ -70,6 +73,7 @@ void TfrmTarrow::PollPrintServer() {
   QString failed;
   if (PrintRequest && PrintRequest->Finished()) {
     const std::unique_ptr<TPrintJobRequest> done = std::move(PrintRequest);
+    m_jobFile.clear();  // removed by the worker
     if (done->JobId() == 0)
       failed = done->Queue();
   }
@@ -138,8 +142,16 @@ void TfrmTarrow::TakeFirstAnswer(QueueAnswer& a) {
   FitPreviewPanel();
   const bool same = Metrics.Width == before.Width && Metrics.Height == before.Height &&
                     Metrics.Portrait == before.Portrait;
-  if (PageCount() > 0 && !same)
+  if (PageCount() > 0 && !same) {
+    // The user did not ask for this build: the title written meanwhile and
+    // the page shown stay.
+    const QString title = Composer.Title();
+    const int shown = CurrentPage;
     BuildPages();
+    if (!title.isEmpty())
+      Composer.WriteTitle(title);
+    ShowPageAt(shown);
+  }
 }
 
 void TfrmTarrow::FillPaperLists(const QList<QPageSize>& sizes, const InputSlots& sources) {
@@ -192,6 +204,11 @@ void TfrmTarrow::ShowPrintersPaperSize() {
   // The printer's size by the queue's own key, else the first of the
   // same measure (a queue may list one size under two names).
   const QPageSize current = Printer->pageLayout().pageSize();
+  // The item of a size the queue did not list goes with that size.
+  if (!PaperSizes.empty() && !PaperSizes.back().Listed) {
+    PaperSizes.pop_back();
+    txtPaperSize->removeItem(txtPaperSize->count() - 1);
+  }
   int chosen = -1;
   for (size_t i = 0; i < PaperSizes.size() && chosen < 0; ++i)
     if (PaperSizes[i].Size.key() == current.key())
@@ -199,6 +216,14 @@ void TfrmTarrow::ShowPrintersPaperSize() {
   for (size_t i = 0; i < PaperSizes.size() && chosen < 0; ++i)
     if (PaperSizes[i].Size.isEquivalentTo(current))
       chosen = int(i);
+  if (chosen < 0 && current.isValid()) {
+    // The pages are composed on the printer's size all the same: the box
+    // names it, and says the queue does not list it.
+    PaperSizes.push_back({current.name() + QStringLiteral(" (not listed by the queue)"),
+                          int(current.id()), current, false});
+    txtPaperSize->addItem(PaperSizes.back().PaperName);
+    chosen = int(PaperSizes.size()) - 1;
+  }
   if (chosen >= 0)
     txtPaperSize->setCurrentIndex(chosen);
 }
@@ -208,7 +233,7 @@ void TfrmTarrow::ReplacePreview() {
 }
 
 void TfrmTarrow::txtPrintersNameChange() {
-  if (!PrinterInstalled || AskingPrintServer())
+  if (!PrinterInstalled || AskingPrintServer() || PageWriter)
     return;
   // A new printer object: the queue's own defaults, earlier paper and
   // orientation choices dropped. It comes from the server.
@@ -234,7 +259,7 @@ void TfrmTarrow::TakePrinterChange(QueueAnswer& a) {
 
 void TfrmTarrow::txtOrientationChange() {
   const int i = txtOrientation->currentIndex();
-  if (i < 0 || !Printer)
+  if (i < 0 || !Printer || PageWriter)
     return;
   Printer->setPageOrientation(i == 0 ? QPageLayout::Portrait : QPageLayout::Landscape);
   ReplacePreview();
@@ -244,7 +269,7 @@ void TfrmTarrow::txtOrientationChange() {
 }
 
 void TfrmTarrow::txtPaperSizeChange() {
-  if (!Printer)
+  if (!Printer || PageWriter)
     return;
   const int i = txtPaperSize->currentIndex();
   if (i >= 0 && i < int(PaperSizes.size()) &&
@@ -264,12 +289,12 @@ void TfrmTarrow::txtPaperSizeChange() {
 
 void TfrmTarrow::txtPaperSourceChange() {
   const int i = txtPaperSource->currentIndex();
-  if (Printer && i >= 0 && i < int(PaperBins.size()))
+  if (Printer && !PageWriter && i >= 0 && i < int(PaperBins.size()))
     SetInputSlot(*Printer, PaperBins[size_t(i)].BinKey);
 }
 
 void TfrmTarrow::txtCopiesChange() {
-  if (Printer && txtCopies->value() > 0)
+  if (Printer && !PageWriter && txtCopies->value() > 0)
     Printer->setCopyCount(txtCopies->value());
 }
 
@@ -304,9 +329,16 @@ bool TfrmTarrow::ParsePageRange() {
 }
 
 void TfrmTarrow::btnPrintClick() {
-  if (!Printer)
-    return;  // the print server has not answered yet
-  if (Printer->printerState() == QPrinter::Active || PrintRequest) {
+  // Before the printer is asked anything: a print's worker may paint on it.
+  if (Printing()) {
+    Message(QStringLiteral("Printing in Progress....."));
+    return;
+  }
+  // The print server has not answered yet, or a printer is on its way
+  // (its answer rebuilds the pages).
+  if (!Printer || AskingPrintServer())
+    return;
+  if (Printer->printerState() == QPrinter::Active) {
     Message(QStringLiteral("Printing in Progress....."));
     return;
   }
@@ -341,10 +373,9 @@ void TfrmTarrow::btnPrintClick() {
   // A queue's printer writes the job into a file of ours, and a worker
   // hands it to the queue: that waits on the server. (A file name without
   // ".pdf" keeps the printer's own engine.)
-  const bool toQueue = Printer->outputFormat() == QPrinter::NativeFormat;
-  QString file;
-  if (toQueue) {
-    QTemporaryFile spool(QDir::tempPath() + QStringLiteral("/tarrow-job-XXXXXX"));
+  m_jobFile.clear();
+  if (Printer->outputFormat() == QPrinter::NativeFormat) {
+    QTemporaryFile spool(JobFileTemplate());
     spool.setAutoRemove(false);
     if (!spool.open()) {
       ErrorLog(QStringLiteral("TfrmTarrow"), QStringLiteral("btnPrintClick"),
@@ -353,29 +384,99 @@ void TfrmTarrow::btnPrintClick() {
       Message(QStringLiteral("Printing failed: ") + Printer->printerName());
       return;
     }
-    file = spool.fileName();
-    Printer->setOutputFileName(file);
+    m_jobFile = spool.fileName();
+    Printer->setOutputFileName(m_jobFile);
   }
-  bool printed = false;
-  try {
-    printed = PrintPages(*Printer, Composer, from, to);
-  } catch (const std::exception& e) {
-    LogException("TfrmTarrow", "btnPrintClick", e);
-  }
-  if (toQueue)
-    Printer->setOutputFileName(QString());  // back to the queue, the same engine
-  // A job the printer did not take is never passed off as printed.
-  if (!printed) {
-    if (toQueue)
-      QFile::remove(file);
-    Message(QStringLiteral("Printing failed: ") + Printer->printerName());
+  // The pages are written on a worker, which paints on the printer; the
+  // window composes them one by one and hands them over. The settings that
+  // touch the printer or the pages wait meanwhile.
+  m_printQueue = Printer->printerName();
+  m_printFrom = from;
+  m_printTo = to;
+  m_printNext = from;
+  PageWriter = std::make_unique<TPageWriter>(Printer, from, to);
+  HoldPageSettings(true);
+  PumpPages();  // the first page at once, with the title it has now
+  m_pagePump->start();
+}
+
+void TfrmTarrow::HoldPageSettings(bool hold) {
+  if (hold) {
+    for (QWidget* box : {static_cast<QWidget*>(txtPrintersName), static_cast<QWidget*>(txtOrientation),
+                         static_cast<QWidget*>(txtPaperSource), static_cast<QWidget*>(txtPaperSize),
+                         static_cast<QWidget*>(txtCopies)})
+      box->setEnabled(false);
     return;
   }
-  if (toQueue) {
+  txtCopies->setEnabled(true);
+  if (PrinterInstalled && !AskingPrintServer())
+    EnablePrinterSettings(true);
+}
+
+void TfrmTarrow::PumpPages() {
+  if (!PageWriter) {
+    m_pagePump->stop();
+    return;
+  }
+  // One page composed per tick, and only when the worker has room: the
+  // user's thread draws and answers between them.
+  if (m_printNext <= m_printTo && PageWriter->Wants()) {
+    const QImage page = Composer.Page(m_printNext - 1);
+    PageWriter->Give(page.isNull() ? QImage(1, 1, QImage::Format_RGB32) : page);
+    ++m_printNext;
+  }
+  const int at = std::clamp(m_printFrom + PageWriter->PagesTaken() - 1, m_printFrom, m_printTo);
+  const int n = m_printTo - m_printFrom + 1;
+  lblPrintPages->setText(QStringLiteral("Writing page %1 (%2 of %3)")
+                             .arg(at)
+                             .arg(at - m_printFrom + 1)
+                             .arg(n));
+  if (PageWriter->Finished())
+    TakeWrittenPages();
+}
+
+void TfrmTarrow::TakeWrittenPages() {
+  const bool written = PageWriter->Written();
+  PageWriter.reset();  // its worker has done with the printer
+  m_pagePump->stop();
+  lblPrintPages->clear();
+  HoldPageSettings(false);
+  // The job file stays the window's until the queue's worker is done.
+  const QString file = m_jobFile;
+  if (!file.isEmpty())
+    Printer->setOutputFileName(QString());  // back to the queue, the same engine
+  // A job the printer did not take is never passed off as printed.
+  if (!written) {
+    if (!file.isEmpty())
+      QFile::remove(file);
+    m_jobFile.clear();
+    Message(QStringLiteral("Printing failed: ") + m_printQueue);
+    return;
+  }
+  if (!file.isEmpty()) {
     PrintRequest = std::make_unique<TPrintJobRequest>(SubmissionOf(*Printer, file));
     PrintAsked.start();
     m_serverPoll->start();
   }
+}
+
+QString TfrmTarrow::GiveUpPrint() {
+  QString queue;
+  if (PageWriter) {
+    // Its worker ends the job at the page it is on, on the printer it holds.
+    queue = m_printQueue;
+    PageWriter.reset();
+    m_pagePump->stop();
+    lblPrintPages->clear();
+  }
+  if (PrintRequest) {
+    queue = PrintRequest->Queue();
+    PrintRequest.reset();  // its worker gives up at the next silent second
+  }
+  // Whoever still writes or reads the file holds it open; its name goes now.
+  if (!m_jobFile.isEmpty())
+    QFile::remove(std::exchange(m_jobFile, QString()));
+  return queue;
 }
 
 } // namespace tarrow

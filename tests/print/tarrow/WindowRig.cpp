@@ -1,5 +1,6 @@
 #include "WindowRig.h"
 
+#include "print/window/PageWriter.h"
 #include "print/window/PrintServer.h"
 
 #include <cups/cups.h>
@@ -15,6 +16,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <cmath>
 
 namespace tarrowrig {
 
@@ -67,7 +70,8 @@ bool WaitForNoThreadNamed(qint64 pid, const QString& name, int ms) {
 
 void WaitForPrintServerWorkers(int ms) {
   auto running = [] {
-    return tarrow::TPrintServerRequest::Running() + tarrow::TPrintJobRequest::Running();
+    return tarrow::TPrintServerRequest::Running() + tarrow::TPrintJobRequest::Running() +
+           tarrow::TPageWriter::Running();
   };
   QElapsedTimer clock;
   clock.start();
@@ -81,7 +85,12 @@ namespace {
 
 // Job text of a time column of the given body rows (time factor 5 on an
 // 8 x 11 inch page).
-QByteArray JobText(int rows) {
+QByteArray JobText(int rows, bool curve) {
+  // A sample a minute, as a time track of a week holds them, to its end.
+  QByteArray points;
+  for (int s = 0; curve && s <= rows * 10; s += 60)
+    points += "<point>" + QByteArray::number(s) + ",0-" +
+              QByteArray::number(50 + 40 * std::sin(s / 5400.0), 'f', 2) + "</point>";
   QByteArray t;
   t += "<Tarrowjob><well>Alder 7</well><wellbore>ST1</wellbore><mode>preview</mode>"
        "<type>TimeGraph</type><printtime>6</printtime><startIndex>1797292800</startIndex>"
@@ -102,20 +111,20 @@ QByteArray JobText(int rows) {
        "<bold>true</bold></Headerfont>"
        "<curves><curve id=\"1\"><min>0</min><max>100</max><Color>255</Color>"
        "<LineThickness>1</LineThickness><CurveTitle>ROP</CurveTitle><Unit>m/h</Unit>"
-       "<CurveType>0</CurveType></curve></curves><points></points><comments></comments>"
-       "</graph></graphes></object></Tarrowjob>";
+       "<CurveType>0</CurveType></curve></curves><points>" +
+       points + "</points><comments></comments></graph></graphes></object></Tarrowjob>";
   return t;
 }
 
 } // namespace
 
-void WriteJobOfPages(const QString& path, int pages, const tarrow::PageMetrics& m) {
+void WriteJobOfPages(const QString& path, int pages, const tarrow::PageMetrics& m, bool curve) {
   // The body ends half way down the last page.
   const float f = m.Base() / 60.0f;
   const int bandBottom = int(40 * f + float(tarrow::kCoverRows));
   const int first = m.Height - (bandBottom + 5);
   const int bodyRows = pages < 2 ? first / 2 : first + (pages - 2) * m.Height + m.Height / 2;
-  ASSERT_TRUE(testenv::WriteTextFile(path, JobText(int(float(bodyRows) / f))));
+  ASSERT_TRUE(testenv::WriteTextFile(path, JobText(int(float(bodyRows) / f), curve)));
 }
 
 QString PdfInfo(const QString& pdf, const QString& key) {
@@ -196,6 +205,27 @@ bool WriteTraysPpd(const QString& path) {
           "*InputSlot Manual/Manual Feed: \"\"\n"
           "*CloseUI: *InputSlot\n";
   return testenv::WriteTextFile(path, text);
+}
+
+bool WritePaperPpd(const QString& path, const QByteArray& defaultKey,
+                   const QByteArray& withoutKey) {
+  QFile base(QString::fromLatin1(kPdfPpd));
+  if (!base.open(QIODevice::ReadOnly))
+    return false;
+  QByteArray out;
+  for (const QByteArray& line : base.readAll().split('\n')) {
+    QByteArray l = line;
+    for (const char* key : {"PageSize", "PageRegion", "ImageableArea", "PaperDimension"}) {
+      const QByteArray def = QByteArray("*Default") + key + ": ";
+      if (l.startsWith(def))
+        l = def + defaultKey;
+      if (!withoutKey.isEmpty() && l.startsWith(QByteArray("*") + key + ' ' + withoutKey + '/'))
+        l.clear();
+    }
+    if (!l.isEmpty() || line.isEmpty())
+      out += l + '\n';
+  }
+  return testenv::WriteTextFile(path, out);
 }
 
 int LastJobOf(const QString& queue) {
@@ -279,14 +309,31 @@ QString PrivateCups::Start(const QString& queue, const QString& ppdFile) {
   }
   if (!QFileInfo::exists(Socket()))
     return QStringLiteral("cupsd made no socket: ") + Log();
-  const QString ppd = ppdFile.isEmpty() ? QString::fromLatin1(kPdfPpd) : ppdFile;
+  return AddQueue(queue, ppdFile);
+}
+
+namespace {
+
+// lpadmin on the server at socket with args; empty when it succeeded.
+QString Lpadmin(const QString& socket, const QStringList& args) {
+  const QString lpadmin = QStandardPaths::findExecutable(QStringLiteral("lpadmin"),
+                                                         {"/usr/sbin", "/usr/bin"});
   QProcess admin;
   admin.setProcessChannelMode(QProcess::MergedChannels);
-  admin.start(lpadmin, {"-h", Socket(), "-p", queue, "-E", "-v", "cups-pdf:/", "-P", ppd});
+  admin.start(lpadmin, QStringList{"-h", socket} + args);
   if (!admin.waitForFinished(30000) || admin.exitCode() != 0)
     return QStringLiteral("lpadmin failed: ") + QString::fromLocal8Bit(admin.readAll());
   return {};
 }
+
+} // namespace
+
+QString PrivateCups::AddQueue(const QString& queue, const QString& ppdFile) {
+  const QString ppd = ppdFile.isEmpty() ? QString::fromLatin1(kPdfPpd) : ppdFile;
+  return Lpadmin(Socket(), {"-p", queue, "-E", "-v", "cups-pdf:/", "-P", ppd});
+}
+
+QString PrivateCups::SetDefault(const QString& queue) { return Lpadmin(Socket(), {"-d", queue}); }
 
 QString PdfFolderOfUser() {
   const passwd* pw = getpwuid(getuid());

@@ -32,13 +32,19 @@ bool WaitForNoThreadNamed(qint64 pid, const QString& name, int ms);
 void WaitForPrintServerWorkers(int ms = 60000);
 
 // Writes a job that makes the given number of pages (one time column) on
-// pages of metrics m.
-void WriteJobOfPages(const QString& path, int pages, const tarrow::PageMetrics& m);
+// pages of metrics m; with curve, its curve has a sample a minute.
+void WriteJobOfPages(const QString& path, int pages, const tarrow::PageMetrics& m,
+                     bool curve = false);
 
 // A PPD of the PDF printer with paper sources of its own: "Upper" (the
 // default), "Lower" and "Manual"; written to path. False when the PDF
 // printer's PPD is not installed.
 bool WriteTraysPpd(const QString& path);
+// A PPD of the PDF printer whose default paper is defaultKey (as "Letter"),
+// without the size withoutKey when one is named; written to path. False
+// when the PDF printer's PPD is not installed.
+bool WritePaperPpd(const QString& path, const QByteArray& defaultKey,
+                   const QByteArray& withoutKey = QByteArray());
 
 // The value of the attribute name of job id on the print server, as the
 // server keeps it (numbers and states in decimal); empty when it has none.
@@ -82,6 +88,10 @@ public:
   // Empty when the server runs; else why it cannot. The queue prints to
   // PDF with the PPD ppd (empty: the PDF printer's own).
   QString Start(const QString& queue, const QString& ppd = QString());
+  // One more queue on the running server, the same way; empty when added.
+  QString AddQueue(const QString& queue, const QString& ppd = QString());
+  // Makes queue the server's default; empty when done.
+  QString SetDefault(const QString& queue);
   QString Folder() const { return m_dir.path(); }
   QString Socket() const;
   QString Log() const;

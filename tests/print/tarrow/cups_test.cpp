@@ -1,7 +1,7 @@
 // Printing through a real queue: a private CUPS server with a PDF printer.
-#include "WindowRig.h"
-#include "platform/Prompter.h"
+#include "CupsRig.h"
 #include "print/window/PagePrinter.h"
+#include "print/window/PageWriter.h"
 #include "print/window/PrintServer.h"
 #include "support/MainThreadProbe.h"
 #include "support/RowBound.h"
@@ -31,49 +31,11 @@
 
 using namespace tarrowrig;
 
-namespace {
-
-class CupsTest : public tarrowrig::PrintTest {
-protected:
-  void TearDown() override {
-    UseCupsServer(TempPath(QStringLiteral("no-cups.sock")));
-    MorwickTest::TearDown();
-  }
-};
-
-// The print window over a one-page job on a private PDF queue, shown, its
-// boxes answered by a prompter.
-struct WindowOnPdfQueue {
-  PrivateCups cups;
-  platform::ScriptedPrompter prompter;
-  platform::ScopedPrompter scoped{&prompter};
-  std::unique_ptr<tarrow::TfrmTarrow> window;
-  // Empty when the window is up; else why there is no queue.
-  QString Open(const QString& dataFolder) {
-    if (const QString why = StartAndUse(cups, QStringLiteral("TarrowPDF")); !why.isEmpty())
-      return why;
-    const QString jobPath = dataFolder + "/Tarrow_.xml";
-    WriteJobOfPages(jobPath, 1, tarrow::MetricsOf(QPrinter().pageLayout(), true));
-    window = std::make_unique<tarrow::TfrmTarrow>(jobPath);
-    WaitForPrintServer(*window);
-    window->show();
-    QCoreApplication::processEvents();
-    return {};
-  }
-};
-
-} // namespace
-
 TEST_F(CupsTest, PagesTwoToFourOfFiveReachThePdfQueue) {
-  PrivateCups cups;
-  if (const QString why = StartAndUse(cups, QStringLiteral("TarrowPDF")); !why.isEmpty())
-    GTEST_SKIP() << "no CUPS server here: " << why.toStdString();
-  platform::ScriptedPrompter prompter;
-  platform::ScopedPrompter scoped(&prompter);
-
-  const QString jobPath = DataFolder() + "/Tarrow_.xml";
-  tarrow::TfrmTarrow w(jobPath);
-  WaitForPrintServer(w);
+  if (!StartQueue(QStringLiteral("TarrowPDF")))
+    GTEST_SKIP() << Why();
+  const auto window = OpenWindow(5);
+  tarrow::TfrmTarrow& w = *window;
   ASSERT_TRUE(w.PrinterInstalled) << cups.Log().toStdString();
   EXPECT_EQ(w.txtPrintersName->currentText(), "TarrowPDF");
   EXPECT_TRUE(w.btnPrint->isEnabled());
@@ -82,9 +44,6 @@ TEST_F(CupsTest, PagesTwoToFourOfFiveReachThePdfQueue) {
   // The PDF printer's PPD names no paper sources: the queue picks its own.
   EXPECT_EQ(w.txtPaperSource->count(), 0);
   EXPECT_FALSE(w.txtPaperSource->isEnabled());
-  WriteJobOfPages(jobPath, 5, w.Metrics);
-  w.show();
-  QCoreApplication::processEvents();
   ASSERT_EQ(w.PageCount(), 5);
 
   // The PDF printer names its file after the job title (with a suffix of
@@ -93,6 +52,7 @@ TEST_F(CupsTest, PagesTwoToFourOfFiveReachThePdfQueue) {
   ASSERT_TRUE(outputs.Held());
   w.txtPages->setText(QStringLiteral("2-4"));
   w.btnPrintClick();
+  WaitForPrinting(w);
   EXPECT_TRUE(prompter.MessageTexts().isEmpty()) << prompter.MessageTexts().join('|').toStdString();
 
   QElapsedTimer clock;
@@ -130,15 +90,10 @@ TEST_F(CupsTest, PaperSourcesOfTheQueueAndTheChosenOneReachesTheJob) {
   QDir().mkpath(TempPath(QString()));
   if (!WriteTraysPpd(ppd))
     GTEST_SKIP() << "the PDF printer's PPD is not installed";
-  PrivateCups cups;
-  if (const QString why = StartAndUse(cups, QStringLiteral("TarrowTrays"), ppd); !why.isEmpty())
-    GTEST_SKIP() << "no CUPS server here: " << why.toStdString();
-  platform::ScriptedPrompter prompter;
-  platform::ScopedPrompter scoped(&prompter);
-
-  const QString jobPath = DataFolder() + "/Tarrow_.xml";
-  tarrow::TfrmTarrow w(jobPath);
-  WaitForPrintServer(w);
+  if (!StartQueue(QStringLiteral("TarrowTrays"), ppd))
+    GTEST_SKIP() << Why();
+  const auto window = OpenWindow(1);
+  tarrow::TfrmTarrow& w = *window;
   ASSERT_TRUE(w.PrinterInstalled) << cups.Log().toStdString();
   ASSERT_EQ(w.txtPrintersName->currentText(), "TarrowTrays");
   EXPECT_TRUE(w.txtPaperSource->isEnabled());
@@ -149,10 +104,6 @@ TEST_F(CupsTest, PaperSourcesOfTheQueueAndTheChosenOneReachesTheJob) {
   EXPECT_EQ(w.txtPaperSource->currentText(), "Upper Tray");  // the queue's default
   ASSERT_EQ(w.PaperBins.size(), 3u);
   EXPECT_EQ(w.PaperBins[1].BinKey, "Lower");
-
-  WriteJobOfPages(jobPath, 1, w.Metrics);
-  w.show();
-  QCoreApplication::processEvents();
   ASSERT_EQ(w.PageCount(), 1);
   w.txtPaperSource->setCurrentIndex(1);
   w.txtPaperSourceChange();
@@ -184,12 +135,11 @@ TEST_F(CupsTest, PaperSourcesOfTheQueueAndTheChosenOneReachesTheJob) {
 // among them: the printer takes the size, and the preview's pages are
 // composed at its printable size.
 TEST_F(CupsTest, EveryPaperSizeOfTheQueueCanBeChosen) {
-  WindowOnPdfQueue queue;
-  if (const QString why = queue.Open(DataFolder()); !why.isEmpty())
-    GTEST_SKIP() << "no CUPS server here: " << why.toStdString();
-  tarrow::TfrmTarrow& w = *queue.window;
-  ASSERT_TRUE(w.PrinterInstalled) << queue.cups.Log().toStdString();
-  platform::ScriptedPrompter& prompter = queue.prompter;
+  if (!StartQueue(QStringLiteral("TarrowPDF")))
+    GTEST_SKIP() << Why();
+  const auto window = OpenWindow(1);
+  tarrow::TfrmTarrow& w = *window;
+  ASSERT_TRUE(w.PrinterInstalled) << cups.Log().toStdString();
   const QList<QPageSize> listed = QPrinterInfo(*w.Printer).supportedPageSizes();
   ASSERT_EQ(w.txtPaperSize->count(), listed.size());
   int withoutId = 0;
@@ -225,11 +175,11 @@ TEST_F(CupsTest, EveryPaperSizeOfTheQueueCanBeChosen) {
 // A size the printer does not take leaves the one it has: the box shows
 // that one, the size the pages are composed for, and the refusal is logged.
 TEST_F(CupsTest, ASizeThePrinterRefusesLeavesTheBoxOnTheSizeInEffect) {
-  WindowOnPdfQueue queue;
-  if (const QString why = queue.Open(DataFolder()); !why.isEmpty())
-    GTEST_SKIP() << "no CUPS server here: " << why.toStdString();
-  tarrow::TfrmTarrow& w = *queue.window;
-  ASSERT_TRUE(w.PrinterInstalled) << queue.cups.Log().toStdString();
+  if (!StartQueue(QStringLiteral("TarrowPDF")))
+    GTEST_SKIP() << Why();
+  const auto window = OpenWindow(1);
+  tarrow::TfrmTarrow& w = *window;
+  ASSERT_TRUE(w.PrinterInstalled) << cups.Log().toStdString();
   const QString inEffect = w.txtPaperSize->currentText();
   ASSERT_FALSE(inEffect.isEmpty());
   // An entry of the list that the printer does not take (a size without
@@ -248,87 +198,15 @@ TEST_F(CupsTest, ASizeThePrinterRefusesLeavesTheBoxOnTheSizeInEffect) {
       << ErrorLogText().toStdString();
 }
 
-namespace {
-
-// The private server stopped (it takes connections and answers none) until
-// Resume, and at the latest after 40 s, so that a window frozen on it comes
-// back to be looked at.
-class StoppedServer {
-public:
-  explicit StoppedServer(PrivateCups& cups) : m_cups(cups) {
-    m_stopped = cups.Stop();
-    m_thread = std::thread([this] {
-      std::unique_lock<std::mutex> l(m_lock);
-      m_wake.wait_for(l, std::chrono::seconds(40), [this] { return m_go; });
-      m_cups.Resume();
-    });
-  }
-  ~StoppedServer() { Resume(); }
-  bool Stopped() const { return m_stopped; }
-  void Resume() {
-    {
-      std::lock_guard<std::mutex> l(m_lock);
-      m_go = true;
-    }
-    m_wake.notify_all();
-    if (m_thread.joinable())
-      m_thread.join();
-  }
-
-private:
-  PrivateCups& m_cups;
-  bool m_stopped = false;
-  std::mutex m_lock;
-  std::condition_variable m_wake;
-  bool m_go = false;
-  std::thread m_thread;
-};
-
-// Lets the window's events run until its bottom strip says that the print
-// server does not answer, 30 s at most; true when it says so.
-bool SaysServerIsSilent(const tarrow::TfrmTarrow& w) {
-  const auto* word = w.findChild<QLabel*>(QStringLiteral("lblPrintServer"));
-  const QString silent = QStringLiteral("The print server does not answer.");
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < 30000 && !(word && word->text() == silent))
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  return word && word->text() == silent;
-}
-
-// A job of three pages of the default page, the one the window composes
-// for until the server answered.
-void WriteJobOfDefaultPages(const QString& jobPath) {
-  WriteJobOfPages(jobPath, 3,
-                  tarrow::MetricsOf(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                                QMarginsF(10, 10, 10, 10)),
-                                    true));
-}
-
-// Moves the preview one page on: true when the page shown changed.
-bool Pages(tarrow::TfrmTarrow& w) {
-  const int at = w.CurrentPage;
-  if (at < w.PageCount())
-    w.btnNextPageClick();
-  else
-    w.btnPreviousClick();
-  return w.CurrentPage != at;
-}
-
-} // namespace
-
 // A print server that takes the window's questions and answers none (a
 // stopped cupsd): the window opens, previews and pages at once, says that
 // the server does not answer, and takes the queue once the server is back;
 // a print is written at once and reaches the queue once the server is back;
 // a window closed on its questions gives them up.
 TEST_F(CupsTest, AStalledPrintServerLeavesTheWindowAnswering) {
-  PrivateCups cups;
-  if (const QString why = StartAndUse(cups, QStringLiteral("TarrowPDF")); !why.isEmpty())
-    GTEST_SKIP() << "no CUPS server here: " << why.toStdString();
-  platform::ScriptedPrompter prompter;
-  platform::ScopedPrompter scoped(&prompter);
-  const QString jobPath = DataFolder() + "/Tarrow_.xml";
+  if (!StartQueue(QStringLiteral("TarrowPDF")))
+    GTEST_SKIP() << Why();
+  const QString jobPath = JobPath();
   WriteJobOfDefaultPages(jobPath);
   std::unique_ptr<tarrow::TfrmTarrow> w;
   {
@@ -397,6 +275,13 @@ TEST_F(CupsTest, AStalledPrintServerLeavesTheWindowAnswering) {
     ASSERT_TRUE(stopped.Stopped());
     testenv::MainThreadProbe closing;
     w->btnPrintClick();
+    // The printer stays while the pages are written on it; the job then
+    // waits on the server.
+    QElapsedTimer writing;
+    writing.start();
+    while (w->PageWriter && writing.elapsed() < 30000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    ASSERT_FALSE(w->PageWriter) << "the pages were never written";
     w->txtPrintersNameChange();
     EXPECT_TRUE(w->Printing());
     EXPECT_TRUE(w->AskingPrintServer());
@@ -424,15 +309,14 @@ TEST_F(CupsTest, AStalledPrintServerLeavesTheWindowAnswering) {
 // A print the server never takes: given up after its bound of silence, and
 // the user is told it failed; the window answers all along.
 TEST_F(CupsTest, APrintTheServerNeverTakesIsReportedFailed) {
-  WindowOnPdfQueue queue;
-  if (const QString why = queue.Open(DataFolder()); !why.isEmpty())
-    GTEST_SKIP() << "no CUPS server here: " << why.toStdString();
-  tarrow::TfrmTarrow& w = *queue.window;
-  ASSERT_TRUE(w.PrinterInstalled) << queue.cups.Log().toStdString();
-  platform::ScriptedPrompter& prompter = queue.prompter;
+  if (!StartQueue(QStringLiteral("TarrowPDF")))
+    GTEST_SKIP() << Why();
+  const auto window = OpenWindow(1);
+  tarrow::TfrmTarrow& w = *window;
+  ASSERT_TRUE(w.PrinterInstalled) << cups.Log().toStdString();
   ASSERT_EQ(w.PageCount(), 1);
   w.txtReportTitle->setText(QStringLiteral("Tarrow never taken"));
-  StoppedServer stopped(queue.cups);
+  StoppedServer stopped(cups);
   ASSERT_TRUE(stopped.Stopped());
   testenv::MainThreadProbe probe;
   w.btnPrintClick();
@@ -450,6 +334,8 @@ TEST_F(CupsTest, APrintTheServerNeverTakesIsReportedFailed) {
   EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs);
   EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("did not take the job")))
       << ErrorLogText().toStdString();
+  // Given up by us, not refused by the server.
+  EXPECT_FALSE(ErrorLogText().contains(QStringLiteral("Success"))) << ErrorLogText().toStdString();
   stopped.Resume();
   WaitForPrintServerWorkers();
 }
@@ -498,9 +384,7 @@ TEST_F(CupsTest, APrintServerThatNeverAnswersLeavesTheWindowAnswering) {
   SilentCupsSocket silent(TempPath(QStringLiteral("silent-cups.sock")));
   ASSERT_TRUE(silent.Listening());
   UseCupsServer(TempPath(QStringLiteral("silent-cups.sock")));
-  platform::ScriptedPrompter prompter;
-  platform::ScopedPrompter scoped(&prompter);
-  const QString jobPath = DataFolder() + "/Tarrow_.xml";
+  const QString jobPath = JobPath();
   WriteJobOfDefaultPages(jobPath);
   // A window that asked on the user's thread would never come back here.
   testenv::RowBound bound("the silent print server", 90000);
@@ -519,6 +403,10 @@ TEST_F(CupsTest, APrintServerThatNeverAnswersLeavesTheWindowAnswering) {
   QCoreApplication::processEvents();
   EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs) << "the window waited on the print server";
   EXPECT_TRUE(prompter.MessageTexts().isEmpty());
+  // The question given up still waits on the server: the program's end
+  // knows that it cannot reap it yet, and does once the server goes.
+  EXPECT_FALSE(tarrow::WaitForPrintWorkers(200));
   silent.Close();
-  WaitForPrintServerWorkers(60000);
+  EXPECT_TRUE(tarrow::WaitForPrintWorkers(60000)) << "a worker outlived its server";
+  WaitForPrintServerWorkers(1000);
 }

@@ -230,6 +230,7 @@ TEST_F(WindowTest, PrintCommandWritesTheChosenPagesToPdf) {
   w->txtReportTitle->setText("   ");
   w->txtPages->setText("2 - 4");
   w->btnPrintClick();
+  WaitForPrinting(*w);  // the pages are written on a worker
   EXPECT_EQ(prompter.MessageTexts().size(), 5);
   ASSERT_TRUE(QFile::exists(pdf));
   EXPECT_EQ(PdfInfo(pdf, "Pages"), "3");
@@ -240,6 +241,7 @@ TEST_F(WindowTest, PrintCommandWritesTheChosenPagesToPdf) {
   // A printer that does not take the job is reported, not passed off.
   w->Printer->setOutputFileName(TempPath("no/such/folder/out.pdf"));
   w->btnPrintClick();
+  WaitForPrinting(*w);
   ASSERT_EQ(prompter.MessageTexts().size(), 6);
   EXPECT_TRUE(prompter.MessageTexts().back().startsWith("Printing failed: "));
   EXPECT_EQ(ErrorLogBlocks(), 1);
