@@ -325,9 +325,10 @@ TEST_F(ToolbarTest, TheKeysComeBackToTheScreenInFrontAfterItsLoadingWindowInAnyO
     ASSERT_FALSE(main->isEnabled());
     QWidget* loading = loadingWindow();
     ASSERT_TRUE(loading);
-    if (o.order != Order::GoneBeforeItsActivation)
+    if (o.order != Order::GoneBeforeItsActivation) {
       ASSERT_TRUE(testenv::WaitFor([&] { return QApplication::activeWindow() == loading; }, 10000))
           << "the loading window was never activated";
+    }
     if (o.order == Order::MainActivatedWhileUp) {
       QApplication::setActiveWindow(main.get());
       QCoreApplication::processEvents();
