@@ -6,7 +6,9 @@
 # The build uses the system's default compiler (GCC on Debian), so that CI
 # builds with both compilers; MORWICK_WERROR=ON makes warnings errors, as in
 # scripts/test.sh. SMOKE_ALL=ON also compiles the tests and benchmarks with
-# it (CI), so that its warnings show in all of our code; they run elsewhere.
+# it, so that its warnings show in all of our code; they run elsewhere.
+# SMOKE_ROWS=ON (CI) compiles only the test programs that hold rows labelled
+# "plain" (bounds of the build users run), which CI then runs here.
 #   SMOKE_CCACHE=OFF      no compiler cache even where ccache is installed (CI)
 #   SMOKE_DEBUG_INFO=OFF  the same optimised build without debug information,
 #                         which takes a good part of GCC's time (CI)
@@ -22,15 +24,18 @@ if [ "${SMOKE_CCACHE:-ON}" != OFF ] && command -v ccache >/dev/null; then
 else
   LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=)
 fi
+TESTS=${SMOKE_ALL:-OFF}
+[ "${SMOKE_ROWS:-OFF}" = ON ] && TESTS=ON
 # CMake's own RelWithDebInfo flags, with or without the -g.
 FLAGS="-O2 -g -DNDEBUG"
 [ "${SMOKE_DEBUG_INFO:-ON}" = OFF ] && FLAGS="-O2 -DNDEBUG"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORWICK_SANITIZE=OFF \
-      -DMORWICK_WERROR="${MORWICK_WERROR:-OFF}" -DMORWICK_TESTS="${SMOKE_ALL:-OFF}" \
+      -DMORWICK_WERROR="${MORWICK_WERROR:-OFF}" -DMORWICK_TESTS="$TESTS" \
       -DMORWICK_BENCH="${SMOKE_ALL:-OFF}" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$FLAGS" \
       -DMORWICK_UNITY="${MORWICK_UNITY:-OFF}" \
       "${LAUNCHER[@]}" >/dev/null || exit 1
 TARGETS=(Morwick Selvane Tarrow Quillet witsml-sim demo-setup)
+[ "${SMOKE_ROWS:-OFF}" = ON ] && TARGETS+=(morwick_plain_rows)
 [ "${SMOKE_ALL:-OFF}" = ON ] && TARGETS=(all)
 cmake --build "$BUILD" -j "${SMOKE_JOBS:-$(nproc)}" --target "${TARGETS[@]}" \
   || { echo "smoke: FAIL the plain build"; exit 1; }
