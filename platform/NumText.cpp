@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <climits>
+#include <cstring>
 #include <limits>
 
 namespace platform {
@@ -98,6 +99,40 @@ double LeadingDouble(std::string_view text) {
 }
 
 double LeadingDouble(const QString& text) { return LeadingDouble(text.toStdString()); }
+
+double LeadingDoubleNoCommas(std::string_view text) {
+  // A plain decimal number (digits first, or a '-' or '.' before a digit)
+  // whose only comma is the one that ends it reads the same from the text
+  // itself: the number ends at that comma either way. Any other form (white
+  // space, '+', inf, nan, 0x, inner commas, a number out of range) is read
+  // from the copy without commas.
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  size_t lead = 0;
+  if (lead < text.size() && (p[lead] == '-' || p[lead] == '.'))
+    ++lead;
+  if (lead < text.size() && p[lead] == '.' && p[0] == '-')
+    ++lead;
+  const bool plain = lead < text.size() && p[lead] >= '0' && p[lead] <= '9' &&
+                     !(p[lead] == '0' && lead + 1 < text.size() &&
+                       (p[lead + 1] == 'x' || p[lead + 1] == 'X'));
+  if (plain) {
+    const void* comma = std::memchr(p, ',', text.size());
+    const char* stop = comma ? static_cast<const char*>(comma) : end;
+    if (stop == end || stop + 1 == end) {
+      double v = 0;
+      const auto r = std::from_chars(p, stop, v, std::chars_format::general);
+      if (r.ec == std::errc())
+        return v;
+    }
+  }
+  std::string digits;
+  digits.reserve(text.size());
+  for (char c : text)
+    if (c != ',')
+      digits.push_back(c);
+  return LeadingDouble(digits);
+}
 
 int LeadingInt(std::string_view text) {
   size_t i = 0;
