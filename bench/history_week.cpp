@@ -73,7 +73,8 @@ public:
     m_timer.setInterval(10);
     QObject::connect(&m_timer, &QTimer::timeout, [this] {
       const auto now = Clock::now();
-      m_longest = std::max(m_longest, std::chrono::duration<double, std::milli>(now - m_last).count());
+      const double gap = std::chrono::duration<double, std::milli>(now - m_last).count();
+      m_longest = std::max(m_longest, gap);
       m_last = now;
     });
   }
