@@ -395,6 +395,16 @@ bool TMDIForm::FinishHistoryPlot(THistoryPlot& plot) {
   return generation == Download.Generation;
 }
 
+void TMDIForm::EndPlot(const THistoryPlot& plot) {
+  // A later download's plot may run by now (one started under this one's
+  // box): its end is its own.
+  const std::shared_ptr<THistoryPlot> running = m_plot.lock();
+  if (!running || running.get() == &plot) {
+    Download.Ending = false;
+    m_plot.reset();
+  }
+}
+
 void TMDIForm::PlotHistoryStep(const std::shared_ptr<THistoryPlot>& plot) {
   OwnMethod own(*this);
   // Every track the plot held back paints again, whatever ends the plot.
@@ -407,13 +417,13 @@ void TMDIForm::PlotHistoryStep(const std::shared_ptr<THistoryPlot>& plot) {
     if (plot->generation != Download.Generation) {
       // A rebuild or close ended the download between two steps.
       showTracks();
-      Download.Ending = false;
+      EndPlot(*plot);
       return;
     }
     if (PlotPaintsTracks(*plot) || !PlotHistoryEntries(*plot)) {
       if (plot->generation != Download.Generation) {
         showTracks();
-        Download.Ending = false;
+        EndPlot(*plot);
         return;
       }
       // Events run, then the plot goes on.
@@ -423,7 +433,7 @@ void TMDIForm::PlotHistoryStep(const std::shared_ptr<THistoryPlot>& plot) {
     PlotPaintsTracks(*plot);
     showTracks();
     if (!FinishHistoryPlot(*plot)) {
-      Download.Ending = false;
+      EndPlot(*plot);
       return;
     }
     EndDownloadWindow(true);
@@ -439,7 +449,7 @@ void TMDIForm::PlotHistoryStep(const std::shared_ptr<THistoryPlot>& plot) {
     showTracks();
     LogFailure("logValueTimerTimer", e);
   }
-  Download.Ending = false;
+  EndPlot(*plot);
 }
 
 void TMDIForm::EndDownloadWindow(bool all) {
@@ -478,7 +488,7 @@ void TMDIForm::EndDownloadWindow(bool all) {
 void TMDIForm::logValueTimerTimer() {
   OwnMethod own(*this);
   logValueTimer->stop();
-  if (Download.HistoryWindowsLeft < 1 || Download.Ending)
+  if (Download.HistoryWindowsLeft < 1)
     return;
   try {
     // Take what every entry delivered for this window.
@@ -495,6 +505,7 @@ void TMDIForm::logValueTimerTimer() {
       plot->endTime = screen::Commands().UtcNow();
       plot->taken = std::move(taken);
       Download.Ending = true;
+      m_plot = plot;
       PlotHistoryStep(plot);
       return;
     }

@@ -471,6 +471,9 @@ private:
   // download), and the count of windows left with what follows its end.
   struct THistoryPlot;
   void PlotHistoryStep(const std::shared_ptr<THistoryPlot>& plot);
+  // The plot's end: the download's end is over unless a later plot runs.
+  void EndPlot(const THistoryPlot& plot);
+  std::weak_ptr<THistoryPlot> m_plot;  // the plot that runs
   // True once every entry is plotted; false when the step's time is up.
   bool PlotHistoryEntries(THistoryPlot& plot);
   // Paints the tracks whose curves the last step completed; whether it
