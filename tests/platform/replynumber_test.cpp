@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,25 @@ TEST(ReplyNumber, EveryMixReadsAsTheTextWithoutCommas) {
               << WithoutCommas(text);
         }
   EXPECT_GT(cases, 20000u);
+}
+
+// Decimal texts of every length of digits, with the point anywhere, read
+// to the very bit the full reading gives.
+TEST(ReplyNumber, EveryDecimalLengthReadsToTheBit) {
+  std::mt19937_64 random(88);
+  for (int i = 0; i < 200000; ++i) {
+    const int length = 1 + static_cast<int>(random() % 24);
+    std::string text = random() % 3 == 0 ? "-" : "";
+    const int point = static_cast<int>(random() % (length + 2)) - 1;  // -1: none
+    for (int d = 0; d < length; ++d) {
+      if (d == point)
+        text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    if (random() % 2)
+      text += ',';
+    ASSERT_TRUE(SameBits(LeadingDoubleNoCommas(text), WithoutCommas(text))) << text;
+  }
 }
 
 // What the reply forms read as: a time row keeps the row's trailing comma,
