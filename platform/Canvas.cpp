@@ -329,6 +329,15 @@ void TCanvas::DirectLine(int x0, int y0, int x, int y, int width, uint32_t value
     WideLine(x0, y0, x, y, d.h, span);
     return;
   }
+  if (y0 == y) {
+    // Along a row, as most segments of a curve with several samples a row
+    // go: the pixels the line sets (its end pixel left out) are one span.
+    if (x > x0)
+      span(y, x0, x - 1);
+    else if (x < x0)
+      span(y, x + 1, x0);
+    return;
+  }
   auto pixel = [&](int px, int py) {
     if (px < 0 || py < 0 || px >= d.w || py >= d.h)
       return;
