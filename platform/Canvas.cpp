@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <limits>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -226,6 +227,16 @@ template <class Span>
 void WideLine(int x1, int y1, int x2, int y2, int rows, Span span) {
   if (x1 == x2 && y1 == y2)
     return;
+  if (y1 == y2) {
+    // Along a row, as most segments of a curve with several samples a row
+    // go: the centres within one pixel are those of the row above and the
+    // row itself, from the column before the left end to the right end.
+    const int left = std::min(x1, x2), right = std::max(x1, x2);
+    const int first = left > std::numeric_limits<int>::min() ? left - 1 : left;
+    for (int j = std::max(0, y1 - 1); j <= std::min(rows - 1, y1); ++j)
+      span(j, first, right);
+    return;
+  }
   const double dx = double(x2) - x1, dy = double(y2) - y1;
   const double len = std::sqrt(dx * dx + dy * dy);
   const double nx = -dy / len, ny = dx / len;

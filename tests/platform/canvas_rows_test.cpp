@@ -10,6 +10,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <vector>
 
 using namespace platform;
@@ -18,7 +19,7 @@ namespace {
 
 // The picture the canvas draws the segments on, in a format it writes
 // directly or (RGB888) pixel by pixel through the image.
-QImage Segments(QImage::Format format, const std::vector<QPoint>& run) {
+QImage Segments(QImage::Format format, const std::vector<QPoint>& run, int width = 1) {
   QImage img(14, 7, format);
   if (format == QImage::Format_Indexed8) {
     img.setColorTable({TColorToQRgb(clWhite)});
@@ -27,7 +28,7 @@ QImage Segments(QImage::Format format, const std::vector<QPoint>& run) {
     img.fill(Qt::white);
   }
   TCanvas c(&img);
-  c.Pen = {0x0000FF, 1, psSolid};
+  c.Pen = {0x0000FF, width, psSolid};
   c.LineRun(run.data(), run.size());
   c.Release();
   return img.convertToFormat(QImage::Format_RGB32);
@@ -56,4 +57,31 @@ TEST(CanvasRows, ThinLinesSetWhatThePixelByPixelDrawingSets) {
           }
         }
   EXPECT_GT(cases, 5000);
+}
+
+// A 2-px pen along a row sets the pixels whose centres lie within one pixel
+// of the segment (round caps), as it does across rows.
+TEST(CanvasRows, TwoPixelLinesAlongARowSetTheCentresWithinOnePixel) {
+  int cases = 0;
+  for (int y : {-2, -1, 0, 3, 6, 7, 8})
+    for (int x0 = -4; x0 <= 18; ++x0)
+      for (int x1 = -4; x1 <= 18; ++x1) {
+        if (x0 == x1)
+          continue;
+        QImage expected(14, 7, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        for (int j = 0; j < expected.height(); ++j)
+          for (int i = 0; i < expected.width(); ++i) {
+            const double cx = i + 0.5, cy = j + 0.5;
+            const double near = std::clamp(cx, double(std::min(x0, x1)), double(std::max(x0, x1)));
+            if ((cx - near) * (cx - near) + (cy - y) * (cy - y) <= 1.0)
+              expected.setPixel(i, j, TColorToQRgb(0x0000FF) | 0xFF000000u);
+          }
+        for (QImage::Format f : {QImage::Format_RGB32, QImage::Format_Indexed8, QImage::Format_RGB888}) {
+          ++cases;
+          ASSERT_TRUE(Segments(f, {{x0, y}, {x1, y}}, 2) == expected)
+              << "format " << f << " row " << y << " from " << x0 << " to " << x1;
+        }
+      }
+  EXPECT_GT(cases, 3000);
 }
