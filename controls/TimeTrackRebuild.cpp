@@ -7,6 +7,7 @@
 #include "platform/NumText.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 using namespace platform;
@@ -70,23 +71,32 @@ void TGraphicControl2::Rebuild(bool print) {
 }
 
 int64_t TGraphicControl2::LastDataTime() const {
+  // Only what lies in the week counts: a week scrolled back has the later
+  // samples beyond its end, a week searched past the well's last sample
+  // has them all before its start.
+  const int64_t from = m_model.StartTime, to = m_model.EndTime;
   int64_t last = INT64_MIN;
-  for (const auto& c : m_model.CurveList)
-    if (!c->Points.empty())
-      last = std::max(last, c->Points.back().Time);
+  for (const auto& c : m_model.CurveList) {
+    const auto& p = c->Points;
+    // Samples come in time order: the newest at or before the week's end.
+    auto after = std::upper_bound(p.begin(), p.end(), to,
+                                  [](int64_t t, const point_struct& q) { return t < q.Time; });
+    if (after != p.begin() && std::prev(after)->Time >= from)
+      last = std::max(last, std::prev(after)->Time);
+  }
   for (const auto& m : m_model.CommentList)
-    if (m_model.StartTime < m.Time && m.Time < m_model.EndTime)
+    if (from < m.Time && m.Time < to)
       last = std::max(last, m.Time);
   return last;
 }
 
 int TGraphicControl2::HistoryRows() const {
-  // The rows reach the newest sample the track holds (its week's data end
+  // The rows reach the newest sample or comment of the week (its data end
   // before the week does when the well is younger), at the zoom in force,
-  // with a major row to spare; a track without data shows its week. Live
-  // samples that come later grow it.
+  // with a major row to spare; a week with nothing in it shows its whole
+  // grid. Live samples that come later grow it.
   const int64_t last = LastDataTime();
-  const int64_t end = last == INT64_MIN ? m_model.EndTime : std::max(last, m_model.StartTime);
+  const int64_t end = last == INT64_MIN ? m_model.EndTime : std::min(last, m_model.EndTime);
   const int64_t rows = int64_t(m_model.RowOf(end - m_model.StartTime)) + kMajorRow;
   return static_cast<int>(std::clamp<int64_t>(rows, kMajorRow, RowCap()));
 }

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <limits>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -226,6 +227,16 @@ template <class Span>
 void WideLine(int x1, int y1, int x2, int y2, int rows, Span span) {
   if (x1 == x2 && y1 == y2)
     return;
+  if (y1 == y2) {
+    // Along a row, as most segments of a curve with several samples a row
+    // go: the centres within one pixel are those of the row above and the
+    // row itself, from the column before the left end to the right end.
+    const int left = std::min(x1, x2), right = std::max(x1, x2);
+    const int first = left > std::numeric_limits<int>::min() ? left - 1 : left;
+    for (int j = std::max(0, y1 - 1); j <= std::min(rows - 1, y1); ++j)
+      span(j, first, right);
+    return;
+  }
   const double dx = double(x2) - x1, dy = double(y2) - y1;
   const double len = std::sqrt(dx * dx + dy * dy);
   const double nx = -dy / len, ny = dx / len;
@@ -327,6 +338,15 @@ void TCanvas::DirectLine(int x0, int y0, int x, int y, int width, uint32_t value
   auto span = [&](int row, int first, int last) { FillSpan(d, row, first, last, value); };
   if (width > 1) {
     WideLine(x0, y0, x, y, d.h, span);
+    return;
+  }
+  if (y0 == y) {
+    // Along a row, as most segments of a curve with several samples a row
+    // go: the pixels the line sets (its end pixel left out) are one span.
+    if (x > x0)
+      span(y, x0, x - 1);
+    else if (x < x0)
+      span(y, x + 1, x0);
     return;
   }
   auto pixel = [&](int px, int py) {

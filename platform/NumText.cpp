@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <climits>
+#include <cstring>
 #include <limits>
 
 namespace platform {
@@ -98,6 +99,69 @@ double LeadingDouble(std::string_view text) {
 }
 
 double LeadingDouble(const QString& text) { return LeadingDouble(text.toStdString()); }
+
+double LeadingDoubleNoCommas(std::string_view text) {
+  // A plain decimal number (digits first, or a '-' or '.' before a digit)
+  // whose only comma is the one that ends it reads the same from the text
+  // itself: the number ends at that comma either way. Any other form (white
+  // space, '+', inf, nan, 0x, inner commas, a number out of range) is read
+  // from the copy without commas.
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  size_t lead = 0;
+  if (lead < text.size() && (p[lead] == '-' || p[lead] == '.'))
+    ++lead;
+  if (lead < text.size() && p[lead] == '.' && p[0] == '-')
+    ++lead;
+  const bool plain = lead < text.size() && p[lead] >= '0' && p[lead] <= '9' &&
+                     !(p[lead] == '0' && lead + 1 < text.size() &&
+                       (p[lead + 1] == 'x' || p[lead + 1] == 'X'));
+  if (plain) {
+    const void* comma = std::memchr(p, ',', text.size());
+    const char* stop = comma ? static_cast<const char*>(comma) : end;
+    if (stop == end || stop + 1 == end) {
+      // Up to 15 significant digits and no exponent: the digits as an
+      // integer are exact in a double, and so is the power of ten (up to
+      // 10^22) they are divided by, so the one division rounds as the full
+      // reading does.
+      static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+      const char* q = p;
+      const bool neg = *q == '-';
+      q += neg;
+      uint64_t digits = 0;
+      int significant = 0, fraction = 0;
+      bool dot = false;
+      for (; q < stop; ++q) {
+        const char ch = *q;
+        if (ch >= '0' && ch <= '9') {
+          significant += significant > 0 || ch != '0';
+          digits = digits * 10 + static_cast<uint64_t>(ch - '0');
+          fraction += dot;
+        } else if (ch == '.' && !dot) {
+          dot = true;
+        } else {
+          break;
+        }
+      }
+      if (significant <= 15 && fraction <= 22 && (q == stop || (*q != 'e' && *q != 'E'))) {
+        const double v = static_cast<double>(digits) / kPow10[fraction];
+        return neg ? -v : v;
+      }
+      double v = 0;
+      const auto r = std::from_chars(p, stop, v, std::chars_format::general);
+      if (r.ec == std::errc())
+        return v;
+    }
+  }
+  std::string digits;
+  digits.reserve(text.size());
+  for (char c : text)
+    if (c != ',')
+      digits.push_back(c);
+  return LeadingDouble(digits);
+}
 
 int LeadingInt(std::string_view text) {
   size_t i = 0;

@@ -15,6 +15,9 @@ namespace platform {
 // gives 0.
 double LeadingDouble(std::string_view text);
 double LeadingDouble(const QString& text);
+// LeadingDouble of text with every "," removed (thousands separators of a
+// reply's values), without making that copy for the usual forms.
+double LeadingDoubleNoCommas(std::string_view text);
 // Leading integer as atoi reads it (white space, sign, digits); 0 when none;
 // clamped to the int range.
 int LeadingInt(std::string_view text);

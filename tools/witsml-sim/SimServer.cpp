@@ -573,6 +573,7 @@ struct SimServer::Impl {
       ex.kind = p.kind;
       ex.values = p.values;
       if (p.hasToken) ex.values["Token"] = p.token;
+      if (opt.keepRequestBodies && p.kind != RequestKind::Login) ex.body = req.body;
       if (fault.mode == FaultMode::Delay) {
         std::unique_lock<std::mutex> guard(lock);
         ++delaying;
@@ -622,6 +623,7 @@ struct SimServer::Impl {
       }
     }
     res.status = r.status;
+    ex.replyBytes = r.body.size();
     // Moved, not copied: a history reply is megabytes.
     res.body = std::move(r.body);
     res.set_header("Content-Type", r.contentType);

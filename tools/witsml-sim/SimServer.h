@@ -131,6 +131,9 @@ struct SimOptions {
   // DEPTH): its VxStandard, unit and values. Negative counts are taken as 0.
   int extraLogCurves = 0;
   int extraChannels = 0;
+  // Keep each request's body with its exchange (never a login's, which
+  // carries the password): a bench replays them.
+  bool keepRequestBodies = false;
 };
 
 // One request and its answer. The password is never kept.
@@ -141,6 +144,8 @@ struct Exchange {
   std::map<std::string, std::string> values;  // placeholder name -> text found in the body
   int status = 0;                             // 0 when the connection was closed unanswered
   FaultMode fault = FaultMode::None;
+  std::string body;        // the request body, with SimOptions::keepRequestBodies only
+  size_t replyBytes = 0;   // the answer's body
 };
 
 class SimServer {

@@ -21,6 +21,7 @@
 #include "viewer/threads/HistoryThread.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -42,14 +43,7 @@ namespace {
 
 // The number of a time-track row: its value text without thousands
 // commas, read from the start (0 when it holds no number).
-double RowNumber(const std::string& value) {
-  std::string digits;
-  digits.reserve(value.size());
-  for (char c : value)
-    if (c != ',')
-      digits.push_back(c);
-  return platform::LeadingDouble(digits);
-}
+double RowNumber(const std::string& value) { return platform::LeadingDoubleNoCommas(value); }
 
 QString ActivityText(int code) {
   try {
@@ -116,6 +110,26 @@ std::vector<Item> OrderedUnique(std::vector<Item> items, KeyOf keyOf) {
   return out;
 }
 
+// An export answer is a table: a heading line of the index and the
+// columns, comma-separated, then the rows. An error text or page sent in
+// its place is none, and its lines are no rows.
+bool IsTableText(const QByteArray& text) {
+  const QByteArray heading = text.left(text.indexOf('\n'));
+  return text.isEmpty() || (heading.contains(',') && !text.trimmed().startsWith('<'));
+}
+
+// The start of an answer as the user may read it: one line, printable.
+QString AnswerStart(const QByteArray& text) {
+  QString start = QString::fromUtf8(text.left(80)).simplified();
+  for (QChar& c : start)
+    if (!c.isPrint())
+      c = QLatin1Char('?');
+  return text.size() > 80 ? start + QStringLiteral(" ...") : start;
+}
+
+} // namespace
+
+namespace screen {
 // The objects a download left without history, for the warning at its
 // end: one line each, in the words of the curves' lines.
 struct NoHistory {
@@ -144,24 +158,8 @@ struct NoHistory {
   bool AllRefused() const { return refused > 0 && withData == 0; }
 };
 
-// An export answer is a table: a heading line of the index and the
-// columns, comma-separated, then the rows. An error text or page sent in
-// its place is none, and its lines are no rows.
-bool IsTableText(const QByteArray& text) {
-  const QByteArray heading = text.left(text.indexOf('\n'));
-  return text.isEmpty() || (heading.contains(',') && !text.trimmed().startsWith('<'));
-}
-
-// The start of an answer as the user may read it: one line, printable.
-QString AnswerStart(const QByteArray& text) {
-  QString start = QString::fromUtf8(text.left(80)).simplified();
-  for (QChar& c : start)
-    if (!c.isPrint())
-      c = QLatin1Char('?');
-  return text.size() > 80 ? start + QStringLiteral(" ...") : start;
-}
-
-} // namespace
+} // namespace screen
+using screen::NoHistory;
 
 void TMDIForm::TellLateMudLogFailed(std::vector<std::pair<QString, int>> columns) {
   if (columns.empty())
@@ -253,33 +251,48 @@ void TMDIForm::CheckLogThreadTimerTimer() {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+
+// A plot at the download's end, from its first step to its last.
+struct TMDIForm::THistoryPlot {
+  uint64_t generation = 0;
+  int64_t endTime = 0;
+  size_t next = 0;  // the first entry not yet looked at
+  bool progressShown = false;
+  NoHistory missing;
+  // Tracks that do not paint until the last of their curves is in.
+  std::vector<QPointer<QWidget>> heldBack;
+  // Tracks whose last curve is in: the next step paints them, and only them.
+  std::vector<QPointer<QWidget>> drawing;
+  QElapsedTimer clock;
+  // The hand-overs taken with the last window: released once it is plotted.
+  std::vector<std::shared_ptr<THistoryHandOver>> taken;
+};
+
 namespace {
 
-// From its start until it goes out of scope the download's end runs: an
-// answer that comes meanwhile (under its box) waits for it.
-struct EndMark {
-  explicit EndMark(bool& f) : ending(f) { ending = true; }
-  EndMark(const EndMark&) = delete;
-  ~EndMark() { ending = false; }
-  bool& ending;
-};
+// How long one step of the plot goes on before it lets events run; a
+// step plots one curve at least.
+constexpr int64_t kPlotStepMs = 40;
 
 } // namespace
 
-bool TMDIForm::PlotDownloadedHistory(uint64_t generation) {
+bool TMDIForm::PlotHistoryEntries(THistoryPlot& plot) {
   screen::ScreenHost& host = screen::Host();
-  const int64_t endTime = screen::Commands().UtcNow();
-  NoHistory missing;
-  for (size_t i = 0; i < Download.HistoryEntries.size() && generation == Download.Generation; ++i) {
-    screen::curveLogstruct& e = Download.HistoryEntries[i];
+  QElapsedTimer step;
+  step.start();
+  auto& entries = Download.HistoryEntries;
+  while (plot.next < entries.size() && plot.generation == Download.Generation) {
+    if (step.elapsed() >= kPlotStepMs)
+      return false;
+    screen::curveLogstruct& e = entries[plot.next++];
     if (e.Plotted)
       continue;
     e.Plotted = true;
     if (e.ObjectType == 16) {
       const bool gotData = !e.Messages.empty();
-      ReadDataFile(e, QString(), endTime);
-      missing.Add(QStringLiteral("Messages of ") + (e.Object ? e.Object->Name : QString()),
-                  e.Status, gotData);
+      ReadDataFile(e, QString(), plot.endTime);
+      plot.missing.Add(QStringLiteral("Messages of ") + (e.Object ? e.Object->Name : QString()),
+                       e.Status, gotData);
       continue;
     }
     viewer::CurveObj* c = e.Curve();
@@ -294,14 +307,53 @@ bool TMDIForm::PlotDownloadedHistory(uint64_t generation) {
                           c->HideValues, c->HideQuarterValues, c->Curve_Style);
       header->update();
     }
-    host.ShowHistoryProgress(HistoryScreen ? DownloadProgress : -1,
-                             QStringLiteral("Plotting ..."));
+    // Once: the text stays while the plot runs, and each of its repaints
+    // would paint every track the plot has touched so far.
+    if (!std::exchange(plot.progressShown, true))
+      host.ShowHistoryProgress(HistoryScreen ? DownloadProgress : -1,
+                               QStringLiteral("Plotting ..."));
+    // The track is drawn once, after the last of its curves, in a turn of
+    // its own: until then it does not paint.
+    const bool more = e.Track && std::any_of(entries.begin() + static_cast<ptrdiff_t>(plot.next),
+                                             entries.end(), [&e](const screen::curveLogstruct& o) {
+                                               return !o.Plotted && o.Track == e.Track;
+                                             });
+    if (e.Track && e.Track->updatesEnabled()) {
+      e.Track->setUpdatesEnabled(false);
+      plot.heldBack.push_back(e.Track);
+    }
     const bool gotData = !e.Rows.empty();
-    ReadDataFile(e, unit, endTime);
-    missing.Add(QStringLiteral("Curve ") + c->CurveTitle, e.Status, gotData);
+    ReadDataFile(e, unit, plot.endTime);
+    plot.missing.Add(QStringLiteral("Curve ") + c->CurveTitle, e.Status, gotData);
+    if (e.Track && !more) {
+      plot.drawing.push_back(e.Track);
+      return false;
+    }
   }
+  return true;
+}
+
+bool TMDIForm::PlotPaintsTracks(THistoryPlot& plot) {
+  bool painted = false;
+  for (const QPointer<QWidget>& t : std::exchange(plot.drawing, {})) {
+    if (!t)
+      continue;
+    t->setUpdatesEnabled(true);
+    // A track out of sight paints when it is shown.
+    if (!t->visibleRegion().isEmpty()) {
+      t->repaint();
+      painted = true;
+    }
+  }
+  return painted;
+}
+
+bool TMDIForm::FinishHistoryPlot(THistoryPlot& plot) {
+  screen::ScreenHost& host = screen::Host();
+  const uint64_t generation = plot.generation;
   if (generation != Download.Generation)
     return false;
+  NoHistory& missing = plot.missing;
   for (const auto& e : Download.LithologyEntries)
     if (!e.Plotted && e.Column)
       missing.Add(QStringLiteral("Lithology ") + e.Column->objectName(), e.Status,
@@ -341,6 +393,63 @@ bool TMDIForm::PlotDownloadedHistory(uint64_t generation) {
     if (!std::exchange(Download.DataTableEntries[i].Plotted, true))
       ReadDataFileDataTable(Download.DataTableEntries[i]);
   return generation == Download.Generation;
+}
+
+void TMDIForm::EndPlot(const THistoryPlot& plot) {
+  // A later download's plot may run by now (one started under this one's
+  // box): its end is its own.
+  const std::shared_ptr<THistoryPlot> running = m_plot.lock();
+  if (!running || running.get() == &plot) {
+    Download.Ending = false;
+    m_plot.reset();
+  }
+}
+
+void TMDIForm::PlotHistoryStep(const std::shared_ptr<THistoryPlot>& plot) {
+  OwnMethod own(*this);
+  // Every track the plot held back paints again, whatever ends the plot.
+  auto showTracks = [plot] {
+    for (const QPointer<QWidget>& t : std::exchange(plot->heldBack, {}))
+      if (t && !t->updatesEnabled())
+        t->setUpdatesEnabled(true);
+  };
+  try {
+    if (plot->generation != Download.Generation) {
+      // A rebuild or close ended the download between two steps.
+      showTracks();
+      EndPlot(*plot);
+      return;
+    }
+    if (PlotPaintsTracks(*plot) || !PlotHistoryEntries(*plot)) {
+      if (plot->generation != Download.Generation) {
+        showTracks();
+        EndPlot(*plot);
+        return;
+      }
+      // Events run, then the plot goes on.
+      QTimer::singleShot(0, this, [this, plot] { PlotHistoryStep(plot); });
+      return;
+    }
+    PlotPaintsTracks(*plot);
+    showTracks();
+    if (!FinishHistoryPlot(*plot)) {
+      EndPlot(*plot);
+      return;
+    }
+    EndDownloadWindow(true);
+    // The threads end (their last window was taken).
+    for (const auto& h : plot->taken)
+      h->Release();
+    if (!Download.LateColumnsWaiting.empty())
+      QTimer::singleShot(0, this, [this] {
+        if (!Download.Ending)
+          StartLateColumns(std::exchange(Download.LateColumnsWaiting, {}));
+      });
+  } catch (const std::exception& e) {
+    showTracks();
+    LogFailure("logValueTimerTimer", e);
+  }
+  EndPlot(*plot);
 }
 
 void TMDIForm::EndDownloadWindow(bool all) {
@@ -384,25 +493,26 @@ void TMDIForm::logValueTimerTimer() {
   try {
     // Take what every entry delivered for this window.
     std::vector<std::shared_ptr<THistoryHandOver>> taken;
-    // A box shown while plotting lets events run; a rebuild or close among
-    // them ends this download and its entries.
-    const uint64_t generation = Download.Generation;
     const bool all = Download.TakeDeliveredWindows(taken);
-    std::optional<EndMark> endMark;
     if (all) {
-      endMark.emplace(Download.Ending);
-      if (!PlotDownloadedHistory(generation))
-        return;
+      // The last window: plotted in steps between events (a week is
+      // millions of rows). A box shown or a rebuild or close meanwhile
+      // ends this download and its entries; the steps see it by the
+      // generation they started with.
+      auto plot = std::make_shared<THistoryPlot>();
+      plot->clock.start();
+      plot->generation = Download.Generation;
+      plot->endTime = screen::Commands().UtcNow();
+      plot->taken = std::move(taken);
+      Download.Ending = true;
+      m_plot = plot;
+      PlotHistoryStep(plot);
+      return;
     }
-    EndDownloadWindow(all);
-    // The threads go on with their next window (or end).
+    EndDownloadWindow(false);
+    // The threads go on with their next window.
     for (const auto& h : taken)
       h->Release();
-    if (Download.HistoryWindowsLeft == 0 && !Download.LateColumnsWaiting.empty())
-      QTimer::singleShot(0, this, [this] {
-        if (!Download.Ending)
-          StartLateColumns(std::exchange(Download.LateColumnsWaiting, {}));
-      });
   } catch (const std::exception& e) {
     LogFailure("logValueTimerTimer", e);
   }

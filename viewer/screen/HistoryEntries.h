@@ -37,6 +37,9 @@ struct curveLogstruct {
   bool Logarithmic = false;
   float DepthEnd = 0;
   std::shared_ptr<THistoryHandOver> Ready;
+  // Windows its thread has still to deliver: the rows get room for all of
+  // them once, so that no window moves the earlier ones again.
+  int WindowsLeft = 1;
   bool Complete = false;     // its last window has been taken
   bool Plotted = false;      // drawn; a later scroll's download keeps it as it is
   bool Heard = false;        // the download's clock has seen its window

@@ -465,10 +465,22 @@ private:
     TMDIForm* window = nullptr;
   };
   std::shared_ptr<TDeliveryTarget> m_deliveryTarget;
-  // The steps of logValueTimerTimer: the plot at the download's end (false
-  // when a rebuild or close under its box ended the download), and the
-  // count of windows left with what follows its end.
-  bool PlotDownloadedHistory(uint64_t generation);
+  // The steps of logValueTimerTimer: the plot at the download's end, in
+  // steps between events (each plots curves for a short while; the last
+  // tells what is missing, fills columns and tables and ends the
+  // download), and the count of windows left with what follows its end.
+  struct THistoryPlot;
+  void PlotHistoryStep(const std::shared_ptr<THistoryPlot>& plot);
+  // The plot's end: the download's end is over unless a later plot runs.
+  void EndPlot(const THistoryPlot& plot);
+  std::weak_ptr<THistoryPlot> m_plot;  // the plot that runs
+  // True once every entry is plotted; false when the step's time is up.
+  bool PlotHistoryEntries(THistoryPlot& plot);
+  // Paints the tracks whose curves the last step completed; whether it
+  // painted any (the step then does nothing else).
+  bool PlotPaintsTracks(THistoryPlot& plot);
+  // False when a rebuild or close under its box ended the download.
+  bool FinishHistoryPlot(THistoryPlot& plot);
   void EndDownloadWindow(bool all);
   void CreateMenus();
   void AddAlarmRecord(const viewer::ScreenObject* r);

@@ -112,8 +112,11 @@ TServerReply TServerClient::PostBody(const std::string& body) const {
   if (client->body_length > 0 && client->http_body) {
     r.hasBody = true;
     r.data = client->http_body;
-    r.size = static_cast<size_t>(
-        std::remove(r.data, r.data + client->body_length, '\xFF') - r.data);
+    // Most replies hold no 0xFF byte: the search for the first is quick,
+    // and only from there is the body moved up.
+    char* const end = r.data + client->body_length;
+    char* first = static_cast<char*>(std::memchr(r.data, '\xFF', static_cast<size_t>(client->body_length)));
+    r.size = static_cast<size_t>((first ? std::remove(first, end, '\xFF') : end) - r.data);
     r.data[r.size] = 0;
     r.owner = std::move(client);
   }

@@ -49,6 +49,8 @@ public:
   Session* session() const override { return &m_session; }
   void ShowHistoryProgress(float percent, const QString& status) override {
     progress.push_back({percent, status});
+    if (onProgress)
+      onProgress();
   }
   void ShowLoading(TMDIForm*) override { ++loadingShown; }
   void CloseLoading(TMDIForm*) override { ++loadingClosed; }
@@ -63,6 +65,24 @@ public:
   int loadingShown = 0, loadingClosed = 0, communicationErrors = 0, backOnline = 0;
   std::vector<QString> warnings;
   bool toolBar = false;
+  // What the main window's progress display does besides (its repaint).
+  std::function<void()> onProgress;
+};
+
+// Counts the paints of a track that drew its picture anew with samples in it.
+class RebuildCounter : public QObject {
+public:
+  explicit RebuildCounter(TGraphicControl2* track) : m_track(track) { track->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint && m_track->RebuildScale() && !m_track->CurveList().empty() &&
+        !m_track->CurveList().front()->Points.empty())
+      ++rebuilds;
+    return false;
+  }
+  int rebuilds = 0;
+
+private:
+  TGraphicControl2* m_track;
 };
 
 class ScreenHistoryTest : public HistoryServerTest {
@@ -487,6 +507,25 @@ TEST_F(ScreenHistoryTest, HistoryScreenShowsProgressAndMixedLengthsEnd) {
   const auto& points = track->Data().CurveList.front()->Points;
   for (size_t i = 1; i < points.size(); ++i)
     ASSERT_LT(points[i - 1].Time, points[i].Time) << i;
+}
+
+// The progress display repaints at once, as the main window's does, and a
+// repaint paints whatever the window has pending: the plot of a week's
+// curves draws each track's picture once all the same, after its last curve.
+TEST_F(ScreenHistoryTest, AHistoryPlotDrawsEachTrackOnceWhateverTheProgressRepaints) {
+  Open("DrillingOverview.xml", true);
+  window->show();
+  host->onProgress = [this] { window->repaint(); };
+  auto* track = Control<TGraphicControl2>("timeGraph");
+  ASSERT_NE(track, nullptr);
+  ASSERT_GE(track->CurveList().size(), 3u);
+  RebuildCounter counter(track);
+  window->PlayButtonRun("W-001", "WB-001-1");
+  ASSERT_TRUE(WaitForRealTime());
+  for (const auto& c : track->CurveList())
+    EXPECT_FALSE(c->Points.empty()) << c->id;
+  EXPECT_FALSE(track->RebuildScale());
+  EXPECT_EQ(counter.rebuilds, 1);
 }
 
 TEST_F(ScreenHistoryTest, ScrollingBackLoadsTheDayBeforeWhileTheUserWorksOn) {
