@@ -3,7 +3,9 @@
 // (data, settings, program folder with its own CA file), so that two benches
 // started from one build never read each other's files; and a run that
 // fails when a benchmark saw no data, so that figures of empty work are
-// never taken for figures.
+// never taken for figures, and a benchmark whose work wrote a failure into
+// the error log (counted by class; the programs' notes are not failures).
+#include "bench/LogEntries.h"
 #include "common/Tls.h"
 #include "platform/Paths.h"
 
@@ -74,7 +76,9 @@ inline bool UseFoldersIn(const QTemporaryDir& dir, bool offscreen = false) {
 }
 
 // Reports to the display reporter the flags chose (the library keeps it)
-// and notes every run that ended in an error.
+// and notes every run that ended in an error, and every benchmark whose
+// work wrote failure entries into the error log (the bench's own: its
+// data folder is the process's).
 class NoteErrors : public benchmark::BenchmarkReporter {
 public:
   NoteErrors() : m_display(benchmark::CreateDefaultDisplayReporter()) {}
@@ -85,6 +89,14 @@ public:
         ++m_errors;
         m_names.push_back(r.benchmark_name() + ": " + r.error_message);
       }
+    const LogCounts logged = m_log.Since();
+    m_log.Mark();
+    if (logged.Failures() > 0 && !runs.empty()) {
+      ++m_errors;
+      m_names.push_back(runs.front().benchmark_name() + ": the error log got " +
+                        LogCounts::Describe(logged.failures, "failure entries") + " (" +
+                        ErrorLogPath().toStdString() + ")");
+    }
     m_display->ReportRuns(runs);
   }
   void Finalize() override { m_display->Finalize(); }
@@ -95,6 +107,7 @@ private:
   benchmark::BenchmarkReporter* m_display;
   int m_errors = 0;
   std::vector<std::string> m_names;
+  LogEntries m_log;
 };
 
 // Runs the benchmarks the command line picks. Non-zero, with a line on
@@ -104,6 +117,11 @@ inline int RunBenchmarks(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
+  // What the set-up wrote into the log is the set-up's.
+  const LogCounts setUp = LogEntries(LogEntries::FromStart).Since();
+  if (setUp.Failures() > 0)
+    FailOutside("the set-up wrote " + LogCounts::Describe(setUp.failures, "failure entries") +
+                " into the error log (" + ErrorLogPath().toStdString() + ")");
   NoteErrors reporter;
   const size_t ran = benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -135,7 +135,8 @@ void BM_IngestAndPlot(benchmark::State& state) {
 BENCHMARK(BM_IngestAndPlot)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The time from Run until the screen goes live; false in *ok when it did
-// not, or went live with no samples in its tracks.
+// not, or went live with a curve of its tracks holding no samples (the
+// history of that curve did not come).
 double HistoryStart(bool cold, bool* ok) {
   if (cold)
     QDir(g_cache).removeRecursively();
@@ -153,11 +154,13 @@ double HistoryStart(bool cold, bool* ok) {
   while (!live && guard.elapsed() < 600000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   const double ms = Ms(Clock::now() - t0);
-  size_t points = 0;
+  size_t curves = 0, empty = 0;
   for (TGraphicControl2* t : w.findChildren<TGraphicControl2*>())
-    for (const auto& c : t->CurveList())
-      points += c->Points.size();
-  *ok = live && points > 0;
+    for (const auto& c : t->CurveList()) {
+      ++curves;
+      empty += c->Points.empty() ? 1 : 0;
+    }
+  *ok = live && curves > 0 && empty == 0;
   w.FormDestroy();
   return ms;
 }
@@ -167,7 +170,7 @@ void TimeHistoryStart(benchmark::State& state, bool cold) {
     bool ok = false;
     state.SetIterationTime(HistoryStart(cold, &ok) / 1000.0);
     if (!ok) {
-      bench::Fail(state, "the history screen did not go live with samples");
+      bench::Fail(state, "the history screen did not go live with samples in every curve");
       break;
     }
   }

@@ -78,6 +78,16 @@ bool RigHasObjects(benchmark::State& state, Rig& r) {
   return false;
 }
 
+// The ticks measured took the values in: the last one read every value
+// of the list last handed over (k).
+void ValuesReachedTheWindow(benchmark::State& state, Rig& r, int k) {
+  const auto& handed = r.values[k];
+  const auto& taken = r.w->TickValues;
+  if (taken.size() != handed.size() || taken.empty() || taken.back().dTim != handed.back().dTim)
+    bench::Fail(state, "the last tick took in " + std::to_string(taken.size()) + " of the " +
+                           std::to_string(handed.size()) + " values handed to it");
+}
+
 // The handler alone: the values into the controls.
 void BM_RealTimeTick(benchmark::State& state) {
   Rig& r = TheRig();
@@ -89,6 +99,7 @@ void BM_RealTimeTick(benchmark::State& state) {
     r.w->Shared->RealTimeValues.Replace(r.values[k ^= 1]);
     r.w->RealTimeTimerTimer();
   }
+  ValuesReachedTheWindow(state, r, k);
   state.counters["objects"] = static_cast<double>(r.w->ScreenObjects.size() - 1);
   state.counters["channels"] = static_cast<double>(r.values[0].size());
 }
@@ -106,6 +117,7 @@ void BM_RealTimeTickAndPaint(benchmark::State& state) {
     r.w->RealTimeTimerTimer();
     QCoreApplication::processEvents();
   }
+  ValuesReachedTheWindow(state, r, k);
 }
 
 // What the toolbar timer adds every 3 s.

@@ -125,13 +125,18 @@ Opened OpenScreen(const QString& path) {
   while (!live && guard.elapsed() < 60000)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   const auto wentLive = Clock::now();
-  // Every track has drawn what it was handed once no rebuild is pending.
+  // Every track has drawn what it was handed once no rebuild is pending;
+  // what the open measures is every curve's history, so a curve without
+  // points is a history that did not come.
   const QList<TGraphicControl2*> tracks = w.findChildren<TGraphicControl2*>();
   auto shown = [&] {
-    for (TGraphicControl2* t : tracks)
-      if (t->RebuildScale() || t->RebuildCurveScale() || t->CurveList().empty() ||
-          t->CurveList().front()->Points.empty())
+    for (TGraphicControl2* t : tracks) {
+      if (t->RebuildScale() || t->RebuildCurveScale() || t->CurveList().empty())
         return false;
+      for (const auto& c : t->CurveList())
+        if (c->Points.empty())
+          return false;
+    }
     return true;
   };
   while (live && !shown() && guard.elapsed() < 60000)
@@ -165,7 +170,7 @@ void BM_OpenLiveScreenOverTls(benchmark::State& state) {
   for (auto _ : state) {
     last = OpenScreen(path);
     if (!last.ok) {
-      state.SkipWithError("the screen did not show its history");
+      bench::Fail(state, "the screen did not show the history of every curve");
       break;
     }
     state.SetIterationTime(last.totalMs / 1000);

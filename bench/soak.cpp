@@ -33,13 +33,16 @@
 //              [--soak_real_minutes=3] [--soak_tick=0] [--soak_thp_off=0]
 //
 // A run whose screens saw no data exits non-zero at the first look that
-// shows it: no request answered since the look before, no samples in the
-// screens, or the error log grown (a request failed).
+// shows it: a screen that took in no live value since the look before (or
+// since it opened), a failure entry in the error log since the screens
+// were asked to open (counted by class; the tracks' notes at their row
+// cap are notes, not failures), no request answered, or no samples.
 //
 // Goals: once every bound is reached, resident growth below 5 MB an hour
 // for ten screens; before that, growth within 10 % of what the kept data
 // explains; cycle 2 and later within 10 MB of cycle 1's end.
 #include "bench/BenchSupport.h"
+#include "bench/LiveValues.h"
 #include "controls/DepthTrack.h"
 #include "controls/Lithology.h"
 #include "controls/TimeTrack.h"
@@ -98,6 +101,8 @@ QString g_overviewScreen, g_depthScreen;
 witsml::SimServer* g_server = nullptr;
 // Requests witsml-sim answered, counted as the bench forgets them.
 size_t g_answered = 0;
+// The live values each open screen took in, as the looks (Measure) saw them.
+bench::LiveValues g_live;
 
 void ForgetExchanges() {
   for (const witsml::Exchange& e : g_server->Exchanges())
@@ -283,6 +288,7 @@ struct Parts {
   int pictureBlocks = 0;
   size_t sampleBytes = 0, samples = 0, comments = 0;
   size_t tableRows = 0, messageRows = 0, intervals = 0;
+  size_t liveValues = 0;  // taken in by the open screens since they opened
   double tableBytes = 0;
   size_t heapUsed = 0;
   size_t errorLog = 0, replyCache = 0;
@@ -302,6 +308,9 @@ std::map<const QTreeWidget*, QString> g_firstRows;
 
 Parts Measure(const std::vector<std::unique_ptr<TMDIForm>>& windows) {
   Parts p;
+  g_live.Look(windows);
+  for (const auto& w : windows)
+    p.liveValues += g_live.Taken(w.get());
   p.cpu = ThreadCpu();
   p.resident = ResidentBytes();
   const TLogTrack::RowBlockUse blocks = TLogTrack::RowBlocksInUse();
@@ -356,50 +365,69 @@ Parts Measure(const std::vector<std::unique_ptr<TMDIForm>>& windows) {
 }
 
 // What a look at the open screens must find for the run's figures to be
-// figures: requests answered since the look before, samples in the
-// screens, and no failure written to the error log since the screens
-// opened. False, with the benchmark failed and the reason on stderr, when
-// one is missing.
+// figures: live values that reached every screen since the look before
+// (or since it opened), no failure entry in the error log since the
+// screens were asked to open (the log's notes are none), requests
+// answered and samples in the screens. False, with the benchmark failed
+// and the reason on stderr, when one is missing.
 class DataSeen {
 public:
-  explicit DataSeen(const Parts& opened) : m_errorLog(opened.errorLog) {
+  // Made before the screens open: their first failures count.
+  DataSeen() {
     ForgetExchanges();  // what was asked before is not the screens'
     m_answered = g_answered;
+    g_live.Mark();
   }
-  bool Check(benchmark::State& state, const Parts& p, const char* when) {
+  bool Check(benchmark::State& state, const Parts& p,
+             const std::vector<std::unique_ptr<TMDIForm>>& windows, const char* when) {
     ForgetExchanges();
+    const bench::LogCounts logged = m_log.Since();
+    m_notes = logged.notes;
+    std::string none;
+    for (const auto& w : windows)
+      if (g_live.SinceMark(w.get()) == 0)
+        none += (none.empty() ? "" : ", ") + std::to_string(w->ScreenId) + " (" +
+                QFileInfo(w->ScreenFilePath).fileName().toStdString() + ")";
     std::string why;
-    if (g_answered == m_answered)
+    if (windows.empty())
+      why = "no screen is open";
+    else if (!none.empty())
+      why = "screen " + none + " took in no live value";
+    else if (logged.Failures() > 0)
+      why = "the error log got " + bench::LogCounts::Describe(logged.failures, "failure entries") +
+            ": requests failed (" + ErrorLogPath().toStdString() + ")";
+    else if (g_answered == m_answered)
       why = "witsml-sim answered no request";
     else if (p.samples == 0)
       why = "the screens hold no samples";
-    else if (p.errorLog > m_errorLog)
-      why = "the error log grew by " + std::to_string(p.errorLog - m_errorLog) +
-            " bytes: a request failed (" + ErrorLogPath().toStdString() + ")";
     m_answered = g_answered;
+    g_live.Mark();
     if (why.empty())
       return true;
     bench::Fail(state, why + " " + when + "; the run saw no data");
     return false;
   }
+  // The notes the log got since the screens were asked to open, by class.
+  std::string Notes() const { return bench::LogCounts::Describe(m_notes, "notes"); }
 
 private:
   size_t m_answered = 0;
-  size_t m_errorLog;
+  bench::LogEntries m_log;
+  std::map<std::string, int> m_notes;
 };
 
 void PrintHeader() {
-  printf("%7s %8s %8s %8s %8s %8s %6s %8s %7s %7s %8s %7s %7s %8s %8s %6s %6s\n", "seconds",
+  printf("%7s %8s %8s %8s %8s %8s %6s %8s %7s %7s %8s %7s %7s %8s %8s %8s %6s %6s\n", "seconds",
          "well_h", "rss_mb", "expl_mb", "pic_res", "pic_pack", "rows", "samples", "smp_mb", "comnts",
-         "tbl_rows", "msg_rw", "intvls", "heap_mb", "errlog_k", "cpu_v", "full");
+         "tbl_rows", "msg_rw", "intvls", "live_v", "heap_mb", "errlog_k", "cpu_v", "full");
 }
 
 void PrintParts(double seconds, double wellHours, const Parts& p) {
-  printf("%7.0f %8.1f %8.1f %8.1f %8.1f %8.2f %6d %8zu %7.2f %7zu %8zu %7zu %7zu %8.1f %8.0f %6.1f "
-         "%3s%3s\n",
+  printf("%7.0f %8.1f %8.1f %8.1f %8.1f %8.2f %6d %8zu %7.2f %7zu %8zu %7zu %7zu %8zu %8.1f %8.0f "
+         "%6.1f %3s%3s\n",
          seconds, wellHours, Mb(double(p.resident)), Mb(p.Explained()),
          Mb(double(p.pictureResident)), Mb(double(p.picturePacked)), p.maxTrackRows, p.samples, Mb(double(p.sampleBytes)),
-         p.comments, p.tableRows, p.messageRows, p.intervals, Mb(double(p.heapUsed)),
+         p.comments, p.tableRows, p.messageRows, p.intervals, p.liveValues, Mb(double(p.heapUsed)),
          double(p.errorLog) / 1024, p.cpu.Viewer(), p.tracksFull ? "T" : "-",
          p.tablesFull ? "D" : "-");
   fflush(stdout);
@@ -464,6 +492,7 @@ void CloseScreens(std::vector<std::unique_ptr<TMDIForm>>& windows) {
     w->FormDestroy();
   windows.clear();
   g_firstRows.clear();
+  g_live.Forget();
   // Deferred deletes and the threads' last events.
   RunFor(500);
 }
@@ -572,11 +601,11 @@ void BM_TickScreensAtTheRealClock(benchmark::State& state) {
     const QString tick = QStringLiteral(MORWICK_BENCH_DATA "/tick_screen.xml");
     const int64_t start = StartTimeNow();
     WellClock well(start);
+    DataSeen seen;
     auto windows = RunScreens(start, std::vector<QString>(size_t(g_opt.tick), tick));
     well.Run(1);
-    DataSeen seen(Measure({}));
     RunFor(10000);  // the first passes and paints
-    if (!seen.Check(state, Measure(windows), "in the first passes")) {
+    if (!seen.Check(state, Measure(windows), windows, "in the first passes")) {
       well.Stop();
       CloseScreens(windows);
       return;
@@ -594,17 +623,22 @@ void BM_TickScreensAtTheRealClock(benchmark::State& state) {
     const Cpu b = ThreadCpu();
     const double span = double(clock.elapsed()) / 1000;
     well.Stop();
-    if (!seen.Check(state, Measure(windows), "at the real clock")) {
+    if (!seen.Check(state, Measure(windows), windows, "at the real clock")) {
       CloseScreens(windows);
       return;
     }
     const double viewer = (b.Viewer() - a.Viewer()) / span * 100;
+    size_t fewest = SIZE_MAX;
+    for (const auto& w : windows)
+      fewest = std::min(fewest, g_live.Taken(w.get()));
     printf("%d 40-control screens at the real clock for %.0f s: viewer CPU %.2f %% of a core "
            "(user's thread %.2f, real-time and other workers %.2f), other threads %.2f %%; "
-           "the workers slept %.1f times a second\n",
+           "the workers slept %.1f times a second; each screen took in new live values (%zu "
+           "channel values or more at the looks); the error log got no failure entries, %s\n",
            g_opt.tick, span, viewer, (b.gui - a.gui) / span * 100,
            (b.workers - a.workers) / span * 100, (b.rest - a.rest) / span * 100,
-           (b.workerSleeps - a.workerSleeps) / span);
+           (b.workerSleeps - a.workerSleeps) / span, fewest, seen.Notes().c_str());
+    state.counters["fewest_live_values"] = double(fewest);
     state.counters["worker_sleeps_per_second"] = (b.workerSleeps - a.workerSleeps) / span;
     state.counters["viewer_cpu_percent"] = viewer;
     state.counters["gui_cpu_percent"] = (b.gui - a.gui) / span * 100;
@@ -623,7 +657,7 @@ void BM_SoakLiveScreens(benchmark::State& state) {
     PrintMappings("before opening");
     const int64_t start = StartTimeNow();
     WellClock well(start);
-    DataSeen seen(before);
+    DataSeen seen;
     auto windows = OpenScreens(start);
     const int screens = int(windows.size());
     PrintHeader();
@@ -654,7 +688,7 @@ void BM_SoakLiveScreens(benchmark::State& state) {
       const double hours = double(well.Now() - start) / 3600;
       p = Measure(windows);
       PrintParts(s, hours, p);
-      if (!seen.Check(state, p, ("at " + std::to_string(int(s)) + " s").c_str())) {
+      if (!seen.Check(state, p, windows, ("at " + std::to_string(int(s)) + " s").c_str())) {
         well.Stop();
         CloseScreens(windows);
         return;
@@ -691,11 +725,13 @@ void BM_SoakLiveScreens(benchmark::State& state) {
     const Parts real1 = Measure(windows);
     const double realSpan = double(realClock.elapsed()) / 1000;
     well.Stop();
-    if (!seen.Check(state, real1, "at the real clock")) {
+    if (!seen.Check(state, real1, windows, "at the real clock")) {
       CloseScreens(windows);
       return;
     }
     PrintBounds(real0, real1, realSpan, screens);
+    printf("the error log since the screens opened: no failure entries, %s\n",
+           seen.Notes().c_str());
     state.counters["bounds_rss_mb"] = Mb(double(real1.resident));
     state.counters["bounds_pictures_mb"] =
         Mb(double(real1.pictureResident) + double(real1.picturePacked));
@@ -742,7 +778,7 @@ void BM_SoakLiveScreens(benchmark::State& state) {
       windows = OpenScreens(at);
       RunFor(g_opt.cycleSeconds * 1000);
       const Parts open = Measure(windows);
-      if (!seen.Check(state, open, ("in cycle " + std::to_string(c)).c_str())) {
+      if (!seen.Check(state, open, windows, ("in cycle " + std::to_string(c)).c_str())) {
         CloseScreens(windows);
         return;
       }

@@ -2,16 +2,23 @@
 # Fails when a source file includes a header of a library its own target
 # does not link, and when a CMake link goes up the layers. The targets and what they link come from the CMakeLists.txt
 # files themselves (morwick_library, morwick_program, add_library,
-# add_executable, target_link_libraries): a library's DEPS are PUBLIC, so a
+# add_executable, target_link_libraries, target_include_directories,
+# include_directories; CMake reads command names in any letter case, and
+# so does this check): a library's DEPS are PUBLIC, so a
 # target may include the headers of its own sources and of every library it
 # links, directly or through another. That is the layering: a lower layer
-# links no higher one, and no program links another.
+# links no higher one, and no program links another. A link or an include
+# folder this check cannot resolve (a variable, a generator expression)
+# fails, for what it cannot read it cannot pass.
 # The build holds the same rule for includes from the top of the tree (each
 # library sees only the header trees of what it links), but a relative
 # include ("../common/X.h") is found beside the including file whatever the
 # include paths say: this check resolves each include as the compiler does,
 # beside the file first for a quoted one, then from the top of the tree,
-# for quoted and angle-bracket includes alike. A source of no target (a
+# for quoted and angle-bracket includes alike; a folder a CMakeLists.txt
+# adds to a target's include path is searched too (after the top of the
+# tree for a path, after the file's own folder for a bare name), so that a
+# bare include of a higher folder's header is seen. A source of no target (a
 # tool built by hand) links nothing of ours. Tests, benchmarks and cmake/
 # are not checked.
 # The links themselves are read against the ranks of the folders (RANKS
@@ -58,14 +65,25 @@ if [ "${1:-}" = --self-test ]; then
       failed=1
     elif [ "$got" = fail ]; then
       # Each planted fault is named: an include by its file, a link by its
-      # CMakeLists.txt and the library it links.
+      # CMakeLists.txt and the library it links (as written there), an
+      # include folder the check cannot resolve by its CMakeLists.txt. A
+      # variable set, or an include folder planted beside a source's
+      # include, is no fault of its own.
+      sources=0
+      for ((k = 1; k + 1 < ${#cell[@]}; k += 2)); do
+        case ${cell[k]} in *CMakeLists.txt) ;; *) sources=1 ;; esac
+      done
       for ((k = 1; k + 1 < ${#cell[@]}; k += 2)); do
         file=${cell[k]} line=${cell[k + 1]}
-        case $file in
-        *CMakeLists.txt)
-          dep=${line%)}
-          dep=${dep##* }
-          { grep -F "$file: " <<<"$out" | grep -qF "links $dep"; } ||
+        word=${line%)}
+        word=${word##* }
+        case $file:${line,,} in
+        *CMakeLists.txt:set\(* | *CMakeLists.txt:find_library\(*) ;;
+        *CMakeLists.txt:*include_directories\(*)
+          [ "$sources" = 1 ] || { grep -F "$file: " <<<"$out" | grep -qF "includes from $word"; } ||
+            { echo "layers self-test: $file with $line failed without naming it"; failed=1; } ;;
+        *CMakeLists.txt:*)
+          { grep -F "$file: " <<<"$out" | grep -qF "links $word"; } ||
             { echo "layers self-test: $file with $line failed without naming it"; failed=1; } ;;
         *)
           grep -qF "$file includes" <<<"$out" ||
@@ -103,6 +121,29 @@ pass|controls/CMakeLists.txt|target_link_libraries(morwick_controls PUBLIC morwi
 pass|viewer/screen/CMakeLists.txt|target_link_libraries(morwick_viewer_screen PRIVATE morwick_localdb)
 pass|print/window/CMakeLists.txt|target_link_libraries(morwick_print_window PRIVATE morwick_localdb)
 pass|editor/CMakeLists.txt|target_link_libraries(Selvane PRIVATE morwick_editor_dialogs)
+fail|controls/CMakeLists.txt|TARGET_LINK_LIBRARIES(morwick_controls PUBLIC morwick_viewer_screen)
+fail|controls/CMakeLists.txt|Target_Link_Libraries(morwick_controls PUBLIC morwick_viewer_screen)
+fail|controls/CMakeLists.txt|Morwick_Library(morwick_controls_extra DEPS morwick_common morwick_editor)
+fail|controls/CMakeLists.txt|target_link_libraries(morwick_controls PUBLIC ${VIEWER_LIBRARIES})
+fail|controls/CMakeLists.txt|morwick_library(morwick_controls_extra DEPS morwick_common ${VIEWER_LIBRARIES})
+fail|controls/CMakeLists.txt|target_link_libraries(morwick_controls PUBLIC $<TARGET_NAME:morwick_viewer_screen>)
+fail|controls/CMakeLists.txt|target_link_libraries(morwick_controls PUBLIC $<$<CONFIG:Debug>:morwick_common>)
+fail|controls/CMakeLists.txt|target_link_libraries(${CONTROLS} PUBLIC morwick_common)
+fail|controls/CMakeLists.txt|set(CONTROLS_EXTRA morwick_viewer_screen)|controls/CMakeLists.txt|target_link_libraries(morwick_controls PUBLIC ${CONTROLS_EXTRA})
+fail|CMakeLists.txt|set(CONTROLS_EXTRA morwick_common morwick_viewer_screen)|controls/CMakeLists.txt|target_link_libraries(morwick_controls PUBLIC ${CONTROLS_EXTRA})
+pass|controls/CMakeLists.txt|set(CONTROLS_EXTRA morwick_common)|controls/CMakeLists.txt|target_link_libraries(morwick_controls PUBLIC ${CONTROLS_EXTRA})
+pass|controls/CMakeLists.txt|find_library(CONTROLS_EXTRA m)|controls/CMakeLists.txt|target_link_libraries(morwick_controls PUBLIC ${CONTROLS_EXTRA})
+pass|controls/CMakeLists.txt|Target_Link_Libraries(morwick_controls PUBLIC morwick_common)
+fail|controls/CMakeLists.txt|target_include_directories(morwick_controls PRIVATE ${CMAKE_SOURCE_DIR}/viewer/screen)|controls/TimeTrack.cpp|#include "MDIScreenForm.h"
+fail|controls/CMakeLists.txt|TARGET_INCLUDE_DIRECTORIES(morwick_controls PRIVATE ../viewer/screen)|controls/TimeTrack.cpp|#include "MDIScreenForm.h"
+fail|controls/CMakeLists.txt|target_include_directories(morwick_controls PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/../viewer)|controls/TimeTrack.cpp|#include <screen/MDIScreenForm.h>
+fail|common/CMakeLists.txt|target_include_directories(morwick_common PUBLIC ${CMAKE_SOURCE_DIR}/viewer/screen)|controls/TimeTrack.cpp|#include "MDIScreenForm.h"
+fail|controls/CMakeLists.txt|include_directories(${CMAKE_SOURCE_DIR}/viewer/screen)|controls/TimeTrack.cpp|#include "MDIScreenForm.h"
+fail|controls/CMakeLists.txt|target_include_directories(morwick_controls PRIVATE ${VIEWER_FOLDER})
+fail|controls/CMakeLists.txt|target_include_directories(${CONTROLS} PRIVATE ${CMAKE_SOURCE_DIR}/common)
+pass|controls/CMakeLists.txt|target_include_directories(morwick_controls PRIVATE ${CMAKE_SOURCE_DIR}/common)|controls/TimeTrack.cpp|#include "ErrorLog.h"
+pass|controls/CMakeLists.txt|target_include_directories(morwick_controls PRIVATE ${CMAKE_SOURCE_DIR}/viewer/screen)
+pass|viewer/screen/CMakeLists.txt|target_include_directories(morwick_viewer_screen PRIVATE ${CMAKE_SOURCE_DIR}/controls)|viewer/screen/MDIScreenForm.cpp|#include "TimeTrack.h"
 EOF
   [ "$failed" = 0 ] || { echo "layers self-test: FAIL"; exit 1; }
   echo "layers self-test: the check passes the tree and fails each planted include and link"
@@ -154,14 +195,18 @@ CALLS=$(printf '%s\n' "$LISTS" | xargs -r awk '
   FNR == 1 { if (text != "") emit(); text = ""; dir = FILENAME; sub(/\/?CMakeLists\.txt$/, "", dir); if (dir == "") dir = "." }
   { sub(/#.*/, ""); text = text " " $0 }
   END { if (text != "") emit() }
-  function emit(   rest, m, call) {
+  # Command names in any letter case, as CMake reads them; only a whole
+  # name counts (not the end of another word).
+  function emit(   rest, m, call, before) {
     rest = text
-    while (match(rest, /(morwick_library|morwick_program|add_library|add_executable|target_link_libraries)[ \t]*\([^)]*\)/)) {
+    while (match(tolower(rest), /(morwick_library|morwick_program|add_library|add_executable|target_link_libraries|target_include_directories|include_directories|set|find_library)[ \t]*\([^)]*\)/)) {
       call = substr(rest, RSTART, RLENGTH)
+      before = RSTART > 1 ? substr(rest, RSTART - 1, 1) : ""
       rest = substr(rest, RSTART + RLENGTH)
+      if (before ~ /[A-Za-z0-9_]/) continue
       sub(/\)$/, "", call)
       m = index(call, "(")
-      name = substr(call, 1, m - 1); sub(/[ \t]+$/, "", name)
+      name = tolower(substr(call, 1, m - 1)); sub(/[ \t]+$/, "", name)
       print name " " dir " " substr(call, m + 1)
     }
   }')
@@ -200,28 +245,140 @@ CALLS=$(printf '%s\n' "$LISTS" | xargs -r awk '
         }
       return reach[t, d]
     }
+    function listfile(dir) { return (dir == "." ? "" : dir "/") "CMakeLists.txt" }
+    # Word with the variables set in dir or a folder above it put in, as
+    # CMake reads them there; a variable set nowhere stays as it is.
+    function expand(word, dir,   out, name, d, found, guard, at, span) {
+      out = word
+      while (match(out, /\$\{[A-Za-z0-9_]+\}/) && guard++ < 20) {
+        at = RSTART; span = RLENGTH  # dirname() matches too
+        name = substr(out, at + 2, span - 3)
+        found = 0
+        for (d = dir; ; d = dirname(d)) {
+          if ((d SUBSEP name) in variable) { found = 1; break }
+          if (d == ".") break
+        }
+        if (!found) break
+        out = substr(out, 1, at - 1) variable[d, name] substr(out, at + span)
+      }
+      return out
+    }
+    # Target t, of a CMakeLists.txt in dir, links word: each library the
+    # word stands for is an edge.
+    function Link(t, dir, word,   words, nw, j) {
+      nw = split(expand(word, dir), words, " ")
+      for (j = 1; j <= nw; j++) {
+        deps[t] = deps[t] " " words[j]
+        edge[++nedges] = t SUBSEP words[j] SUBSEP dir SUBSEP word
+      }
+    }
+    # What the check cannot read fails: a word with a variable or a
+    # generator expression left in it.
+    function unresolved(word) { return index(word, "$") > 0 }
+    # Folder f, as a CMakeLists.txt in dir names it, on the include path
+    # of target t (of every target in dir and below when t is "", as
+    # include_directories puts it; of the targets that link t too when pub).
+    function IncludeFolder(t, dir, f, pub,   g) {
+      g = expand(f, dir)
+      if (unresolved(t)) {
+        print "layers: " listfile(dir) ": " t " includes from " f ": a target the check cannot resolve (a variable or a generator expression)"
+        bad = 1
+        return
+      }
+      gsub(/\$\{(CMAKE_SOURCE_DIR|PROJECT_SOURCE_DIR)\}/, "@top@", g)
+      gsub(/\$\{(CMAKE_CURRENT_SOURCE_DIR|CMAKE_CURRENT_LIST_DIR)\}/, "@top@/" dir, g)
+      if (unresolved(g)) {
+        print "layers: " listfile(dir) ": " (t == "" ? "include_directories" : t) " includes from " f ": a folder the check cannot resolve (a variable or a generator expression)"
+        bad = 1
+        return
+      }
+      if (index(g, "@top@") == 1) g = substr(g, 6)
+      else if (substr(g, 1, 1) == "/") return  # outside the tree: not ours
+      else g = dir "/" g
+      # The top of the tree is searched already; above it nothing is ours.
+      g = normal(g)
+      if (g == "") return
+      nincs++
+      incTarget[nincs] = t; incDir[nincs] = dir; incFolder[nincs] = g; incPublic[nincs] = pub || t == ""
+    }
+    # The folders on the include path of file, beyond the top of the tree,
+    # one a line.
+    function includePath(file,   a, na, i, j, o, out) {
+      if (file in pathOf) return pathOf[file]
+      out = ""
+      na = split(owner[file], a, " ")
+      for (j = 1; j <= nincs; j++)
+        for (i = 1; i <= na; i++) {
+          o = a[i]
+          if (incTarget[j] == "" ? (folder[o] == incDir[j] || under(folder[o], incDir[j])) \
+                                 : (o == incTarget[j] || (incPublic[j] && links(o, incTarget[j])))) {
+            out = out "\n" incFolder[j]
+            break
+          }
+        }
+      pathOf[file] = out
+      return out
+    }
+    # Header h as the include path of file finds it ("" when it does not).
+    function onIncludePath(file, h,   p, np, i, c) {
+      np = split(includePath(file), p, "\n")
+      for (i = 1; i <= np; i++) {
+        if (p[i] == "") continue
+        c = normal((p[i] == "." ? "" : p[i] "/") h)
+        if (c in known) return c
+      }
+      return ""
+    }
     BEGIN {
       nr = split(ranks, rl, "\n")
       for (i = 1; i <= nr; i++)
         if (split(rl[i], rw, " ") == 3) { rank[rw[1]] = rw[2] + 0; minor[rw[1]] = rw[3] + 0 }
       ncalls = split(calls, rows, "\n")
+      # The variables first, wherever they are set: set() words, and
+      # find_library() results, which are files outside the tree.
       for (i = 1; i <= ncalls; i++) {
         n = split(rows[i], w, /[[:space:]]+/)
-        if (n < 3) continue
-        call = w[1]; dir = w[2]; name = w[3]; mode = "srcs"
+        if (n < 3 || (w[1] != "set" && w[1] != "find_library")) continue
+        value = ""
+        if (w[1] == "find_library")
+          value = "@outside@"
+        else
+          for (k = 4; k <= n && w[k] != "CACHE" && w[k] != "PARENT_SCOPE"; k++) {
+            gsub(/"/, "", w[k])
+            value = value (value == "" ? "" : " ") w[k]
+          }
+        variable[w[2], w[3]] = value
+      }
+      for (i = 1; i <= ncalls; i++) {
+        n = split(rows[i], w, /[[:space:]]+/)
+        if (n < 3 || w[1] == "set" || w[1] == "find_library") continue
+        call = w[1]; dir = w[2]; mode = "srcs"
+        for (k = 3; k <= n; k++) gsub(/"/, "", w[k])
+        name = w[3]
+        if (call == "include_directories") {
+          for (k = 3; k <= n; k++)
+            if (w[k] !~ /^(SYSTEM|BEFORE|AFTER)$/) IncludeFolder("", dir, w[k], 1)
+          continue
+        }
+        if (call == "target_include_directories") {
+          pub = 0
+          for (k = 4; k <= n; k++) {
+            if (w[k] ~ /^(SYSTEM|BEFORE|AFTER)$/) continue
+            if (w[k] ~ /^(PUBLIC|PRIVATE|INTERFACE)$/) { pub = w[k] != "PRIVATE"; continue }
+            IncludeFolder(name, dir, w[k], pub)
+          }
+          continue
+        }
         if (call == "target_link_libraries") {
           for (k = 4; k <= n; k++)
-            if (w[k] !~ /^(PUBLIC|PRIVATE|INTERFACE)$/) {
-              deps[name] = deps[name] " " w[k]
-              edge[++nedges] = name SUBSEP w[k] SUBSEP dir
-            }
+            if (w[k] !~ /^(PUBLIC|PRIVATE|INTERFACE)$/) Link(name, dir, w[k])
           continue
         }
         folder[name] = dir; kind[name] = call
         for (k = 4; k <= n; k++) {
           if (w[k] ~ /^(DEPS|EXCLUDE|STATIC|SHARED|INTERFACE|OBJECT)$/) { mode = w[k]; continue }
-          if (mode == "DEPS") { deps[name] = deps[name] " " w[k]; edge[++nedges] = name SUBSEP w[k] SUBSEP dir }
-          else if (mode == "EXCLUDE") { gsub(/"/, "", w[k]); exclude[name] = exclude[name] "\n" w[k] }
+          if (mode == "DEPS") Link(name, dir, w[k])
+          else if (mode == "EXCLUDE") exclude[name] = exclude[name] "\n" w[k]
           else if (mode == "srcs" && call == "add_executable") listed[name, normal(dir "/" w[k])] = 1
         }
       }
@@ -296,10 +453,14 @@ CALLS=$(printf '%s\n' "$LISTS" | xargs -r awk '
       beside = normal((dir == "." ? "" : dir "/") header)
       if (quoted && beside in known)
         target = beside
-      else if (index(header, "/") == 0)
-        next  # not one of ours
-      else
+      else if (index(header, "/") == 0) {
+        target = (file in owner) ? onIncludePath(file, header) : ""
+        if (target == "") next  # not one of ours
+      } else {
         target = normal(header)
+        if (!(target in known) && (file in owner) && onIncludePath(file, header) != "")
+          target = onIncludePath(file, header)
+      }
       # A path that is neither beside the file nor from the top of the tree
       # but ends one of our headers ("window/X.h" for print/window/X.h) is
       # that header to an include path that reaches it: it is checked so.
@@ -322,10 +483,17 @@ CALLS=$(printf '%s\n' "$LISTS" | xargs -r awk '
       for (i = 1; i <= nedges; i++) {
         split(edge[i], e, SUBSEP)
         t = e[1]; d = e[2]; dir = e[3]
+        # As the CMakeLists.txt writes it, and what it stands for.
+        named = e[4] == d ? d : e[4] " (" d ")"
+        if (unresolved(t) || unresolved(d)) {
+          print "layers: " listfile(dir) ": " t " links " named ": " (unresolved(d) ? "a link" : "a target") " the check cannot resolve (a variable or a generator expression)"
+          bad = 1
+          continue
+        }
         if (!(d in folder)) continue  # not one of ours
         why = uplink(t, (t in folder) ? folder[t] : dir, d)
         if (why == "") continue
-        print "layers: " (dir == "." ? "" : dir "/") "CMakeLists.txt: " t " links " d ": " why
+        print "layers: " listfile(dir) ": " t " links " named ": " why
         bad = 1
       }
       if (bad) { print "layers: FAIL"; exit 1 }

@@ -67,7 +67,7 @@ TExportAnswer SendExport(const TServerClient& client, const TExportParams& p,
 // The work of one export for a TPendingAnswer<TExportAnswer>: the session's
 // credentials (and its endpoint, unless p names one) as they are now;
 // windowStop (may be null) stops it besides the worker's own stop. A worker
-// given up still reads the session: the session's end joins it
-// (JoinAbandonedThreads).
+// given up still reads the session: its server client shares it until the
+// worker ends.
 TAnswerJob<TExportAnswer>::Work ExportWork(Session& session, TExportParams p,
                                            TFlagCell windowStop = {});

@@ -57,7 +57,7 @@ private:
 
 // The work of one message for a TPendingAnswer<bool> (true: sent), with
 // the session's credentials as they are now. A worker given up still reads
-// the session: the session's end joins it (JoinAbandonedThreads).
+// the session: its server client shares it until the worker ends.
 TAnswerJob<bool>::Work SubmitMessageWork(Session& session, const QString& wellID,
                                          const QString& wellboreID, const QString& messageTime,
                                          const QString& messageText);

@@ -379,6 +379,59 @@ TEST_F(TimeTrackData, GrownPictureMatchesALaidOutOne) {
   EXPECT_TRUE(a == b);
 }
 
+// A text label far below the bottom (the first live one of a track whose
+// history never came, or one after a gap) grows the track before it is
+// drawn, as a line sample does: the grown track holds the picture of one
+// laid out whole at the grown height and given the same labels.
+TEST_F(TimeTrackData, TextLabelsPastTheBottomAreDrawnOnTheRowsTheyGrow) {
+  struct Case {
+    const char* name;
+    int type;  // 1: labelled by value, 2: by text
+    std::vector<int> rows;
+  };
+  // The track is 500 rows tall at first; a growth step is 300 rows.
+  const Case cases[] = {
+      {"just past the bottom", 2, {10, 505}},
+      {"far past the bottom", 2, {10, 1200}},
+      {"in the last step above the bottom", 2, {10, 420}},
+      {"a gap past the bottom each time", 2, {10, 520, 1100, 1900}},
+      {"by value, far past the bottom", 1, {10, 1500, 2300}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Track grown(host.get()), whole(host.get());
+    auto feed = [&](Track& t) {
+      for (size_t i = 0; i < k.rows.size(); ++i) {
+        const int position = k.rows[i] * 10;
+        t.SetXYTextCurve(float(i + 1), QStringLiteral("Stage %1").arg(i + 1), position, 1, "u",
+                         kStart + position, false);
+      }
+    };
+    for (Track* t : {&grown, &whole}) {
+      StyleTrack(*t);
+      t->InitializeCurvesList(1, 0, 100, kBlue, 1, "c", "u", false, 0, false, -1, -1, false,
+                              k.type, true, false, false, false, 0, 0, 0, 0);
+    }
+    grown.DrawCurve(10, 4, 200, 500, 1, kStart, false, 4, 1, 2);
+    feed(grown);
+    ASSERT_GT(grown.height(), 500);
+    whole.DrawCurve(10, 4, 200, grown.height(), 1, kStart, false, 4, 1, 2);
+    feed(whole);
+    ASSERT_EQ(whole.height(), grown.height()) << "the whole layout grew too";
+    EXPECT_EQ(grown.CurveList()[0]->Points.size(), k.rows.size());
+    const QImage a = grown.BackBuffer().convertToFormat(QImage::Format_RGB32);
+    const QImage b = whole.BackBuffer().convertToFormat(QImage::Format_RGB32);
+    if (a != b) {
+      a.save(testenv::ArtefactPath(QStringLiteral("grown_labels.png")));
+      b.save(testenv::ArtefactPath(QStringLiteral("whole_labels.png")));
+    }
+    EXPECT_TRUE(a == b);
+    // Every label is on the picture, in the curve's colour.
+    for (int row : k.rows)
+      EXPECT_GT(pixels::Count(a.copy(0, row, a.width(), 14), Q(kBlue)), 0) << "row " << row;
+  }
+}
+
 // At the height limit a live track keeps drawing: the oldest quarter goes,
 // the newest rows stay in view, and the limit is logged once. Callers go on
 // counting positions from the start time they set.

@@ -11,7 +11,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QPaintEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QScreen>
@@ -33,13 +32,13 @@ QStringList TileNames(TMainForm* m) {
 }
 
 // Runs f on each event of watched before watched gets it; true drops it.
-class SwitchTestPaintFilter : public QObject {
+class SwitchTestEventFilter : public QObject {
 public:
-  SwitchTestPaintFilter(QObject* watched, std::function<bool(QEvent*)> f)
+  SwitchTestEventFilter(QObject* watched, std::function<bool(QEvent*)> f)
       : m_watched(watched), m_f(std::move(f)) {
     watched->installEventFilter(this);
   }
-  ~SwitchTestPaintFilter() override {
+  ~SwitchTestEventFilter() override {
     if (m_watched)
       m_watched->removeEventFilter(this);
   }
@@ -242,39 +241,48 @@ TEST_F(SessionTest, FullScreenTogglesTheHintAndTheWindowFrames) {
 
 // A resize of the minimised main window that comes while a track of the
 // screen in front is being painted: the resize lets no event run and waits
-// for nothing (a wait there would spin inside the paint); the hint follows.
+// for nothing (a wait there would spin inside the paint); the hint follows
+// once the paint is done. The track is zoomed in with a rebuild pending, so
+// its paint's rebuild shows its zoom frame: the frame's first event comes
+// while the track marks itself painting, and the resize comes there.
 TEST_F(SessionTest, AResizeDuringAPaintWaitsForNothing) {
   TMDIForm* w = Open("DrillingOverview.xml");
   ASSERT_TRUE(w && w->HasTracks);
   auto* track = w->findChild<TGraphicControl2*>();
-  ASSERT_TRUE(track);
+  ASSERT_TRUE(track && track->ZoomFrame());
+  track->SetZoom(2);
+  track->SetRebuildScale(true);
   main->setWindowState(Qt::WindowMinimized);
   ASSERT_TRUE(main->isMinimized());
   main->btnFullScreen()->setToolTip(QString());
-  bool resized = false, eventRanInside = false;
+  bool resized = false, painting = false, tick = false, eventRanInside = false;
+  QString hintInside;
   int worst = -1;
-  SwitchTestPaintFilter paint(track, [&](QEvent* e) {
-    if (e->type() != QEvent::Paint || resized)
+  SwitchTestEventFilter inPaint(track->ZoomFrame(), [&](QEvent*) {
+    if (resized || track->PaintIdle())
       return false;
     resized = true;
-    bool tick = false;
-    QTimer::singleShot(0, [&tick] { tick = true; });
+    painting = w->Painting();
+    QTimer::singleShot(0, main.get(), [&tick] { tick = true; });
     testenv::MainThreadProbe probe;
     main->FormResize();
     eventRanInside = tick;
+    hintInside = main->btnFullScreen()->toolTip();
     probe.Stop();
     worst = probe.WorstMs();
-    QCoreApplication::processEvents();  // the tick goes before the locals do
-    return true;
+    return false;
   });
-  QPaintEvent event(track->rect());
-  QCoreApplication::sendEvent(track, &event);
-  ASSERT_TRUE(resized) << "the track's paint did not come";
+  track->repaint();
+  ASSERT_TRUE(resized) << "no event came inside the track's paint";
+  ASSERT_TRUE(painting) << "the screen did not say its track was painting";
   EXPECT_FALSE(eventRanInside) << "the resize let events run inside the paint";
+  EXPECT_TRUE(hintInside.isEmpty()) << "the hint was set inside the paint";
   EXPECT_LT(worst, testenv::kAnsweredMs);
+  EXPECT_TRUE(track->PaintIdle());
   const QString hint = main->FullScreen() ? "Normal Screen" : "Full Screen";
   EXPECT_TRUE(testenv::WaitFor([&] { return main->btnFullScreen()->toolTip() == hint; }, 5000))
       << "the hint did not follow the paint";
+  EXPECT_TRUE(tick);
   main->setWindowState(Qt::WindowNoState);
 }
 
