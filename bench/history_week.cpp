@@ -21,6 +21,7 @@
 // A run that saw no data fails: no samples reached the tracks, a request
 // answered other than 200, or failure entries in the error log.
 #include "bench/BenchSupport.h"
+#include "bench/LogEntries.h"
 #include "common/ErrorLog.h"
 #include "common/HttpClient.h"
 #include "controls/TimeTrack.h"
@@ -91,19 +92,6 @@ private:
   double m_longest = 0;
 };
 
-// Failure entries of the error log by class, from byte offset from on.
-std::map<std::string, int> FailureEntries(qint64 from) {
-  std::map<std::string, int> byClass;
-  QFile log(ErrorLogPath());
-  if (!log.open(QIODevice::ReadOnly) || !log.seek(std::min(from, log.size())))
-    return byClass;
-  static const std::regex cls("error class is ---> ([^\r\n]*)");
-  const std::string text = log.readAll().toStdString();
-  for (std::sregex_iterator i(text.begin(), text.end(), cls), end; i != end; ++i)
-    ++byClass[(*i)[1].str()];
-  return byClass;
-}
-qint64 ErrorLogSize() { return QFileInfo(ErrorLogPath()).size(); }
 
 size_t SamplesOf(TMDIForm& w) {
   size_t n = 0;
@@ -166,7 +154,7 @@ ViewerRun RunViewer(const std::function<void(TMDIForm&)>& then = {}) {
   QDir(g_cache).removeRecursively();
   if (g_server)
     g_server->ClearExchanges();
-  const qint64 logFrom = ErrorLogSize();
+  const bench::LogEntries log;
   {
     TMDIForm w(nullptr, g_screen, 1);
     w.resize(1600, 900);
@@ -191,7 +179,7 @@ ViewerRun RunViewer(const std::function<void(TMDIForm&)>& then = {}) {
       then(w);
     w.FormDestroy();
   }
-  r.failures = FailureEntries(logFrom);
+  r.failures = log.Since().failures;
   return r;
 }
 
