@@ -454,7 +454,10 @@ TEST_F(SlowServerTest, OpenThroughTheFileDialogAndRunBesideAPausedScreenRunOnThe
   TMDIForm* paused = Open("DrillingOverview.xml");
   ASSERT_TRUE(paused);
   main->btnRunClick();
-  ASSERT_TRUE(testenv::WaitFor([&] { return !paused->StartPending() && paused->PlayingFlag; }, 30000))
+  // Pause as the user can: once the download's loading window went and the
+  // main window takes clicks again. A Pause under that window would hold
+  // the download, and with it the window, for good.
+  ASSERT_TRUE(testenv::WaitFor([&] { return RunIsIn(paused) && paused->PlayingFlag; }, 30000))
       << "the screen did not start running";
   main->btnRunClick();
   ASSERT_EQ(paused->RunState(), ScreenRunState::Paused);
