@@ -6,7 +6,7 @@
 //
 // The table, 256 columns: every mix of minor style (the three patterns and
 // one that keeps the pen), grid pen (four thicknesses: minor pens of one to
-// ten pixels over the two page sizes), linear and logarithmic scale, and a
+// twelve pixels over the two page sizes), linear and logarithmic scale, and a
 // column with a fill (drawn in bands) or without, on time and on depth
 // columns and on both page sizes. The minor line count and the number of
 // major columns vary with the mix, so that the columns fall everywhere
