@@ -324,7 +324,7 @@ void TGraphicControl3::DrawCurve(float depthScale, int verticalLines, int width,
     };
     const bool logUsable = m_model.Log.Logarithmic && m_model.Log.LogMinInt > 0;
     const float lmin = m_model.Log.Min(), lmax = m_model.Log.Max();
-    DrawMinorColumns(W, 0, H, phase, lmin, lmax);
+    DrawMinorColumns(W, 0, H, lmin, lmax);
 
     const float majorRow = 50 * m_model.Zoom;
     m_HMinorStep = m_HMinorGridLines + 1 > 0 ? majorRow / (m_HMinorGridLines + 1) : 0;

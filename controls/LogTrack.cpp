@@ -523,12 +523,81 @@ void TLogTrack::SetMinorGridPen(int W) {
       (m_MajorStep > 0 && m_MinorGridLines + 1 > 0) ? m_MajorStep / (m_MinorGridLines + 1) : 0;
 }
 
-void TLogTrack::DrawMinorColumns(int W, int from, int to, int patternStart, float logMin,
-                                 float logMax) {
+namespace {
+// The painter's pattern of a pen style as runs of pixels on and off along a
+// one-pixel line (a wider pen's runs are as many times longer); null for a
+// solid pen.
+const std::vector<int>* MinorPatternRuns(platform::TPenStyle style) {
+  static const std::vector<int> dot = {1, 2}, dash = {4, 2}, dashDot = {4, 2, 1, 2},
+                                dashDotDot = {4, 2, 1, 2, 1, 2};
+  switch (style) {
+    case platform::psDot: return &dot;
+    case platform::psDash: return &dash;
+    case platform::psDashDot: return &dashDot;
+    case platform::psDashDotDot: return &dashDotDot;
+    default: return nullptr;
+  }
+}
+
+// Where row v falls in a pattern of m rows.
+int RowInPattern(int v, int m) { return ((v % m) + m) % m; }
+} // namespace
+
+void TLogTrack::DrawMinorColumns(int W, int from, int to, float logMin, float logMax) {
   const bool patterned = Canvas.Pen.Style != platform::psSolid || Canvas.Pen.Width > 1;
+  // A patterned line runs from the whole track's first row to its last, and
+  // a picture of some of its rows (a page's, a band of one) shows them as
+  // that line does. The pattern restarts wherever the painter clips a thin
+  // line (a row above the picture), and a wide line's dashes near its end
+  // are not those of a longer one: a thin line starts on a row of the
+  // picture where the whole line's pattern starts again, the rows above
+  // it set as that pattern sets them; a wide one starts above the picture
+  // where its pattern would, and ends below it where the whole one does
+  // not end sooner.
+  const int o = Geometry().RowOrigin;
+  const int penWidth = std::max(1, Canvas.Pen.Width);
+  const std::vector<int>* runs = MinorPatternRuns(Canvas.Pen.Style);
+  int period = 0;
+  if (runs)
+    for (int run : *runs)
+      period += run * (penWidth > 1 ? penWidth : 1);
+  const int wholeEnd = (PrintWindow() ? m_WindowRows : m_BackBuffer.height() + o) - o;
+  int start = from, end = to;
+  if (patterned && penWidth == 1 && period > 0) {
+    // The last row at or above from where the pattern starts again, if the
+    // painter leaves it, else the first one below.
+    start = from - RowInPattern(from + o, period);
+    if (start < -1)
+      start += period;
+  } else if (patterned) {
+    const int step = std::max(period, 1), reach = penWidth + 1;
+    start = std::max(-o, from - reach - RowInPattern(from - reach + o, step));
+    end = std::max(to, std::min(wholeEnd, to + 2 * step + 2 * reach));
+  }
+  auto head = [&](int x) {
+    // Rows above a thin line's start, pixel runs of its pattern.
+    const platform::TPenStyle style = Canvas.Pen.Style;
+    Canvas.Pen.Style = platform::psSolid;
+    for (int y = std::max({from, 0, -o}); y < std::min(start, to);) {
+      int at = RowInPattern(y + o, period), k = 0;
+      while (at >= (*runs)[size_t(k)])
+        at -= (*runs)[size_t(k++)];
+      const int next = std::min(y + (*runs)[size_t(k)] - at, std::min(start, to));
+      if (k % 2 == 0) {
+        Canvas.MoveTo(x, y);
+        Canvas.LineTo(x, next);
+      }
+      y = next;
+    }
+    Canvas.Pen.Style = style;
+  };
   auto vline = [&](int x) {
-    Canvas.MoveTo(x, patterned ? patternStart : from);
-    Canvas.LineTo(x, to);
+    if (start > from)
+      head(x);
+    if (start < end) {
+      Canvas.MoveTo(x, start);
+      Canvas.LineTo(x, end);
+    }
   };
   if (Geometry().Log.Logarithmic) {
     // Decades run from the scale minimum; one below 1 would never advance.

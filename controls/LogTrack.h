@@ -250,9 +250,9 @@ protected:
 
   // The minor vertical lines on rows from to to: inside each decade of a
   // log scale from logMin to logMax, else between the major columns (kept
-  // in m_MajorPositions). Patterned lines start at patternStart.
-  void DrawMinorColumns(int width, int from, int to, int patternStart, float logMin,
-                        float logMax);
+  // in m_MajorPositions). Patterned lines show the pattern of lines over the
+  // whole track.
+  void DrawMinorColumns(int width, int from, int to, float logMin, float logMax);
   // The most rows the picture may have (a week at a second a pixel on a
   // history screen).
   virtual int RowCap() const { return kMaxHeight; }

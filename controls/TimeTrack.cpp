@@ -670,7 +670,7 @@ void TGraphicControl2::DrawGridRows(int from, int to) {
     g.painter->setClipRect(QRect(0, from, g.W, to - from));
 
   SetMinorGridPen(g.W);
-  DrawMinorColumns(g.W, from, to, g.patternStart, m_model.Log.Min(), m_model.Log.Max());
+  DrawMinorColumns(g.W, from, to, m_model.Log.Min(), m_model.Log.Max());
   DrawMinorRows(g);
   DrawMajorRows(g);
   DrawMajorColumns(g);
