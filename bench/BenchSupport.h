@@ -5,6 +5,7 @@
 #include "bench/BenchMain.h"
 #include "bench/Rounds.h"
 #include "common/Tls.h"
+#include "platform/Paths.h"
 #include "tools/witsml-sim/SimServer.h"
 #include "viewer/screen/ScreenHost.h"
 #include "viewer/threads/RealThreadMapping.h"
@@ -84,6 +85,25 @@ inline bool MapWellbore(Session& session, const QString& well, const QString& we
       log.DepthCurveList.size() + log.TimeCurveList.size() == 0 || rt.ChannelList.empty()) {
     fprintf(stderr, "the mapping download of %s / %s failed or found no curves\n",
             qPrintable(well), qPrintable(wellbore));
+    return false;
+  }
+  return true;
+}
+
+// The sample DrillingOverview screen of the program folder made a history
+// screen, written to path; false, with a line on stderr, when it could not
+// be read or written.
+inline bool WriteHistoryScreen(const QString& path) {
+  QFile screen(platform::JoinPath(platform::ProgramFolder(), "Screens/DrillingOverview.xml"));
+  if (!screen.open(QIODevice::ReadOnly)) {
+    fprintf(stderr, "no Screens/DrillingOverview.xml beside the program\n");
+    return false;
+  }
+  QByteArray text = screen.readAll();
+  text.replace("<HistoryScreen>false</HistoryScreen>", "<HistoryScreen>true</HistoryScreen>");
+  QFile out(path);
+  if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size()) {
+    fprintf(stderr, "could not write %s\n", qPrintable(path));
     return false;
   }
   return true;

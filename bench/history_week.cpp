@@ -556,18 +556,9 @@ int main(int argc, char** argv) {
   }
   if (!bench::MapWellbore(g_session, "W-001", "WB-001-1"))
     return 1;
-  QFile screen(platform::JoinPath(platform::ProgramFolder(), "Screens/DrillingOverview.xml"));
-  if (!screen.open(QIODevice::ReadOnly)) {
-    fprintf(stderr, "no Screens/DrillingOverview.xml beside the program\n");
-    return 1;
-  }
-  QByteArray text = screen.readAll();
-  text.replace("<HistoryScreen>false</HistoryScreen>", "<HistoryScreen>true</HistoryScreen>");
   g_screen = dir.filePath("history.xml");
-  QFile out(g_screen);
-  if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
+  if (!bench::WriteHistoryScreen(g_screen))
     return 1;
-  out.close();
   bench::SessionHost host(g_session);
   screen::SetHost(&host);
 

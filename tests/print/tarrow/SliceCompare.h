@@ -95,4 +95,17 @@ inline SlicesSeen ComparePages(tarrow::PrintJobList& list, int id, const tarrow:
   return seen;
 }
 
+// Whether any pixel of image is colour: a column that shows none of what
+// it should draw compares equal to nothing.
+inline bool ShowsColour(const QImage& image, TColor colour) {
+  const QRgb want = pixels::Rgb(colour);
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      if ((line[x] & 0xFFFFFF) == want)
+        return true;
+  }
+  return false;
+}
+
 } // namespace tarrowrig

@@ -60,17 +60,6 @@ std::string GridNameOf(const GridMix& m) {
          (m.log ? " log" : " linear") + (m.fill ? " hatched" : " line");
 }
 
-bool ShowsColour(const QImage& image, TColor colour) {
-  const QRgb want = pixels::Rgb(colour);
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x)
-      if ((line[x] & 0xFFFFFF) == want)
-        return true;
-  }
-  return false;
-}
-
 class GridSlicesTable : public PrintTest, public ::testing::WithParamInterface<int> {};
 
 } // namespace

@@ -148,18 +148,6 @@ void AddCurve(tarrow::ScreenObject& r, bool byDepth, int p, int kind, int shift)
     c.Points.push_back({ValueAt(p, double(s) / n, shift), byDepth ? 0 : s, byDepth ? float(s) : 0});
 }
 
-// Whether any pixel of image is colour.
-bool Shows(const QImage& image, TColor colour) {
-  const QRgb want = pixels::Rgb(colour);
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x)
-      if ((line[x] & 0xFFFFFF) == want)
-        return true;
-  }
-  return false;
-}
-
 class SlicesTable : public PrintTest, public ::testing::WithParamInterface<int> {};
 
 } // namespace
@@ -183,10 +171,10 @@ TEST_P(SlicesTable, EveryMixOfCurvesPrintsAsTheColumnDrawnWhole) {
     EXPECT_GE(seen.slices.size(), 3u);
     // The fills are there to be compared: the column drawn whole shows them.
     if (std::find(mix.begin(), mix.end(), int(kHatched)) != mix.end()) {
-      EXPECT_TRUE(Shows(seen.whole, kTableHatch)) << "no hatching";
+      EXPECT_TRUE(ShowsColour(seen.whole, kTableHatch)) << "no hatching";
     }
     if (mix.size() >= 2 && mix[0] >= kShade6 && mix[0] <= kShade8) {
-      EXPECT_TRUE(Shows(seen.whole, kShadeHatch)) << "no shading";
+      EXPECT_TRUE(ShowsColour(seen.whole, kShadeHatch)) << "no shading";
     }
   }
 }
