@@ -470,7 +470,9 @@ void TMDIForm::EndDownloadWindow(bool all) {
   // Late columns join a screen that runs already.
   const bool lateColumns = std::exchange(Download.LateColumnsOnly, false);
   if (!lateColumns && (!HistoryScrolled || Shared->RealTimeValues.Size() == 0)) {
+    m_realTimeAfterDownload = true;
     CreateRealTimeThread();
+    m_realTimeAfterDownload = false;
     host.StartToolBarTimer();
     HistoryScroll_Timer->start();
     if (!HistoryMode)

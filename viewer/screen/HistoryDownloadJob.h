@@ -91,6 +91,9 @@ public:
   // Counts the ends of downloads: a plotting pass that let events run sees
   // whether its entries are still the ones it took.
   uint64_t Generation = 0;
+  // The server's now (UTC) when the download started: its newest windows
+  // end about there.
+  int64_t StartedUtc = 0;
   // The end is running (between its last window and its return).
   bool Ending = false;
   // Lithology columns without a mud log, with the look-up's status (0:

@@ -11,6 +11,7 @@
 #include "localdb/LocalTables.h"
 #include "platform/NumText.h"
 #include "viewer/screen/ScreenHost.h"
+#include "viewer/threads/HistoryThread.h"
 #include "viewer/threads/Session.h"
 
 #include <QTableWidget>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 using viewer::ScreenObject;
@@ -50,6 +52,11 @@ QString ActivityOf(int code) {
 
 int64_t ServerTime(const QString& text) { return GetEpicDateFromWitsmlDate(text.toStdString()); }
 
+int64_t NewestCurveTime(const TGraphicControl2& track, int curveId) {
+  const auto* c = track.Data().FindCurve(curveId);
+  return c && !c->Points.empty() ? c->Points.back().Time : std::numeric_limits<int64_t>::min();
+}
+
 // The time of a table row: rows of the export service read
 // "YYYY-MM-DD hh:mm:ss", rows added here the display form.
 std::optional<int64_t> TableRowTime(const QString& caption) {
@@ -78,6 +85,102 @@ TMDIForm::ScrollGraph* ScrollGraphOf(std::vector<TMDIForm::ScrollGraph>& graphs,
 
 } // namespace
 
+void TMDIForm::FeedLiveValue(TGraphicControl2* track, const viewer::CurveObj& c,
+                             const screen::real_data_struct& v, int& last, ScreenObject* r) {
+  track->SetRealTimeStarted(true);
+  const float value = StrictFloat(v.value);
+  const int64_t offset = ServerTime(v.dTim) + TimeZoneOffset - track->StartTime();
+  const int position = platform::ClampToInt(static_cast<double>(offset));
+  last = RowIndexOf(static_cast<double>(offset), r);
+  switch (c.CurveType) {
+    case 0:
+      track->SetXY(value, position, c.id, c.Unit, track->StartTime() + offset, KeepTrackHeight());
+      break;
+    case 1:
+      track->SetXYTextCurve(value, ActivityOf(platform::LeadingInt(v.value)), position, c.id,
+                            c.Unit, track->StartTime() + offset, KeepTrackHeight());
+      break;
+    case 2:
+      track->SetXYTextCurve(value, v.value, position, c.id, c.Unit, track->StartTime() + offset,
+                            KeepTrackHeight());
+      break;
+    default: break;
+  }
+}
+
+void TMDIForm::FeedTopUpRow(TGraphicControl2* track, const viewer::CurveObj& c, const QString& unit,
+                            const log_data& row, bool logarithmic) {
+  // Read as the download's rows are, drawn as live values are.
+  const int position = platform::ClampToInt(static_cast<double>(row.Time - track->StartTime()));
+  double number = platform::LeadingDoubleNoCommas(row.Value);
+  switch (c.CurveType) {
+    case 0:
+      if (logarithmic && number < 0)
+        number = c.min;
+      track->SetXY(static_cast<float>(number), position, c.id, unit, row.Time, KeepTrackHeight());
+      break;
+    case 1:
+      track->SetXYTextCurve(static_cast<float>(number), ActivityOf(platform::LeadingInt(row.Value)),
+                            position, c.id, unit, row.Time, KeepTrackHeight());
+      break;
+    case 2:
+      track->SetXYTextCurve(static_cast<float>(number), QString::fromStdString(row.Value), position,
+                            c.id, unit, row.Time, KeepTrackHeight());
+      break;
+    default: break;
+  }
+}
+
+void TMDIForm::TakeTopUps() {
+  for (size_t i = 0; i < m_topUps.size();) {
+    TopUp& u = m_topUps[i];
+    const bool answered = u.ready->Ready();
+    if (!answered && !u.ready->Finished() && u.since.elapsed() < kTopUpWaitMs) {
+      ++i;
+      continue;
+    }
+    THistoryWindow w;
+    if (answered) {
+      w = u.ready->Take();
+      u.ready->Release();
+    } else {
+      u.ready->Stop();
+    }
+    auto* track = qobject_cast<TGraphicControl2*>(u.track.data());
+    const viewer::CurveObj* c = nullptr;
+    if (track && u.object)
+      for (const viewer::CurveObj& k : u.object->Curves)
+        if (k.id == u.curveId)
+          c = &k;
+    if (c) {
+      try {
+        // Rows after the newest drawn and before the first live value held:
+        // live values that came meanwhile are newer than what the answer
+        // could hold only from their own time on.
+        const int64_t newest = NewestCurveTime(*track, c->id);
+        const int64_t before = u.held.empty()
+                                   ? std::numeric_limits<int64_t>::max()
+                                   : ServerTime(u.held.front().dTim) + TimeZoneOffset;
+        const QString unit = w.HasUnit ? w.Unit : c->Unit;
+        for (const log_data& row : w.Rows)
+          if (row.Time > newest && row.Time < before)
+            FeedTopUpRow(track, *c, unit, row, u.object->logarithmic);
+        ScrollGraph* scroll = ScrollGraphOf(ScrollGraphs, track);
+        int last = scroll ? scroll->NewestPosition : 0;
+        for (const screen::real_data_struct& v : u.held)
+          FeedLiveValue(track, *c, v, last, u.object);
+        if (scroll && scroll->NewestPosition < last)
+          scroll->NewestPosition = last;
+        if (track->FullRedrawPending())
+          track->SetRebuildScale(true);
+      } catch (const std::exception& e) {
+        LogException(objectName(), "RealTimeTimerTimer", e);
+      }
+    }
+    m_topUps.erase(m_topUps.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
 void TMDIForm::RefreshTimeTrack(ScreenObject* r) {
   auto* track = qobject_cast<TGraphicControl2*>(r->DisplayControl);
   if (!track || HistoryMode || Download.HistoryEntries.empty())
@@ -93,25 +196,15 @@ void TMDIForm::RefreshTimeTrack(ScreenObject* r) {
       for (const viewer::CurveObj& c : r->Curves) {
         if (c.RealtimeMnemonic != v.mnemonic)
           continue;
-        track->SetRealTimeStarted(true);
-        const float value = StrictFloat(v.value);
-        const int64_t offset = ServerTime(v.dTim) + TimeZoneOffset - track->StartTime();
-        const int position = platform::ClampToInt(static_cast<double>(offset));
-        last = RowIndexOf(static_cast<double>(offset), r);
-        switch (c.CurveType) {
-          case 0:
-            track->SetXY(value, position, c.id, c.Unit, track->StartTime() + offset, KeepTrackHeight());
-            break;
-          case 1:
-            track->SetXYTextCurve(value, ActivityOf(platform::LeadingInt(v.value)), position, c.id,
-                                  c.Unit, track->StartTime() + offset, KeepTrackHeight());
-            break;
-          case 2:
-            track->SetXYTextCurve(value, v.value, position, c.id, c.Unit,
-                                  track->StartTime() + offset, KeepTrackHeight());
-            break;
-          default: break;
-        }
+        // A curve whose rows since the download are still asked for keeps
+        // its live values until they are in.
+        auto waiting = std::find_if(m_topUps.begin(), m_topUps.end(), [&](const TopUp& u) {
+          return u.track == track && u.curveId == c.id;
+        });
+        if (waiting != m_topUps.end())
+          waiting->held.push_back(v);
+        else
+          FeedLiveValue(track, c, v, last, r);
       }
     }
     if (track->FullRedrawPending())

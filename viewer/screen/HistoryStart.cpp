@@ -81,6 +81,8 @@ void TMDIForm::CreateThread() {
     Download.HistoryWindowsLeft = 1;
     Download.Reset();
     Download.NoMudLog.clear();
+    // Rows asked for since the last download's end go with it.
+    StopTopUps();
     // A look-up still awaited from the last download is not this one's.
     EndMudLogWait();
     m_mudLogAsked = m_mudLogAnswered = false;
@@ -89,6 +91,7 @@ void TMDIForm::CreateThread() {
     ShowHistoryDownloadStarting();
     HistoryDownloadStart start{*session, {Shared, &Shared->PauseFlag}, {Shared, &Shared->StopFlag},
                                screen::Commands().UtcNow()};
+    Download.StartedUtc = start.nowUtc;
     StartRecordDownloads(start);
     AwaitHistoryWindows();
   } catch (const std::exception& e) {

@@ -329,6 +329,7 @@ void TMDIForm::StopWork(bool forGood) {
 
 void TMDIForm::StopThreads() {
   StopHistoryThreads();
+  StopTopUps();
   // Given up, not waited for: each one's request is cut, and it is reaped
   // from the event loop once it has ended. What they use is shared with
   // them or outlives them (the session).

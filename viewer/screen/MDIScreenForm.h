@@ -29,6 +29,7 @@ class QMenu;
 class QScrollArea;
 class QTimer;
 class QWheelEvent;
+class TGraphicControl2;
 namespace platform {
 class TThread;
 struct TFont;
@@ -320,6 +321,28 @@ public:
   // Tracks, data tables and the comment box take their share of a tick
   // here (HistoryRefresh.cpp).
   void RefreshTimeTrack(viewer::ScreenObject* object);
+  // A download's rows end where its newest window was answered, and real
+  // time brings only each pass's latest values: the seconds between are
+  // asked for once, curve by curve, when real time starts after a download
+  // (HistoryTopUp.cpp). Until a curve's answer is in, its live values wait,
+  // so that its trace keeps every second across the hand-over.
+  struct TopUp {
+    QPointer<QWidget> track;
+    viewer::ScreenObject* object = nullptr;
+    int curveId = 0;
+    std::shared_ptr<THistoryHandOver> ready;
+    std::vector<screen::real_data_struct> held;  // its live values meanwhile
+    QElapsedTimer since;
+  };
+  // A top-up that has not answered by then is given up, its live values
+  // drawn as they came.
+  static constexpr int kTopUpWaitMs = 30000;
+  const std::vector<TopUp>& TopUps() const { return m_topUps; }
+  void StartTopUps();
+  void StopTopUps();
+  // Draws what the answered (or given-up) top-ups brought, then the live
+  // values their curves held.
+  void TakeTopUps();
   void RefreshDepthTrack(viewer::ScreenObject* object);
   void RefreshDataTable(viewer::ScreenObject* object);
   // A live screen downloads the history of the last half day.
@@ -580,6 +603,15 @@ private:
   std::vector<std::function<void()>> m_afterOwnMethod;
 
   std::vector<std::unique_ptr<platform::TThread>> m_threads;
+  std::vector<TopUp> m_topUps;
+  // Set while a download's end starts real time: its top-ups start too.
+  bool m_realTimeAfterDownload = false;
+  // One live value or one top-up row into a time track's curve, as real
+  // time draws it; last: the row index the newest sample reached.
+  void FeedLiveValue(TGraphicControl2* track, const viewer::CurveObj& c,
+                     const screen::real_data_struct& v, int& last, viewer::ScreenObject* r);
+  void FeedTopUpRow(TGraphicControl2* track, const viewer::CurveObj& c, const QString& unit,
+                    const log_data& row, bool logarithmic);
   QPointer<QWidget> m_backImage;
   // Hover fonts the lithology columns borrow; they outlive the columns.
   std::vector<std::unique_ptr<platform::TFont>> m_hintFonts;

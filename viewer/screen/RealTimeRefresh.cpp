@@ -180,6 +180,7 @@ void TMDIForm::RealTimeTimerTimer() {
   AlarmActive = false;
   TickValues = Shared->RealTimeValues.Snapshot();
   TickMessages = Shared->RealTimeMessages.Snapshot();
+  TakeTopUps();
   using namespace viewer::ObjectType;
   for (size_t i = 1; i < ScreenObjects.size(); ++i) {
     ScreenObject* r = ScreenObjects[i].get();

@@ -76,6 +76,8 @@ void TMDIForm::StartRealTimeThread() {
       *session, WellID, WellboreID, RealTimeUID, RealTimeRequest, false, std::move(feed)));
   RealTimeThread = thread.get();
   AdoptThread(std::move(thread));
+  if (m_realTimeAfterDownload)
+    StartTopUps();
 }
 
 // One look-up in flight: a request and its answer on a worker of its own,

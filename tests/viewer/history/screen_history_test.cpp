@@ -53,7 +53,11 @@ public:
       onProgress();
   }
   void ShowLoading(TMDIForm*) override { ++loadingShown; }
-  void CloseLoading(TMDIForm*) override { ++loadingClosed; }
+  void CloseLoading(TMDIForm*) override {
+    ++loadingClosed;
+    if (onClose)
+      std::exchange(onClose, nullptr)();
+  }
   void ShowWarning(const QString& text) override { warnings.push_back(text); }
   void StartToolBarTimer() override { toolBar = true; }
   void ShowCommunicationError() override { ++communicationErrors; }
@@ -67,6 +71,8 @@ public:
   bool toolBar = false;
   // What the main window's progress display does besides (its repaint).
   std::function<void()> onProgress;
+  // Run once when the loading window goes (a live screen's download ended).
+  std::function<void()> onClose;
 };
 
 // Counts the paints of a track that drew its picture anew with samples in it.
@@ -932,3 +938,72 @@ TEST_F(HistoryScopeTest, TheWarningNamesEveryCurveThatFailedAndTheTableAsksOnlyF
 }
 
 } // namespace
+
+// Real time after a download: the seconds between the download's newest
+// rows and real time's first pass are the server's too, so the trace keeps
+// every second across the hand-over, drawn once each: whether the answer
+// comes before real time's first tick or after ticks whose values waited.
+TEST_F(ScreenHistoryTest, TheTraceKeepsEverySecondFromTheDownloadIntoRealTime) {
+  for (const bool slowAnswer : {false, true}) {
+    SCOPED_TRACE(slowAnswer ? "answer after two ticks" : "answer before the first tick");
+    Open("DrillingOverview.xml");
+    // Real time for real; the server's clock moves on three seconds while
+    // the download ends (its loading window goes before real time starts).
+    window->Seams().StartRealTime = nullptr;
+    host->onClose = [&] {
+      server->SetClock(kClock + 3);
+      if (slowAnswer)
+        server->SetFault(RequestKind::LogData, {witsml::FaultMode::Delay, 3000});
+    };
+    window->PlayButtonRun("W-001", "WB-001-1");
+    auto runUntil = [](const std::function<bool()>& done) {
+      QElapsedTimer t;
+      t.start();
+      while (!done() && t.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      return done();
+    };
+    auto liveAt = [&](int64_t utc) {
+      for (const auto& v : window->Shared->RealTimeValues.Snapshot())
+        if (GetEpicDateFromWitsmlDate(v.dTim.toStdString()) == utc)
+          return true;
+      return false;
+    };
+    ASSERT_TRUE(runUntil([&] { return window->RealTimeThread && liveAt(kClock + 3); }));
+    if (slowAnswer) {
+      // Two ticks while the answer is held: their values wait.
+      ASSERT_FALSE(window->TopUps().empty());
+      window->RealTimeTimerTimer();
+      server->SetClock(kClock + 4);
+      ASSERT_TRUE(runUntil([&] { return liveAt(kClock + 4); }));
+      window->RealTimeTimerTimer();
+      ASSERT_FALSE(window->TopUps().empty());
+      EXPECT_FALSE(window->TopUps().front().held.empty());
+    }
+    ASSERT_TRUE(runUntil([&] {
+      for (const auto& u : window->TopUps())
+        if (!u.ready->Ready() && !u.ready->Finished())
+          return false;
+      return true;
+    }));
+    window->RealTimeTimerTimer();
+    window->RealTimeTimerTimer();
+
+    auto* track = Control<TGraphicControl2>("timeGraph");
+    ASSERT_NE(track, nullptr);
+    const int64_t now = kClock + window->TimeZoneOffset;
+    for (const auto& curve : track->Data().CurveList) {
+      std::vector<int64_t> tail, want;
+      for (const auto& p : curve->Points)
+        if (p.Time >= now - 5)
+          tail.push_back(p.Time);
+      for (int64_t s = -5; s <= (slowAnswer ? 4 : 3); ++s)
+        want.push_back(now + s);
+      EXPECT_EQ(tail, want) << "curve " << curve->id;
+    }
+    EXPECT_TRUE(window->TopUps().empty());
+    EXPECT_TRUE(host->warnings.empty());
+    window.reset();
+    server->ClearFaults();
+  }
+}
