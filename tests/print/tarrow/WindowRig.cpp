@@ -188,6 +188,20 @@ QString PrivateCups::Log() const {
   return testenv::ReadTextFile(m_dir.filePath(QStringLiteral("log/error_log")));
 }
 
+QString PrivateCups::StateText() const {
+  if (!m_cupsd)
+    return QStringLiteral("cupsd never started");
+  QString s = m_cupsd->state() == QProcess::Running
+                  ? QStringLiteral("cupsd runs")
+                  : QStringLiteral("cupsd ended (%1 %2)")
+                        .arg(m_cupsd->exitStatus() == QProcess::CrashExit ? "crashed" : "exit")
+                        .arg(m_cupsd->exitCode());
+  s += QFileInfo::exists(Socket()) ? QStringLiteral(", socket there") : QStringLiteral(", no socket");
+  if (m_stopped)
+    s += QStringLiteral(", stopped");
+  return s + QStringLiteral("\n") + Log().right(3000);
+}
+
 namespace {
 const char kPdfPpd[] = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
 } // namespace

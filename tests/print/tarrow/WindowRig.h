@@ -95,6 +95,9 @@ public:
   QString Folder() const { return m_dir.path(); }
   QString Socket() const;
   QString Log() const;
+  // Whether the server still runs and its socket is there, with the end of
+  // its log: what a row that found no server says.
+  QString StateText() const;
   // Stops the server (SIGSTOP): it takes connections and answers none.
   // Resume lets it go on.
   bool Stop();

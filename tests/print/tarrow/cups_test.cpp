@@ -223,14 +223,15 @@ TEST_F(CupsTest, AStalledPrintServerLeavesTheWindowAnswering) {
     EXPECT_LT(probe.WorstMs(), testenv::kAnsweredMs) << "the window waited on the print server";
     probe.Stop();
     pixels::SaveArtefact(w->grab().toImage(), QStringLiteral("tarrow-print-server-silent.png"));
-    EXPECT_TRUE(said) << "no word that the print server does not answer";
+    EXPECT_TRUE(said) << "no word that the print server does not answer; "
+                      << cups.StateText().toStdString();
     EXPECT_TRUE(Pages(*w));
   }
   // Back: the queue comes, and the word goes.
   const auto* word = w->findChild<QLabel*>(QStringLiteral("lblPrintServer"));
   ASSERT_TRUE(word);
   WaitForPrintServer(*w, 120000);
-  EXPECT_TRUE(w->PrinterInstalled);
+  EXPECT_TRUE(w->PrinterInstalled) << cups.StateText().toStdString();
   EXPECT_EQ(w->txtPrintersName->currentText(), "TarrowPDF");
   EXPECT_TRUE(w->btnPrint->isEnabled());
   EXPECT_TRUE(w->txtPrintersName->isEnabled());
