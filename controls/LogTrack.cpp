@@ -383,8 +383,18 @@ void TLogTrack::BeginBand(int from, int to, int margin) {
   const qsizetype line = m_bandWhole.bytesPerLine();
   // The band's rows of the block itself: nothing is copied, and the rows
   // below are not touched until their band comes.
-  QImage view(m_bandWhole.bits() + size_t(from) * size_t(line), m_bandWhole.width(), to - from,
-              line, m_bandWhole.format());
+  uchar* rows = m_bandWhole.bits() + size_t(from) * size_t(line);
+#ifdef MADV_POPULATE_WRITE
+  // The band's pages committed in one call, as a whole picture's are.
+  {
+    const size_t page = PageSize();
+    uchar* start = reinterpret_cast<uchar*>(reinterpret_cast<uintptr_t>(rows) / page * page);
+    uchar* end = rows + size_t(to - from) * size_t(line);
+    if (end > start)
+      madvise(start, size_t(end - start), MADV_POPULATE_WRITE);
+  }
+#endif
+  QImage view(rows, m_bandWhole.width(), to - from, line, m_bandWhole.format());
   if (view.format() == QImage::Format_Indexed8) {
     view.setColorTable(m_bandColours);
     view.fill(0u);  // the background, first in the table

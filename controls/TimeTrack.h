@@ -78,6 +78,8 @@ public:
   // a time (0: a few megabytes' worth at the picture's width), so that the
   // new picture never needs all its rows in place at once.
   void SetBandRows(int rows) { m_bandRows = std::max(rows, 0); }
+  // The bands the last new time base was drawn in (0: drawn whole).
+  int RebuildBands() const { return m_rebuildBands; }
 
   // Row of a position and unzoomed column of a line value.
   int RowOf(int position) const { return m_model.RowOf(position); }
@@ -250,6 +252,7 @@ private:
   int m_PrintDateHours = 1;
   bool m_limitLogged = false;
   int m_bandRows = 0;
+  int m_rebuildBands = 0;
   bool m_reserveOnly = false;  // DrawCurve lays out without drawing
   int64_t m_keptSeconds = 0;
 

@@ -41,6 +41,7 @@ bool TGraphicControl2::BandsDrawExactly() const {
 }
 
 bool TGraphicControl2::RebuildInBands() {
+  m_rebuildBands = 0;
   if (PrintWindow() || m_PrintMode || !BandsDrawExactly())
     return false;
   const int W = width(), H = std::clamp(height(), 0, RowCap());
@@ -120,6 +121,7 @@ bool TGraphicControl2::RebuildInBands() {
     BeginBand(from, to, margin);
     DrawBand(from, to, margin, state);
     EndBand(to);
+    ++m_rebuildBands;
   }
   EndBands();
   return true;

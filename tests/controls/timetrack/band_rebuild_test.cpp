@@ -167,6 +167,10 @@ TEST_F(TimeTrackBands, AZoomDrawnInBandsIsTheZoomDrawnWhole) {
     Track* whole = Zoomed(m, 1 << 30);
     Track* banded = Zoomed(m, m.bandRows);
     ASSERT_GT(banded->height(), 2 * m.bandRows);
+    // Fills and shown wrap traces keep the whole drawing.
+    const bool bands = m.style <= 4 && !m.wrap;
+    EXPECT_EQ(banded->RebuildBands() > 0, bands);
+    EXPECT_EQ(whole->RebuildBands(), 0);
     const QImage a = Shown(*whole), b = Shown(*banded);
     ASSERT_EQ(a.size(), b.size());
     if (a != b) {
@@ -230,6 +234,7 @@ TEST_F(TimeTrackBands, AZoomOfATallTrackNeverHoldsItsWholeNewPicture) {
   t->SetRebuildScale(true);
   t->Paint();
   const long added = PeakKb() - before;
+  EXPECT_GT(t->RebuildBands(), 10);
   const size_t picture = t->PictureBytes();
   ASSERT_GE(picture, size_t(60) << 20);
   EXPECT_LT(size_t(added) * 1024, picture / 4) << added << " kB added";
