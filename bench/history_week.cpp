@@ -408,7 +408,8 @@ void BM_WeekZoom500Peak(benchmark::State& state) {
       if (QAction* zoom = w.MenuItem(QStringLiteral("GraphZoom5")))
         zoom->trigger();
       RunUntil([&] { return Drawn(w); }, 60000);
-      zoomMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - zoomStart).count();
+      zoomMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - zoomStart)
+                   .count();
       RunUntil([&] { return Drawn(w) && !track->PackPending(); }, 60000);
       addedMb = static_cast<double>(PeakRssKb() - before) / 1024.0;
       samples = SamplesOf(w);

@@ -45,9 +45,9 @@ bool TGraphicControl2::RebuildInBands() {
   if (PrintWindow() || m_PrintMode || !BandsDrawExactly())
     return false;
   const int W = width(), H = std::clamp(height(), 0, RowCap());
-  const size_t line = SmallPicture() ? (size_t(std::max(W, 0)) + 3) & ~size_t(3) : size_t(std::max(W, 0)) * 4;
-  if (W < 1 || line == 0)
+  if (W < 1)
     return false;
+  const size_t line = SmallPicture() ? (size_t(W) + 3) & ~size_t(3) : size_t(W) * 4;
   const int band = m_bandRows > 0 ? m_bandRows : int(std::max<size_t>(64, kTimeBandBytes / line));
   if (int64_t(H) <= 2 * int64_t(band))
     return false;
@@ -116,12 +116,18 @@ bool TGraphicControl2::RebuildInBands() {
     pen = std::max(pen, c->LineThickness + 1);
   const int margin = 2 * text + 4 * pen + 16;
 
-  for (int from = 0; from < rows; from += band) {
-    const int to = std::min(rows, from + band);
-    BeginBand(from, to, margin);
-    DrawBand(from, to, margin, state);
-    EndBand(to);
-    ++m_rebuildBands;
+  try {
+    for (int from = 0; from < rows; from += band) {
+      const int to = std::min(rows, from + band);
+      BeginBand(from, to, margin);
+      DrawBand(from, to, margin, state);
+      EndBand(to);
+      ++m_rebuildBands;
+    }
+  } catch (...) {
+    // The picture is the whole one again, whatever a band left undrawn.
+    EndBands();
+    throw;
   }
   EndBands();
   return true;

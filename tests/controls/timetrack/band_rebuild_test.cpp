@@ -93,7 +93,8 @@ protected:
     t->DrawCurve(ts, 4, kW, kH, int(t->CurveList().size()), kStart, false, 2, m.minorStyle, 2);
     for (int s = 0, i = 0; s <= span; s += step, ++i) {
       const float wave = 0.5f + 0.45f * std::sin(float(i) / 7.0f);
-      const float v = m.log ? 2 + 800 * wave : (m.wrap && i % 23 > 15 ? 140 + 10 * wave : 100 * wave);
+      const float past = 140 + 10 * wave;  // beyond the right edge
+      const float v = m.log ? 2 + 800 * wave : (m.wrap && i % 23 > 15 ? past : 100 * wave);
       t->SetXY(v, s, 1, QStringLiteral("u"), kStart + s, true);
       if (m.style >= 6)
         t->SetXY(m.log ? 2 + 800 * (1 - wave) : 100 * (1 - wave), s, 2, QStringLiteral("u"),
