@@ -151,7 +151,7 @@ std::vector<BandMix> BandTable() {
           m.zoom = 1 + (i / 2) % 5;
           m.log = (i / 3) % 2 == 1 && style < 6;
           m.comments = (i / 4) % 2 == 1;
-          m.wrap = !m.log && (i / 5) % 3 != 0;
+          m.wrap = !m.log && (i / 5) % 4 == 1;
           m.textType = (i / 6) % 3;
           m.textDistance = (i / 7) % 2 == 1 ? 15 : 0;
           m.bandRows = m.zoom % 2 == 0 ? 60 * m.zoom : bands[i % 5];
