@@ -172,6 +172,9 @@ TEST_F(TimeTrackBands, AZoomDrawnInBandsIsTheZoomDrawnWhole) {
     const bool bands = m.style <= 4 && !m.wrap;
     EXPECT_EQ(banded->RebuildBands() > 0, bands);
     EXPECT_EQ(whole->RebuildBands(), 0);
+    // The bytes as kept (an 8-bit picture's indexes and its table too).
+    EXPECT_TRUE(whole->BackBuffer() == banded->BackBuffer());
+    EXPECT_EQ(whole->BackBuffer().colorTable(), banded->BackBuffer().colorTable());
     const QImage a = Shown(*whole), b = Shown(*banded);
     ASSERT_EQ(a.size(), b.size());
     if (a != b) {
