@@ -386,7 +386,7 @@ BENCHMARK(BM_WeekDownloadOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
 // zoom until the track has drawn and packed again.
 void BM_WeekZoom500Peak(benchmark::State& state) {
   for (auto _ : state) {
-    double addedMb = -1;
+    double addedMb = -1, zoomMs = -1;
     size_t samples = 0;
     const ViewerRun r = RunViewer([&](TMDIForm& w) {
       // The pictures packed as they stay once the screen is left alone.
@@ -404,8 +404,12 @@ void BM_WeekZoom500Peak(benchmark::State& state) {
       const long before = PeakRssKb();
       // The user's Zoom 500 on the track.
       w.GraphMouseDown(track, Qt::LeftButton, QPoint(5, 5));
+      const auto zoomStart = std::chrono::steady_clock::now();
       if (QAction* zoom = w.MenuItem(QStringLiteral("GraphZoom5")))
         zoom->trigger();
+      RunUntil([&] { return Drawn(w); }, 60000);
+      zoomMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - zoomStart)
+                   .count();
       RunUntil([&] { return Drawn(w) && !track->PackPending(); }, 60000);
       addedMb = static_cast<double>(PeakRssKb() - before) / 1024.0;
       samples = SamplesOf(w);
@@ -416,6 +420,7 @@ void BM_WeekZoom500Peak(benchmark::State& state) {
     }
     state.counters["zoom500_added_peak_MB"] = addedMb;
     state.counters["goal_MB"] = 50;
+    state.counters["zoom_ms"] = zoomMs;
     state.counters["samples"] = static_cast<double>(samples);
   }
 }

@@ -339,14 +339,8 @@ int TLogTrack::PackRows(bool evenShown, bool evenAsked) {
   Canvas.Release();
   const size_t line = size_t(m_BackBuffer.bytesPerLine());
   size_t keepFrom = 0, keepTo = 0;
-  if (!evenShown) {
-    const QRect shown = visibleRegion().boundingRect() | m_paintShows;
-    if (!shown.isEmpty()) {
-      const int margin = shown.height() / 2;
-      keepFrom = size_t(std::max(0, shown.top() - margin)) * line;
-      keepTo = size_t(std::max(0, shown.bottom() + 1 + margin)) * line;
-    }
-  }
+  if (!evenShown)
+    ShownBytes(keepFrom, keepTo);
   const size_t used = size_t(m_BackBuffer.height()) * line;
   const int packed = m_packed.PackAway(used, keepFrom, keepTo, evenAsked);
   // Stretches used since the last call wait for the next one: another is
@@ -354,6 +348,91 @@ int TLogTrack::PackRows(bool evenShown, bool evenAsked) {
   if (!evenAsked && m_packed.InPlace(used, keepFrom, keepTo) > 0)
     SchedulePack();
   return packed;
+}
+
+void TLogTrack::ShownBytes(size_t& from, size_t& to) const {
+  from = to = 0;
+  const size_t line = size_t(m_BackBuffer.bytesPerLine());
+  const QRect shown = visibleRegion().boundingRect() | m_paintShows;
+  if (shown.isEmpty())
+    return;
+  const int margin = shown.height() / 2;
+  from = size_t(std::max(0, shown.top() - margin)) * line;
+  to = size_t(std::max(0, shown.bottom() + 1 + margin)) * line;
+}
+
+void TLogTrack::BeginBands() {
+  Canvas.Release();
+  m_layoutDraws = kNoLayout;
+  m_banding = true;
+  m_bandWhole = std::move(m_BackBuffer);
+  m_BackBuffer = QImage();
+  // Every row is written band by band: what was packed is of no use.
+  if (m_packed.Active() && m_bandWhole.constBits() == m_rows.get())
+    m_packed.Forget();
+  m_bandColours.clear();
+  if (m_bandWhole.format() == QImage::Format_Indexed8)
+    m_bandColours.append(TColorToQRgb(m_BackColor) | 0xFF000000u);
+  m_bandPen = Canvas.Pen;
+  m_bandBrush = Canvas.Brush;
+  m_bandFont = Canvas.Font;
+}
+
+void TLogTrack::BeginBand(int from, int to, int margin) {
+  Canvas.Release();
+  const qsizetype line = m_bandWhole.bytesPerLine();
+  // The band's rows of the block itself: nothing is copied, and the rows
+  // below are not touched until their band comes.
+  uchar* rows = m_bandWhole.bits() + size_t(from) * size_t(line);
+#ifdef MADV_POPULATE_WRITE
+  // The band's pages committed in one call, as a whole picture's are.
+  {
+    const size_t page = PageSize();
+    uchar* start = reinterpret_cast<uchar*>(reinterpret_cast<uintptr_t>(rows) / page * page);
+    uchar* end = rows + size_t(to - from) * size_t(line);
+    if (end > start)
+      madvise(start, size_t(end - start), MADV_POPULATE_WRITE);
+  }
+#endif
+  QImage view(rows, m_bandWhole.width(), to - from, line, m_bandWhole.format());
+  if (view.format() == QImage::Format_Indexed8) {
+    view.setColorTable(m_bandColours);
+    view.fill(0u);  // the background, first in the table
+  } else {
+    view.fill(TColorToQRgb(m_BackColor));
+  }
+  SetPrintWindow(from, m_bandWhole.height(), margin);
+  SetPrintPicture(std::move(view));
+  Canvas.Pen = m_bandPen;
+  Canvas.Brush = m_bandBrush;
+  Canvas.Font = m_bandFont;
+}
+
+void TLogTrack::EndBand(int to) {
+  Canvas.Release();
+  if (m_BackBuffer.format() == QImage::Format_Indexed8)
+    m_bandColours = m_BackBuffer.colorTable();
+  if (m_packed.Active() && m_bandWhole.constBits() == m_rows.get()) {
+    size_t keepFrom = 0, keepTo = 0;
+    ShownBytes(keepFrom, keepTo);
+    m_packed.PackWithin(0, size_t(to) * size_t(m_bandWhole.bytesPerLine()), keepFrom, keepTo);
+  }
+}
+
+void TLogTrack::EndBands() {
+  Canvas.Release();
+  SetPrintPicture(QImage());
+  m_WindowRows = -1;
+  m_WindowMargin = 0;
+  Geometry().RowOrigin = 0;
+  m_BackBuffer = std::move(m_bandWhole);
+  m_bandWhole = QImage();
+  if (m_BackBuffer.format() == QImage::Format_Indexed8)
+    m_BackBuffer.setColorTable(m_bandColours);
+  Canvas.SetImage(&m_BackBuffer);
+  Canvas.SetRowsBeyond(0, 0);
+  m_layoutDraws = kNoLayout;
+  m_banding = false;
 }
 
 void TLogTrack::SchedulePack() {
@@ -384,7 +463,7 @@ void TLogTrack::ClearPicture() {
   }
 }
 
-void TLogTrack::ResizeBackBuffer(int w, int h, bool keepPixels) {
+void TLogTrack::ResizeBackBuffer(int w, int h, bool keepPixels, bool populate) {
   Canvas.Release();
   w = std::max(w, 0);
   h = std::clamp(h, 0, RowCap());
@@ -467,7 +546,7 @@ void TLogTrack::ResizeBackBuffer(int w, int h, bool keepPixels) {
 #ifdef MADV_POPULATE_WRITE
   {
     const size_t from = sameRows ? size_t(kept) * line : 0;
-    const size_t to = size_t(h) * line;
+    const size_t to = populate ? size_t(h) * line : from;
     const size_t page = PageSize();
     const size_t start = from / page * page;
     if (to > start) {

@@ -269,6 +269,9 @@ protected:
   // unless evenShown, that were not used since the last call unless
   // evenAsked.
   int PackRows(bool evenShown, bool evenAsked);
+  // Bytes of the rows a paint shows, with half a view around them (none
+  // shown: an empty range).
+  void ShownBytes(size_t& from, size_t& to) const;
   // A picture drawn anew holds every row: those away from view are packed
   // at once, before the next track's rebuild adds its own.
   void PackAfterRebuild() { PackRows(false, true); }
@@ -281,7 +284,25 @@ protected:
   // drawn and filling the rest with BackColor when keepPixels is set; a
   // new picture without keepPixels is the caller's to clear. The canvas is
   // released.
-  void ResizeBackBuffer(int w, int h, bool keepPixels);
+  // populate: the rows are about to be written at once (else each page is
+  // committed when it is first drawn on).
+  void ResizeBackBuffer(int w, int h, bool keepPixels, bool populate = true);
+  // A tall picture drawn anew a band of rows at a time, so that its rows are
+  // never all in place at once. BeginBands takes the picture as laid out
+  // (of ResizeBackBuffer without populate) and forgets what it held; each
+  // band is drawn as a print window's slice of the whole picture, on the
+  // picture's own rows, and EndBand packs the stretches it finished (but
+  // those shown); EndBands gives the whole picture back. An 8-bit picture
+  // keeps one colour table over all its bands. Every band starts with the
+  // canvas's pen, brush and font as BeginBands found them, as the whole
+  // drawing starts with them.
+  void BeginBands();
+  // Rows from to to (exclusive) of the picture, cleared, as the picture;
+  // margin: grid rows drawn beyond its ends (for labels reaching into it).
+  void BeginBand(int from, int to, int margin);
+  void EndBand(int to);
+  void EndBands();
+  bool Banding() const { return m_banding; }
   // The picture in BackColor only (an 8-bit one with a fresh colour table).
   void ClearPicture();
   // Whether the picture is kept at 8 bits a pixel with a colour table: for
@@ -380,6 +401,15 @@ protected:
   bool m_PrintBare = false;
   bool m_PrintSmall = false;
   TPrintFills* m_PrintFills = nullptr;
+
+  // A picture drawn in bands: the whole one, its colours and the canvas as
+  // each band starts.
+  bool m_banding = false;
+  QImage m_bandWhole;
+  QList<QRgb> m_bandColours;
+  platform::TPen m_bandPen;
+  platform::TBrush m_bandBrush;
+  platform::TFont m_bandFont;
 
   QPointer<QWidget> m_ValuesPanel;
   QPointer<trackdraw::TTrackShape> m_ReadoutLine;

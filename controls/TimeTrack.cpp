@@ -554,10 +554,12 @@ void TGraphicControl2::DrawCurve(int timeScale, int verticalLines, int width, in
     m_HMinorGridLines = hMinorGridLines;
     m_GridReady = true;
     const int W = this->width(), H = this->height();
-    ResizeBackBuffer(W, H, false);
+    ResizeBackBuffer(W, H, false, !m_reserveOnly);
     m_ControlRect = QRect(0, 0, W, H);
     // A quiet print window only lays the track out: its redraw draws it.
-    if (HoldsCurrentLayout()) {
+    if (m_reserveOnly) {
+      // Drawn band by band next.
+    } else if (HoldsCurrentLayout()) {
       Canvas.Pen = m_layoutPen;
       Canvas.Brush = m_layoutBrush;
       Canvas.Font = m_layoutFont;

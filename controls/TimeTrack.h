@@ -74,6 +74,13 @@ public:
   void ShowValues(int x, int y, int scrollPos);
   void DrawGrid();
 
+  // A new time base on a tall picture is drawn a band of this many rows at
+  // a time (0: a few megabytes' worth at the picture's width), so that the
+  // new picture never needs all its rows in place at once.
+  void SetBandRows(int rows) { m_bandRows = std::max(rows, 0); }
+  // The bands the last new time base was drawn in (0: drawn whole).
+  int RebuildBands() const { return m_rebuildBands; }
+
   // Row of a position and unzoomed column of a line value.
   int RowOf(int position) const { return m_model.RowOf(position); }
   int ColumnOf(const CurveObj& curve, float value) const;
@@ -168,7 +175,27 @@ private:
   size_t KeepRun(CurveObj& curve, const Sample* samples, size_t count, bool noGrow);
   void DrawLineCurve(CurveObj& curve, int penWidth, TColor penColor, int penStyle, bool drawWrap,
                      bool fromTime);
-  void DrawTextCurve(CurveObj& curve, bool fromTime);
+  // labelled: the indices of the labels are kept there instead of drawn.
+  void DrawTextCurve(CurveObj& curve, bool fromTime, std::vector<uint32_t>* labelled = nullptr);
+  // A new time base drawn band by band (TLogTrack::BeginBands); false when
+  // the picture is drawn whole (short, printed, or with a flood fill, which
+  // may reach across bands).
+  bool RebuildInBands();
+  bool BandsDrawExactly() const;
+  // What one curve's drawing carries from band to band.
+  struct BandCurve {
+    bool sorted = true;            // rows never go back up along the points
+    size_t dashAt = 0;             // a dashed curve's point its phase is kept for
+    float dashPhase = 0;
+    std::vector<uint32_t> labels;  // a text curve's labelled points
+  };
+  void DrawBand(int from, int to, int margin, std::vector<BandCurve>& state);
+  void DrawLineBand(CurveObj& c, BandCurve& st, int from, int to, int margin);
+  void DrawTextBand(CurveObj& c, const BandCurve& st, int from, int to, int margin);
+  // The points of c whose segments may reach rows [from - margin, to +
+  // margin): [first, end).
+  std::pair<size_t, size_t> BandPoints(const CurveObj& c, const BandCurve& st, int from, int to,
+                                       int margin) const;
   void RedrawOnBuffer(CurveObj* curve, int penWidth, TColor penColor, int penStyle,
                       bool drawWrap, bool fromTime) override;
   void Shade(bool scaleRebuild);
@@ -224,6 +251,9 @@ private:
   bool m_RealTimeStarted = false;
   int m_PrintDateHours = 1;
   bool m_limitLogged = false;
+  int m_bandRows = 0;
+  int m_rebuildBands = 0;
+  bool m_reserveOnly = false;  // DrawCurve lays out without drawing
   int64_t m_keptSeconds = 0;
 
   // The changed area not yet asked to be shown, as plain numbers: a history

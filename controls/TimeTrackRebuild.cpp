@@ -47,6 +47,10 @@ void TGraphicControl2::Rebuild(bool print) {
     m_model.EndTime = m_model.StartTime + kWeek;
     SetTrackHeight(HistoryRows());
   }
+  if (scale && !print && RebuildInBands()) {
+    m_RebuildScale = false;
+    return;
+  }
   DrawCurve(m_model.TimeScale, m_VerticalLines, width(), height(), m_CurveCount,
             m_model.StartTime, m_HideGridValue, m_MinorGridLines, m_MinorGridStyle,
             m_HMinorGridLines);
@@ -132,7 +136,7 @@ void TGraphicControl2::RedrawOnBuffer(CurveObj* curve, int penWidth, TColor penC
     DrawLineCurve(*curve, penWidth, penColor, penStyle, drawWrap, fromTime);
 }
 
-void TGraphicControl2::DrawTextCurve(CurveObj& c, bool fromTime) {
+void TGraphicControl2::DrawTextCurve(CurveObj& c, bool fromTime, std::vector<uint32_t>* labelled) {
   Canvas.Font = m_CurveTextFont;
   Canvas.Font.Color = c.Color;
   Canvas.Brush.Style = bsClear;
@@ -150,7 +154,10 @@ void TGraphicControl2::DrawTextCurve(CurveObj& c, bool fromTime) {
     }
     const int row = fromTime ? p.Y : RowOf(p.Position);
     auto label = [&] {
-      Canvas.TextOut(W - 20 - Canvas.TextWidth(c.Texts[i]), row, c.Texts[i]);
+      if (labelled)
+        labelled->push_back(uint32_t(i));
+      else
+        Canvas.TextOut(W - 20 - Canvas.TextWidth(c.Texts[i]), row, c.Texts[i]);
     };
     if (i == 0) {
       if (c.CurveType == 2)

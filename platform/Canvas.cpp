@@ -698,7 +698,7 @@ void TCanvas::DrawPatternedRun(const QPoint* points, size_t count) {
 }
 
 bool TCanvas::CrossesRowsBeyond(QPoint a, QPoint b) const {
-  if (!m_image || m_image->isNull() || m_image->depth() != 32)
+  if (!m_image || m_image->isNull() || (m_image->depth() != 32 && !Indexed()))
     return false;
   const int top = std::min(a.y(), b.y()), bottom = std::max(a.y(), b.y());
   const int h = m_image->height();
@@ -718,20 +718,25 @@ void TCanvas::PatternedLineBeyond(QPoint a, QPoint b) {
   if (x1 <= x0 || y1 <= y0)
     return;
   Release();
-  QImage own(x1 - x0, y1 - y0, m_image->format());
+  // An indexed image's indexes are drawn as greys, as the painter draws
+  // them on the image (Painter).
+  const bool indexed = Indexed();
+  const size_t pixel = indexed ? 1 : 4;
+  const QColor colour = Q(Pen.Color);
+  QImage own(x1 - x0, y1 - y0, indexed ? QImage::Format_Grayscale8 : m_image->format());
   // The image's rows within the box, as they are.
   const int r0 = std::max(0, y0), r1 = std::min(h, y1);
-  const size_t bytes = size_t(x1 - x0) * 4;
+  const size_t bytes = size_t(x1 - x0) * pixel;
   for (int r = r0; r < r1; ++r)
-    std::memcpy(own.scanLine(r - y0), m_image->constScanLine(r) + size_t(x0) * 4, bytes);
+    std::memcpy(own.scanLine(r - y0), m_image->constScanLine(r) + size_t(x0) * pixel, bytes);
   {
     QPainter p(&own);
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(MakePen(Pen, Q(Pen.Color)));
+    p.setPen(MakePen(Pen, colour));
     p.drawLine(a - QPoint(x0, y0), b - QPoint(x0, y0));
   }
   for (int r = r0; r < r1; ++r)
-    std::memcpy(m_image->scanLine(r) + size_t(x0) * 4, own.constScanLine(r - y0), bytes);
+    std::memcpy(m_image->scanLine(r) + size_t(x0) * pixel, own.constScanLine(r - y0), bytes);
 }
 
 void TCanvas::SetPixel(int x, int y, TColor c) {

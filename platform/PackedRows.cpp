@@ -120,10 +120,51 @@ void TPackedRows::Forget() {
   m_packedCount = 0;
 }
 
+bool TPackedRows::PackOne(size_t k) {
+  Stretch& s = m_stretches[k];
+  const size_t b = Begin(k), e = End(k);
+  Contexts& c = ThreadContexts();
+  const size_t bound = ZSTD_compressBound(e - b);
+  if (c.scratch.size() < bound)
+    c.scratch.resize(bound);
+  const size_t n = ZSTD_compressCCtx(c.pack, c.scratch.data(), bound, m_base + b, e - b, kLevel);
+  if (ZSTD_isError(n))
+    return false;
+  std::unique_ptr<char[]> keep(new (std::nothrow) char[n]);
+  if (!keep)
+    return false;
+  std::memcpy(keep.get(), c.scratch.data(), n);
+  s.packed = std::move(keep);
+  s.packedSize = uint32_t(n);
+  m_packedBytes += n;
+  g_packedNow.fetch_add(n);
+  ++m_packedCount;
+  Drop(k, b, e);
+  g_packs.fetch_add(1, std::memory_order_relaxed);
+  g_packedIn.fetch_add(e - b, std::memory_order_relaxed);
+  g_packedOut.fetch_add(n, std::memory_order_relaxed);
+  return true;
+}
+
+int TPackedRows::PackWithin(size_t from, size_t to, size_t keepFrom, size_t keepTo) {
+  if (!m_base)
+    return 0;
+  int packed = 0;
+  to = std::min(to, m_bytes);
+  for (size_t k = (from + kStretch - 1) / kStretch; k < m_stretches.size() && End(k) <= to; ++k) {
+    Stretch& s = m_stretches[k];
+    if (s.packed || (Begin(k) < keepTo && keepFrom < End(k)))
+      continue;
+    s.given = false;
+    if (PackOne(k))
+      ++packed;
+  }
+  return packed;
+}
+
 int TPackedRows::PackAway(size_t used, size_t keepFrom, size_t keepTo, bool evenAsked) {
   if (!m_base)
     return 0;
-  Contexts& c = ThreadContexts();
   int packed = 0;
   for (size_t k = 0; k < m_stretches.size(); ++k) {
     Stretch& s = m_stretches[k];
@@ -143,26 +184,8 @@ int TPackedRows::PackAway(size_t used, size_t keepFrom, size_t keepTo, bool even
       }
       continue;
     }
-    const size_t bound = ZSTD_compressBound(e - b);
-    if (c.scratch.size() < bound)
-      c.scratch.resize(bound);
-    const size_t n = ZSTD_compressCCtx(c.pack, c.scratch.data(), bound, m_base + b, e - b, kLevel);
-    if (ZSTD_isError(n))
-      continue;
-    std::unique_ptr<char[]> keep(new (std::nothrow) char[n]);
-    if (!keep)
-      continue;
-    std::memcpy(keep.get(), c.scratch.data(), n);
-    s.packed = std::move(keep);
-    s.packedSize = uint32_t(n);
-    m_packedBytes += n;
-    g_packedNow.fetch_add(n);
-    ++m_packedCount;
-    ++packed;
-    Drop(k, b, e);
-    g_packs.fetch_add(1, std::memory_order_relaxed);
-    g_packedIn.fetch_add(e - b, std::memory_order_relaxed);
-    g_packedOut.fetch_add(n, std::memory_order_relaxed);
+    if (PackOne(k))
+      ++packed;
   }
   // The scratch of one stretch's worst case stays; nothing more.
   return packed;

@@ -50,6 +50,11 @@ public:
   // used are given back without packing (nothing there is ever read before
   // it is written). Returns how many it packed.
   int PackAway(size_t used, size_t keepFrom, size_t keepTo, bool evenAsked = false);
+  // Packs each stretch in place that lies wholly inside [from, to) and
+  // wholly outside [keepFrom, keepTo), asked for or not: a picture drawn a
+  // band at a time packs what it finished before it draws the next band.
+  // Returns how many it packed.
+  int PackWithin(size_t from, size_t to, size_t keepFrom, size_t keepTo);
 
   // Stretches within the first used bytes, wholly outside [keepFrom,
   // keepTo), that are in place.
@@ -81,6 +86,8 @@ private:
   size_t Begin(size_t k) const { return k * kStretch; }
   size_t End(size_t k) const;
   void Unpack(size_t k);
+  // Packs stretch k and gives its pages back; false when it stays in place.
+  bool PackOne(size_t k);
   void Drop(size_t k, size_t from, size_t to);
 
   unsigned char* m_base = nullptr;
