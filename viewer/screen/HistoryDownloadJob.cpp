@@ -223,6 +223,9 @@ bool THistoryDownload::TakeDeliveredWindows(std::vector<std::shared_ptr<THistory
   for (auto& e : HistoryEntries) {
     TakeEntryWindow(e, m_givenUp, taken, [&e](THistoryWindow& w) {
       AppendRows(e.Rows, std::move(w.Rows), e.ObjectType != 11, e.WindowsLeft);
+      // The thread's next window reads its rows into the same room.
+      if (!w.Last && w.Rows.capacity() > 0)
+        e.Ready->GiveBackRows(std::move(w.Rows));
       e.WindowsLeft = std::max(1, e.WindowsLeft - 1);
       if (!w.Messages.empty() || e.ObjectType == 16)
         e.Messages = std::move(w.Messages);
