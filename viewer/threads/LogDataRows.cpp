@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 constexpr std::string_view kOpen = "<logData>";
 constexpr std::string_view kClose = "</logData>";
@@ -47,10 +51,31 @@ uint64_t LeadingBytes(size_t n) {
 // is one that matches (a borrow only runs upwards from a match), so on a
 // little-endian machine the lowest flag tells the first byte to look at;
 // elsewhere the word's bytes are looked at one by one.
+// Where the machine has them, sixteen bytes at a time are looked at first
+// the same way: a block is let through when none of its bytes is '<' or
+// below '\'' (unsigned), and the first flagged byte is the first to look at.
 const char* RowTextEnd(const char* p, const char* end) {
   constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
   constexpr uint64_t kBelow = kOnes * 0x27, kLt = kOnes * '<';
   for (;;) {
+#if defined(__SSE2__)
+    {
+      const __m128i lt = _mm_set1_epi8('<'), below = _mm_set1_epi8(0x27);
+      while (end - p >= 16) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // w >= 0x27 exactly where the unsigned maximum of the two is w.
+        const __m128i atLeast = _mm_cmpeq_epi8(_mm_max_epu8(w, below), w);
+        const int flags = _mm_movemask_epi8(_mm_cmpeq_epi8(w, lt)) |
+                          (~_mm_movemask_epi8(atLeast) & 0xFFFF);
+        if (!flags) {
+          p += 16;
+          continue;
+        }
+        p += std::countr_zero(static_cast<unsigned>(flags));
+        break;
+      }
+    }
+#endif
     while (end - p >= 8) {
       const uint64_t w = Word(p);
       const uint64_t x = w ^ kLt;
