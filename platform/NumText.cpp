@@ -100,14 +100,59 @@ double LeadingDouble(std::string_view text) {
 
 double LeadingDouble(const QString& text) { return LeadingDouble(text.toStdString()); }
 
+namespace {
+// The powers of ten that are exact doubles.
+constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The common reply value: an optional '-', digits with at most one '.'
+// among or around them (a digit at least), then the text's end or a last
+// ',' alone. Its digits as an integer of up to 2^53 and a power of ten of
+// up to 10^22 are exact doubles, so the one division rounds as the full
+// reading does. False when the text is of any other form.
+bool QuickDecimal(const char* p, const char* end, double& out) {
+  const bool neg = p < end && *p == '-';
+  p += neg;
+  uint64_t digits = 0;
+  int count = 0;
+  while (p < end && static_cast<unsigned char>(*p - '0') < 10) {
+    digits = digits * 10 + static_cast<unsigned char>(*p - '0');
+    ++count;
+    ++p;
+  }
+  int fraction = 0;
+  if (p < end && *p == '.') {
+    const char* const first = ++p;
+    while (p < end && static_cast<unsigned char>(*p - '0') < 10) {
+      digits = digits * 10 + static_cast<unsigned char>(*p - '0');
+      ++p;
+    }
+    fraction = static_cast<int>(p - first);
+    count += fraction;
+  }
+  // Up to 19 digits the integer has not wrapped.
+  if (count == 0 || count > 19 || fraction > 22 || digits > (uint64_t(1) << 53))
+    return false;
+  if (p != end && !(*p == ',' && p + 1 == end))
+    return false;
+  const double v = static_cast<double>(digits) / kExactPow10[fraction];
+  out = neg ? -v : v;
+  return true;
+}
+} // namespace
+
 double LeadingDoubleNoCommas(std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  double quick = 0;
+  if (QuickDecimal(p, end, quick))
+    return quick;
   // A plain decimal number (digits first, or a '-' or '.' before a digit)
   // whose only comma is the one that ends it reads the same from the text
   // itself: the number ends at that comma either way. Any other form (white
   // space, '+', inf, nan, 0x, inner commas, a number out of range) is read
   // from the copy without commas.
-  const char* p = text.data();
-  const char* const end = p + text.size();
   size_t lead = 0;
   if (lead < text.size() && (p[lead] == '-' || p[lead] == '.'))
     ++lead;
@@ -120,13 +165,8 @@ double LeadingDoubleNoCommas(std::string_view text) {
     const void* comma = std::memchr(p, ',', text.size());
     const char* stop = comma ? static_cast<const char*>(comma) : end;
     if (stop == end || stop + 1 == end) {
-      // Up to 15 significant digits and no exponent: the digits as an
-      // integer are exact in a double, and so is the power of ten (up to
-      // 10^22) they are divided by, so the one division rounds as the full
-      // reading does.
-      static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+      // Up to 15 significant digits and no exponent, whatever follows the
+      // digits: exact as above.
       const char* q = p;
       const bool neg = *q == '-';
       q += neg;
@@ -146,7 +186,7 @@ double LeadingDoubleNoCommas(std::string_view text) {
         }
       }
       if (significant <= 15 && fraction <= 22 && (q == stop || (*q != 'e' && *q != 'E'))) {
-        const double v = static_cast<double>(digits) / kPow10[fraction];
+        const double v = static_cast<double>(digits) / kExactPow10[fraction];
         return neg ? -v : v;
       }
       double v = 0;

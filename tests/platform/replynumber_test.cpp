@@ -77,6 +77,32 @@ TEST(ReplyNumber, EveryDecimalLengthReadsToTheBit) {
   }
 }
 
+// Around the largest integer a double holds exactly (2^53), the longest
+// digit runs an integer holds (19 and 20 digits) and the exact powers of
+// ten (10^22), with leading zeros that lengthen the text but not the
+// number: every one to the very bit of the full reading.
+TEST(ReplyNumber, TheEdgesOfTheExactReading) {
+  const std::vector<std::string> digits = {
+      "9007199254740991", "9007199254740992", "9007199254740993", "9007199254740994",
+      "18014398509481985", "9999999999999999", "99999999999999999", "1000000000000000000",
+      "9999999999999999999", "18446744073709551615", "18446744073709551617",
+      "99999999999999999999", "00000000000000000001", "0000000000000000000000001",
+      "1234567890123456789", "4503599627370497"};
+  size_t cases = 0;
+  for (const auto& d : digits)
+    for (size_t point = 0; point <= d.size() + 1; ++point)
+      for (const char* sign : {"", "-"})
+        for (const char* tail : {"", ",", ",,", "e1", "x"}) {
+          std::string text = d;
+          if (point <= d.size())
+            text.insert(point, ".");
+          text = sign + text + tail;
+          ++cases;
+          ASSERT_TRUE(SameBits(LeadingDoubleNoCommas(text), WithoutCommas(text))) << text;
+        }
+  EXPECT_GT(cases, 3000u);
+}
+
 // What the reply forms read as: a time row keeps the row's trailing comma,
 // thousands commas go, and a text that holds no number is 0.
 TEST(ReplyNumber, TheFormsOfAReply) {

@@ -12,6 +12,7 @@
 #include "controls/DepthTrack.h"
 #include "controls/TimeTrack.h"
 #include "localdb/LocalTables.h"
+#include "platform/HugePages.h"
 #include "platform/NumText.h"
 #include "platform/Thread.h"
 #include "platform/TimeUtil.h"
@@ -567,8 +568,10 @@ void TMDIForm::ReadDataFile(screen::curveLogstruct& e, const QString& unit, int6
       const int64_t start = track->StartTime();
       // A line curve's rows go in as one batch: the rebuild below draws them.
       std::vector<TGraphicControl2::Sample> samples;
-      if (c->CurveType == 0)
+      if (c->CurveType == 0) {
         samples.reserve(e.Rows.size());
+        platform::AdviseHugePages(samples.data(), samples.capacity() * sizeof(samples[0]));
+      }
       for (const log_data& row : e.Rows) {
         const int y = platform::ClampToInt(static_cast<double>(row.Time - start));
         double number = RowNumber(row.Value);

@@ -1,6 +1,7 @@
 #include "viewer/screen/HistoryDownloadJob.h"
 
 #include "common/HttpClient.h"
+#include "platform/HugePages.h"
 #include "platform/Thread.h"
 #include "viewer/threads/ThreadProtocol.h"
 
@@ -17,8 +18,8 @@ namespace {
 // dropped, so every row is plotted once. The rows get their room once, from
 // the first window's rows times the windows still to come (a week is tens
 // of megabytes a curve): a window never moves the rows before it again,
-// and the block is faulted in once. A window that brings more than that
-// grows the room geometrically.
+// and the block is faulted in once, in huge pages. A window that brings
+// more than that grows the room geometrically.
 void AppendRows(std::vector<log_data>& to, std::vector<log_data>&& rows, bool time,
                 int windowsLeft) {
   if (rows.empty())
@@ -29,8 +30,10 @@ void AppendRows(std::vector<log_data>& to, std::vector<log_data>&& rows, bool ti
     return;
   }
   const size_t need = to.size() + rows.size();
-  if (need > to.capacity())
+  if (need > to.capacity()) {
     to.reserve(std::max({need, to.size() + rows.size() * windows, to.capacity() * 2}));
+    platform::AdviseHugePages(to.data(), to.capacity() * sizeof(log_data));
+  }
   if (to.empty()) {
     std::move(rows.begin(), rows.end(), std::back_inserter(to));
     return;
@@ -223,6 +226,9 @@ bool THistoryDownload::TakeDeliveredWindows(std::vector<std::shared_ptr<THistory
   for (auto& e : HistoryEntries) {
     TakeEntryWindow(e, m_givenUp, taken, [&e](THistoryWindow& w) {
       AppendRows(e.Rows, std::move(w.Rows), e.ObjectType != 11, e.WindowsLeft);
+      // The thread's next window reads its rows into the same room.
+      if (!w.Last && w.Rows.capacity() > 0)
+        e.Ready->GiveBackRows(std::move(w.Rows));
       e.WindowsLeft = std::max(1, e.WindowsLeft - 1);
       if (!w.Messages.empty() || e.ObjectType == 16)
         e.Messages = std::move(w.Messages);

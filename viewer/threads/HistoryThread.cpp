@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 // ---- hand-over -------------------------------------------------------------
 
@@ -38,9 +39,11 @@ bool THistoryHandOver::Wait(int ms) {
 }
 
 void THistoryHandOver::MarkFinished() {
+  std::vector<log_data> spare;
   {
     std::lock_guard<std::mutex> l(m_lock);
     m_finished = true;
+    spare = std::move(m_spareRows);
   }
   if (m_notify)
     m_notify();
@@ -70,6 +73,18 @@ THistoryWindow THistoryHandOver::Take() {
   return out;
 }
 
+std::vector<log_data> THistoryHandOver::TakeSpareRows() {
+  std::lock_guard<std::mutex> l(m_lock);
+  return std::exchange(m_spareRows, {});
+}
+
+void THistoryHandOver::GiveBackRows(std::vector<log_data> rows) {
+  rows.clear();
+  std::lock_guard<std::mutex> l(m_lock);
+  if (!m_finished && !m_stopped && rows.capacity() > m_spareRows.capacity())
+    m_spareRows = std::move(rows);
+}
+
 void THistoryHandOver::Release() {
   std::lock_guard<std::mutex> l(m_lock);
   m_ready = false;
@@ -77,9 +92,11 @@ void THistoryHandOver::Release() {
 }
 
 void THistoryHandOver::Stop() {
+  std::vector<log_data> spare;
   {
     std::lock_guard<std::mutex> l(m_lock);
     m_stopped = true;
+    spare = std::move(m_spareRows);
     m_wake.notify_all();
   }
   m_stopFlag = true;
@@ -332,38 +349,34 @@ void TThreadScreen::SendLogCurveInfoRequest(bool kind, int windowsLeft, THistory
                "EServerReply");
       return;
     }
-    const bool keep = cacheable;
-    std::string copy;
-    if (keep)
-      copy.assign(reply.data, reply.size);
     ParseReply(reply.data, reply.size, kind, out);
-    if (keep && !Stopped())
-      Cache.Write(key, copy);
+    if (cacheable && !Stopped())
+      Cache.Write(key, reply.Body());
   } catch (const std::exception& e) {
     LogException(kHistoryUnit, "SendLogCurveInfoRequest", e);
   }
 }
 
-void TThreadScreen::ParseReply(char* text, size_t size, bool kind, THistoryWindow& out) {
+void TThreadScreen::ParseReply(const char* text, size_t size, bool kind, THistoryWindow& out) {
+  // The text is left as it came: the cache writes it once it parsed.
   pugi::xml_document doc;
-  TServerReply view;
-  view.data = text;
-  view.size = size;
   const bool logRows = kind && (ObjectType == 10 || ObjectType == 11);
   TLogDataRows rows;
-  if (logRows) {
-    view.size = rows.Scan(text, size);
-    LoadXmlReply(doc, view, [&](ptrdiff_t at) { return rows.OriginalOffset(at); });
-  } else {
-    LoadXmlReply(doc, view);
+  if (logRows)
+    rows.Scan(text, size);
+  if (rows.Taken()) {
+    TServerReply envelope;
+    envelope.data = rows.Envelope();
+    envelope.size = rows.EnvelopeSize();
+    LoadXmlReply(doc, envelope, [&](ptrdiff_t at) { return rows.OriginalOffset(at); });
+    if (!rows.ParsedInPlace(doc.document_element().name())) {
+      // The parser read a converted copy: the rows are its to read.
+      rows.Clear();
+      doc.reset();
+    }
   }
-  if (logRows && !rows.ParsedInPlace(doc.document_element().name())) {
-    // The parser read a converted copy: the rows are its to read.
-    rows.Restore();
-    doc.reset();
-    view.size = size;
-    LoadXmlReply(doc, view);
-  }
+  if (!rows.Taken())
+    LoadXmlReply(doc, std::string_view(text, size));
   const pugi::xml_node root = doc.document_element();
   if (!kind) {
     ParseMessages(root, out);
@@ -516,6 +529,7 @@ void TThreadScreen::Execute() {
     if (left < WindowCount)
       AdvanceWindow();
     THistoryWindow w;
+    w.Rows = WindowReady->TakeSpareRows();
     // A refused token still leaves the cache to read.
     if (!Mnemonic.isEmpty() || ObjectType == 12)
       SendLogCurveInfoRequest(true, left, w);

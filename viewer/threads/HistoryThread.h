@@ -71,6 +71,10 @@ public:
   bool Wait(int ms);
   // The thread has ended (after its last window, a stop or a failure).
   void MarkFinished();
+  // The room of rows the screen window gave back (empty when none), for
+  // the next window's rows: a window's rows are megabytes, which a fresh
+  // block would fault in again each time.
+  std::vector<log_data> TakeSpareRows();
 
   // Screen-window side.
   bool Ready() const;
@@ -79,6 +83,9 @@ public:
   bool Finished() const;
   // The delivered window (empty unless Ready); stays ready until Release.
   THistoryWindow Take();
+  // Gives the room of a taken window's rows back to the thread (emptied;
+  // dropped once the thread has ended or was stopped). Before Release.
+  void GiveBackRows(std::vector<log_data> rows);
   void Release();
   // Ends every wait of the thread for good.
   void Stop();
@@ -99,6 +106,7 @@ private:
   bool m_stopped = false;
   platform::TWakeFlag m_stopFlag;
   THistoryWindow m_window;
+  std::vector<log_data> m_spareRows;
 };
 
 class TThreadScreen : public TViewerJob {
@@ -153,8 +161,9 @@ public:
   // One request of the current window: from the cache when windowsLeft is
   // not 1 and a good cache file exists, else from the server.
   void SendLogCurveInfoRequest(bool kind, int windowsLeft, THistoryWindow& out);
-  // Parses a reply; throws EXmlReplyError when it is no XML.
-  void ParseReply(char* text, size_t size, bool kind, THistoryWindow& out);
+  // Parses a reply, leaving its text as it came; throws EXmlReplyError
+  // when it is no XML.
+  void ParseReply(const char* text, size_t size, bool kind, THistoryWindow& out);
   // rows: the reply's logData rows taken from its text, if any.
   void ParseLogCurveInfo(const pugi::xml_node& root, THistoryWindow& out,
                          const TLogDataRows* rows = nullptr);

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 constexpr std::string_view kOpen = "<logData>";
 constexpr std::string_view kClose = "</logData>";
@@ -47,10 +51,31 @@ uint64_t LeadingBytes(size_t n) {
 // is one that matches (a borrow only runs upwards from a match), so on a
 // little-endian machine the lowest flag tells the first byte to look at;
 // elsewhere the word's bytes are looked at one by one.
+// Where the machine has them, sixteen bytes at a time are looked at first
+// the same way: a block is let through when none of its bytes is '<' or
+// below '\'' (unsigned), and the first flagged byte is the first to look at.
 const char* RowTextEnd(const char* p, const char* end) {
   constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
   constexpr uint64_t kBelow = kOnes * 0x27, kLt = kOnes * '<';
   for (;;) {
+#if defined(__SSE2__)
+    {
+      const __m128i lt = _mm_set1_epi8('<'), below = _mm_set1_epi8(0x27);
+      while (end - p >= 16) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // w >= 0x27 exactly where the unsigned maximum of the two is w.
+        const __m128i atLeast = _mm_cmpeq_epi8(_mm_max_epu8(w, below), w);
+        const int flags = _mm_movemask_epi8(_mm_cmpeq_epi8(w, lt)) |
+                          (~_mm_movemask_epi8(atLeast) & 0xFFFF);
+        if (!flags) {
+          p += 16;
+          continue;
+        }
+        p += std::countr_zero(static_cast<unsigned>(flags));
+        break;
+      }
+    }
+#endif
     while (end - p >= 8) {
       const uint64_t w = Word(p);
       const uint64_t x = w ^ kLt;
@@ -117,10 +142,10 @@ bool Utf8Declaration(const char* p, const char* end) {
 }
 } // namespace
 
-size_t TLogDataRows::Scan(char* text, size_t size) {
+void TLogDataRows::Scan(const char* text, size_t size) {
   m_text = text;
-  m_size = m_short = size;
-  m_copy.clear();
+  m_size = size;
+  m_envelope.clear();
   m_regions.clear();
   m_rows.clear();
   const char* const begin = text;
@@ -129,13 +154,13 @@ size_t TLogDataRows::Scan(char* text, size_t size) {
   // which the parser converts.
   for (size_t i = 0; i < std::min<size_t>(size, 4); ++i)
     if (text[i] == 0)
-      return size;
+      return;
   if (size >= 2 && ((uint8_t(text[0]) == 0xFE && uint8_t(text[1]) == 0xFF) ||
                     (uint8_t(text[0]) == 0xFF && uint8_t(text[1]) == 0xFE)))
-    return size;
+    return;
   // Row offsets are 32-bit: a larger reply is the parser's.
   if (size > UINT32_MAX)
-    return size;
+    return;
   // Rows are some tens of bytes each: room for them at once.
   m_rows.reserve(size / 32);
   const char* p = begin;
@@ -174,8 +199,7 @@ size_t TLogDataRows::Scan(char* text, size_t size) {
       break;
     p = skipTo;
   }
-  Shorten();
-  return m_short;
+  BuildEnvelope();
 }
 
 bool TLogDataRows::ScanContent(size_t from, size_t& close) {
@@ -219,8 +243,7 @@ bool TLogDataRows::ScanContent(size_t from, size_t& close) {
       while (ink < lt && Space(*ink))
         ++ink;
       const size_t length = ink < lt ? static_cast<size_t>(lt - text) : 0;
-      m_rows.push_back({static_cast<uint32_t>(static_cast<size_t>(text - begin) - from),
-                        static_cast<uint32_t>(length)});
+      m_rows.push_back({static_cast<uint32_t>(text - begin), static_cast<uint32_t>(length)});
       p = lt + 7;
       continue;
     }
@@ -240,7 +263,7 @@ bool TLogDataRows::ScanContent(size_t from, size_t& close) {
     if (At(p, end, "/>")) {
       // Empty: a row without text.
       if (row)
-        m_rows.push_back({static_cast<uint32_t>(static_cast<size_t>(p - begin) - from), 0});
+        m_rows.push_back({static_cast<uint32_t>(p - begin), 0});
       p += 2;
       continue;
     }
@@ -266,44 +289,42 @@ bool TLogDataRows::ScanContent(size_t from, size_t& close) {
     if (row) {
       // Text of white space alone the parser drops.
       const size_t length = blank ? 0 : static_cast<size_t>(p - text);
-      m_rows.push_back({static_cast<uint32_t>(static_cast<size_t>(text - begin) - from),
-                        static_cast<uint32_t>(length)});
+      m_rows.push_back({static_cast<uint32_t>(text - begin), static_cast<uint32_t>(length)});
     }
     p += 3 + tag.size();
   }
   close = static_cast<size_t>(p - begin);
   Region r;
-  r.name = from - kOpen.size() + 1;  // in the text as it came, until Shorten
+  r.name = from - kOpen.size() + 1;  // in the text, until BuildEnvelope
   r.content = from;
   r.length = close - from;
-  r.copy = m_copy.size();
   r.firstRow = firstRow;
   r.rows = m_rows.size() - firstRow;
-  for (size_t i = firstRow; i < m_rows.size(); ++i)
-    m_rows[i].at += static_cast<uint32_t>(r.copy);
-  m_copy.append(begin + from, r.length);
   m_regions.push_back(r);
   return true;
 }
 
-void TLogDataRows::Shorten() {
+void TLogDataRows::BuildEnvelope() {
+  if (m_regions.empty())
+    return;
   size_t removed = 0;
-  for (size_t i = 0; i < m_regions.size(); ++i) {
-    Region& r = m_regions[i];
-    const size_t next = i + 1 < m_regions.size() ? m_regions[i + 1].content : m_size;
-    const size_t after = r.content + r.length;
+  for (const Region& r : m_regions)
+    removed += r.length;
+  m_envelope.reserve(m_size - removed);
+  size_t from = 0;
+  removed = 0;
+  for (Region& r : m_regions) {
+    m_envelope.append(m_text + from, r.content - from);
     r.name -= removed;
     removed += r.length;
-    std::memmove(m_text + after - removed, m_text + after, next - after);
+    from = r.content + r.length;
   }
-  m_short = m_size - removed;
-  if (removed)
-    m_text[m_short] = 0;
+  m_envelope.append(m_text + from, m_size - from);
 }
 
 ptrdiff_t TLogDataRows::OriginalOffset(ptrdiff_t at) const {
   // A region's content was at its name's end tag position in the
-  // shortened text; every content before at adds its length.
+  // envelope; every content before at adds its length.
   size_t removed = 0;
   for (const Region& r : m_regions) {
     if (static_cast<size_t>(at) < r.content - removed)
@@ -314,30 +335,21 @@ ptrdiff_t TLogDataRows::OriginalOffset(ptrdiff_t at) const {
 }
 
 bool TLogDataRows::ParsedInPlace(const char* name) const {
-  return m_regions.empty() || (name >= m_text && name < m_text + m_short);
+  return m_regions.empty() ||
+         (name >= m_envelope.data() && name < m_envelope.data() + m_envelope.size());
 }
 
-void TLogDataRows::Restore() {
-  // Last region first: each move back opens the gap of its content.
-  size_t removed = m_size - m_short;
-  for (size_t i = m_regions.size(); i-- > 0;) {
-    const Region& r = m_regions[i];
-    const size_t next = i + 1 < m_regions.size() ? m_regions[i + 1].content : m_size;
-    const size_t after = r.content + r.length;
-    std::memmove(m_text + after, m_text + after - removed, next - after);
-    removed -= r.length;
-    std::memcpy(m_text + r.content, m_copy.data() + r.copy, r.length);
-  }
-  m_short = m_size;
+void TLogDataRows::Clear() {
+  m_envelope.clear();
   m_regions.clear();
   m_rows.clear();
-  m_copy.clear();
 }
 
 const TLogDataRows::Region* TLogDataRows::Find(const char* name) const {
-  if (m_regions.empty() || name < m_text || name >= m_text + m_short)
+  if (m_regions.empty() || name < m_envelope.data() ||
+      name >= m_envelope.data() + m_envelope.size())
     return nullptr;
-  const size_t at = static_cast<size_t>(name - m_text);
+  const size_t at = static_cast<size_t>(name - m_envelope.data());
   const auto it = std::lower_bound(m_regions.begin(), m_regions.end(), at,
                                    [](const Region& r, size_t v) { return r.name < v; });
   return it != m_regions.end() && it->name == at ? &*it : nullptr;

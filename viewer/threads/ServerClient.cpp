@@ -28,7 +28,7 @@ void CheckLoaded(const pugi::xml_document& doc, const pugi::xml_parse_result& r,
 }
 } // namespace
 
-void LoadXmlReply(pugi::xml_document& doc, const std::string& body) {
+void LoadXmlReply(pugi::xml_document& doc, std::string_view body) {
   CheckLoaded(doc, doc.load_buffer(body.data(), body.size()));
 }
 

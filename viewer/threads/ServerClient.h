@@ -27,7 +27,7 @@ public:
   static constexpr const char* ClassName = "EXmlReplyError";
 };
 // Loads a reply body into doc; throws EXmlReplyError when it is no XML.
-void LoadXmlReply(pugi::xml_document& doc, const std::string& body);
+void LoadXmlReply(pugi::xml_document& doc, std::string_view body);
 struct TServerReply;
 // The same, parsing the reply's own buffer in place: doc must not outlive
 // the reply, and the body is no longer readable as text afterwards.

@@ -24,6 +24,7 @@ struct Outcome {
   long offset = -1;
   std::vector<log_data> rows;
   QString unit;
+  bool untouched = false;  // the reply's text is as it came (the cache writes it)
 };
 
 Outcome Parse(std::string xml, int type) {
@@ -33,6 +34,7 @@ Outcome Parse(std::string xml, int type) {
   job.TimeZoneOffset = 3600;
   Outcome o;
   THistoryWindow w;
+  const std::string before = xml;
   try {
     job.ParseReply(xml.data(), xml.size(), true, w);
   } catch (const EXmlReplyError& e) {
@@ -46,6 +48,7 @@ Outcome Parse(std::string xml, int type) {
   }
   o.rows = std::move(w.Rows);
   o.unit = w.Unit;
+  o.untouched = xml == before;
   return o;
 }
 
@@ -148,6 +151,7 @@ TEST(LogDataRows, TextReadingGivesWhatTheParserGives) {
       SCOPED_TRACE(type);
       const Outcome text = Parse(c.xml, type);
       ExpectSame(text, Parse(ParserReads(c.xml), type));
+      EXPECT_TRUE(text.untouched);
       // An error is told at the offset of the reply as it came.
       pugi::xml_document doc;
       std::string copy = c.xml;  // parsed in place, as a reply is
@@ -160,10 +164,10 @@ TEST(LogDataRows, TextReadingGivesWhatTheParserGives) {
   }
 }
 
-// Plain rows are read from the text and taken out of what the parser
+// Plain rows are read from the text and left out of the envelope the parser
 // reads; anything the parser would change is left to it. Offsets of the
-// shortened text are told as offsets of the text as it came, and Restore
-// gives that text back.
+// envelope are told as offsets of the text as it came, which stays as it
+// came.
 // A byte-order mark of UTF-16 names the text's encoding even where no zero
 // byte follows: the parser converts it, so nothing is taken out.
 TEST(LogDataRows, AUtf16ByteOrderMarkLeavesTheReplyToTheParser) {
@@ -171,7 +175,8 @@ TEST(LogDataRows, AUtf16ByteOrderMarkLeavesTheReplyToTheParser) {
     std::string xml = std::string(mark) + "<logs><log><logData><data>1,2,</data></logData></log></logs>";
     const std::string before = xml;
     TLogDataRows rows;
-    EXPECT_EQ(rows.Scan(xml.data(), xml.size()), xml.size());
+    rows.Scan(xml.data(), xml.size());
+    EXPECT_FALSE(rows.Taken());
     EXPECT_EQ(xml, before);
   }
 }
@@ -182,8 +187,12 @@ TEST(LogDataRows, PlainRowsAreTakenOut) {
                     "</logData></log></logs>";
   const std::string before = xml;
   TLogDataRows rows;
-  const size_t size = rows.Scan(xml.data(), xml.size());
-  const std::string shortened(xml.data(), size);
+  rows.Scan(xml.data(), xml.size());
+  EXPECT_EQ(xml, before);
+  ASSERT_TRUE(rows.Taken());
+  const char* const envelope = rows.Envelope();
+  const size_t size = rows.EnvelopeSize();
+  const std::string shortened(envelope, size);
   EXPECT_EQ(shortened, "<logs><log><logData></logData><logData><data>3&amp;</data></logData>"
                        "<logData></logData></log></logs>");
   const size_t first = shortened.find("<logData>") + 1;
@@ -191,22 +200,23 @@ TEST(LogDataRows, PlainRowsAreTakenOut) {
   const size_t third = shortened.find("<logData>", second) + 1;
   std::vector<std::string> got;
   auto take = [&](std::string_view r) { got.emplace_back(r); };
-  EXPECT_TRUE(rows.ForRows(xml.data() + first, take));
-  EXPECT_FALSE(rows.ForRows(xml.data() + second, take));
-  EXPECT_TRUE(rows.ForRows(xml.data() + third, take));
+  EXPECT_TRUE(rows.ForRows(envelope + first, take));
+  EXPECT_FALSE(rows.ForRows(envelope + second, take));
+  EXPECT_TRUE(rows.ForRows(envelope + third, take));
   EXPECT_EQ(got, (std::vector<std::string>{"1,2,", "", "4,"}));
-  EXPECT_EQ(rows.RowCount(xml.data() + first), 2u);
-  EXPECT_EQ(rows.RowCount(xml.data() + second), 0u);
-  EXPECT_TRUE(rows.ParsedInPlace(xml.data() + 1));
-  EXPECT_FALSE(rows.ParsedInPlace(before.data() + 1));
+  EXPECT_EQ(rows.RowCount(envelope + first), 2u);
+  EXPECT_EQ(rows.RowCount(envelope + second), 0u);
+  EXPECT_TRUE(rows.ParsedInPlace(envelope + 1));
+  EXPECT_FALSE(rows.ParsedInPlace(xml.data() + 1));
   for (const char* mark : {"<logs>", "</logData><logData><data>3", "</logData></log>", "</logs>"}) {
     SCOPED_TRACE(mark);
     const size_t at = shortened.rfind(mark);
     EXPECT_EQ(before.substr(size_t(rows.OriginalOffset(ptrdiff_t(at))), std::strlen(mark)), mark);
   }
   EXPECT_EQ(rows.OriginalOffset(ptrdiff_t(size)), ptrdiff_t(before.size()));
-  rows.Restore();
-  EXPECT_EQ(xml, before);
+  rows.Clear();
+  EXPECT_FALSE(rows.Taken());
+  EXPECT_FALSE(rows.ForRows(envelope + first, take));
 }
 
 namespace {
@@ -221,13 +231,13 @@ std::string Reply(const std::vector<std::string>& rows, const std::vector<std::s
 
 // The rows the text reading takes from reply, or nothing when it leaves
 // them to the parser.
-std::vector<std::string> TakenRows(std::string reply) {
+std::vector<std::string> TakenRows(const std::string& reply) {
   TLogDataRows rows;
-  const size_t size = rows.Scan(reply.data(), reply.size());
+  rows.Scan(reply.data(), reply.size());
   std::vector<std::string> taken;
-  const size_t name = std::string_view(reply.data(), size).find("<logData>");
+  const size_t name = std::string_view(rows.Envelope(), rows.EnvelopeSize()).find("<logData>");
   if (name != std::string::npos)
-    rows.ForRows(reply.data() + name + 1, [&](std::string_view r) { taken.emplace_back(r); });
+    rows.ForRows(rows.Envelope() + name + 1, [&](std::string_view r) { taken.emplace_back(r); });
   return taken;
 }
 
