@@ -948,12 +948,13 @@ TEST_F(ScreenHistoryTest, TheTraceKeepsEverySecondFromTheDownloadIntoRealTime) {
     SCOPED_TRACE(slowAnswer ? "answer after two ticks" : "answer before the first tick");
     Open("DrillingOverview.xml");
     // Real time for real; the server's clock moves on three seconds while
-    // the download ends (its loading window goes before real time starts).
+    // the download ends (its loading window goes before real time starts),
+    // and a slow server holds the rows asked for then until it is told.
     window->Seams().StartRealTime = nullptr;
     host->onClose = [&] {
       server->SetClock(kClock + 3);
       if (slowAnswer)
-        server->SetFault(RequestKind::LogData, {witsml::FaultMode::Delay, 3000});
+        server->SetFault(RequestKind::LogData, {witsml::FaultMode::Delay, 120000});
     };
     window->PlayButtonRun("W-001", "WB-001-1");
     auto runUntil = [](const std::function<bool()>& done) {
@@ -970,15 +971,19 @@ TEST_F(ScreenHistoryTest, TheTraceKeepsEverySecondFromTheDownloadIntoRealTime) {
       return false;
     };
     ASSERT_TRUE(runUntil([&] { return window->RealTimeThread && liveAt(kClock + 3); }));
+    // The ticks are the test's own from here.
+    window->RealTimeTimer->stop();
     if (slowAnswer) {
-      // Two ticks while the answer is held: their values wait.
       ASSERT_FALSE(window->TopUps().empty());
+      ASSERT_TRUE(runUntil([&] { return server->Delaying() == int(window->TopUps().size()); }));
+      // Two ticks while the answers are held: their values wait.
       window->RealTimeTimerTimer();
       server->SetClock(kClock + 4);
       ASSERT_TRUE(runUntil([&] { return liveAt(kClock + 4); }));
       window->RealTimeTimerTimer();
       ASSERT_FALSE(window->TopUps().empty());
-      EXPECT_FALSE(window->TopUps().front().held.empty());
+      EXPECT_GE(window->TopUps().front().held.size(), 2u);
+      server->ReleaseHeld();
     }
     ASSERT_TRUE(runUntil([&] {
       for (const auto& u : window->TopUps())
