@@ -65,3 +65,48 @@ void DrawDashLine(platform::TCanvas& canvas, int style, float* phase, float x1, 
 // The same from a given phase, leaving the caller's phase alone.
 void DrawDashLineFromPhase(platform::TCanvas& canvas, int style, float x1, float y1, float x2,
                            float y2, float phase);
+
+// The segments of one curve drawn one after another: plain ones go to the
+// canvas in runs, drawn in one loop each; dashed ones (a wide patterned
+// pen) one by one, their pattern running on in phase.
+class TSegmentRun {
+public:
+  TSegmentRun(platform::TCanvas& canvas, bool dashed, int style, float* phase)
+      : m_canvas(canvas), m_dashed(dashed), m_style(style), m_phase(phase) {}
+  void MoveTo(int x, int y) {
+    m_x = x;
+    m_y = y;
+  }
+  void LineTo(int x, int y) {
+    if (m_dashed) {
+      DrawDashLine(m_canvas, m_style, m_phase, float(m_x), float(m_y), float(x), float(y));
+    } else {
+      if (m_inRun == 0)
+        m_run[m_inRun++] = QPoint(m_x, m_y);
+      m_run[m_inRun++] = QPoint(x, y);
+      if (m_inRun == kRun)
+        Flush();
+    }
+    m_x = x;
+    m_y = y;
+  }
+  // Draws the run so far; the next one goes on from its last point.
+  void Flush() {
+    if (m_inRun > 1)
+      m_canvas.LineRun(m_run, m_inRun);
+    if (m_inRun > 0) {
+      m_run[0] = m_run[m_inRun - 1];
+      m_inRun = 1;
+    }
+  }
+
+private:
+  static constexpr size_t kRun = 1024;
+  platform::TCanvas& m_canvas;
+  bool m_dashed;
+  int m_style;
+  float* m_phase;
+  QPoint m_run[kRun];
+  size_t m_inRun = 0;
+  int m_x = 0, m_y = 0;
+};

@@ -191,48 +191,23 @@ void TGraphicControl2::DrawLineBand(CurveObj& c, BandCurve& st, int from, int to
     c.DashPhase = st.dashPhase;
   }
   const size_t keepAt = std::min(nextLo, hi - 1);
-  constexpr size_t kRun = 1024;
-  QPoint run[kRun];
-  size_t inRun = 0;
-  auto flushRun = [&] {
-    if (inRun > 1)
-      Canvas.LineRun(run, inRun);
-    if (inRun > 0) {
-      run[0] = run[inRun - 1];
-      inRun = 1;
-    }
-  };
-  int curX = 0, curY = 0;
-  auto seg = [&](int x2, int y2) {
-    if (dashed) {
-      DrawDashLine(Canvas, c.Curve_Style, &c.DashPhase, curX, curY, x2, y2);
-    } else {
-      if (inRun == 0)
-        run[inRun++] = QPoint(curX, curY);
-      run[inRun++] = QPoint(x2, y2);
-      if (inRun == kRun)
-        flushRun();
-    }
-    curX = x2;
-    curY = y2;
-  };
+  TSegmentRun run(Canvas, dashed, c.Curve_Style, &c.DashPhase);
   for (size_t i = lo; i < hi; ++i) {
     const point_struct& p = c.Points[i];
     const int y = p.Y - from;
     if (i == lo) {
-      curX = p.X * xz;
-      curY = y;
+      run.MoveTo(p.X * xz, y);
     } else {
       if (c.IsHistogram)
-        seg(c.Points[i - 1].X * xz, y);
-      seg(p.X * xz, y);
+        run.LineTo(c.Points[i - 1].X * xz, y);
+      run.LineTo(p.X * xz, y);
     }
     if (dashed && i == keepAt) {
       st.dashAt = i;
       st.dashPhase = c.DashPhase;
     }
   }
-  flushRun();
+  run.Flush();
 
   // No wrap trace reaches the picture (BandsDrawExactly); the pen as the
   // whole drawing leaves it after its trace.

@@ -199,32 +199,7 @@ void TGraphicControl2::DrawLineCurve(CurveObj& c, int penWidth, TColor penColor,
                          ? psSolid
                          : static_cast<TPenStyle>(penStyle);
   const bool dashed = c.Curve_Style >= 1 && c.Curve_Style <= 4 && c.LineThickness > 1;
-  // Plain segments go to the canvas in runs, drawn in one loop each.
-  constexpr size_t kRun = 1024;
-  QPoint run[kRun];
-  size_t inRun = 0;
-  auto flushRun = [&] {
-    if (inRun > 1)
-      Canvas.LineRun(run, inRun);
-    if (inRun > 0) {
-      run[0] = run[inRun - 1];
-      inRun = 1;
-    }
-  };
-  int curX = 0, curY = 0;
-  auto seg = [&](int x2, int y2) {
-    if (dashed) {
-      DrawDashLine(Canvas, c.Curve_Style, &c.DashPhase, curX, curY, x2, y2);
-    } else {
-      if (inRun == 0)
-        run[inRun++] = QPoint(curX, curY);
-      run[inRun++] = QPoint(x2, y2);
-      if (inRun == kRun)
-        flushRun();
-    }
-    curX = x2;
-    curY = y2;
-  };
+  TSegmentRun run(Canvas, dashed, c.Curve_Style, &c.DashPhase);
   // The row arithmetic taken once: the points written below could
   // otherwise be the model's fields, read again for every point.
   const trackmodel::TTimeTrackModel::TRowMap rowOf = m_model.RowMap();
@@ -238,15 +213,14 @@ void TGraphicControl2::DrawLineCurve(CurveObj& c, int penWidth, TColor penColor,
       p.X = ColumnOf(c, p.Value);
     }
     if (i == 0) {
-      curX = p.X * xz;
-      curY = p.Y;
+      run.MoveTo(p.X * xz, p.Y);
       continue;
     }
     if (c.IsHistogram)
-      seg(c.Points[i - 1].X * xz, p.Y);
-    seg(p.X * xz, p.Y);
+      run.LineTo(c.Points[i - 1].X * xz, p.Y);
+    run.LineTo(p.X * xz, p.Y);
   }
-  flushRun();
+  run.Flush();
 
   if (m_FullRedrawPending && c.Curve_Style == 5 && HasPoints(c)) {
     const point_struct first = FirstPoint(c);

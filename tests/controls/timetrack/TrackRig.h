@@ -51,22 +51,38 @@ inline void StyleTrack(TGraphicControl2& t) {
   t.SetLabels(base, comment, base, base);
 }
 
-class TrackTest : public MorwickTest {
+// Tracks of a test's own on a host widget that takes them with it.
+class TrackHostTest : public MorwickTest {
 protected:
   void SetUp() override {
     MorwickTest::SetUp();
     host = std::make_unique<QWidget>();
     host->resize(1200, 1200);
+  }
+  void TearDown() override {
+    host.reset();
+    MorwickTest::TearDown();
+  }
+  // A new track on the host, styled as the rig's.
+  TGraphicControl2* NewStyledTrack() {
+    auto* t = new TGraphicControl2(host.get());
+    StyleTrack(*t);
+    return t;
+  }
+
+  std::unique_ptr<QWidget> host;
+};
+
+class TrackTest : public TrackHostTest {
+protected:
+  void SetUp() override {
+    TrackHostTest::SetUp();
     panel = new TValuesPanel(host.get());
     track = new TGraphicControl2(host.get());
     track->setObjectName(QStringLiteral("timeGraph_7"));
     track->move(10, 20);
     track->SetValuesPanel(panel);
     StyleTrack(*track);
-  }
-  void TearDown() override {
-    host.reset();
-    MorwickTest::TearDown();
   }
 
   void Add(const Curve& c) {
@@ -86,7 +102,6 @@ protected:
   }
   QImage Buffer() const { return track->BackBuffer().copy(); }
 
-  std::unique_ptr<QWidget> host;
   TValuesPanel* panel = nullptr;
   TGraphicControl2* track = nullptr;
 };

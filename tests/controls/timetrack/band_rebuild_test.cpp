@@ -38,25 +38,15 @@ struct BandMix {
   }
 };
 
-class TimeTrackBands : public MorwickTest {
+class TimeTrackBands : public TrackHostTest {
 protected:
-  void SetUp() override {
-    MorwickTest::SetUp();
-    host = std::make_unique<QWidget>();
-    host->resize(1200, 1200);
-  }
-  void TearDown() override {
-    host.reset();
-    MorwickTest::TearDown();
-  }
 
   static constexpr int kW = 90, kH = 240;
 
   // A track of the mix with its samples, zoomed as the user zooms it: the
   // new layout drawn in bands of bandRows (0: whole).
   Track* Zoomed(const BandMix& m, int bandRows) {
-    auto* t = new Track(host.get());
-    StyleTrack(*t);
+    Track* t = NewStyledTrack();
     t->SetBandRows(bandRows);
     t->SetHistoryScreen(m.small);
     const float lo = m.log ? 1 : 0, hi = m.log ? 1000 : 100;
@@ -125,8 +115,6 @@ protected:
   static QImage Shown(const Track& t) {
     return t.BackBuffer().convertToFormat(QImage::Format_RGB32);
   }
-
-  std::unique_ptr<QWidget> host;
 };
 
 // Every curve style with every pen, plain and as a histogram, on both kinds
@@ -221,8 +209,7 @@ bool ResetPeak() {
 // A tall track zoomed in: its 64 MB of new rows were all in place before
 // any was packed, beside the rows it kept.
 TEST_F(TimeTrackBands, AZoomOfATallTrackNeverHoldsItsWholeNewPicture) {
-  auto* t = new Track(host.get());
-  StyleTrack(*t);
+  Track* t = NewStyledTrack();
   Curve c;
   AddTo(*t, c);
   t->DrawCurve(10, 4, 200, 3200, 1, kStart, false, 4, 1, 2);

@@ -13,23 +13,9 @@ namespace {
 
 constexpr int kWeek = 604800;
 
-class TimeTrackKeptRows : public MorwickTest {
+class TimeTrackKeptRows : public TrackHostTest {
 protected:
-  void SetUp() override {
-    MorwickTest::SetUp();
-    host = std::make_unique<QWidget>();
-    host->resize(1200, 1200);
-  }
-  void TearDown() override {
-    host.reset();
-    MorwickTest::TearDown();
-  }
-
-  Track* NewTrack() {
-    auto* t = new Track(host.get());
-    StyleTrack(*t);
-    return t;
-  }
+  Track* NewTrack() { return NewStyledTrack(); }
   static void Add(Track& t, const Curve& c) {
     t.InitializeCurvesList(c.id, c.min, c.max, c.color, c.thickness, c.title, c.unit,
                            c.precision, c.decimals, c.histogram, c.xHist, c.yHist, c.reversed,
@@ -43,8 +29,6 @@ protected:
     t.render(&img, QPoint(), QRegion(r), QWidget::RenderFlags());
     return img;
   }
-
-  std::unique_ptr<QWidget> host;
 };
 
 // Every curve style a time track draws, with fills of each kind.
