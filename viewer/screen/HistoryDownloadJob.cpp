@@ -49,10 +49,12 @@ void TakeEntryWindow(Entry& e, bool givenUp, std::vector<std::shared_ptr<THistor
     e.Complete = w.Last;
     if (!w.Last && givenUp)
       GaveUp(e.Status, e.Complete);
+  } else if (!e.Complete && givenUp) {
+    // Before its thread's end: a thread whose request was cut ends without
+    // a window, and may have ended before this looks.
+    GaveUp(e.Status, e.Complete);
   } else if (!e.Complete && e.Ready->Finished()) {
     e.Complete = true;
-  } else if (!e.Complete && givenUp) {
-    GaveUp(e.Status, e.Complete);
   }
 }
 
