@@ -128,8 +128,9 @@ TEST(HistoryRowsTest, EveryMixOfWindowsReadsAsTheJoinedList) {
       kept.KeepFirst();
       ASSERT_EQ(kept.size(), std::min<size_t>(1, joined.size())) << Describe(windows, mix.time);
       ASSERT_LE(kept.capacity(), 1u) << Describe(windows, mix.time);
-      if (!joined.empty())
+      if (!joined.empty()) {
         ASSERT_EQ(kept.front().Value, joined.front().Value) << Describe(windows, mix.time);
+      }
       ++cases;
       size_t w = 0;
       while (w < mix.windows && ++pick[w] == sequences.size())
