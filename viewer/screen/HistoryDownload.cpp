@@ -644,10 +644,7 @@ void TMDIForm::ReadDataFile(screen::curveLogstruct& e, const QString& unit, int6
   }
   // The real-time refresh needs only the first row: it says the history
   // came, and when the download started.
-  if (e.Rows.size() > 1) {
-    e.Rows.resize(1);
-    e.Rows.shrink_to_fit();
-  }
+  e.Rows.KeepFirst();
 }
 
 void TMDIForm::ReadDataFileDataTable(screen::DataTableLog_Struct& e) {

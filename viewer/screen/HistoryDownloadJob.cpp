@@ -1,7 +1,6 @@
 #include "viewer/screen/HistoryDownloadJob.h"
 
 #include "common/HttpClient.h"
-#include "platform/HugePages.h"
 #include "platform/Thread.h"
 #include "viewer/threads/ThreadProtocol.h"
 
@@ -12,39 +11,6 @@
 namespace screen {
 
 namespace {
-
-// Rows of a later window that repeat the end of the earlier ones (windows
-// share their boundary, and 24-hour windows overlap by 12 hours) are
-// dropped, so every row is plotted once. The rows get their room once, from
-// the first window's rows times the windows still to come (a week is tens
-// of megabytes a curve): a window never moves the rows before it again,
-// and the block is faulted in once, in huge pages. A window that brings
-// more than that grows the room geometrically.
-void AppendRows(std::vector<log_data>& to, std::vector<log_data>&& rows, bool time,
-                int windowsLeft) {
-  if (rows.empty())
-    return;
-  const size_t windows = static_cast<size_t>(std::max(1, windowsLeft));
-  if (to.empty() && windows == 1) {
-    to = std::move(rows);
-    return;
-  }
-  const size_t need = to.size() + rows.size();
-  if (need > to.capacity()) {
-    to.reserve(std::max({need, to.size() + rows.size() * windows, to.capacity() * 2}));
-    platform::AdviseHugePages(to.data(), to.capacity() * sizeof(log_data));
-  }
-  if (to.empty()) {
-    std::move(rows.begin(), rows.end(), std::back_inserter(to));
-    return;
-  }
-  const log_data& last = to.back();
-  const int64_t lastTime = last.Time;
-  const float lastDepth = last.Depth;
-  for (log_data& r : rows)
-    if (time ? r.Time > lastTime : r.Depth > lastDepth)
-      to.push_back(std::move(r));
-}
 
 void AppendIntervals(std::vector<logLithologyInterval_Struct>& to,
                      std::vector<logLithologyInterval_Struct>&& from) {
@@ -83,10 +49,12 @@ void TakeEntryWindow(Entry& e, bool givenUp, std::vector<std::shared_ptr<THistor
     e.Complete = w.Last;
     if (!w.Last && givenUp)
       GaveUp(e.Status, e.Complete);
+  } else if (!e.Complete && givenUp) {
+    // Before its thread's end: a thread whose request was cut ends without
+    // a window, and may have ended before this looks.
+    GaveUp(e.Status, e.Complete);
   } else if (!e.Complete && e.Ready->Finished()) {
     e.Complete = true;
-  } else if (!e.Complete && givenUp) {
-    GaveUp(e.Status, e.Complete);
   }
 }
 
@@ -225,11 +193,7 @@ bool THistoryDownload::TakeDeliveredWindows(std::vector<std::shared_ptr<THistory
   bool all = true;
   for (auto& e : HistoryEntries) {
     TakeEntryWindow(e, m_givenUp, taken, [&e](THistoryWindow& w) {
-      AppendRows(e.Rows, std::move(w.Rows), e.ObjectType != 11, e.WindowsLeft);
-      // The thread's next window reads its rows into the same room.
-      if (!w.Last && w.Rows.capacity() > 0)
-        e.Ready->GiveBackRows(std::move(w.Rows));
-      e.WindowsLeft = std::max(1, e.WindowsLeft - 1);
+      e.Rows.AppendWindow(std::move(w.Rows), e.ObjectType != 11);
       if (!w.Messages.empty() || e.ObjectType == 16)
         e.Messages = std::move(w.Messages);
       if (w.HasUnit) {

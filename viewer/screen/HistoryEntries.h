@@ -4,6 +4,7 @@
 // records hold what the threads handed over (moved in at each hand-over);
 // the threads hold only their hand-over cells.
 #include "viewer/document/ScreenModel.h"
+#include "viewer/screen/HistoryRows.h"
 #include "viewer/threads/HistoryThread.h"
 #include "viewer/threads/LithologyParser.h"
 #include "viewer/threads/ExportFileThread.h"
@@ -26,7 +27,7 @@ namespace screen {
 struct curveLogstruct {
   QPointer<QWidget> Track;   // the track, or the comment box's panel
   QPointer<QWidget> Header;  // the curve header (curves only)
-  std::vector<log_data> Rows;
+  THistoryRows Rows;
   std::vector<Log_Message_struct> Messages;  // the last window's messages
   int Status = 200;          // the last exchange's status
   QString Unit;
@@ -37,9 +38,6 @@ struct curveLogstruct {
   bool Logarithmic = false;
   float DepthEnd = 0;
   std::shared_ptr<THistoryHandOver> Ready;
-  // Windows its thread has still to deliver: the rows get room for all of
-  // them once, so that no window moves the earlier ones again.
-  int WindowsLeft = 1;
   bool Complete = false;     // its last window has been taken
   bool Plotted = false;      // drawn; a later scroll's download keeps it as it is
   bool Heard = false;        // the download's clock has seen its window

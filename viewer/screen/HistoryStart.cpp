@@ -263,7 +263,6 @@ void TMDIForm::StartCurveDownloads(HistoryDownloadStart& start, ScreenObject* r)
     e.Logarithmic = r->logarithmic;
     e.DepthEnd = r->EndDepth;
     e.Ready = job->WindowReady;
-    e.WindowsLeft = windows;
     Download.HistoryEntries.push_back(std::move(e));
     StartHistoryJob(start, std::move(job), windows);
   }

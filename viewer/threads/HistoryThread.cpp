@@ -39,11 +39,9 @@ bool THistoryHandOver::Wait(int ms) {
 }
 
 void THistoryHandOver::MarkFinished() {
-  std::vector<log_data> spare;
   {
     std::lock_guard<std::mutex> l(m_lock);
     m_finished = true;
-    spare = std::move(m_spareRows);
   }
   if (m_notify)
     m_notify();
@@ -73,18 +71,6 @@ THistoryWindow THistoryHandOver::Take() {
   return out;
 }
 
-std::vector<log_data> THistoryHandOver::TakeSpareRows() {
-  std::lock_guard<std::mutex> l(m_lock);
-  return std::exchange(m_spareRows, {});
-}
-
-void THistoryHandOver::GiveBackRows(std::vector<log_data> rows) {
-  rows.clear();
-  std::lock_guard<std::mutex> l(m_lock);
-  if (!m_finished && !m_stopped && rows.capacity() > m_spareRows.capacity())
-    m_spareRows = std::move(rows);
-}
-
 void THistoryHandOver::Release() {
   std::lock_guard<std::mutex> l(m_lock);
   m_ready = false;
@@ -92,11 +78,9 @@ void THistoryHandOver::Release() {
 }
 
 void THistoryHandOver::Stop() {
-  std::vector<log_data> spare;
   {
     std::lock_guard<std::mutex> l(m_lock);
     m_stopped = true;
-    spare = std::move(m_spareRows);
     m_wake.notify_all();
   }
   m_stopFlag = true;
@@ -529,7 +513,6 @@ void TThreadScreen::Execute() {
     if (left < WindowCount)
       AdvanceWindow();
     THistoryWindow w;
-    w.Rows = WindowReady->TakeSpareRows();
     // A refused token still leaves the cache to read.
     if (!Mnemonic.isEmpty() || ObjectType == 12)
       SendLogCurveInfoRequest(true, left, w);

@@ -71,10 +71,6 @@ public:
   bool Wait(int ms);
   // The thread has ended (after its last window, a stop or a failure).
   void MarkFinished();
-  // The room of rows the screen window gave back (empty when none), for
-  // the next window's rows: a window's rows are megabytes, which a fresh
-  // block would fault in again each time.
-  std::vector<log_data> TakeSpareRows();
 
   // Screen-window side.
   bool Ready() const;
@@ -83,9 +79,6 @@ public:
   bool Finished() const;
   // The delivered window (empty unless Ready); stays ready until Release.
   THistoryWindow Take();
-  // Gives the room of a taken window's rows back to the thread (emptied;
-  // dropped once the thread has ended or was stopped). Before Release.
-  void GiveBackRows(std::vector<log_data> rows);
   void Release();
   // Ends every wait of the thread for good.
   void Stop();
@@ -106,7 +99,6 @@ private:
   bool m_stopped = false;
   platform::TWakeFlag m_stopFlag;
   THistoryWindow m_window;
-  std::vector<log_data> m_spareRows;
 };
 
 class TThreadScreen : public TViewerJob {
