@@ -5,6 +5,7 @@
 #include "viewer/dialogs/FrmExport.h"
 #include "viewer/dialogs/FrmLoading.h"
 #include "viewer/document/SessionFiles.h"
+#include "viewer/threads/ThreadProtocol.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -84,6 +85,12 @@ QByteArray ReadBytes(const QString& path) {
 
 class ExportDialogsTest : public MorwickTest {
 protected:
+  // A wait cancelled gives its worker up; the worker must end before the
+  // process does, or the list of given-up workers drops it still running.
+  void TearDown() override {
+    JoinAbandonedThreads();
+    MorwickTest::TearDown();
+  }
   platform::ScriptedPrompter prompter;
   platform::ScopedPrompter scoped{&prompter};
   std::vector<ExportRequest> requests;

@@ -4,6 +4,7 @@
 #include "viewer/dialogs/FrmLoading.h"
 #include "viewer/dialogs/FrmSendMessage.h"
 #include "viewer/dialogs/FrmSetAlarm.h"
+#include "viewer/threads/ThreadProtocol.h"
 
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -20,6 +21,12 @@
 
 class SmallDialogsTest : public MorwickTest {
 protected:
+  // A wait cancelled gives its worker up; the worker must end before the
+  // process does, or the list of given-up workers drops it still running.
+  void TearDown() override {
+    JoinAbandonedThreads();
+    MorwickTest::TearDown();
+  }
   platform::ScriptedPrompter prompter;
   platform::ScopedPrompter scoped{&prompter};
 };
