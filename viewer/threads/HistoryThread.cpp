@@ -343,6 +343,7 @@ void TThreadScreen::SendLogCurveInfoRequest(bool kind, int windowsLeft, THistory
 
 void TThreadScreen::ParseReply(const char* text, size_t size, bool kind, THistoryWindow& out) {
   // The text is left as it came: the cache writes it once it parsed.
+  std::string copy;  // outlives doc, which may read it in place
   pugi::xml_document doc;
   const bool logRows = kind && (ObjectType == 10 || ObjectType == 11);
   TLogDataRows rows;
@@ -359,8 +360,15 @@ void TThreadScreen::ParseReply(const char* text, size_t size, bool kind, THistor
       doc.reset();
     }
   }
-  if (!rows.Taken())
-    LoadXmlReply(doc, std::string_view(text, size));
+  if (!rows.Taken()) {
+    // Read in place, as the envelope is: a copying load tells an error at
+    // the reply's end one byte later than the in-place one.
+    copy.assign(text, size);
+    TServerReply whole;
+    whole.data = copy.data();
+    whole.size = copy.size();
+    LoadXmlReply(doc, whole);
+  }
   const pugi::xml_node root = doc.document_element();
   if (!kind) {
     ParseMessages(root, out);

@@ -144,6 +144,8 @@ TEST(LogDataRows, TextReadingGivesWhatTheParserGives) {
       {"cut short in a row", kHead + "<logData><data>1000,2", 0},
       {"an error after the rows",
        kHead + "<logData><data>1000,2,</data></logData></log><x>" + kTail, 0},
+      // No rows to take: the parser reads the whole reply, at its offsets.
+      {"no document element, only a comment", "<!-- a -->\n", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
