@@ -6,6 +6,7 @@
 #include "viewer/screen/MDIScreenForm.h"
 
 #include "common/EpicDate.h"
+#include "common/ErrorLog.h"
 #include "controls/DepthTrack.h"
 #include "controls/TimeTrack.h"
 #include "localdb/LocalTables.h"
