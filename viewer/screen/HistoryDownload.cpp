@@ -159,6 +159,22 @@ struct NoHistory {
   bool AllRefused() const { return refused > 0 && withData == 0; }
 };
 
+TimeRowReading ReadTimeRow(const viewer::CurveObj& c, const log_data& row, bool logarithmic) {
+  TimeRowReading r;
+  double number = RowNumber(row.Value);
+  switch (c.CurveType) {
+    case 0:
+      if (logarithmic && number < 0)
+        number = c.min;
+      break;
+    case 1: r.text = ActivityText(platform::LeadingInt(row.Value)); break;
+    case 2: r.text = QString::fromStdString(row.Value); break;
+    default: break;
+  }
+  r.number = static_cast<float>(number);
+  return r;
+}
+
 } // namespace screen
 using screen::NoHistory;
 
@@ -574,24 +590,11 @@ void TMDIForm::ReadDataFile(screen::curveLogstruct& e, const QString& unit, int6
       }
       for (const log_data& row : e.Rows) {
         const int y = platform::ClampToInt(static_cast<double>(row.Time - start));
-        double number = RowNumber(row.Value);
-        switch (c->CurveType) {
-          case 0:
-            if (e.Logarithmic && number < 0)
-              number = c->min;
-            samples.push_back({static_cast<float>(number), y, row.Time});
-            break;
-          case 1:
-            track->SetXYTextCurve(static_cast<float>(number),
-                                  ActivityText(platform::LeadingInt(row.Value)), y, c->id, unit,
-                                  row.Time, KeepTrackHeight());
-            break;
-          case 2:
-            track->SetXYTextCurve(static_cast<float>(number), QString::fromStdString(row.Value), y,
-                                  c->id, unit, row.Time, KeepTrackHeight());
-            break;
-          default: break;
-        }
+        const screen::TimeRowReading r = screen::ReadTimeRow(*c, row, e.Logarithmic);
+        if (c->CurveType == 0)
+          samples.push_back({r.number, y, row.Time});
+        else if (c->CurveType == 1 || c->CurveType == 2)
+          track->SetXYTextCurve(r.number, r.text, y, c->id, unit, row.Time, KeepTrackHeight());
       }
       if (!samples.empty())
         track->AppendSamples(c->id, samples, unit, KeepTrackHeight());

@@ -23,6 +23,15 @@
 
 namespace screen {
 
+// A downloaded row of a time-track curve as the track takes it: its number
+// (a line on a log scale reads a negative one as the curve's minimum) and,
+// for a text curve, its text.
+struct TimeRowReading {
+  float number = 0;
+  QString text;
+};
+TimeRowReading ReadTimeRow(const viewer::CurveObj& c, const log_data& row, bool logarithmic);
+
 // One downloaded curve of a time or depth track, or the comment box.
 struct curveLogstruct {
   QPointer<QWidget> Track;   // the track, or the comment box's panel

@@ -53,11 +53,6 @@ QString ActivityOf(int code) {
 
 int64_t ServerTime(const QString& text) { return GetEpicDateFromWitsmlDate(text.toStdString()); }
 
-int64_t NewestCurveTime(const TGraphicControl2& track, int curveId) {
-  const auto* c = track.Data().FindCurve(curveId);
-  return c && !c->Points.empty() ? c->Points.back().Time : std::numeric_limits<int64_t>::min();
-}
-
 // The time of a table row: rows of the export service read
 // "YYYY-MM-DD hh:mm:ss", rows added here the display form.
 std::optional<int64_t> TableRowTime(const QString& caption) {
@@ -113,23 +108,11 @@ void TMDIForm::FeedTopUpRow(TGraphicControl2* track, const viewer::CurveObj& c, 
                             const log_data& row, bool logarithmic) {
   // Read as the download's rows are, drawn as live values are.
   const int position = platform::ClampToInt(static_cast<double>(row.Time - track->StartTime()));
-  double number = platform::LeadingDoubleNoCommas(row.Value);
-  switch (c.CurveType) {
-    case 0:
-      if (logarithmic && number < 0)
-        number = c.min;
-      track->SetXY(static_cast<float>(number), position, c.id, unit, row.Time, KeepTrackHeight());
-      break;
-    case 1:
-      track->SetXYTextCurve(static_cast<float>(number), ActivityOf(platform::LeadingInt(row.Value)),
-                            position, c.id, unit, row.Time, KeepTrackHeight());
-      break;
-    case 2:
-      track->SetXYTextCurve(static_cast<float>(number), QString::fromStdString(row.Value), position,
-                            c.id, unit, row.Time, KeepTrackHeight());
-      break;
-    default: break;
-  }
+  const screen::TimeRowReading r = screen::ReadTimeRow(c, row, logarithmic);
+  if (c.CurveType == 0)
+    track->SetXY(r.number, position, c.id, unit, row.Time, KeepTrackHeight());
+  else if (c.CurveType == 1 || c.CurveType == 2)
+    track->SetXYTextCurve(r.number, r.text, position, c.id, unit, row.Time, KeepTrackHeight());
 }
 
 void TMDIForm::TakeTopUps() {

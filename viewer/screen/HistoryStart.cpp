@@ -202,6 +202,16 @@ void TMDIForm::StartRecordDownloads(HistoryDownloadStart& start) {
   }
 }
 
+std::optional<localdb::LogMappingRow> TMDIForm::CurveLogMapping(bool byTime,
+                                                                const viewer::CurveObj& c) const {
+  auto row = localdb::FindLogMapping(byTime ? localdb::LogIndex::Time : localdb::LogIndex::Depth,
+                                     WellID, WellboreID, c.standardvalue);
+  if (!row || Trimmed(row->WitsmlWellLogID).isEmpty() || Trimmed(row->WitsmlLogHeaderID).isEmpty() ||
+      Trimmed(row->WellLogMnemonic).isEmpty())
+    return std::nullopt;
+  return row;
+}
+
 int TMDIForm::SetDepthWindows(const ScreenObject* r, TThreadScreen& job) const {
   int windows = 1;
   job.ServerDepth = LastDepth;  // the windows below it still grow
@@ -230,11 +240,8 @@ void TMDIForm::StartCurveDownloads(HistoryDownloadStart& start, ScreenObject* r)
   bool messagesTaken = false;
   for (size_t ci = 0; ci < r->Curves.size(); ++ci) {
     viewer::CurveObj& c = r->Curves[ci];
-    const auto row = localdb::FindLogMapping(time ? localdb::LogIndex::Time
-                                                  : localdb::LogIndex::Depth,
-                                             WellID, WellboreID, c.standardvalue);
-    if (!row || Trimmed(row->WitsmlWellLogID).isEmpty() ||
-        Trimmed(row->WitsmlLogHeaderID).isEmpty() || Trimmed(row->WellLogMnemonic).isEmpty())
+    const auto row = CurveLogMapping(time, c);
+    if (!row)
       continue;
     const bool comments = time && r->showComments;
     auto job = std::make_unique<TThreadScreen>(

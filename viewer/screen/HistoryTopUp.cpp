@@ -22,12 +22,12 @@ namespace {
 // time has nothing of it to join.
 constexpr int64_t kTopUpReachSeconds = 600;
 
-int64_t NewestSampleTime(const TGraphicControl2& track, int curveId) {
+} // namespace
+
+int64_t TMDIForm::NewestCurveTime(const TGraphicControl2& track, int curveId) {
   const auto* c = track.Data().FindCurve(curveId);
   return c && !c->Points.empty() ? c->Points.back().Time : std::numeric_limits<int64_t>::min();
 }
-
-} // namespace
 
 void TMDIForm::StartTopUps() {
   StopTopUps();
@@ -40,16 +40,14 @@ void TMDIForm::StartTopUps() {
     if (r->type != viewer::ObjectType::TimeGraph || !track)
       continue;
     for (const viewer::CurveObj& c : r->Curves) {
-      const int64_t newest = NewestSampleTime(*track, c.id);
+      const int64_t newest = NewestCurveTime(*track, c.id);
       if (newest == std::numeric_limits<int64_t>::min())
         continue;
       const int64_t newestUtc = newest - TimeZoneOffset;
       if (newestUtc < Download.StartedUtc - kTopUpReachSeconds)
         continue;
-      const auto row = localdb::FindLogMapping(localdb::LogIndex::Time, WellID, WellboreID,
-                                               c.standardvalue);
-      if (!row || row->WitsmlWellLogID.trimmed().isEmpty() ||
-          row->WitsmlLogHeaderID.trimmed().isEmpty() || row->WellLogMnemonic.trimmed().isEmpty())
+      const auto row = CurveLogMapping(true, c);
+      if (!row)
         continue;
       // One window from the second after the newest row: never cached (it
       // is the newest), no messages (real time brings those).

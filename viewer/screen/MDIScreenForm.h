@@ -34,6 +34,9 @@ namespace platform {
 class TThread;
 struct TFont;
 }
+namespace localdb {
+struct LogMappingRow;
+}
 
 // Alarm limits of one value control, kept with the saved screen.
 struct Alarm_struct {
@@ -580,6 +583,9 @@ private:
   void StartDataTableDownload(HistoryDownloadStart& start, viewer::ScreenObject* r);
   // The comment box's messages job; a scroll back asks for the whole day before its window.
   void StartCommentBoxDownload(HistoryDownloadStart& start, viewer::ScreenObject* r);
+  // The mapping of a curve's channel to its log (by time or by depth), when it names the log,
+  // its header and its mnemonic: without all three there is nothing to ask for.
+  std::optional<localdb::LogMappingRow> CurveLogMapping(bool byTime, const viewer::CurveObj& c) const;
   // A depth job's first window from the record's start; gives how many windows the job takes.
   int SetDepthWindows(const viewer::ScreenObject* r, TThreadScreen& job) const;
   // Starts a track, column or comment job; the longest one sets how many windows are awaited.
@@ -612,6 +618,8 @@ private:
                      const screen::real_data_struct& v, int& last, viewer::ScreenObject* r);
   void FeedTopUpRow(TGraphicControl2* track, const viewer::CurveObj& c, const QString& unit,
                     const log_data& row, bool logarithmic);
+  // The time of a curve's newest sample on track (the least time when it has none).
+  static int64_t NewestCurveTime(const TGraphicControl2& track, int curveId);
   QPointer<QWidget> m_backImage;
   // Hover fonts the lithology columns borrow; they outlive the columns.
   std::vector<std::unique_ptr<platform::TFont>> m_hintFonts;

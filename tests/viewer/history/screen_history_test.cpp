@@ -957,13 +957,7 @@ TEST_F(ScreenHistoryTest, TheTraceKeepsEverySecondFromTheDownloadIntoRealTime) {
         server->SetFault(RequestKind::LogData, {witsml::FaultMode::Delay, 120000});
     };
     window->PlayButtonRun("W-001", "WB-001-1");
-    auto runUntil = [](const std::function<bool()>& done) {
-      QElapsedTimer t;
-      t.start();
-      while (!done() && t.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      return done();
-    };
+    auto runUntil = [](const std::function<bool()>& done) { return testenv::WaitFor(done, 60000); };
     auto liveAt = [&](int64_t utc) {
       for (const auto& v : window->Shared->RealTimeValues.Snapshot())
         if (GetEpicDateFromWitsmlDate(v.dTim.toStdString()) == utc)
